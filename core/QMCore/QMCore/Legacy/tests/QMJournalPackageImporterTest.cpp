@@ -169,7 +169,7 @@ TEST_F(QMJournalPackageImporterTest, duplicates_and_mismatching_uuids_are_skippe
                             [](QMEntry* e) { return e->markdownText() == QStringLiteral("stored elsewhere"); }));
 }
 
-TEST_F(QMJournalPackageImporterTest, progress_moves_per_entry_below_100_and_empty_packages_are_complete)
+TEST_F(QMJournalPackageImporterTest, progress_moves_per_entry_below_100_then_per_hundredth_and_empty_packages_are_complete)
 {
     PackageBuilder package;
     addEntries(package, 40);
@@ -190,6 +190,25 @@ TEST_F(QMJournalPackageImporterTest, progress_moves_per_entry_below_100_and_empt
     for (qint64 n = 1; n <= 40; ++n)
         everyEntry.push_back(n);
     EXPECT_EQ(seen, everyEntry);
+
+    // From 100 entries on, the progress moves every hundredth of them.
+    PackageBuilder large(QStringLiteral("Large.quillmark"), QStringLiteral("legacy-large"));
+    addEntries(large, 250);
+    std::unique_ptr<QMJournalPackageImporter> third = QMJournalPackageImporter::withJournalName(QStringLiteral("Large"));
+    ASSERT_NE(third, nullptr);
+    std::shared_ptr<QMNSProgress> largeProgress = third->createProgress();
+    std::vector<qint64> largeSeen;
+    auto largeObservation = largeProgress->observeFractionCompleted([&](double) {
+        if (largeSeen.empty() || largeSeen.back() != largeProgress->completedUnitCount())
+            largeSeen.push_back(largeProgress->completedUnitCount());
+    });
+    ASSERT_NE(third->importJournalPackage(large.open(), &error), nullptr);
+    EXPECT_FALSE(error.has_value());
+    std::vector<qint64> everySecond{ 0 };
+    for (qint64 n = 2; n <= 250; n += 2)
+        everySecond.push_back(n);
+    EXPECT_EQ(largeSeen, everySecond);
+    EXPECT_EQ(third->importedEntriesCount(), 250u);
 
     PackageBuilder empty(QStringLiteral("Empty.quillmark"), QStringLiteral("legacy-empty"));
     std::unique_ptr<QMJournalPackageImporter> second = QMJournalPackageImporter::withJournalName(QStringLiteral("Empty"));
