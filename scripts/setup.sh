@@ -17,6 +17,7 @@ PACKAGES=(
   qt6-qpa-plugins xvfb xdotool xclip
   qt6-multimedia-dev
   libical-dev
+  libxss-dev libx11-dev
 )
 
 missing=()
