@@ -102,18 +102,19 @@ QWidget* QMXLockScreenViewController::loadView()
     m_hintTextField->setObjectName(QStringLiteral("hintTextField"));
     m_hintTextField->setAlignment(Qt::AlignCenter);
     m_hintTextField->setWordWrap(true);
+    m_hintTextField->setFixedWidth(360);
 
     m_unavailableMessage = new QLabel(view);
     m_unavailableMessage->setObjectName(QStringLiteral("unavailableMessage"));
     m_unavailableMessage->setAlignment(Qt::AlignCenter);
     m_unavailableMessage->setWordWrap(true);
-    m_unavailableMessage->setMaximumWidth(360);
+    m_unavailableMessage->setFixedWidth(360);
 
     m_quoteMessage = new QLabel(view);
     m_quoteMessage->setObjectName(QStringLiteral("quoteMessage"));
     m_quoteMessage->setAlignment(Qt::AlignCenter);
     m_quoteMessage->setWordWrap(true);
-    m_quoteMessage->setMaximumWidth(360);
+    m_quoteMessage->setFixedWidth(360);
     QFont quoteFont = m_quoteMessage->font();
     quoteFont.setItalic(true);
     m_quoteMessage->setFont(quoteFont);

@@ -14,12 +14,13 @@
 
 #include "platform/ui/ViewController.h"
 
+#include "QMXKit/Locking/QMXAppPasscodeManager.h"
+
 #include <QPointer>
 
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class QMXAppPasscodeManager;
 
 class QMXLockScreenViewController : public platform::ViewController {
     Q_OBJECT

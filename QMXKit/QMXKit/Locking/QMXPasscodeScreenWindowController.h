@@ -7,9 +7,10 @@
 
 #include "platform/ui/WindowController.h"
 
+#include "QMXKit/Locking/QMXAppPasscodeManager.h"
+
 #include <QPointer>
 
-class QMXAppPasscodeManager;
 class QMXLockScreenViewController;
 
 class QMXPasscodeScreenWindowController : public platform::WindowController {
