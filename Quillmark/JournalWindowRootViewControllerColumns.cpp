@@ -4,6 +4,7 @@
 #include "Quillmark/QMXDetailAreaViewController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
 #include "Quillmark/QMXOpenedFiles.h"
+#include "Quillmark/QMXPreferencePanes.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QMXSideMenuViewController.h"
 #include "Quillmark/QMXTimeLineViewController.h"
@@ -37,6 +38,7 @@ void JournalWindowRootViewController::connectSideMenu()
     QPointer<JournalWindowRootViewController> weakSelf(this);
     QMXSideMenuActions& actions = m_sideMenu->actions;
     actions.showLoginWindow = [] { QMXNetServicesDesktop::openSignInWindow(); };
+    actions.showPreferencesPane = [](const QString& pane) { QMXShowPreferencesWindow(pane); };
     actions.syncButtonClicked = [] { syncNowIfSignedIn(); };
     actions.setDayViewDate = [weakSelf](const QMWallClockDate& date) {
         if (const auto selectionManager = weakSelf ? weakSelf->selection() : nullptr)

@@ -1,5 +1,6 @@
 #include "Quillmark/QMXQuillmarkURLDispatcher.h"
 
+#include "Quillmark/QMXPreferencePanes.h"
 #include "Quillmark/QMXWindowManager.h"
 
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
@@ -63,6 +64,7 @@ QMXQuillmarkURLDispatcher::Environment QMXQuillmarkURLDispatcher::applicationEnv
         environment.mainContext = &model->mainContext();
     environment.hasMainWindow = [] { return platform::CommandRouter::mainWindow() != nullptr; };
     environment.promptManager = &QMSuggestedTemplateAndPromptManager::manager();
+    environment.showPreferences = [] { QMXShowPreferencesWindow(); };
     return environment;
 }
 

@@ -1,8 +1,10 @@
 #include "Quillmark/QuillmarkAppDelegate.h"
 
+#include "Quillmark/AgentManager.h"
 #include "Quillmark/QMXDataVersionGuard.h"
 #include "Quillmark/QMXOpenedFiles.h"
 #include "Quillmark/QMXOtherInstancesManager.h"
+#include "Quillmark/QMXPreferencePanes.h"
 #include "Quillmark/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/QMXWindowManager.h"
 
@@ -159,6 +161,12 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
         QMAttachment::processPendingMedia();
         return QMXQuillmarkURLDispatcher(QMXQuillmarkURLDispatcher::applicationEnvironment()).handleQuillmarkURL(urlText);
     };
+    steps.showPreferences = [] { QMXShowPreferencesWindow(); };
+    steps.refreshHelperLoginItem = [](bool newVersion) {
+        AgentManager& agents = AgentManager::sharedManager();
+        if (newVersion)
+            agents.restartAgentIfRunning();
+    };
     return steps;
 }
 
@@ -188,8 +196,7 @@ void QuillmarkAppDelegate::registerCommands()
         QStringLiteral("showMainWindow:"), [this](const platform::ActionSender&) { m_windowManager.showWindow(); },
         unlockedAndReady);
     registerAction(QStringLiteral("terminate:"), [](const platform::ActionSender&) { QCoreApplication::quit(); });
-    // The preferences window comes with its own step; until then the
-    // command is there and greyed.
+    // The preferences window waits for readiness like the others.
     registerAction(
         QStringLiteral("showPreferences:"),
         [this](const platform::ActionSender&) {
@@ -275,8 +282,11 @@ void QuillmarkAppDelegate::startApplication()
     m_readyBlocks.clear();
     for (const Block& block : ready)
         block();
-    if (m_steps.isNewVersion && m_steps.isNewVersion())
+    const bool newVersion = m_steps.isNewVersion && m_steps.isNewVersion();
+    if (newVersion)
         QMXLogInfo("Running a new version of Quillmark.");
+    if (m_steps.refreshHelperLoginItem)
+        m_steps.refreshHelperLoginItem(newVersion);
     loadInitialWindowIfNeeded();
     setMainWindowLoaded(true);
     if (m_steps.updatePreviousVersion)

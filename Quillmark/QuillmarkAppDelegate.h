@@ -59,6 +59,9 @@ public:
         // Carries out a URL of the scheme once URLs can run.
         std::function<bool(const QString& urlText)> handleURL;
         std::function<void()> showPreferences;
+        // The menu-bar helper's login item in line with its preference
+        // (restarting a running helper on a new version).
+        std::function<void(bool newVersion)> refreshHelperLoginItem;
     };
 
     explicit QuillmarkAppDelegate(QMXWindowManager& windowManager, QObject* parent = nullptr);

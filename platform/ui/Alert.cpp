@@ -93,12 +93,19 @@ QPushButton* Alert::addButton(const QString& title)
     button->setObjectName(QStringLiteral("qm_alertButton%1").arg(m_buttons.size()));
     button->setAutoDefault(false);
     if (m_buttons.isEmpty())
-        button->setDefault(true);
+        button->setDefault(m_returnAnswersFirstButton);
     connect(button, &QPushButton::clicked, this, [this, response] { done(int(response)); });
     m_buttons.append(button);
     // The first button sits rightmost, the ones after it to its left.
     m_buttonRow->insertWidget(1, button);
     return button;
+}
+
+void Alert::setReturnAnswersFirstButton(bool answers)
+{
+    m_returnAnswersFirstButton = answers;
+    if (!m_buttons.isEmpty())
+        m_buttons.first()->setDefault(answers);
 }
 
 QString Alert::cancelButtonTitle()
@@ -149,7 +156,8 @@ void Alert::keyPressEvent(QKeyEvent* event)
 {
     const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !m_buttons.isEmpty()) {
-        done(int(AlertFirstButtonReturn));
+        if (m_returnAnswersFirstButton)
+            done(int(AlertFirstButtonReturn));
         return;
     }
     Sheet::keyPressEvent(event);

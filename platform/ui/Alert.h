@@ -52,6 +52,11 @@ public:
     // answer is then not reported).
     void displayForWindow(QWidget* window);
 
+    // Whether Return answers the first button (default true); off, the
+    // alert has no default button and Return does nothing.
+    void setReturnAnswersFirstButton(bool answers);
+    bool returnAnswersFirstButton() const { return m_returnAnswersFirstButton; }
+
     // The text of the title of Cancel buttons that also answer Escape.
     static QString cancelButtonTitle();
 
@@ -72,6 +77,7 @@ private:
     QHBoxLayout* m_buttonRow;
     QWidget* m_accessory = nullptr;
     QList<QPushButton*> m_buttons;
+    bool m_returnAnswersFirstButton = true;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextStorage.h"
 
 #include <QHBoxLayout>

@@ -324,6 +324,8 @@ public:
 
     // ---- QMEditorContentMutatorDelegate ----
     platform::ManagedObjectContext* context() const override { return m_context; }
+    // The context of text edited without an entry (a template's body).
+    void setContext(platform::ManagedObjectContext* context) { m_context = context; }
     QMUndoManager* undoManagerForEditorContent() const override;
     void updateSelectionToRange(platform::TextRange range) override;
     void editorContentDidChange() override;

@@ -1,9 +1,9 @@
 #pragma once
-// Stand-in until the preferences window and its pane base: the base of every
-// window controller whose window must disappear while the application is
-// locked. At the lock its window is hidden (a minimised one is closed) and
-// remembered when it was on screen; at the unlock a remembered window comes
-// back. While locked, showWindow does nothing unless the controller may
+// The base of every window controller whose window must disappear while the
+// application is locked (the preferences window, the journal windows, the
+// single-entry windows). At the lock its window is hidden (a minimised one
+// is closed) and remembered when it was on screen; at the unlock a
+// remembered window comes back. While locked, showWindow does nothing unless the controller may
 // bypass the lock and the coordinator allows entry creation while locked.
 // Without a coordinator the window always shows.
 //

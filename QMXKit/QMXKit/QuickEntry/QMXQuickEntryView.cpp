@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,6 +37,9 @@ QMXQuickEntryView::QMXQuickEntryView(QWidget* parent) : QWidget(parent)
     header->addWidget(m_journalNameLabel);
     m_tagsLabel = new QLabel(this);
     header->addWidget(m_tagsLabel, 1);
+    m_tagPickerButton = new QToolButton(this);
+    m_tagPickerButton->setText(QStringLiteral("#"));
+    header->addWidget(m_tagPickerButton);
     layout->addLayout(header);
 
     m_editorView = new QMXEntryEditorView(this);
@@ -68,6 +72,10 @@ QMXQuickEntryView::QMXQuickEntryView(QWidget* parent) : QWidget(parent)
     layout->addLayout(buttons);
     connect(m_openButton, &QPushButton::clicked, this, &QMXQuickEntryView::openClicked);
     connect(m_saveButton, &QPushButton::clicked, this, &QMXQuickEntryView::saveClicked);
+    // Return makes a new line in the text; Ctrl+Return saves from anywhere in the view.
+    auto* saveShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(saveShortcut, &QShortcut::activated, this, &QMXQuickEntryView::saveClicked);
 
     applyTextViewHeightBounds();
     clearEntryText();
@@ -84,6 +92,11 @@ QMXQuickEntryView::~QMXQuickEntryView()
     m_textObserver.reset();
     if (m_journalMenu)
         m_journalMenu->clearDelegate();
+}
+
+QMXEntryEditorView* QMXQuickEntryView::editorView() const
+{
+    return m_editorView;
 }
 
 void QMXQuickEntryView::setTextViewHeightBounds(double minimum, double maximum)

@@ -36,9 +36,11 @@ public:
     explicit QMXQuickEntryView(QWidget* parent = nullptr);
     ~QMXQuickEntryView() override;
 
-    QMXEntryEditorView* editorView() const { return m_editorView; }
+    QMXEntryEditorView* editorView() const;
     QListWidget* attachmentCollectionView() const { return m_attachmentCollectionView; }
     QToolButton* journalPickerPopupButton() const { return m_journalPickerPopupButton; }
+    // Opens the tag picker (the controller answers its clicks).
+    QToolButton* tagPickerButton() const { return m_tagPickerButton; }
     QLabel* journalNameLabel() const { return m_journalNameLabel; }
     QLabel* tagsLabel() const { return m_tagsLabel; }
     QPushButton* openButton() const { return m_openButton; }
@@ -88,6 +90,7 @@ private:
     QPointer<QMXEntryEditorView> m_editorView;
     QListWidget* m_attachmentCollectionView = nullptr;
     QToolButton* m_journalPickerPopupButton = nullptr;
+    QToolButton* m_tagPickerButton = nullptr;
     QLabel* m_journalNameLabel = nullptr;
     QLabel* m_tagsLabel = nullptr;
     QPushButton* m_openButton = nullptr;

@@ -92,6 +92,23 @@ TEST(Sheet, an_alert_without_cancel_ignores_escape_and_one_without_buttons_offer
     EXPECT_EQ(answer, AlertFirstButtonReturn);
 }
 
+TEST(Sheet, an_alert_without_a_default_button_ignores_return)
+{
+    SheetFixture fixture;
+    Alert alert;
+    alert.setReturnAnswersFirstButton(false);
+    alert.addButton(QStringLiteral("Show Quillmark in the Panel"));
+    alert.addButton(Alert::cancelButtonTitle());
+    std::optional<ModalResponse> answer;
+    alert.beginSheetModal(&fixture.window, [&](ModalResponse response) { answer = response; });
+    EXPECT_FALSE(alert.buttons().first()->isDefault());
+    QTest::keyClick(&alert, Qt::Key_Return);
+    EXPECT_FALSE(answer.has_value()) << "Return presses nothing";
+    EXPECT_TRUE(alert.isSheetOpen());
+    QTest::keyClick(&alert, Qt::Key_Escape);
+    EXPECT_EQ(answer, AlertSecondButtonReturn);
+}
+
 TEST(Sheet, run_modal_answers_the_chosen_button)
 {
     Alert alert;

@@ -55,6 +55,31 @@ TEST(QMXLockingWindowController, while_locked_only_a_bypassing_window_shows)
     EXPECT_TRUE(unguarded.window()->isVisible());
 }
 
+TEST(QMXLockingWindowController, a_minimised_window_is_closed_at_the_lock)
+{
+    TurnableLockingManager lock;
+    QMXLockingWindowController controller(&lock);
+    controller.showWindow();
+    controller.window()->showMinimized();
+    bool closed = false;
+    QObject::connect(controller.window(), &platform::Window::windowWillClose, [&closed] { closed = true; });
+    lock.setLocked(true);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(controller.windowShouldOpenOnUnlock()) << "a closed window does not come back";
+    lock.setLocked(false);
+    EXPECT_FALSE(controller.window()->isVisible());
+}
+
+TEST(QMXLockingWindowController, a_controller_without_a_coordinator_never_hides)
+{
+    TurnableLockingManager lock;
+    QMXLockingWindowController unguarded(nullptr);
+    unguarded.showWindow();
+    lock.setLocked(true);
+    EXPECT_TRUE(unguarded.window()->isVisible());
+    lock.setLocked(false);
+}
+
 TEST(QMXAppLockingManager, without_a_password_it_never_locks_and_runs_interface_actions_at_once)
 {
     QMXAppLockingManager& manager = QMXAppLockingManager::sharedInstance();

@@ -1,0 +1,776 @@
+#include "QMXKit/Account/PrefsSyncViewController.h"
+
+#include "QMXKit/Account/QMXLocalMediaStorage.h"
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Appearance/QMPropertyDescription.h"
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/QMSyncStatusAttributedString.h"
+#include "QMCore/Preferences/QMWebBaseURLs.h"
+#include "QMCore/Sync/QMNetServices.h"
+#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/Users/QMUser.h"
+#include "QMCore/WebClient/QMNetwork.h"
+#include "QMCore/WebClient/QMWebClient.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/Alert.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Pages of the maker's site the pane links to.
+const QUrl SyncLearnMoreURL(QStringLiteral("https://quillmark.app/guides/sync"));
+
+std::optional<PrefsSyncViewController::Environment>& overriddenEnvironment()
+{
+    static std::optional<PrefsSyncViewController::Environment> environment;
+    return environment;
+}
+
+QString kitText(const char* english, const char* comment)
+{
+    return QMXKitLocalizedString(QString::fromUtf8(english), QString::fromUtf8(comment));
+}
+
+constexpr int SyncPaneAvatarSize = 72;
+
+QPixmap roundAvatar(const QPixmap& source)
+{
+    QPixmap rounded(SyncPaneAvatarSize, SyncPaneAvatarSize);
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, SyncPaneAvatarSize, SyncPaneAvatarSize));
+    painter.setClipPath(circle);
+    painter.drawPixmap(rounded.rect(),
+        source.scaled(SyncPaneAvatarSize, SyncPaneAvatarSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    return rounded;
+}
+
+bool credentialsRejected(const std::shared_ptr<QMNetServices>& services)
+{
+    if (!services)
+        return false;
+    const std::optional<QMError> error = services->status().summaryError();
+    return error && error->domain() == QMSyncErrorDomain && error->code() == static_cast<int>(QMSyncError::credentialsProblem);
+}
+
+} // namespace
+
+QString PrefsSyncViewController::prefLocalizedDisplayName()
+{
+    return kitText("Sync", "The name of the 'Sync' preferences tab");
+}
+
+QIcon PrefsSyncViewController::prefItemImageIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("folder-cloud"),
+        QIcon::fromTheme(QStringLiteral("network-server"), QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon)));
+}
+
+PrefsSyncViewController::Environment PrefsSyncViewController::applicationEnvironment()
+{
+    Environment environment;
+    environment.netServices = [] { return QMNetServices::s(); };
+    environment.mainContext = []() -> platform::ManagedObjectContext* {
+        const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
+        return model ? &model->mainContext() : nullptr;
+    };
+    environment.showLoginWindow = [] { QMXLoginWindowController::showLoginWindow(); };
+    environment.showLoginForAccountDeletion = [](QMXLoginWindowController::LoginHandler handler) {
+        QMXLoginWindowController::showLoginForAccountDeletionWindowWithLoginHandler(std::move(handler));
+    };
+    environment.showSIWALogin = [](QMXLoginWindowController::LoginHandler handler) {
+        QMXLoginWindowController::showSIWALoginWindowWithLoginHandler(std::move(handler));
+    };
+    environment.runSheetAlert
+        = [](platform::Alert& alert, QWidget* window, std::function<void(platform::ModalResponse)> completion) {
+              if (!window) {
+                  completion(alert.runModal());
+                  return;
+              }
+              alert.beginSheetModal(window, std::move(completion));
+          };
+    environment.deleteTokenAndResetServices = [] { QMNetServices::deleteTokenForCurrentUserAndResetServices({}); };
+    environment.purgeLocalMedia = [](std::function<void(std::optional<QMError>)> completion) {
+        auto cleaner = std::make_shared<QMWallE>();
+        cleaner->purgeFullResolutionMediaKnownPresentOnServer(
+            [cleaner, completion = std::move(completion)](std::optional<QMError> error) { completion(error); });
+    };
+    return environment;
+}
+
+void PrefsSyncViewController::setDefaultEnvironment(std::optional<Environment> environment)
+{
+    overriddenEnvironment() = std::move(environment);
+}
+
+PrefsSyncViewController::PrefsSyncViewController(QObject* parent)
+    : QMXPrefsAbstractVC(parent)
+    , m_environment(overriddenEnvironment() ? *overriddenEnvironment() : applicationEnvironment())
+{
+}
+
+PrefsSyncViewController::~PrefsSyncViewController() = default;
+
+QWidget* PrefsSyncViewController::loadView()
+{
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("PrefsSync"));
+    auto* columns = new QHBoxLayout(view);
+    columns->setContentsMargins(20, 20, 20, 20);
+    columns->setSpacing(24);
+
+    // The account column.
+    auto* sidebar = new QFrame(view);
+    sidebar->setObjectName(QStringLiteral("sidebarBackground"));
+    sidebar->setFrameShape(QFrame::StyledPanel);
+    sidebar->setFixedWidth(230);
+    auto* account = new QVBoxLayout(sidebar);
+    account->setContentsMargins(16, 16, 16, 16);
+    account->setSpacing(6);
+    m_avatarView = new QLabel(sidebar);
+    m_avatarView->setObjectName(QStringLiteral("avatarView"));
+    m_avatarView->setFixedSize(SyncPaneAvatarSize, SyncPaneAvatarSize);
+    m_nameField = new QLabel(sidebar);
+    m_nameField->setObjectName(QStringLiteral("nameField"));
+    QFont nameFont = m_nameField->font();
+    nameFont.setBold(true);
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.15);
+    m_nameField->setFont(nameFont);
+    m_emailField = new QLabel(sidebar);
+    m_emailField->setObjectName(QStringLiteral("emailField"));
+    m_emailField->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_appleIdConnectedLabel = new QLabel(kitText("Your account signs in with your Apple ID.",
+                                              "Note in the Sync pane for an account that signs in with an Apple ID"),
+        sidebar);
+    m_appleIdConnectedLabel->setObjectName(QStringLiteral("appleIdConnectedLabel"));
+    m_appleIdConnectedLabel->setWordWrap(true);
+    m_accountInfoButton = new QPushButton(kitText("Account Settings…", "Opens the account page on the web"), sidebar);
+    m_accountInfoButton->setObjectName(QStringLiteral("accountInfoButton"));
+    m_signInOutButton = new QPushButton(sidebar);
+    m_signInOutButton->setObjectName(QStringLiteral("signInOutButton"));
+    m_deleteAccountButton = new QPushButton(kitText("Delete Account…", "Button of the Sync pane"), sidebar);
+    m_deleteAccountButton->setObjectName(QStringLiteral("deleteAccountButton"));
+    // The dangerous button reads in red.
+    QPalette red = m_deleteAccountButton->palette();
+    red.setColor(QPalette::ButtonText, QColor(0xD7, 0x26, 0x1E));
+    m_deleteAccountButton->setPalette(red);
+    auto* siwaRow = new QHBoxLayout;
+    auto* siwaTitle = new QLabel(kitText("Sign in with Apple", "Label of the Sign in with Apple link button"), sidebar);
+    m_siwaLinkButton = new QPushButton(sidebar);
+    m_siwaLinkButton->setObjectName(QStringLiteral("siwaLinkButton"));
+    siwaRow->addWidget(siwaTitle, 1);
+    siwaRow->addWidget(m_siwaLinkButton);
+    m_userIDLabel = new QLabel(sidebar);
+    m_userIDLabel->setObjectName(QStringLiteral("userIDLabel"));
+    m_userIDLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette dim = m_userIDLabel->palette();
+    dim.setColor(QPalette::WindowText, QColor(0x8A, 0x8A, 0x8A));
+    m_userIDLabel->setPalette(dim);
+    account->addWidget(m_avatarView, 0, Qt::AlignHCenter);
+    account->addWidget(m_nameField, 0, Qt::AlignHCenter);
+    account->addWidget(m_emailField, 0, Qt::AlignHCenter);
+    account->addWidget(m_appleIdConnectedLabel);
+    account->addSpacing(8);
+    account->addWidget(m_signInOutButton);
+    account->addWidget(m_accountInfoButton);
+    account->addWidget(m_deleteAccountButton);
+    account->addSpacing(8);
+    account->addLayout(siwaRow);
+    account->addStretch(1);
+    account->addWidget(m_userIDLabel);
+    columns->addWidget(sidebar);
+
+    // The sync column.
+    auto* right = new QVBoxLayout;
+    right->setSpacing(14);
+    auto* syncBox = new QGroupBox(kitText("Quillmark Sync", "Group title of the Sync pane"), view);
+    auto* sync = new QVBoxLayout(syncBox);
+    m_syncStatusLabel = new QLabel(syncBox);
+    m_syncStatusLabel->setObjectName(QStringLiteral("syncStatusLabel"));
+    m_syncStatusLabel->setWordWrap(true);
+    m_syncStatusDetailLabel = new QLabel(syncBox);
+    m_syncStatusDetailLabel->setObjectName(QStringLiteral("syncStatusDetailLabel"));
+    m_syncStatusDetailLabel->setWordWrap(true);
+    auto* syncButtons = new QHBoxLayout;
+    m_syncNowButton = new QPushButton(kitText("Sync Now", "Button of the Sync pane"), syncBox);
+    m_syncNowButton->setObjectName(QStringLiteral("syncNowButton"));
+    m_pauseButton = new QPushButton(syncBox);
+    m_pauseButton->setObjectName(QStringLiteral("pauseButton"));
+    m_learnMoreButton = new QPushButton(syncBox);
+    m_learnMoreButton->setObjectName(QStringLiteral("learnMoreButton"));
+    m_learnMoreButton->setFlat(true);
+    syncButtons->addWidget(m_syncNowButton);
+    syncButtons->addWidget(m_pauseButton);
+    syncButtons->addStretch(1);
+    syncButtons->addWidget(m_learnMoreButton);
+    sync->addWidget(m_syncStatusLabel);
+    sync->addWidget(m_syncStatusDetailLabel);
+    sync->addLayout(syncButtons);
+    right->addWidget(syncBox);
+
+    auto* mediaBox = new QGroupBox(kitText("Media on This Computer", "Group title of the media storage settings"), view);
+    auto* media = new QVBoxLayout(mediaBox);
+    m_downloadAllMediaButton = new QRadioButton(kitText("Download all media", "Media storage choice"), mediaBox);
+    m_downloadAllMediaButton->setObjectName(QStringLiteral("downloadAllMediaButton"));
+    m_optimizeDeviceStorageButton = new QRadioButton(
+        kitText("Optimize storage (full-size media stay on the server)", "Media storage choice"), mediaBox);
+    m_optimizeDeviceStorageButton->setObjectName(QStringLiteral("optimizeDeviceStorageButton"));
+    auto* storageRow = new QHBoxLayout;
+    auto* storageTitle = new QLabel(kitText("Local media:", "Label before the size of the local media"), mediaBox);
+    m_storageTextField = new QLabel(mediaBox);
+    m_storageTextField->setObjectName(QStringLiteral("storageTextField"));
+    m_clearStorageButton = new QPushButton(kitText("Clear Local Media", "Button of the Sync pane"), mediaBox);
+    m_clearStorageButton->setObjectName(QStringLiteral("clearStorageButton"));
+    storageRow->addWidget(storageTitle);
+    storageRow->addWidget(m_storageTextField, 1);
+    storageRow->addWidget(m_clearStorageButton);
+    media->addWidget(m_downloadAllMediaButton);
+    media->addWidget(m_optimizeDeviceStorageButton);
+    media->addLayout(storageRow);
+    right->addWidget(mediaBox);
+    right->addStretch(1);
+    columns->addLayout(right, 1);
+
+    connect(m_learnMoreButton, &QPushButton::clicked, this, [this] { learnMoreClicked(); });
+    connect(m_accountInfoButton, &QPushButton::clicked, this, [this] { accountInfoButtonClicked(); });
+    connect(m_syncNowButton, &QPushButton::clicked, this, [this] { syncNowClicked(); });
+    connect(m_pauseButton, &QPushButton::clicked, this, [this] { pauseClicked(); });
+    connect(m_downloadAllMediaButton, &QRadioButton::clicked, this,
+        [this] { mediaPreferenceChanged(m_downloadAllMediaButton); });
+    connect(m_optimizeDeviceStorageButton, &QRadioButton::clicked, this,
+        [this] { mediaPreferenceChanged(m_optimizeDeviceStorageButton); });
+    connect(m_clearStorageButton, &QPushButton::clicked, this, [this] { clearStorageClicked(); });
+    connect(m_signInOutButton, &QPushButton::clicked, this, [this] {
+        m_signInModifiers = QApplication::keyboardModifiers();
+        signInOutButtonClicked();
+    });
+    connect(m_siwaLinkButton, &QPushButton::clicked, this, [this] { linkOrUnlinkSIWA(); });
+    connect(m_deleteAccountButton, &QPushButton::clicked, this, [this] { deleteAccountButtonClicked(); });
+    return view;
+}
+
+void PrefsSyncViewController::viewDidLoad()
+{
+    const bool optimize = QMXPrefs::sharedPrefs().optimizeDeviceStorage();
+    m_downloadAllMediaButton->setChecked(!optimize);
+    m_optimizeDeviceStorageButton->setChecked(optimize);
+    updateAccountView();
+    updateSyncButtons();
+    updateSIWAButton();
+    platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter();
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    const platform::Executor onMain = platform::DispatchQueue::main().executor();
+    m_contextObserver = center.addObserver(platform::ManagedObjectContextObjectsDidChangeNotification, nullptr, onMain,
+        [weakSelf](const platform::Notification& notification) {
+            if (!weakSelf || !weakSelf->m_environment.mainContext)
+                return;
+            if (notification.object == weakSelf->m_environment.mainContext())
+                weakSelf->updateAccountView();
+        });
+    m_statusObserver = center.addObserver(QMNetServicesStatusChangedNotification, nullptr, onMain,
+        [weakSelf](const platform::Notification&) {
+            if (weakSelf)
+                weakSelf->updateSyncStatus();
+        });
+    m_signedInObserver = center.addObserver(QMNetServicesSignedInStateChanged, nullptr, onMain,
+        [weakSelf](const platform::Notification&) {
+            if (weakSelf) {
+                weakSelf->updateAccountView();
+                weakSelf->updateSIWAButton();
+            }
+        });
+}
+
+void PrefsSyncViewController::viewWillAppear()
+{
+    updateAccountView();
+    m_downloadAllMediaButton->setEnabled(true);
+    m_optimizeDeviceStorageButton->setEnabled(true);
+    m_syncNowButton->setEnabled(true);
+    m_pauseButton->setEnabled(true);
+    m_learnMoreButton->setText(kitText("Learn More", "Link to the sync guide"));
+    QFont underlined = m_learnMoreButton->font();
+    underlined.setUnderline(true);
+    m_learnMoreButton->setFont(underlined);
+    m_storageTextField->setText(kitText("Calculating...", "Shown while the size of the local media is calculated"));
+    calculateMediaSize();
+    m_clearStorageButton->setEnabled(QMXPrefs::sharedPrefs().optimizeDeviceStorage());
+}
+
+void PrefsSyncViewController::viewDidAppear()
+{
+    updateSyncButtons();
+    updateSyncStatus();
+    if (!m_updateTimer) {
+        m_updateTimer = new QTimer(this);
+        m_updateTimer->setInterval(1000);
+        connect(m_updateTimer, &QTimer::timeout, this, [this] { updateSyncStatus(); });
+    }
+    m_updateTimer->start();
+}
+
+void PrefsSyncViewController::viewWillDisappear()
+{
+    if (m_updateTimer) {
+        m_updateTimer->stop();
+        m_updateTimer->deleteLater();
+        m_updateTimer = nullptr;
+    }
+}
+
+QMUser* PrefsSyncViewController::user() const
+{
+    platform::ManagedObjectContext* context = m_environment.mainContext ? m_environment.mainContext() : nullptr;
+    if (!context)
+        return nullptr;
+    QMUser* current = nullptr;
+    context->performAndWait([&] { current = QMUser::currentUserInContext(*context); });
+    return current;
+}
+
+QList<QWidget*> PrefsSyncViewController::signedInAccountViews() const
+{
+    if (!m_avatarView)
+        return {};
+    return { m_avatarView, m_nameField, m_emailField, m_appleIdConnectedLabel, m_accountInfoButton,
+        m_deleteAccountButton };
+}
+
+void PrefsSyncViewController::updateAccountView()
+{
+    if (!isViewLoaded())
+        return;
+    QMUser* current = user();
+    for (QWidget* shown : signedInAccountViews())
+        shown->setVisible(current != nullptr);
+    const QString signIn = kitText("Sign In", "Button of the Sync pane");
+    if (current) {
+        m_nameField->setText(current->displayName());
+        m_emailField->setText(current->email());
+        m_signInOutButton->setText(kitText("Sign Out", "Button of the Sync pane"));
+        updateAvatarIfNeededForUser(current);
+    } else {
+        m_signInOutButton->setText(signIn);
+    }
+    if (credentialsRejected(m_environment.netServices ? m_environment.netServices() : nullptr))
+        m_signInOutButton->setText(QStringLiteral("\u26A0\uFE0F %1").arg(signIn));
+    m_appleIdConnectedLabel->setVisible(current && current->isAuthorizedWithType(QMUserAuthTypeAppleID));
+    const QString userID = current ? current->userID() : QString();
+    m_userIDLabel->setText(userID.isEmpty() ? QString()
+                                            : kitText("User ID: %@", "The signed-in account's identifier")
+                                                  .replace(QStringLiteral("%@"), userID));
+}
+
+void PrefsSyncViewController::updateSIWAButton()
+{
+    if (!isViewLoaded())
+        return;
+    QMUser* current = user();
+    if (current && current->isAuthorizedWithType(QMUserAuthTypeSIWA))
+        m_siwaLinkButton->setText(kitText("Linked", "Sign in with Apple is linked"));
+    else if (current && current->isAuthorizedWithType(QMUserAuthTypeAppleID))
+        m_siwaLinkButton->setText(kitText("Update", "Upgrade an Apple ID account to Sign in with Apple"));
+    else
+        m_siwaLinkButton->setText(kitText("Link", "Link Sign in with Apple"));
+}
+
+void PrefsSyncViewController::updateAvatarIfNeededForUser(QMUser* current)
+{
+    const QString userAvatar = current ? current->avatarMediaID() : QString();
+    const std::optional<QString> wanted = userAvatar.isEmpty() ? std::nullopt : std::optional<QString>(userAvatar);
+    if (m_avatarShown && m_avatarMediaID == wanted)
+        return;
+    m_avatarMediaID = wanted;
+    if (!wanted) {
+        showAvatar(placeholderImage());
+        return;
+    }
+    const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
+    const std::shared_ptr<QMWebClient> client = services ? services->createClient() : nullptr;
+    if (!client) {
+        showAvatar(placeholderImage());
+        return;
+    }
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    const QString requested = *wanted;
+    client->network()->dataTask(client->requestForAvatarImage(requested, std::nullopt),
+        [weakSelf, requested, client](QMDataTaskResult result) {
+            const QByteArray bytes = result.data.value_or(QByteArray());
+            platform::DispatchQueue::main().async([weakSelf, requested, bytes] {
+                // A newer avatar request wins.
+                if (!weakSelf || weakSelf->m_avatarMediaID != requested)
+                    return;
+                QPixmap image;
+                if (bytes.isEmpty() || !image.loadFromData(bytes))
+                    image = weakSelf->placeholderImage();
+                weakSelf->showAvatar(image);
+            });
+        });
+}
+
+void PrefsSyncViewController::showAvatar(const QPixmap& image)
+{
+    m_avatarView->setPixmap(roundAvatar(image));
+    m_avatarShown = true;
+}
+
+QPixmap PrefsSyncViewController::placeholderImage() const
+{
+    QPixmap placeholder(SyncPaneAvatarSize, SyncPaneAvatarSize);
+    placeholder.fill(QColor(0xC9, 0xD1, 0xDA));
+    QPainter painter(&placeholder);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0xF4, 0xF6, 0xF8));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(24, 12, 24, 24));
+    painter.drawEllipse(QRectF(10, 42, 52, 44));
+    return placeholder;
+}
+
+QColor PrefsSyncViewController::syncStatusDetailColor() const
+{
+    const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
+    if (services) {
+        const QMNetServicesStatusValue::Kind kind = services->status().summaryStatus().kind();
+        if (kind == QMNetServicesStatusValue::Kind::error || kind == QMNetServicesStatusValue::Kind::disabled)
+            return QColor(0xD7, 0x26, 0x1E);
+    }
+    return QColor(0x8A, 0x8A, 0x8A);
+}
+
+void PrefsSyncViewController::updateSyncStatus()
+{
+    if (!isViewLoaded())
+        return;
+    const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
+    std::optional<platform::AttributedString> actionNeeded;
+    if (services)
+        actionNeeded = QMSyncStatusActionRequiredOnlyAttributedString(services->status().summaryStatus());
+    m_syncStatusLabel->setText(actionNeeded ? actionNeeded->string() : QString());
+    m_syncStatusLabel->setVisible(actionNeeded.has_value());
+    m_syncStatusDetailLabel->setText(services ? services->status().localizedSummaryDescriptionString() : QString());
+    QPalette palette = m_syncStatusDetailLabel->palette();
+    palette.setColor(QPalette::WindowText, QMSyncStatusColor());
+    m_syncStatusDetailLabel->setPalette(palette);
+    m_syncStatusDetailLabel->setVisible(actionNeeded.has_value());
+    updateSyncButtons();
+}
+
+void PrefsSyncViewController::updateSyncButtons()
+{
+    if (!isViewLoaded())
+        return;
+    const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
+    const bool enabled = services && services->syncEnabled();
+    const bool paused = QMBaseNetServices::syncPaused();
+    m_syncNowButton->setEnabled(enabled && !paused);
+    m_pauseButton->setEnabled(enabled);
+    m_pauseButton->setText(paused ? kitText("Unpause sync", "Button of the Sync pane while sync is paused")
+                                  : kitText("Pause sync for 24 hours", "Button of the Sync pane"));
+}
+
+void PrefsSyncViewController::learnMoreClicked()
+{
+    QDesktopServices::openUrl(SyncLearnMoreURL);
+}
+
+void PrefsSyncViewController::accountInfoButtonClicked()
+{
+    QDesktopServices::openUrl(QMWebConstants::accountHomeURL());
+}
+
+void PrefsSyncViewController::syncNowClicked()
+{
+    const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
+    if (const std::shared_ptr<QMSyncer> syncer = services ? services->syncer() : nullptr)
+        syncer->syncNow();
+}
+
+void PrefsSyncViewController::pauseClicked()
+{
+    if (QMBaseNetServices::syncPaused())
+        QMBaseNetServices::unpauseSync();
+    else
+        QMBaseNetServices::pauseSync(1.0);
+    updateSyncButtons();
+}
+
+void PrefsSyncViewController::mediaPreferenceChanged(QObject* sender)
+{
+    const bool optimize = sender == m_optimizeDeviceStorageButton;
+    QMXPrefs::sharedPrefs().setOptimizeDeviceStorage(optimize);
+    m_clearStorageButton->setEnabled(optimize);
+}
+
+void PrefsSyncViewController::calculateMediaSize()
+{
+    platform::ManagedObjectContext* main = m_environment.mainContext ? m_environment.mainContext() : nullptr;
+    if (!main || !main->persistentStoreCoordinator())
+        return;
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    // A private context of the same store: the count never holds up the window.
+    auto context = std::make_shared<platform::ManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->setPersistentStoreCoordinator(main->persistentStoreCoordinator());
+    platform::ManagedObjectContext& counting = *context;
+    counting.perform([weakSelf, &counting, context]() mutable {
+        const QMResult<qint64> bytes = QMXLocalMediaStorage::localMediaByteCount(counting);
+        QString text;
+        if (bytes)
+            text = QMByteCountDescription(*bytes);
+        else
+            QMXLogError("Error fetch media for journal: %@", bytes.error().localizedDescription());
+        // The context is let go on the main queue, not on its own.
+        platform::DispatchQueue::main().async([weakSelf, text, context = std::move(context)]() mutable {
+            context.reset();
+            if (!text.isEmpty() && weakSelf && weakSelf->m_storageTextField)
+                weakSelf->m_storageTextField->setText(text);
+        });
+    });
+}
+
+void PrefsSyncViewController::clearStorageClicked()
+{
+    if (!m_environment.purgeLocalMedia)
+        return;
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    m_environment.purgeLocalMedia([weakSelf](std::optional<QMError> error) {
+        platform::DispatchQueue::main().async([weakSelf, error] {
+            if (error) {
+                QMXLogError("Error purging media storage: %@", error->description());
+                return;
+            }
+            QMXLogInfo("Finished purging media storage");
+            if (weakSelf)
+                weakSelf->calculateMediaSize();
+        });
+    });
+}
+
+void PrefsSyncViewController::signInOutButtonClicked()
+{
+    const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
+    if (user() || (services && services->signedIn()))
+        signOutClicked();
+    else
+        signInClicked();
+}
+
+void PrefsSyncViewController::signInClicked()
+{
+    const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
+    if (services && services->signedIn()) {
+        QMXLogWarn("Sign-in button clicked, but we were already signed in.");
+        return;
+    }
+    // The server picker comes with the developer settings; every click
+    // opens the sign-in window until then.
+    if (m_environment.showLoginWindow)
+        m_environment.showLoginWindow();
+}
+
+void PrefsSyncViewController::showSheetAlert(platform::Alert& alert, std::function<void(platform::ModalResponse)> completion)
+{
+    if (m_environment.runSheetAlert)
+        m_environment.runSheetAlert(alert, view()->window(), std::move(completion));
+}
+
+void PrefsSyncViewController::signOutClicked()
+{
+    const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
+    if (!services || !services->syncEnabled()) {
+        signOut();
+        return;
+    }
+    auto* alert = new platform::Alert(view()->window());
+    alert->setMessageText(kitText("Stop Using Quillmark Sync?", "Title of the sign-out confirmation"));
+    alert->setInformativeText(kitText("Your journal will remain on your computer but changes will no longer be "
+                                      "synchronized between your devices.",
+        "Message of the sign-out confirmation"));
+    alert->addButton(kitText("Stop Syncing", "Button of the sign-out confirmation"));
+    alert->addButton(kitText("Cancel", "Button to dismiss the alert"));
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    showSheetAlert(*alert, [weakSelf, alert](platform::ModalResponse response) {
+        alert->deleteLater();
+        if (weakSelf && response == platform::AlertFirstButtonReturn)
+            weakSelf->signOut();
+    });
+}
+
+void PrefsSyncViewController::signOut()
+{
+    QMXPrefs::sharedPrefs().setHasShownAppleIDLoginPrompt(false);
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    QMNetServices::signOutCurrentUser([weakSelf] {
+        platform::DispatchQueue::main().async([weakSelf] {
+            if (weakSelf)
+                weakSelf->updateAccountView();
+        });
+    });
+}
+
+void PrefsSyncViewController::deleteAccountButtonClicked()
+{
+    if (!m_environment.showLoginForAccountDeletion)
+        return;
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    m_environment.showLoginForAccountDeletion([weakSelf](const std::optional<QMWebUser>& webUser) {
+        if (!webUser) {
+            QMXLogError("Error deleting account. Sign in failed.");
+            return;
+        }
+        platform::DispatchQueue::main().async([weakSelf] {
+            if (weakSelf)
+                weakSelf->deleteAccountAfterSignIn();
+        });
+    });
+}
+
+void PrefsSyncViewController::deleteAccountAfterSignIn()
+{
+    auto* alert = new platform::Alert(view()->window());
+    alert->setMessageText(kitText("Delete account?", "Title of the account deletion confirmation"));
+    alert->setInformativeText(kitText("This will permanently delete your Quillmark account. Are you sure you want to "
+                                      "delete your account?",
+        "Message of the account deletion confirmation"));
+    alert->addButton(kitText("Delete Account", "Button of the account deletion confirmation"));
+    alert->addButton(kitText("Cancel", "Button to dismiss the alert"));
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    showSheetAlert(*alert, [weakSelf, alert](platform::ModalResponse response) {
+        alert->deleteLater();
+        if (weakSelf && response == platform::AlertFirstButtonReturn)
+            weakSelf->deleteAccountOnServer();
+    });
+}
+
+void PrefsSyncViewController::deleteAccountOnServer()
+{
+    const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
+    const std::shared_ptr<QMWebClient> client = services ? services->createClient() : nullptr;
+    if (!client) {
+        showDeletionFailure();
+        return;
+    }
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    client->deleteCurrentUserAccount([weakSelf, client](bool deleted) {
+        platform::DispatchQueue::main().async([weakSelf, deleted] {
+            if (!weakSelf)
+                return;
+            // Only an account the server has deleted is forgotten here; a
+            // failure keeps the sign-in so the user can try again.
+            if (!deleted) {
+                weakSelf->showDeletionFailure();
+                return;
+            }
+            if (weakSelf->m_environment.deleteTokenAndResetServices)
+                weakSelf->m_environment.deleteTokenAndResetServices();
+        });
+    });
+}
+
+void PrefsSyncViewController::showDeletionFailure()
+{
+    auto* alert = new platform::Alert(view()->window());
+    alert->setAlertStyle(platform::Alert::Style::Warning);
+    alert->setMessageText(kitText("Your account could not be deleted", "Title of the account deletion failure"));
+    alert->setInformativeText(kitText("The Quillmark server did not delete your account. You are still signed in; "
+                                      "please try again later.",
+        "Message of the account deletion failure"));
+    alert->addButton(kitText("OK", "Button to dismiss the alert"));
+    showSheetAlert(*alert, [alert](platform::ModalResponse) { alert->deleteLater(); });
+}
+
+void PrefsSyncViewController::linkOrUnlinkSIWA()
+{
+    QMUser* current = user();
+    if (!current)
+        return;
+    QList<QMUserAuthType> others = current->typedAuthTypes();
+    others.removeAll(QMUserAuthTypeSIWA);
+    others.removeAll(QMUserAuthTypeAppleID);
+    // An account that signs in only with Apple cannot give it up.
+    if (others.isEmpty())
+        return;
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    if (current->isAuthorizedWithType(QMUserAuthTypeSIWA)) {
+        auto* alert = new platform::Alert(view()->window());
+        alert->setMessageText(kitText("Unlink your Apple Account?", "Title of the Sign in with Apple unlink confirmation"));
+        alert->setInformativeText(kitText("You are signed in with Apple. If you unlink your Apple account, you can "
+                                          "sign in using your email address.",
+            "Message of the Sign in with Apple unlink confirmation"));
+        alert->addButton(kitText("Unlink Apple Account", "Button of the unlink confirmation"));
+        alert->addButton(kitText("Cancel", "Button to dismiss the alert"));
+        showSheetAlert(*alert, [weakSelf, alert](platform::ModalResponse response) {
+            alert->deleteLater();
+            if (!weakSelf || response != platform::AlertFirstButtonReturn)
+                return;
+            const std::shared_ptr<QMNetServices> services
+                = weakSelf->m_environment.netServices ? weakSelf->m_environment.netServices() : nullptr;
+            const std::shared_ptr<QMWebClient> client = services ? services->createClient() : nullptr;
+            if (!client)
+                return;
+            client->unlinkSignInWithApple([weakSelf, client](QMResult<QMWebUser> result) {
+                if (!result) {
+                    QMXLogError("There was an error removing Sign In With Apple: %@", result.error().description());
+                    return;
+                }
+                platform::DispatchQueue::main().async([weakSelf, webUser = *result] {
+                    if (weakSelf)
+                        weakSelf->updateUserAndReloadWithWebUser(webUser);
+                });
+            });
+        });
+        return;
+    }
+    if (m_environment.showSIWALogin) {
+        m_environment.showSIWALogin([weakSelf](const std::optional<QMWebUser>& webUser) {
+            platform::DispatchQueue::main().async([weakSelf, webUser] {
+                if (weakSelf)
+                    weakSelf->updateUserAndReloadWithWebUser(webUser);
+            });
+        });
+    }
+}
+
+void PrefsSyncViewController::updateUserAndReloadWithWebUser(const std::optional<QMWebUser>& webUser)
+{
+    if (!webUser)
+        return;
+    platform::ManagedObjectContext* context = m_environment.mainContext ? m_environment.mainContext() : nullptr;
+    if (context) {
+        context->performAndWait([&] {
+            const QMResult<QMUser*> updated = QMUser::updateOrCreateCurrentUserWithWebUser(*webUser, *context);
+            if (!updated)
+                QMXLogError("Error updating the user: %@", updated.error().description());
+            else if (context->hasChanges()) {
+                if (const QMStatus saved = context->save(); !saved)
+                    QMXLogError("Error saving data: %@", saved.error().description());
+            }
+        });
+    }
+    updateSIWAButton();
+    updateAccountView();
+}

@@ -1,0 +1,166 @@
+#pragma once
+// The "Sync" pane of the preferences window: who is signed in (avatar,
+// name, e-mail, user identifier, an Apple ID note), signing in and out,
+// deleting the account, linking Sign in with Apple, the live sync status
+// with Sync Now and a one-day pause, how media are kept on this computer
+// and clearing the local full-size media.
+//
+// It reads the signed-in user from the main context and talks to the
+// shared net services. A failed deletion of the account on the server is
+// shown to the user and keeps the account signed in on this computer.
+//
+// What reaches outside (the net services, the sign-in window, alerts, the
+// browser, the media purge) goes through an environment with the running
+// application's defaults, so tests can put fakes in.
+//
+// Main thread only.
+
+#include "QMXKit/Account/QMXLoginWindowController.h"
+#include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
+
+#include "platform/foundation/ObserverToken.h"
+#include "platform/ui/ModalResponse.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QMNetServices;
+class QMUser;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace platform {
+class Alert;
+class ManagedObjectContext;
+}
+
+class PrefsSyncViewController : public QMXPrefsAbstractVC {
+    Q_OBJECT
+public:
+    struct Environment {
+        std::function<std::shared_ptr<QMNetServices>()> netServices;
+        // The shared data model's main context; null without a store.
+        std::function<platform::ManagedObjectContext*()> mainContext;
+        std::function<void()> showLoginWindow;
+        std::function<void(QMXLoginWindowController::LoginHandler)> showLoginForAccountDeletion;
+        std::function<void(QMXLoginWindowController::LoginHandler)> showSIWALogin;
+        // A confirmation as a sheet on `window`; the response goes to the
+        // completion.
+        std::function<void(platform::Alert& alert, QWidget* window, std::function<void(platform::ModalResponse)>)>
+            runSheetAlert;
+        // Forgets the saved token and resets the services.
+        std::function<void()> deleteTokenAndResetServices;
+        // Purges local full-size media known to be on the server.
+        std::function<void(std::function<void(std::optional<QMError>)>)> purgeLocalMedia;
+    };
+
+    static QString prefItemIdentifier() { return QStringLiteral("PrefsSyncViewController"); }
+    static QString prefLocalizedDisplayName();
+    static QIcon prefItemImageIcon();
+
+    static Environment applicationEnvironment();
+    // The environment new panes get (tests replace it; empty restores the
+    // application's).
+    static void setDefaultEnvironment(std::optional<Environment> environment);
+
+    explicit PrefsSyncViewController(QObject* parent = nullptr);
+    ~PrefsSyncViewController() override;
+
+    void setEnvironment(Environment environment) { m_environment = std::move(environment); }
+
+    // Actions.
+    void learnMoreClicked();
+    void accountInfoButtonClicked();
+    void syncNowClicked();
+    void pauseClicked();
+    void mediaPreferenceChanged(QObject* sender);
+    void clearStorageClicked();
+    void signInOutButtonClicked();
+    void linkOrUnlinkSIWA();
+    void deleteAccountButtonClicked();
+
+    void updateAccountView();
+    void updateSyncStatus();
+    void updateSyncButtons();
+    void updateSIWAButton();
+    void calculateMediaSize();
+    void updateUserAndReloadWithWebUser(const std::optional<QMWebUser>& webUser);
+
+    // The current user of the main context; null when nobody is signed in.
+    QMUser* user() const;
+    QColor syncStatusDetailColor() const;
+    // Modifier keys of the sign-in click (tests set them).
+    void setSignInModifiers(Qt::KeyboardModifiers modifiers) { m_signInModifiers = modifiers; }
+
+    QLabel* avatarView() const { return m_avatarView; }
+    QLabel* nameField() const { return m_nameField; }
+    QLabel* emailField() const { return m_emailField; }
+    QLabel* userIDLabel() const { return m_userIDLabel; }
+    QLabel* appleIdConnectedLabel() const { return m_appleIdConnectedLabel; }
+    QPushButton* accountInfoButton() const { return m_accountInfoButton; }
+    QPushButton* signInOutButton() const { return m_signInOutButton; }
+    QPushButton* deleteAccountButton() const { return m_deleteAccountButton; }
+    QPushButton* siwaLinkButton() const { return m_siwaLinkButton; }
+    QPushButton* syncNowButton() const { return m_syncNowButton; }
+    QPushButton* pauseButton() const { return m_pauseButton; }
+    QLabel* syncStatusLabel() const { return m_syncStatusLabel; }
+    QLabel* syncStatusDetailLabel() const { return m_syncStatusDetailLabel; }
+    QRadioButton* downloadAllMediaButton() const { return m_downloadAllMediaButton; }
+    QRadioButton* optimizeDeviceStorageButton() const { return m_optimizeDeviceStorageButton; }
+    QPushButton* clearStorageButton() const { return m_clearStorageButton; }
+    QLabel* storageTextField() const { return m_storageTextField; }
+    QList<QWidget*> signedInAccountViews() const;
+
+protected:
+    QWidget* loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear() override;
+    void viewDidAppear() override;
+    void viewWillDisappear() override;
+
+private:
+    void signInClicked();
+    void signOutClicked();
+    void signOut();
+    void deleteAccountAfterSignIn();
+    void deleteAccountOnServer();
+    void showDeletionFailure();
+    void updateAvatarIfNeededForUser(QMUser* user);
+    void showAvatar(const QPixmap& image);
+    QPixmap placeholderImage() const;
+    void showSheetAlert(platform::Alert& alert, std::function<void(platform::ModalResponse)> completion);
+
+    Environment m_environment;
+    std::optional<QString> m_avatarMediaID;
+    bool m_avatarShown = false;
+    QTimer* m_updateTimer = nullptr;
+    Qt::KeyboardModifiers m_signInModifiers;
+    platform::ObserverToken m_contextObserver;
+    platform::ObserverToken m_statusObserver;
+    platform::ObserverToken m_signedInObserver;
+
+    QLabel* m_avatarView = nullptr;
+    QLabel* m_nameField = nullptr;
+    QLabel* m_emailField = nullptr;
+    QLabel* m_userIDLabel = nullptr;
+    QLabel* m_appleIdConnectedLabel = nullptr;
+    QPushButton* m_accountInfoButton = nullptr;
+    QPushButton* m_signInOutButton = nullptr;
+    QPushButton* m_deleteAccountButton = nullptr;
+    QPushButton* m_siwaLinkButton = nullptr;
+    QPushButton* m_syncNowButton = nullptr;
+    QPushButton* m_pauseButton = nullptr;
+    QLabel* m_syncStatusLabel = nullptr;
+    QLabel* m_syncStatusDetailLabel = nullptr;
+    QPushButton* m_learnMoreButton = nullptr;
+    QRadioButton* m_downloadAllMediaButton = nullptr;
+    QRadioButton* m_optimizeDeviceStorageButton = nullptr;
+    QPushButton* m_clearStorageButton = nullptr;
+    QLabel* m_storageTextField = nullptr;
+};

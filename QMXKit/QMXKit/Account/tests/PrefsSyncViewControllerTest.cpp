@@ -1,0 +1,249 @@
+// The Sync pane: the signed-in and signed-out account views, the pause
+// button, the media choice, the local media size (a shared file counted
+// once), and the account deletion against the fake sync server on
+// 127.0.0.1, where a failed deletion keeps the sign-in.
+
+#include "QMXKit/Account/PrefsSyncViewController.h"
+#include "QMXKit/Account/QMXLocalMediaStorage.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Sync/QMNetServices.h"
+#include "QMCore/Sync/tests/QMFakeSyncServer.h"
+#include "QMCore/Users/QMUser.h"
+#include "QMCore/WebClient/QMWebClient.h"
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using platform::uitest::waitUntil;
+
+namespace sync_pane_test {
+
+class PrefsSyncViewControllerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        net_services_test_support::ensureSharedPrefs();
+        QMPrefs::shared().setPauseSyncUntilDate(QDateTime());
+        wasOptimizing = QMXPrefs::sharedPrefs().optimizeDeviceStorage();
+        services = QMNetServices::create(store.coordinator(), server.baseURL());
+        server.addToken("pane-token");
+        token = QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("pane-token"), QStringLiteral("ada@example.org") };
+        QMWebClient::clientForWebSession({ server.baseURL(), token })
+            ->addCertificateAuthorities({ testsupport::QMFakeSyncServer::certificate() });
+
+        PrefsSyncViewController::Environment environment;
+        environment.netServices = [this] { return services; };
+        environment.mainContext = [this] { return &store.mainContext(); };
+        environment.showLoginWindow = [this] { ++loginWindowsShown; };
+        environment.showLoginForAccountDeletion = [this](QMXLoginWindowController::LoginHandler handler) {
+            if (reSignInSucceeds) {
+                QMWebUser user;
+                user.userID = QStringLiteral("U1");
+                handler(user);
+            } else {
+                handler(std::nullopt);
+            }
+        };
+        environment.runSheetAlert
+            = [this](platform::Alert& alert, QWidget*, std::function<void(platform::ModalResponse)> completion) {
+                  alerts.append(alert.messageText());
+                  completion(answer);
+              };
+        environment.deleteTokenAndResetServices = [this] {
+            ++tokenDeletions;
+            services->setAuthToken(std::nullopt);
+        };
+        PrefsSyncViewController::setDefaultEnvironment(environment);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        PrefsSyncViewController::setDefaultEnvironment(std::nullopt);
+        QMPrefs::shared().setPauseSyncUntilDate(QDateTime());
+        QMXPrefs::sharedPrefs().setOptimizeDeviceStorage(wasOptimizing);
+        services.reset();
+        platform::DispatchQueue::drainMainQueue();
+    }
+
+    // On the radio's circle: the button reacts only over its circle and text.
+    static void clickIndicator(QRadioButton* radio) { QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2)); }
+
+    PrefsSyncViewController* openPane()
+    {
+        window = std::make_unique<platform::Window>();
+        auto* pane = new PrefsSyncViewController(window.get());
+        window->setContentViewController(pane);
+        window->show();
+        return pane;
+    }
+    void signIn(const QStringList& authTypes = { "Password" })
+    {
+        QMUser* user = QMUser::insertInManagedObjectContext(&store.mainContext());
+        user->setUserID(QStringLiteral("U1"));
+        user->setEmail(QStringLiteral("ada@example.org"));
+        user->setDisplayName(QStringLiteral("Ada Lovelace"));
+        user->setAuthTypes(authTypes);
+        QMTestStore::save(store.mainContext());
+        services->setAuthToken(token);
+    }
+
+    testsupport::QMFakeSyncServer server;
+    QMTestStore store;
+    std::shared_ptr<QMNetServices> services;
+    QMWebAuthToken token;
+    std::unique_ptr<platform::Window> window;
+    QStringList alerts;
+    platform::ModalResponse answer = platform::AlertFirstButtonReturn;
+    bool reSignInSucceeds = true;
+    int tokenDeletions = 0;
+    int loginWindowsShown = 0;
+    bool wasOptimizing = false;
+};
+
+} // namespace sync_pane_test
+
+using namespace sync_pane_test;
+
+TEST_F(PrefsSyncViewControllerTest, signed_out_and_signed_in_account_views)
+{
+    PrefsSyncViewController* pane = openPane();
+    EXPECT_EQ(pane->signInOutButton()->text(), QStringLiteral("Sign In"));
+    for (QWidget* view : pane->signedInAccountViews())
+        EXPECT_TRUE(view->isHidden()) << qPrintable(view->objectName());
+    QTest::mouseClick(pane->signInOutButton(), Qt::LeftButton);
+    EXPECT_EQ(loginWindowsShown, 1);
+
+    signIn({ "Password", "Apple ID" });
+    PrefsSyncViewController* signedIn = openPane();
+    EXPECT_EQ(signedIn->signInOutButton()->text(), QStringLiteral("Sign Out"));
+    EXPECT_EQ(signedIn->nameField()->text(), QStringLiteral("Ada Lovelace"));
+    EXPECT_EQ(signedIn->emailField()->text(), QStringLiteral("ada@example.org"));
+    EXPECT_EQ(signedIn->userIDLabel()->text(), QStringLiteral("User ID: U1"));
+    EXPECT_FALSE(signedIn->appleIdConnectedLabel()->isHidden());
+    EXPECT_FALSE(signedIn->deleteAccountButton()->isHidden());
+    EXPECT_EQ(signedIn->siwaLinkButton()->text(), QStringLiteral("Update"));
+}
+
+TEST_F(PrefsSyncViewControllerTest, the_link_button_follows_the_sign_in_methods)
+{
+    const struct {
+        QStringList authTypes;
+        const char* title;
+    } cases[] = { { { "Password" }, "Link" }, { { "Password", "SIWA" }, "Linked" }, { { "Apple ID" }, "Update" } };
+    QMUser* user = QMUser::insertInManagedObjectContext(&store.mainContext());
+    user->setUserID(QStringLiteral("U1"));
+    for (const auto& c : cases) {
+        user->setAuthTypes(c.authTypes);
+        QMTestStore::save(store.mainContext());
+        EXPECT_EQ(openPane()->siwaLinkButton()->text(), QString::fromLatin1(c.title)) << c.title;
+    }
+    // An account that signs in only with Apple keeps it: nothing is asked.
+    user->setAuthTypes(QStringList { "SIWA", "Apple ID" });
+    QMTestStore::save(store.mainContext());
+    openPane()->linkOrUnlinkSIWA();
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+TEST_F(PrefsSyncViewControllerTest, a_failed_deletion_on_the_server_keeps_the_sign_in)
+{
+    signIn();
+    PrefsSyncViewController* pane = openPane();
+    server.failNextRequests("/api/v3/users/delete", 1, 500);
+    QTest::mouseClick(pane->deleteAccountButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return alerts.size() == 2; })) << alerts.join(" | ").toStdString();
+    EXPECT_EQ(alerts.at(0), QStringLiteral("Delete account?"));
+    EXPECT_EQ(alerts.at(1), QStringLiteral("Your account could not be deleted"));
+    EXPECT_EQ(tokenDeletions, 0);
+    EXPECT_TRUE(services->signedIn());
+
+    // Tried again, the server deletes it and the token goes.
+    QTest::mouseClick(pane->deleteAccountButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return tokenDeletions == 1; }));
+    EXPECT_FALSE(services->signedIn());
+    EXPECT_EQ(alerts.size(), 3) << "a deletion that worked shows no failure";
+}
+
+TEST_F(PrefsSyncViewControllerTest, nothing_is_deleted_without_sign_in_or_confirmation)
+{
+    signIn();
+    PrefsSyncViewController* pane = openPane();
+    reSignInSucceeds = false;
+    QTest::mouseClick(pane->deleteAccountButton(), Qt::LeftButton);
+    platform::DispatchQueue::drainMainQueue();
+    EXPECT_TRUE(alerts.isEmpty());
+
+    reSignInSucceeds = true;
+    answer = platform::AlertSecondButtonReturn;
+    const int requestsBefore = server.requestCount();
+    QTest::mouseClick(pane->deleteAccountButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return alerts.size() == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestCount(), requestsBefore) << "Cancel sends nothing";
+    EXPECT_EQ(tokenDeletions, 0);
+}
+
+TEST_F(PrefsSyncViewControllerTest, the_media_choice_enables_clearing)
+{
+    QMXPrefs::sharedPrefs().setOptimizeDeviceStorage(false);
+    PrefsSyncViewController* pane = openPane();
+    EXPECT_TRUE(pane->downloadAllMediaButton()->isChecked());
+    EXPECT_FALSE(pane->clearStorageButton()->isEnabled());
+    clickIndicator(pane->optimizeDeviceStorageButton());
+    EXPECT_TRUE(QMXPrefs::sharedPrefs().optimizeDeviceStorage());
+    EXPECT_TRUE(pane->clearStorageButton()->isEnabled());
+    clickIndicator(pane->downloadAllMediaButton());
+    EXPECT_FALSE(QMXPrefs::sharedPrefs().optimizeDeviceStorage());
+    EXPECT_FALSE(pane->clearStorageButton()->isEnabled());
+}
+
+TEST_F(PrefsSyncViewControllerTest, pausing_is_for_one_day_and_unpausing_restores)
+{
+    PrefsSyncViewController* pane = openPane();
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    pane->pauseClicked();
+    const QDateTime until = QMPrefs::shared().pauseSyncUntilDate();
+    EXPECT_NEAR(double(before.secsTo(until)), 86400.0, 5.0);
+    EXPECT_EQ(pane->pauseButton()->text(), QStringLiteral("Unpause sync"));
+    EXPECT_FALSE(pane->syncNowButton()->isEnabled());
+    pane->pauseClicked();
+    EXPECT_FALSE(QMBaseNetServices::syncPaused());
+    EXPECT_EQ(pane->pauseButton()->text(), QStringLiteral("Pause sync for 24 hours"));
+}
+
+TEST_F(PrefsSyncViewControllerTest, a_file_shared_by_two_attachments_counts_once)
+{
+    const struct {
+        const char* md5;
+        qint64 size;
+        bool hasData;
+    } attachments[] = { { "aaa", 1000, true }, { "aaa", 1000, true }, { "bbb", 250, true }, { "ccc", 4000, false } };
+    for (const auto& a : attachments) {
+        QMAttachment* attachment = QMPhoto::insertInManagedObjectContext(&store.mainContext());
+        attachment->setMd5(QString::fromLatin1(a.md5));
+        attachment->setFileSizeValue(a.size);
+        attachment->setHasDataValue(a.hasData);
+    }
+    QMTestStore::save(store.mainContext());
+    QMResult<qint64> bytes = QMResult<qint64>(0);
+    store.mainContext().performAndWait([&] { bytes = QMXLocalMediaStorage::localMediaByteCount(store.mainContext()); });
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, 1250);
+
+    PrefsSyncViewController* pane = openPane();
+    ASSERT_TRUE(waitUntil([&] { return pane->storageTextField()->text() != QStringLiteral("Calculating..."); }));
+    EXPECT_FALSE(pane->storageTextField()->text().isEmpty());
+}

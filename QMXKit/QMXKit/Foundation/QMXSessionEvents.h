@@ -1,0 +1,23 @@
+#pragma once
+// The analytics events that mark the start of a session in each kind of
+// desktop process and the creation of an entry on the desktop. Each is sent
+// only when the user allows usage metrics (never forced).
+
+class QMEntry;
+
+namespace QMXSessionEvents {
+
+inline constexpr const char* appSessionStarted = "mac_session_start";
+inline constexpr const char* menuBarSessionStarted = "mac_menubar_session_start";
+inline constexpr const char* shareExtensionSessionStarted = "mac_share_extension_session_start";
+inline constexpr const char* safariExtensionSessionStarted = "mac_safari_extension_session_start";
+inline constexpr const char* macEntryCreated = "mac_entry_created";
+
+void trackAppSessionStarted();
+void trackMenuBarSessionStarted();
+void trackShareExtensionSessionStarted();
+void trackSafariExtensionSessionStarted();
+// The arguments are accepted and not sent: the event carries no property.
+void trackEntryCreated(QMEntry* entry, const char* deviceInfo, const char* eventOrigin);
+
+} // namespace QMXSessionEvents

@@ -1,0 +1,42 @@
+#include "Quillmark/QMXPreferencePanes.h"
+
+#include "Quillmark/PrefsGeneralViewController.h"
+#include "Quillmark/QMXWindowManager.h"
+
+#include "QMXKit/Account/PrefsSyncViewController.h"
+#include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+QList<QMXPrefPaneClass> QMXPreferencePaneClasses()
+{
+    // One line a pane, in toolbar order.
+    return {
+        QMXPrefPaneClass::of<PrefsGeneralViewController>(),
+        QMXPrefPaneClass::of<PrefsSyncViewController>(),
+    };
+}
+
+QMXPrefsWC* QMXInstallPreferencesWindow(QMXAppLockingManager* appLockingManager)
+{
+    if (QMXPrefsWC* old = QMXPrefsWC::shared()) {
+        old->close();
+        old->deleteLater();
+    }
+    auto* controller = new QMXPrefsWC(QMXPreferencePaneClasses(), appLockingManager, QCoreApplication::instance());
+    controller->setWindowFrameAutosaveName(QStringLiteral("QuillmarkPreferencesWindow"));
+    QMXPrefsWC::setShared(controller);
+    return controller;
+}
+
+void QMXShowPreferencesWindow(const QString& paneIdentifier)
+{
+    QMXPrefsWC* controller = QMXPrefsWC::shared();
+    if (!controller)
+        controller = QMXInstallPreferencesWindow(QMXWindowManager::shared().appLockingManager());
+    if (paneIdentifier.isEmpty())
+        controller->showWindow();
+    else
+        controller->showForPrefPaneIdentifier(paneIdentifier);
+}
