@@ -3,7 +3,9 @@
 #include "Quillmark/PrefsPasswordSheetController.h"
 #include "Quillmark/PrefsPasswordUnlockSheetController.h"
 
+#include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
+#include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 #include "QMXKit/Locking/QMXLockScreenViewController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
@@ -18,16 +20,31 @@
 #include <QVBoxLayout>
 
 PrefsSecurityViewController::PrefsSecurityViewController(QMXAppPasscodeManager* securityManager, QObject* parent)
-    : platform::ViewController(parent)
-    , m_securityManager(securityManager)
+    : QMXPrefsAbstractVC(parent)
+    , m_givenSecurityManager(securityManager)
 {
-    if (!m_securityManager)
+}
+
+QMXAppPasscodeManager* PrefsSecurityViewController::securityManager() const
+{
+    if (m_givenSecurityManager)
+        return m_givenSecurityManager;
+    QMXPrefsWC* window = prefsController();
+    QMXAppLockingManager* locking = window ? window->appLockingManager() : nullptr;
+    return locking ? locking->passcodeManager() : nullptr;
+}
+
+void PrefsSecurityViewController::observeSecurityManager()
+{
+    QMXAppPasscodeManager* manager = securityManager();
+    if (!manager || manager == m_observedSecurityManager)
         return;
+    m_observedSecurityManager = manager;
     // A change of the lock made anywhere shows here.
-    connect(m_securityManager, &QMXAppPasscodeManager::lockingEnabledChanged, this,
+    connect(manager, &QMXAppPasscodeManager::lockingEnabledChanged, this,
         [this](bool enabled) { setIsPasswordEnabled(enabled); });
-    connect(m_securityManager, &QMXAppPasscodeManager::lockingPasswordChanged, this, [this] { refreshControls(); });
-    connect(m_securityManager, &QMXAppPasscodeManager::settingsChanged, this, [this] { refreshControls(); });
+    connect(manager, &QMXAppPasscodeManager::lockingPasswordChanged, this, [this] { refreshControls(); });
+    connect(manager, &QMXAppPasscodeManager::settingsChanged, this, [this] { refreshControls(); });
 }
 
 PrefsSecurityViewController::~PrefsSecurityViewController() = default;
@@ -37,7 +54,10 @@ QString PrefsSecurityViewController::prefLocalizedDisplayName()
     return QMMainLocalizedString(QStringLiteral("Security"), QStringLiteral("The name of the 'Security' preferences tab."));
 }
 
-QString PrefsSecurityViewController::prefItemImageIconName() { return QStringLiteral("system-lock-screen"); }
+QIcon PrefsSecurityViewController::prefItemImageIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("system-lock-screen"), QIcon::fromTheme(QStringLiteral("changes-prevent")));
+}
 
 QWidget* PrefsSecurityViewController::loadView()
 {
@@ -69,12 +89,12 @@ QWidget* PrefsSecurityViewController::loadView()
                                     QStringLiteral("Security pane: idle lock, after the minutes")),
         view);
     connect(m_idleLockEnabledButton, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_securityManager && on != m_securityManager->lockOnIdleEnabled())
-            m_securityManager->setLockOnIdleEnabled(on);
+        if (securityManager() && on != securityManager()->lockOnIdleEnabled())
+            securityManager()->setLockOnIdleEnabled(on);
     });
     connect(m_idleLockTimeField, &QSpinBox::valueChanged, this, [this](int minutes) {
-        if (m_securityManager && minutes != m_securityManager->minutesForIdleLock())
-            m_securityManager->setMinutesForIdleLock(minutes);
+        if (securityManager() && minutes != securityManager()->minutesForIdleLock())
+            securityManager()->setMinutesForIdleLock(minutes);
     });
     auto* idleRow = new QHBoxLayout;
     idleRow->addWidget(m_idleLockEnabledButton);
@@ -86,8 +106,8 @@ QWidget* PrefsSecurityViewController::loadView()
         QMMainLocalizedString(QStringLiteral("Lock when the computer goes to sleep"), QStringLiteral("Security pane")), view);
     m_sleepLockEnabledButton->setObjectName(QStringLiteral("sleepLockEnabledButton"));
     connect(m_sleepLockEnabledButton, &QCheckBox::toggled, this, [this](bool on) {
-        if (m_securityManager && on != m_securityManager->lockOnSleepEnabled())
-            m_securityManager->setLockOnSleepEnabled(on);
+        if (securityManager() && on != securityManager()->lockOnSleepEnabled())
+            securityManager()->setLockOnSleepEnabled(on);
     });
 
     m_biometricsContainer = new QWidget(view);
@@ -139,7 +159,8 @@ QWidget* PrefsSecurityViewController::loadView()
             { m_passwordEnabledButton, m_idleLockEnabledButton, m_sleepLockEnabledButton, m_showInspirationalQuotesButton })
             box->setLayoutDirection(Qt::RightToLeft);
     }
-    m_isPasswordEnabled = m_securityManager && m_securityManager->lockingEnabled();
+    observeSecurityManager();
+    m_isPasswordEnabled = securityManager() && securityManager()->lockingEnabled();
     refreshControls();
     return view;
 }
@@ -153,7 +174,7 @@ void PrefsSecurityViewController::setIsPasswordEnabled(bool enabled)
 void PrefsSecurityViewController::updatePasswordEnabledCheckbox()
 {
     if (m_passwordEnabledButton)
-        m_passwordEnabledButton->setChecked(m_securityManager && m_securityManager->lockingEnabled());
+        m_passwordEnabledButton->setChecked(securityManager() && securityManager()->lockingEnabled());
 }
 
 void PrefsSecurityViewController::refreshControls()
@@ -161,32 +182,32 @@ void PrefsSecurityViewController::refreshControls()
     if (!m_passwordEnabledButton)
         return;
     updatePasswordEnabledCheckbox();
-    const bool on = m_securityManager && m_securityManager->lockingEnabled();
+    const bool on = securityManager() && securityManager()->lockingEnabled();
     const QSignalBlocker idle(m_idleLockEnabledButton);
     const QSignalBlocker minutes(m_idleLockTimeField);
     const QSignalBlocker sleep(m_sleepLockEnabledButton);
     const QSignalBlocker biometrics(m_biometricsEnabledButton);
     const QSignalBlocker quotes(m_showInspirationalQuotesButton);
-    if (m_securityManager) {
-        m_idleLockEnabledButton->setChecked(m_securityManager->lockOnIdleEnabled());
-        m_idleLockTimeField->setValue(m_securityManager->minutesForIdleLock());
-        m_sleepLockEnabledButton->setChecked(m_securityManager->lockOnSleepEnabled());
+    if (securityManager()) {
+        m_idleLockEnabledButton->setChecked(securityManager()->lockOnIdleEnabled());
+        m_idleLockTimeField->setValue(securityManager()->minutesForIdleLock());
+        m_sleepLockEnabledButton->setChecked(securityManager()->lockOnSleepEnabled());
     }
     m_biometricsEnabledButton->setChecked(QMXPrefs::s().securityBiometricsEnabled());
     m_showInspirationalQuotesButton->setChecked(QMXPrefs::s().showInspirationalQuotes());
     for (QWidget* option : std::initializer_list<QWidget*> { m_idleLockEnabledButton, m_idleLockTimeField,
              m_sleepLockEnabledButton, m_biometricsEnabledButton, m_showInspirationalQuotesButton })
         option->setEnabled(on);
-    m_changePasswordButton->setEnabled(m_securityManager && m_securityManager->haveLockPassword());
-    m_unavailableMessage->setVisible(m_securityManager && m_securityManager->passwordUnavailable());
+    m_changePasswordButton->setEnabled(securityManager() && securityManager()->haveLockPassword());
+    m_unavailableMessage->setVisible(securityManager() && securityManager()->passwordUnavailable());
 }
 
 bool PrefsSecurityViewController::runModalPasswordSheet(std::function<void(bool ok)> completion)
 {
     QWidget* window = viewIfLoaded() ? viewIfLoaded()->window() : nullptr;
-    if (!window || !m_securityManager)
+    if (!window || !securityManager())
         return false;
-    auto* sheet = new PrefsPasswordSheetController(m_securityManager, window);
+    auto* sheet = new PrefsPasswordSheetController(securityManager(), window);
     return sheet->beginSheet(window, [sheet, completion = std::move(completion)](platform::ModalResponse response) {
         sheet->deleteLater();
         if (completion)
@@ -197,9 +218,9 @@ bool PrefsSecurityViewController::runModalPasswordSheet(std::function<void(bool 
 bool PrefsSecurityViewController::runModalUnlockSheet(std::function<void(bool ok)> completion)
 {
     QWidget* window = viewIfLoaded() ? viewIfLoaded()->window() : nullptr;
-    if (!window || !m_securityManager)
+    if (!window || !securityManager())
         return false;
-    auto* sheet = new PrefsPasswordUnlockSheetController(m_securityManager, window);
+    auto* sheet = new PrefsPasswordUnlockSheetController(securityManager(), window);
     return sheet->beginSheet(window, [sheet, completion = std::move(completion)](platform::ModalResponse response) {
         sheet->deleteLater();
         if (completion)
@@ -209,10 +230,10 @@ bool PrefsSecurityViewController::runModalUnlockSheet(std::function<void(bool ok
 
 void PrefsSecurityViewController::passwordEnabledCheckboxClicked()
 {
-    if (!m_securityManager)
+    if (!securityManager())
         return;
     const bool on = m_passwordEnabledButton->isChecked();
-    const bool current = m_securityManager->lockingEnabled();
+    const bool current = securityManager()->lockingEnabled();
     if (on == current)
         return;
     QPointer<PrefsSecurityViewController> self = this;
@@ -220,15 +241,15 @@ void PrefsSecurityViewController::passwordEnabledCheckboxClicked()
         const bool begun = runModalUnlockSheet([self](bool ok) {
             if (!self)
                 return;
-            if (ok && self->m_securityManager)
-                self->m_securityManager->setLockingEnabled(false);
+            if (ok && self->securityManager())
+                self->securityManager()->setLockingEnabled(false);
             self->updatePasswordEnabledCheckbox();
         });
         if (!begun)
             updatePasswordEnabledCheckbox();
         return;
     }
-    if (!m_securityManager->haveLockPassword()) {
+    if (!securityManager()->haveLockPassword()) {
         const bool begun = runModalPasswordSheet([self](bool ok) {
             if (!self)
                 return;
@@ -246,22 +267,22 @@ void PrefsSecurityViewController::passwordEnabledCheckboxClicked()
 
 void PrefsSecurityViewController::turnOnAfterPassword()
 {
-    if (!m_securityManager)
+    if (!securityManager())
         return;
-    if (m_securityManager->appLocked()) {
+    if (securityManager()->appLocked()) {
         QPointer<PrefsSecurityViewController> self = this;
         const bool begun = runModalUnlockSheet([self](bool ok) {
             if (!self)
                 return;
-            if (ok && self->m_securityManager)
-                self->m_securityManager->setLockingEnabled(true);
+            if (ok && self->securityManager())
+                self->securityManager()->setLockingEnabled(true);
             self->updatePasswordEnabledCheckbox();
         });
         if (!begun)
             updatePasswordEnabledCheckbox();
         return;
     }
-    m_securityManager->setLockingEnabled(true);
+    securityManager()->setLockingEnabled(true);
     updatePasswordEnabledCheckbox();
 }
 

@@ -6,13 +6,14 @@
 // The pane keeps no state of its own: everything is the passcode manager's,
 // and a change made elsewhere refreshes the controls.
 //
-// The sheets end asynchronously; the actions go on in their completions
+// It is the sixth pane of the Preferences window. The sheets end asynchronously; the actions go on in their completions
 // instead of a nested event loop.
 //
 // Main thread only.
 
+#include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
+
 #include "platform/ui/ModalResponse.h"
-#include "platform/ui/ViewController.h"
 
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
@@ -26,17 +27,18 @@ class QPushButton;
 class QSpinBox;
 class QWidget;
 
-class PrefsSecurityViewController : public platform::ViewController {
+class PrefsSecurityViewController : public QMXPrefsAbstractVC {
     Q_OBJECT
 public:
-    explicit PrefsSecurityViewController(QMXAppPasscodeManager* securityManager, QObject* parent = nullptr);
+    // Without a manager the pane takes the one of its preferences window's
+    // lock coordinator.
+    explicit PrefsSecurityViewController(QMXAppPasscodeManager* securityManager = nullptr, QObject* parent = nullptr);
     ~PrefsSecurityViewController() override;
 
     static QString prefLocalizedDisplayName();
-    // The freedesktop icon name of the pane's toolbar item.
-    static QString prefItemImageIconName();
+    static QIcon prefItemImageIcon();
 
-    QMXAppPasscodeManager* securityManager() const { return m_securityManager; }
+    QMXAppPasscodeManager* securityManager() const;
 
     bool isPasswordEnabled() const { return m_isPasswordEnabled; }
     void setIsPasswordEnabled(bool enabled);
@@ -65,8 +67,10 @@ protected:
 private:
     void refreshControls();
     void turnOnAfterPassword();
+    void observeSecurityManager();
 
-    QPointer<QMXAppPasscodeManager> m_securityManager;
+    QPointer<QMXAppPasscodeManager> m_givenSecurityManager;
+    QPointer<QMXAppPasscodeManager> m_observedSecurityManager;
     bool m_isPasswordEnabled = false;
     QCheckBox* m_passwordEnabledButton = nullptr;
     QPushButton* m_changePasswordButton = nullptr;

@@ -1,6 +1,7 @@
 #include "Quillmark/QMXPreferencePanes.h"
 
 #include "Quillmark/PrefsGeneralViewController.h"
+#include "Quillmark/PrefsSecurityViewController.h"
 #include "Quillmark/QMXWindowManager.h"
 
 #include "QMXKit/Account/PrefsSyncViewController.h"
@@ -15,6 +16,7 @@ QList<QMXPrefPaneClass> QMXPreferencePaneClasses()
     return {
         QMXPrefPaneClass::of<PrefsGeneralViewController>(),
         QMXPrefPaneClass::of<PrefsSyncViewController>(),
+        QMXPrefPaneClass::of<PrefsSecurityViewController>(),
     };
 }
 

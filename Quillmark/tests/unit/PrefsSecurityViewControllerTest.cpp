@@ -7,7 +7,9 @@
 #include "Quillmark/PrefsPasswordUnlockSheetController.h"
 #include "Quillmark/PrefsSecurityViewController.h"
 
+#include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
+#include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 #include "QMXKit/Locking/tests/LockTestSupport.h"
 
 #include "platform/ui/Alert.h"
@@ -252,6 +254,22 @@ TEST_F(PrefsSecurityViewControllerTest, the_idle_sleep_and_quote_controls_write_
     EXPECT_FALSE(pane->idleLockEnabledButton()->isEnabled()) << "the options wait for the lock";
     manager->setMinutesForIdleLock(0);
     EXPECT_EQ(pane->idleLockTimeField()->value(), 1);
+}
+
+TEST_F(PrefsSecurityViewControllerTest, in_the_preferences_window_the_pane_works_on_the_window_coordinator)
+{
+    savePassword(QStringLiteral("pw"));
+    QMXAppLockingManager locking(QMXAppPasscodeManager::setupManager(environment()), clock);
+    QMXPrefsWC preferences({ QMXPrefPaneClass::of<PrefsSecurityViewController>() }, &locking);
+    preferences.showForPrefPaneIdentifier(QStringLiteral("PrefsSecurityViewController"));
+    auto* shown = qobject_cast<PrefsSecurityViewController*>(preferences.activeVC());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->securityManager(), locking.passcodeManager());
+    EXPECT_TRUE(shown->changePasswordButton()->isEnabled()) << "the stored password is the coordinator's";
+    EXPECT_FALSE(shown->passwordEnabledButton()->isChecked());
+    locking.passcodeManager()->setLockingEnabled(true);
+    EXPECT_TRUE(shown->passwordEnabledButton()->isChecked());
+    preferences.close();
 }
 
 TEST_F(PrefsSecurityViewControllerTest, the_pane_with_the_lock_on_draws_its_controls)
