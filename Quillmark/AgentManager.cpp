@@ -3,6 +3,7 @@
 #include "QMXKit/LoginItem/QMXHelperApplication.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/Reminders/RemindersManager.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
@@ -18,7 +19,7 @@ AgentManager::Environment AgentManager::applicationEnvironment()
 {
     Environment environment;
     environment.makeLoginItem = [] { return LoginItem(kHelperApplicationId); };
-    environment.disableReminders = [] { QMXPrefs::sharedPrefs().setRemindersEnabled(false); };
+    environment.disableReminders = [] { RemindersManager::sharedManager().setRemindersAreEnabled(false); };
     environment.postValuesDidChange = [] { notifyValuesDidChangeToSession(); };
     return environment;
 }

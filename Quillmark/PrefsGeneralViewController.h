@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
 
 #include "platform/ui/ModalResponse.h"
@@ -28,9 +29,6 @@ namespace platform {
 class Alert;
 class ManagedObjectContext;
 }
-
-inline const QString QuillmarkMenuBarEntryShortcutDidChangeNotification
-    = QStringLiteral("com.quillmarkapp.QuillmarkMenuBarEntryShortcutDidChangeNotification");
 
 class PrefsGeneralViewController : public QMXPrefsAbstractVC {
     Q_OBJECT

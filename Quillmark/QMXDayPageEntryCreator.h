@@ -35,6 +35,7 @@ class QMJournal;
 class QMVisit;
 class QMXWaitForPromiseDragSheetController;
 namespace platform {
+class ManagedObject;
 class ManagedObjectContext;
 }
 

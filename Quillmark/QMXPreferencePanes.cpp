@@ -2,6 +2,7 @@
 
 #include "Quillmark/PrefsGeneralViewController.h"
 #include "Quillmark/PrefsRemindersViewController.h"
+#include "Quillmark/PrefsSecurityViewController.h"
 #include "Quillmark/PrefsTemplatesViewController.h"
 #include "Quillmark/QMXWindowManager.h"
 
@@ -18,6 +19,7 @@ QList<QMXPrefPaneClass> QMXPreferencePaneClasses()
         QMXPrefPaneClass::of<PrefsGeneralViewController>(),
         QMXPrefPaneClass::of<PrefsSyncViewController>(),
         QMXPrefPaneClass::of<PrefsRemindersViewController>(),
+        QMXPrefPaneClass::of<PrefsSecurityViewController>(),
         QMXPrefPaneClass::of<PrefsTemplatesViewController>(),
     };
 }

@@ -19,6 +19,7 @@ PACKAGES=(
   qt6-multimedia-dev
   libical-dev
   libxcb1-dev libxcb-keysyms1-dev
+  libxss-dev libx11-dev
 )
 
 missing=()

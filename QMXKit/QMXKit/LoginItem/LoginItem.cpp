@@ -89,7 +89,7 @@ LoginItem::Environment LoginItem::environmentForBundleID(const QString& bundleID
     environment.executablePath = program;
     environment.isRunning = [] {
         QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-        return bus && bus->isServiceRegistered(QMXHelperBusName).value();
+        return bus && bus->isServiceRegistered(kHelperBusName).value();
     };
     environment.start = [program] { return QProcess::startDetached(program, {}); };
     environment.quit = [] {
@@ -97,13 +97,13 @@ LoginItem::Environment LoginItem::environmentForBundleID(const QString& bundleID
         if (!bus.isConnected())
             return false;
         const QDBusMessage call
-            = QDBusMessage::createMethodCall(QMXHelperBusName, QMXHelperObjectPath, QMXHelperInterface, QMXHelperQuitMethod);
+            = QDBusMessage::createMethodCall(kHelperBusName, kHelperBusPath, kHelperBusInterface, QMXHelperQuitMethod);
         return bus.send(call);
     };
     environment.waitUntilStopped = [] {
         QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
         const QDeadlineTimer deadline(3000);
-        while (bus && bus->isServiceRegistered(QMXHelperBusName).value() && !deadline.hasExpired())
+        while (bus && bus->isServiceRegistered(kHelperBusName).value() && !deadline.hasExpired())
             QThread::msleep(50);
     };
     return environment;

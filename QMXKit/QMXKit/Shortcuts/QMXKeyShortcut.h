@@ -1,12 +1,14 @@
 #pragma once
-// A global keyboard shortcut as the programs of the system store it: the
-// key as a virtual key code of the stored form (the positions of the keys
-// of a US keyboard: A 0, S 1, D 2 … J 38) and the modifier keys as flags.
+// A global keyboard shortcut as the recorder holds it: the key as a
+// classic virtual key code (KeyCommands/QMXClassicKeyCodes.h: the keys of
+// a US keyboard, D 2, J 38) and the modifier keys as event flags.
 //
 // Two sets of modifier flags exist. The stored preference (and the helper
 // that reads it) uses the classic masks; the recorder works with event
 // flags. Qt's keys map onto them so: Super (Qt's Meta) is command, Ctrl
 // is control, Alt is option, Shift is shift.
+
+#include "QMXKit/KeyCommands/QMXClassicKeyCodes.h"
 
 #include <QKeySequence>
 #include <QString>
@@ -14,11 +16,6 @@
 
 #include <optional>
 
-// Classic masks (stored in "modifierFlags" of the preference).
-inline constexpr quint32 QMXClassicCommandKey = 0x100;
-inline constexpr quint32 QMXClassicShiftKey = 0x200;
-inline constexpr quint32 QMXClassicOptionKey = 0x800;
-inline constexpr quint32 QMXClassicControlKey = 0x1000;
 // Event flags (the recorder's form).
 inline constexpr quint32 QMXEventShiftFlag = 0x20000;
 inline constexpr quint32 QMXEventControlFlag = 0x40000;
@@ -51,7 +48,6 @@ struct QMXKeyShortcut {
 quint32 QMXEventFlagsFromClassicModifiers(quint32 classic);
 quint32 QMXClassicModifiersFromEventFlags(quint32 eventFlags);
 
-// The stored key code of a Qt key, or -1; the Qt key of a stored key code,
-// or Qt::Key_unknown.
-int QMXVirtualKeyCodeForQtKey(int key);
-int QMXQtKeyForVirtualKeyCode(int keyCode);
+// The key under a symbol that Qt names with Shift held on a US keyboard
+// (Key_Exclam is Key_1); any other key as it is.
+int QMXUnshiftedKey(int key);

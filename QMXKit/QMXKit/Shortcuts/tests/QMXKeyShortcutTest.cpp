@@ -34,19 +34,22 @@ TEST(QMXKeyShortcut, classic_masks_and_event_flags_convert_both_ways)
     EXPECT_EQ(QMXEventFlagsFromClassicModifiers(0x300 | 0x400 | 0x1 | 0x80), 0x120000u);
 }
 
-TEST(QMXKeyShortcut, keys_map_to_the_stored_codes)
+TEST(QMXKeyShortcut, shifted_symbols_record_their_keys)
 {
     const struct {
         int key;
         int code;
-    } cases[] = { { Qt::Key_A, 0 }, { Qt::Key_D, 2 }, { Qt::Key_J, 38 }, { Qt::Key_Space, 49 }, { Qt::Key_1, 18 },
-        { Qt::Key_Exclam, 18 }, { Qt::Key_F1, 122 }, { Qt::Key_Up, 126 }, { Qt::Key_Return, 36 } };
-    for (const auto& c : cases)
-        EXPECT_EQ(QMXVirtualKeyCodeForQtKey(c.key), c.code) << c.key;
-    EXPECT_EQ(QMXQtKeyForVirtualKeyCode(18), int(Qt::Key_1)) << "the unshifted key comes back";
-    EXPECT_EQ(QMXQtKeyForVirtualKeyCode(38), int(Qt::Key_J));
-    EXPECT_EQ(QMXVirtualKeyCodeForQtKey(Qt::Key_MediaPlay), -1);
-    EXPECT_EQ(QMXQtKeyForVirtualKeyCode(999), int(Qt::Key_unknown));
+    } cases[] = { { Qt::Key_J, 38 }, { Qt::Key_1, 18 }, { Qt::Key_Exclam, 18 }, { Qt::Key_Question, 44 },
+        { Qt::Key_Plus, 24 } };
+    for (const auto& c : cases) {
+        const std::optional<QMXKeyShortcut> shortcut = QMXKeyShortcut::fromQtKey(c.key, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(shortcut) << c.key;
+        EXPECT_EQ(shortcut->keyCode, c.code) << c.key;
+    }
+    EXPECT_EQ(QMXUnshiftedKey(Qt::Key_Exclam), int(Qt::Key_1));
+    EXPECT_EQ(QMXUnshiftedKey(Qt::Key_J), int(Qt::Key_J));
+    EXPECT_EQ((QMXKeyShortcut { 18, QMXEventControlFlag }).qtKey(), int(Qt::Key_1)) << "the unshifted key comes back";
+    EXPECT_EQ((QMXKeyShortcut { 999, QMXEventControlFlag }).qtKey(), int(Qt::Key_unknown));
 }
 
 TEST(QMXKeyShortcut, a_shortcut_needs_a_key_and_a_modifier_beyond_shift)
