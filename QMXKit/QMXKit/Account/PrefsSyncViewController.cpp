@@ -86,8 +86,21 @@ QString PrefsSyncViewController::prefLocalizedDisplayName()
 
 QIcon PrefsSyncViewController::prefItemImageIcon()
 {
-    return QIcon::fromTheme(QStringLiteral("folder-cloud"),
-        QIcon::fromTheme(QStringLiteral("network-server"), QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon)));
+    if (const QIcon themed = QIcon::fromTheme(QStringLiteral("folder-cloud")); !themed.isNull())
+        return themed;
+    // Without an icon theme: a cloud drawn at the toolbar's size.
+    QPixmap cloud(64, 64);
+    cloud.fill(Qt::transparent);
+    QPainter painter(&cloud);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
+    shape.addEllipse(QRectF(6, 28, 22, 22));
+    shape.addEllipse(QRectF(17, 14, 30, 30));
+    shape.addEllipse(QRectF(36, 26, 22, 22));
+    shape.addRect(QRectF(17, 34, 30, 16));
+    painter.fillPath(shape, QColor(0x3D, 0x7E, 0xC9));
+    return QIcon(cloud);
 }
 
 PrefsSyncViewController::Environment PrefsSyncViewController::applicationEnvironment()
