@@ -14,6 +14,8 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
+#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
@@ -246,4 +248,20 @@ TEST_F(PrefsSyncViewControllerTest, a_file_shared_by_two_attachments_counts_once
     PrefsSyncViewController* pane = openPane();
     ASSERT_TRUE(waitUntil([&] { return pane->storageTextField()->text() != QStringLiteral("Calculating..."); }));
     EXPECT_FALSE(pane->storageTextField()->text().isEmpty());
+}
+
+TEST_F(PrefsSyncViewControllerTest, rejected_credentials_warn_and_the_button_signs_out)
+{
+    signIn();
+    services->status().setErrorForAccount(QMError(QMSyncErrorDomain, int(QMSyncError::credentialsProblem)));
+    QMXPrefs::sharedPrefs().setHasShownAppleIDLoginPrompt(true);
+    PrefsSyncViewController* pane = openPane();
+    EXPECT_EQ(pane->signInOutButton()->text(), QStringLiteral("\u26A0\uFE0F Sign In"));
+    EXPECT_FALSE(pane->nameField()->isHidden()) << "the local user still shows";
+
+    // Sync does not run here, so signing out asks nothing.
+    QTest::mouseClick(pane->signInOutButton(), Qt::LeftButton);
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(loginWindowsShown, 0) << "with a local user the button signs out first";
+    EXPECT_FALSE(QMXPrefs::sharedPrefs().hasShownAppleIDLoginPrompt());
 }
