@@ -108,7 +108,8 @@ TEST_F(RunningCopies, the_windows_columns_answer_clicks_and_keys)
         waitUntil(
             [&] {
                 for (const QString& shown : windowsOf(running)) {
-                    if (shown != window)
+                    // Rows on the way may open the preferences window.
+                    if (shown != window && windowName(shown) != QStringLiteral("General") && windowName(shown) != QStringLiteral("Sync"))
                         signIn = shown;
                 }
                 return !signIn.isEmpty();
