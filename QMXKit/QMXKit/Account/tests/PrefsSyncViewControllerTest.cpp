@@ -5,6 +5,7 @@
 
 #include "QMXKit/Account/PrefsSyncViewController.h"
 #include "QMXKit/Account/QMXLocalMediaStorage.h"
+#include "QMXKit/Account/tests/BrowserRecorder.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
@@ -12,6 +13,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
@@ -264,4 +266,18 @@ TEST_F(PrefsSyncViewControllerTest, rejected_credentials_warn_and_the_button_sig
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(loginWindowsShown, 0) << "with a local user the button signs out first";
     EXPECT_FALSE(QMXPrefs::sharedPrefs().hasShownAppleIDLoginPrompt());
+}
+
+TEST_F(PrefsSyncViewControllerTest, the_links_open_pages_in_the_browser)
+{
+    loginwindowtest::BrowserRecorder browser;
+    PrefsSyncViewController* pane = openPane();
+    pane->getQuillmarkForiOS();
+    pane->learnMoreClicked();
+    signIn();
+    QTest::mouseClick(openPane()->accountInfoButton(), Qt::LeftButton);
+    ASSERT_EQ(browser.opened.size(), 3);
+    EXPECT_EQ(browser.opened.at(0).scheme(), QStringLiteral("https"));
+    EXPECT_NE(browser.opened.at(0), browser.opened.at(1));
+    EXPECT_EQ(browser.opened.at(2), QMWebConstants::accountHomeURL());
 }
