@@ -20,6 +20,8 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -49,8 +51,27 @@ QString PrefsGeneralViewController::prefLocalizedDisplayName()
 
 QIcon PrefsGeneralViewController::prefItemImageIcon()
 {
-    return QIcon::fromTheme(QStringLiteral("preferences-system"),
-        QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    if (const QIcon themed = QIcon::fromTheme(QStringLiteral("preferences-system")); !themed.isNull())
+        return themed;
+    // Without an icon theme: a gear drawn at the toolbar's size.
+    QPixmap gear(64, 64);
+    gear.fill(Qt::transparent);
+    QPainter painter(&gear);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(32, 32);
+    QPainterPath shape;
+    shape.addEllipse(QPointF(0, 0), 20, 20);
+    for (int tooth = 0; tooth < 8; ++tooth) {
+        QTransform turn;
+        turn.rotate(tooth * 45.0);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(-5, -28, 10, 12), 2, 2);
+        shape = shape.united(turn.map(box));
+    }
+    QPainterPath hole;
+    hole.addEllipse(QPointF(0, 0), 8, 8);
+    painter.fillPath(shape.subtracted(hole), QColor(0x6B, 0x72, 0x7C));
+    return QIcon(gear);
 }
 
 PrefsGeneralViewController::Environment PrefsGeneralViewController::applicationEnvironment()

@@ -33,6 +33,17 @@ QMXPrefsWC* QMXInstallPreferencesWindow(QMXAppLockingManager* appLockingManager)
     auto* controller = new QMXPrefsWC(QMXPreferencePaneClasses(), appLockingManager, QCoreApplication::instance());
     controller->setWindowFrameAutosaveName(QStringLiteral("QuillmarkPreferencesWindow"));
     QMXPrefsWC::setShared(controller);
+    // The window goes with the other windows at quit, while the
+    // application object still stands.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QPointer<QMXPrefsWC> weakController = controller;
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, [weakController] {
+            if (!weakController)
+                return;
+            weakController->close();
+            delete weakController.data();
+        });
+    }
     return controller;
 }
 

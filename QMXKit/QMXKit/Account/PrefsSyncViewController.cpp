@@ -41,6 +41,7 @@ namespace {
 
 // Pages of the maker's site the pane links to.
 const QUrl SyncLearnMoreURL(QStringLiteral("https://quillmark.app/guides/sync"));
+const QUrl MobileApplicationURL(QStringLiteral("https://quillmark.app/mobile"));
 
 std::optional<PrefsSyncViewController::Environment>& overriddenEnvironment()
 {
@@ -86,8 +87,21 @@ QString PrefsSyncViewController::prefLocalizedDisplayName()
 
 QIcon PrefsSyncViewController::prefItemImageIcon()
 {
-    return QIcon::fromTheme(QStringLiteral("folder-cloud"),
-        QIcon::fromTheme(QStringLiteral("network-server"), QApplication::style()->standardIcon(QStyle::SP_DriveNetIcon)));
+    if (const QIcon themed = QIcon::fromTheme(QStringLiteral("folder-cloud")); !themed.isNull())
+        return themed;
+    // Without an icon theme: a cloud drawn at the toolbar's size.
+    QPixmap cloud(64, 64);
+    cloud.fill(Qt::transparent);
+    QPainter painter(&cloud);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
+    shape.addEllipse(QRectF(6, 28, 22, 22));
+    shape.addEllipse(QRectF(17, 14, 30, 30));
+    shape.addEllipse(QRectF(36, 26, 22, 22));
+    shape.addRect(QRectF(17, 34, 30, 16));
+    painter.fillPath(shape, QColor(0x3D, 0x7E, 0xC9));
+    return QIcon(cloud);
 }
 
 PrefsSyncViewController::Environment PrefsSyncViewController::applicationEnvironment()
@@ -227,9 +241,14 @@ QWidget* PrefsSyncViewController::loadView()
     syncButtons->addWidget(m_pauseButton);
     syncButtons->addStretch(1);
     syncButtons->addWidget(m_learnMoreButton);
+    auto* phone = new QPushButton(kitText("Get Quillmark for Your Phone…", "Link to the mobile application"), syncBox);
+    phone->setObjectName(QStringLiteral("getQuillmarkForPhoneButton"));
+    phone->setFlat(true);
+    connect(phone, &QPushButton::clicked, this, [this] { getQuillmarkForiOS(); });
     sync->addWidget(m_syncStatusLabel);
     sync->addWidget(m_syncStatusDetailLabel);
     sync->addLayout(syncButtons);
+    sync->addWidget(phone, 0, Qt::AlignLeft);
     right->addWidget(syncBox);
 
     auto* mediaBox = new QGroupBox(kitText("Media on This Computer", "Group title of the media storage settings"), view);
@@ -491,6 +510,11 @@ void PrefsSyncViewController::updateSyncButtons()
     m_pauseButton->setEnabled(enabled);
     m_pauseButton->setText(paused ? kitText("Unpause sync", "Button of the Sync pane while sync is paused")
                                   : kitText("Pause sync for 24 hours", "Button of the Sync pane"));
+}
+
+void PrefsSyncViewController::getQuillmarkForiOS()
+{
+    QDesktopServices::openUrl(MobileApplicationURL);
 }
 
 void PrefsSyncViewController::learnMoreClicked()

@@ -75,6 +75,7 @@ public:
     void setEnvironment(Environment environment) { m_environment = std::move(environment); }
 
     // Actions.
+    void getQuillmarkForiOS();
     void learnMoreClicked();
     void accountInfoButtonClicked();
     void syncNowClicked();

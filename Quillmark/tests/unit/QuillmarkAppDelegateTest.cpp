@@ -176,3 +176,42 @@ TEST_F(QuillmarkAppDelegateTest, a_continue_activity_link_runs_in_the_first_wind
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuillmarkAppDelegateTest, the_start_refreshes_the_helper_and_preferences_open_once_ready_and_unlocked)
+{
+    const struct {
+        bool newVersion;
+    } cases[] = { { false }, { true } };
+    for (const auto& c : cases) {
+        QuillmarkAppDelegate fresh(manager);
+        QList<bool> refreshedWith;
+        int preferencesShown = 0;
+        QuillmarkAppDelegate::LaunchSteps steps;
+        steps.prepareStore = [](QuillmarkAppDelegate::StoreCompletion completion) { completion(std::nullopt); };
+        steps.isNewVersion = [&c] { return c.newVersion; };
+        steps.refreshHelperLoginItem = [&refreshedWith](bool newVersion) { refreshedWith.append(newVersion); };
+        steps.showPreferences = [&preferencesShown] { ++preferencesShown; };
+        fresh.setLaunchSteps(steps);
+        manager.setReadiness({ [&fresh] { return fresh.isReady(); },
+            [&fresh](std::function<void()> block) { fresh.executeBlockWhenReady(std::move(block)); } });
+
+        EXPECT_FALSE(fresh.validateAction(QStringLiteral("showPreferences:"), nullptr)) << "nothing before readiness";
+        fresh.applicationDidFinishLaunching();
+        ASSERT_TRUE(QTest::qWaitFor([&fresh] { return fresh.isMainWindowLoaded(); }, 5000));
+        EXPECT_EQ(refreshedWith, QList<bool>({ c.newVersion })) << "once per start, told whether the version is new";
+
+        EXPECT_TRUE(fresh.validateAction(QStringLiteral("showPreferences:"), nullptr));
+        EXPECT_TRUE(fresh.performAction(QStringLiteral("showPreferences:"), {}));
+        EXPECT_EQ(preferencesShown, 1);
+        lock.setLocked(true);
+        EXPECT_FALSE(fresh.validateAction(QStringLiteral("showPreferences:"), nullptr)) << "off while locked";
+        fresh.performAction(QStringLiteral("showPreferences:"), {});
+        EXPECT_EQ(preferencesShown, 1);
+        lock.setLocked(false);
+        fresh.applicationWillTerminate();
+    }
+}
+
+} // namespace

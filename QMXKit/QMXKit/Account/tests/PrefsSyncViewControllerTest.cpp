@@ -5,6 +5,7 @@
 
 #include "QMXKit/Account/PrefsSyncViewController.h"
 #include "QMXKit/Account/QMXLocalMediaStorage.h"
+#include "QMXKit/Account/tests/BrowserRecorder.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
@@ -12,8 +13,11 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
+#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
@@ -246,4 +250,34 @@ TEST_F(PrefsSyncViewControllerTest, a_file_shared_by_two_attachments_counts_once
     PrefsSyncViewController* pane = openPane();
     ASSERT_TRUE(waitUntil([&] { return pane->storageTextField()->text() != QStringLiteral("Calculating..."); }));
     EXPECT_FALSE(pane->storageTextField()->text().isEmpty());
+}
+
+TEST_F(PrefsSyncViewControllerTest, rejected_credentials_warn_and_the_button_signs_out)
+{
+    signIn();
+    services->status().setErrorForAccount(QMError(QMSyncErrorDomain, int(QMSyncError::credentialsProblem)));
+    QMXPrefs::sharedPrefs().setHasShownAppleIDLoginPrompt(true);
+    PrefsSyncViewController* pane = openPane();
+    EXPECT_EQ(pane->signInOutButton()->text(), QStringLiteral("\u26A0\uFE0F Sign In"));
+    EXPECT_FALSE(pane->nameField()->isHidden()) << "the local user still shows";
+
+    // Sync does not run here, so signing out asks nothing.
+    QTest::mouseClick(pane->signInOutButton(), Qt::LeftButton);
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(loginWindowsShown, 0) << "with a local user the button signs out first";
+    EXPECT_FALSE(QMXPrefs::sharedPrefs().hasShownAppleIDLoginPrompt());
+}
+
+TEST_F(PrefsSyncViewControllerTest, the_links_open_pages_in_the_browser)
+{
+    loginwindowtest::BrowserRecorder browser;
+    PrefsSyncViewController* pane = openPane();
+    pane->getQuillmarkForiOS();
+    pane->learnMoreClicked();
+    signIn();
+    QTest::mouseClick(openPane()->accountInfoButton(), Qt::LeftButton);
+    ASSERT_EQ(browser.opened.size(), 3);
+    EXPECT_EQ(browser.opened.at(0).scheme(), QStringLiteral("https"));
+    EXPECT_NE(browser.opened.at(0), browser.opened.at(1));
+    EXPECT_EQ(browser.opened.at(2), QMWebConstants::accountHomeURL());
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -168,6 +169,31 @@ TEST_F(QMXJournalPickerViewControllerTest, pop_out_buttons_only_for_a_delegate_t
     ASSERT_TRUE(cell->showPopoutButton());
     cell->popoutButton()->click();
     EXPECT_EQ(popped, QStringList({ "Travel" }));
+}
+
+TEST_F(QMXJournalPickerViewControllerTest, a_rows_context_menu_comes_from_the_delegate_for_its_option)
+{
+    QMXJournalPickerViewController picker;
+    picker.setViewModel(QMXJournalPickerViewModel::viewModelWithOptions(options, {}));
+    picker.view();
+    QMXJournalPickerCellView* cell = picker.rowViewForRow(3)->cellView();
+    ASSERT_TRUE(cell->contextMenuProvider);
+    EXPECT_EQ(cell->contextMenuProvider(*cell), nullptr) << "no menu without the delegate's operation";
+
+    QMenu menu;
+    QStringList askedFor;
+    QMXJournalPickerViewControllerDelegate delegate;
+    delegate.contextMenuForOption = [&](QMXJournalPickerViewController&, QMXJournalPickerOption& option) {
+        askedFor.append(option.name());
+        return &menu;
+    };
+    picker.setDelegate(delegate);
+    cell = picker.rowViewForRow(3)->cellView();
+    EXPECT_EQ(cell->contextMenuProvider(*cell), &menu);
+    EXPECT_EQ(askedFor, QStringList({ "Family" }));
+    ASSERT_NE(picker.optionForCellView(cell), nullptr);
+    EXPECT_EQ(picker.optionForCellView(cell)->name(), QStringLiteral("Family"));
+    EXPECT_NE(picker.optionForCellView(cell), options.at(3).get()) << "the controller works on its own copy";
 }
 
 TEST_F(QMXJournalPickerViewControllerTest, gear_and_plus_go_to_the_delegate)
