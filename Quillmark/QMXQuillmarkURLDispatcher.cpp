@@ -63,6 +63,7 @@ QMXQuillmarkURLDispatcher::Environment QMXQuillmarkURLDispatcher::applicationEnv
         environment.mainContext = &model->mainContext();
     environment.hasMainWindow = [] { return platform::CommandRouter::mainWindow() != nullptr; };
     environment.promptManager = &QMSuggestedTemplateAndPromptManager::manager();
+    environment.showPreferences = [] { platform::CommandRouter::shared().sendAction(QStringLiteral("showPreferences:")); };
     return environment;
 }
 

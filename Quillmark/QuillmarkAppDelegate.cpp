@@ -1,10 +1,12 @@
 #include "Quillmark/QuillmarkAppDelegate.h"
 
 #include "Quillmark/QMXDataVersionGuard.h"
-#include "Quillmark/QMXOpenedFiles.h"
+#include "Quillmark/QMXOpenedFileKinds.h"
 #include "Quillmark/QMXOtherInstancesManager.h"
 #include "Quillmark/QMXQuillmarkURLDispatcher.h"
+#include "Quillmark/QMXUserActivityDispatcher.h"
 #include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/QuillmarkAppCommands.h"
 
 #include "QMXKit/Account/QMXApplicationVisibility.h"
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
@@ -175,28 +177,9 @@ bool QuillmarkAppDelegate::isLocked() const
 
 void QuillmarkAppDelegate::registerCommands()
 {
-    // The delegate's commands wait for readiness and are off while locked.
-    const auto unlockedAndReady = [this](QAction*) { return m_isReady && !isLocked(); };
-    registerAction(
-        QStringLiteral("handleNewEntry:"),
-        [this](const platform::ActionSender&) {
-            if (QMXManagedJournalWindow* controller = m_windowManager.defaultController())
-                controller->handleNewEntry();
-        },
-        unlockedAndReady);
-    registerAction(
-        QStringLiteral("showMainWindow:"), [this](const platform::ActionSender&) { m_windowManager.showWindow(); },
-        unlockedAndReady);
+    // Quitting is the application's own and works locked or not.
     registerAction(QStringLiteral("terminate:"), [](const platform::ActionSender&) { QCoreApplication::quit(); });
-    // The preferences window comes with its own step; until then the
-    // command is there and greyed.
-    registerAction(
-        QStringLiteral("showPreferences:"),
-        [this](const platform::ActionSender&) {
-            if (m_steps.showPreferences && !isLocked())
-                m_steps.showPreferences();
-        },
-        [this](QAction*) { return static_cast<bool>(m_steps.showPreferences) && !isLocked() && m_isReady; });
+    QuillmarkAppCommands::install(*this);
 }
 
 bool QuillmarkAppDelegate::applicationWillFinishLaunching(const QStringList& handedOver)
@@ -278,6 +261,10 @@ void QuillmarkAppDelegate::startApplication()
     if (m_steps.isNewVersion && m_steps.isNewVersion())
         QMXLogInfo("Running a new version of Quillmark.");
     loadInitialWindowIfNeeded();
+    if (QuillmarkAppCommands* commands = QuillmarkAppCommands::of(this)) {
+        commands->promptToEnableMenuBarIfNecessary();
+        commands->showRestrictedJournalsWarningIfNeeded();
+    }
     setMainWindowLoaded(true);
     if (m_steps.updatePreviousVersion)
         m_steps.updatePreviousVersion();
@@ -358,8 +345,12 @@ void QuillmarkAppDelegate::processPendingURLActionsIfNeeded()
     handleQuillmarkURL(url);
 }
 
-void QuillmarkAppDelegate::openURLs(const QStringList& urls)
+void QuillmarkAppDelegate::openURLs(const QStringList& handedOver)
 {
+    // Activities to continue travel as arguments of their own.
+    const QStringList urls = QMXUserActivityDispatcher::continueActivityArguments(*this, handedOver);
+    if (urls.isEmpty())
+        return;
     QMXLogInfo("Gonna open a URL: %@", urls.join(QStringLiteral(", ")));
     bool anyOfTheScheme = false;
     for (const QString& url : urls) {
@@ -370,13 +361,7 @@ void QuillmarkAppDelegate::openURLs(const QStringList& urls)
     }
     if (anyOfTheScheme)
         return;
-    const QList<QUrl> files = QMXOpenedFiles::fileURLs(urls);
-    if (files.isEmpty())
-        return;
-    executeBlockWhenReady([this, files] {
-        if (const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel())
-            QMXOpenedFiles::openFilesInNewEntry(m_windowManager, model->mainContext(), files);
-    });
+    QMXOpenedFileKinds::openFileArguments(*this, urls);
 }
 
 bool QuillmarkAppDelegate::handleQuillmarkURL(const QString& urlText)

@@ -58,7 +58,6 @@ public:
         std::function<void()> updatePreviousVersion;
         // Carries out a URL of the scheme once URLs can run.
         std::function<bool(const QString& urlText)> handleURL;
-        std::function<void()> showPreferences;
     };
 
     explicit QuillmarkAppDelegate(QMXWindowManager& windowManager, QObject* parent = nullptr);
@@ -66,6 +65,8 @@ public:
 
     // The running delegate (the last one made); null before.
     static QuillmarkAppDelegate* instance();
+    // The application's commands (QuillmarkAppCommands) register here.
+    using platform::Responder::registerAction;
     // The running application's steps.
     static LaunchSteps applicationLaunchSteps();
     void setLaunchSteps(LaunchSteps steps) { m_steps = std::move(steps); }

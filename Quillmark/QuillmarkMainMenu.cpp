@@ -1,40 +1,224 @@
 #include "Quillmark/QuillmarkMainMenu.h"
 
-#include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "Quillmark/QuillmarkAppCommands.h"
+#include "Quillmark/QuillmarkAppDelegate.h"
+#include "Quillmark/QuillmarkWebLinks.h"
 
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Templates/QMTemplate.h"
+
+#include "platform/ui/CommandActionSelector.h"
 #include "platform/ui/CommandRouter.h"
 
+#include <QList>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
+
+using platform::CommandRouter;
 
 QString menuText(const char* text)
 {
     return QMXKitLocalizedString(QString::fromUtf8(text), QStringLiteral("Main menu item"));
 }
 
+const char* const importMenuName = "QuillmarkImportMenu";
+const char* const exportMenuName = "QuillmarkExportMenu";
+
+QuillmarkMainMenu::SubmenuBuilder& importBuilder()
+{
+    static QuillmarkMainMenu::SubmenuBuilder builder;
+    return builder;
+}
+
+QuillmarkMainMenu::SubmenuBuilder& exportBuilder()
+{
+    static QuillmarkMainMenu::SubmenuBuilder builder;
+    return builder;
+}
+
+QList<QPointer<QMenuBar>>& populatedBars()
+{
+    static QList<QPointer<QMenuBar>> bars;
+    return bars;
+}
+
+QuillmarkAppCommands* commands()
+{
+    return QuillmarkAppCommands::of(QuillmarkAppDelegate::instance());
+}
+
+QAction* command(QMenu* menu, const QString& selector, const QString& title, const QKeySequence& shortcut = {})
+{
+    QAction* action = CommandRouter::makeCommandAction(selector, title, shortcut, menu);
+    menu->addAction(action);
+    return action;
+}
+
+QMenu* submenu(const QMenuBar* bar, const char* name)
+{
+    return bar ? bar->findChild<QMenu*>(QString::fromLatin1(name)) : nullptr;
+}
+
+void rebuildTemplateMenu(QMenu* templates)
+{
+    templates->clear();
+    QuillmarkAppCommands* appCommands = commands();
+    if (!appCommands)
+        return;
+    for (QMTemplate* entryTemplate : appCommands->templatesForMenu()) {
+        QAction* item = CommandRouter::makeCommandAction(QStringLiteral("handleNewEntryWithTemplatesWithItem:"),
+            entryTemplate->displayTitle(), {}, templates, QuillmarkAppDelegate::instance());
+        item->setData(QVariant::fromValue(entryTemplate));
+        templates->addAction(item);
+    }
+}
+
+void updateFileMenu(QAction* first, QAction* second, QMenu* templates, QMenu* import, QMenu* exports)
+{
+    const QList<QuillmarkAppCommands::NewEntryItem> items
+        = QuillmarkAppCommands::newEntryItems(QMXPrefs::sharedPrefs().shouldOpenEntryInNewWindow());
+    first->setText(items[0].title);
+    platform::setCommandActionSelector(first, items[0].action);
+    second->setText(items[1].title);
+    platform::setCommandActionSelector(second, items[1].action);
+    rebuildTemplateMenu(templates);
+    QuillmarkAppCommands* appCommands = commands();
+    const bool usable = appCommands && appCommands->exportImportEnabled();
+    import->menuAction()->setEnabled(usable && !import->isEmpty());
+    exports->menuAction()->setEnabled(usable && !exports->isEmpty());
+}
+
+void buildFileMenu(QMenuBar* bar)
+{
+    QMenu* file = bar->addMenu(menuText("&File"));
+    QAction* first = command(file, QStringLiteral("handleNewEntry:"), menuText("New Entry"), QKeySequence::New);
+    QAction* second = command(file, QStringLiteral("handleNewEntryInNewWindow:"), menuText("New Entry In New Window"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    QMenu* templates = file->addMenu(menuText("New Entry From Template"));
+    templates->setObjectName(QStringLiteral("QuillmarkTemplateMenu"));
+    command(file, QStringLiteral("handleNewJournal:"), menuText("New Journal…"));
+    file->addSeparator();
+    QMenu* import = file->addMenu(menuText("Import"));
+    import->setObjectName(QString::fromLatin1(importMenuName));
+    QMenu* exports = file->addMenu(menuText("Export"));
+    exports->setObjectName(QString::fromLatin1(exportMenuName));
+    if (importBuilder())
+        importBuilder()(import);
+    if (exportBuilder())
+        exportBuilder()(exports);
+    file->addSeparator();
+    command(file, QStringLiteral("performClose:"), menuText("Close"), QKeySequence::Close);
+    command(file, QStringLiteral("terminate:"), menuText("Quit Quillmark"), QKeySequence::Quit);
+    // Before the router's validation of the same opening, which then sees
+    // the swapped commands.
+    QObject::connect(file, &QMenu::aboutToShow, file,
+        [first, second, templates, import, exports] { updateFileMenu(first, second, templates, import, exports); });
+    CommandRouter::shared().attachMenu(file);
+}
+
+void buildEditMenu(QMenuBar* bar)
+{
+    QMenu* edit = bar->addMenu(menuText("&Edit"));
+    command(edit, QStringLiteral("performFindPanelAction:"), menuText("Find…"), QKeySequence::Find);
+    edit->addSeparator();
+    command(edit, QStringLiteral("showPreferences:"), menuText("Preferences…"), QKeySequence::Preferences);
+    CommandRouter::shared().attachMenu(edit);
+}
+
+void buildViewMenu(QMenuBar* bar)
+{
+    QMenu* view = bar->addMenu(menuText("&View"));
+    QAction* journals = command(view, QStringLiteral("toggleSidebar:"), menuText("Hide Journals"),
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    view->addSeparator();
+    command(view, QStringLiteral("increaseFontSize:"), menuText("Bigger Text"), QKeySequence::ZoomIn);
+    command(view, QStringLiteral("decreaseFontSize:"), menuText("Smaller Text"), QKeySequence::ZoomOut);
+    command(view, QStringLiteral("defaultFontSize:"), menuText("Default Text Size"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    command(view, QStringLiteral("showFonts:"), menuText("Fonts…"));
+    QObject::connect(view, &QMenu::aboutToShow, view, [journals] {
+        if (QuillmarkAppCommands* appCommands = commands())
+            journals->setText(appCommands->journalsToggleTitle());
+    });
+    CommandRouter::shared().attachMenu(view);
+}
+
+void buildJournalMenu(QMenuBar* bar)
+{
+    QMenu* journal = bar->addMenu(menuText("&Journal"));
+    command(journal, QStringLiteral("showMainWindow:"), menuText("Show Journal Window"),
+        QKeySequence(Qt::CTRL | Qt::Key_1));
+    command(journal, QStringLiteral("sync:"), menuText("Sync Now"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    journal->addSeparator();
+    command(journal, QStringLiteral("lockJournal:"), menuText("Lock Quillmark"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    CommandRouter::shared().attachMenu(journal);
+}
+
+void buildHelpMenu(QMenuBar* bar)
+{
+    QMenu* help = bar->addMenu(menuText("&Help"));
+    const QList<QuillmarkWebLinks::Link>& links = QuillmarkWebLinks::all();
+    for (int index = 0; index < links.size(); ++index) {
+        const QuillmarkWebLinks::Link& link = links[index];
+        // Guides, then the product's pages, then the legal ones.
+        if (link.action == QStringLiteral("showWebsiteURL:") || link.action == QStringLiteral("showAcknowledgementsURL:"))
+            help->addSeparator();
+        command(help, link.action, QMXKitLocalizedString(link.title, QStringLiteral("Main menu item")),
+            link.action == QStringLiteral("showHelpURL:") ? QKeySequence(QKeySequence::HelpContents) : QKeySequence());
+    }
+    help->addSeparator();
+    command(help, QStringLiteral("orderFrontAboutWindow:"), menuText("About Quillmark"));
+    CommandRouter::shared().attachMenu(help);
+}
+
 } // namespace
 
 void QuillmarkMainMenu::populate(QMenuBar* menuBar)
 {
-    using platform::CommandRouter;
-    QMenu* file = menuBar->addMenu(menuText("&File"));
-    file->addAction(CommandRouter::makeCommandAction(
-        QStringLiteral("handleNewEntry:"), menuText("New Entry"), QKeySequence::New, file));
-    file->addSeparator();
-    file->addAction(CommandRouter::makeCommandAction(
-        QStringLiteral("performClose:"), menuText("Close"), QKeySequence::Close, file));
-    file->addAction(CommandRouter::makeCommandAction(
-        QStringLiteral("terminate:"), menuText("Quit Quillmark"), QKeySequence::Quit, file));
+    if (!menuBar)
+        return;
+    buildFileMenu(menuBar);
+    buildEditMenu(menuBar);
+    buildViewMenu(menuBar);
+    buildJournalMenu(menuBar);
+    buildHelpMenu(menuBar);
+    QList<QPointer<QMenuBar>>& bars = populatedBars();
+    bars.removeAll(QPointer<QMenuBar>());
+    bars.append(menuBar);
+}
 
-    QMenu* edit = menuBar->addMenu(menuText("&Edit"));
-    edit->addAction(CommandRouter::makeCommandAction(
-        QStringLiteral("performFindPanelAction:"), menuText("Find…"), QKeySequence::Find, edit));
-    edit->addSeparator();
-    edit->addAction(CommandRouter::makeCommandAction(
-        QStringLiteral("showPreferences:"), menuText("Preferences…"), QKeySequence::Preferences, edit));
+QMenu* QuillmarkMainMenu::importMenu(const QMenuBar* menuBar)
+{
+    return submenu(menuBar, importMenuName);
+}
 
-    CommandRouter::shared().attachMenu(file);
-    CommandRouter::shared().attachMenu(edit);
+QMenu* QuillmarkMainMenu::exportMenu(const QMenuBar* menuBar)
+{
+    return submenu(menuBar, exportMenuName);
+}
+
+void QuillmarkMainMenu::setImportMenuBuilder(SubmenuBuilder builder)
+{
+    importBuilder() = std::move(builder);
+    for (const QPointer<QMenuBar>& bar : populatedBars()) {
+        if (QMenu* menu = importMenu(bar); menu && importBuilder()) {
+            menu->clear();
+            importBuilder()(menu);
+        }
+    }
+}
+
+void QuillmarkMainMenu::setExportMenuBuilder(SubmenuBuilder builder)
+{
+    exportBuilder() = std::move(builder);
+    for (const QPointer<QMenuBar>& bar : populatedBars()) {
+        if (QMenu* menu = exportMenu(bar); menu && exportBuilder()) {
+            menu->clear();
+            exportBuilder()(menu);
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "Quillmark/QMXOpenedFiles.h"
 #include "Quillmark/QMXTerminationSignals.h"
 #include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/QuillmarkAppCommands.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
 #include "Quillmark/QuillmarkWindowWiring.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     QuillmarkWindowWiring::install(QMXWindowManager::shared());
     QuillmarkAppDelegate delegate(QMXWindowManager::shared());
     delegate.setLaunchSteps(QuillmarkAppDelegate::applicationLaunchSteps());
+    QuillmarkAppCommands::of(&delegate)->setHooks(QuillmarkAppCommands::applicationHooks());
     platform::ResponderChain::setApplicationDelegate(&delegate);
 
     // Files named relative to this folder stay findable by a running copy.

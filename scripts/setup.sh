@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-lato fonts-open-sans fonts-roboto fonts-anonymous-pro fonts-noto-color-emoji fontconfig
   libhunspell-dev hunspell-en-us
   qt6-qpa-plugins xvfb xdotool xclip
+  desktop-file-utils xdg-utils shared-mime-info
   qt6-multimedia-dev
   libical-dev
 )

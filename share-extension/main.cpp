@@ -1,19 +1,71 @@
-// Quillmark_Share_Extension: starts logging into "ShareExt" and usage analytics and exits cleanly until the rest of its subsystem is built.
+// Quillmark_Share_Extension: the share target. Started with the files and
+// links to share as arguments (and text on its standard input), it shows
+// the share window over a new entry and ends when the user saves it (0),
+// closes the window or something fails (the cancel code divided by 256).
+//
+//   Quillmark_Share_Extension [--title T] [--url U] [--selection S] [FILE|URL]...
+
+#include "share-extension/QMXShareCommandRequest.h"
+#include "share-extension/QMXShareQuickEntryFactory.h"
+#include "share-extension/QMXShareViewController.h"
+
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
 #include "QMCore/Logging/QMQtMessages.h"
 
 #include "platform/logging/Log.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowController.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFile>
+
+#include <unistd.h>
+
+namespace {
+
+QString standardInputText()
+{
+    if (isatty(STDIN_FILENO))
+        return {};
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(input.readAll());
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QMInstallQtMessageHandler();
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
     QMXStartProcessLogging(QMXLoggingProcess::shareExtension);
     QMStartEventTracking();
+
+    const QMXShareCommandLine commandLine
+        = QMXShareCommandRequest::parseArguments(application.arguments().mid(1), standardInputText());
+    int status = 0;
+    QMXShareCommandRequest request(QMXShareInputItemFromCommandLine(commandLine), [&status](int finished) {
+        status = finished;
+        QCoreApplication::exit(finished);
+    });
+    auto* controller = new QMXShareViewController(QMXMakeShareQuickEntry(), request,
+        QMXShareViewController::applicationEnvironment(), &application);
+    platform::WindowController window;
+    window.window()->setWindowTitle(QStringLiteral("Add to Quillmark"));
+    window.window()->setContentViewController(controller);
+    window.window()->resize(460, 420);
+    QObject::connect(window.window(), &platform::Window::windowWillClose, controller, [controller, &request] {
+        // Closing the window is closing the sheet.
+        if (!request.isAnswered())
+            controller->dismissShareSheet();
+    });
+    window.showWindow();
+    if (!request.isAnswered())
+        application.exec();
     platform::Log::flush();
-    return 0;
+    return status;
 }

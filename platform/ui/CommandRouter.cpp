@@ -1,5 +1,7 @@
 #include "platform/ui/CommandRouter.h"
 
+#include "platform/ui/CommandActionSelector.h"
+
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/Window.h"
 
@@ -119,6 +121,12 @@ QAction* CommandRouter::makeCommandAction(
 QString CommandRouter::selectorOf(const QAction* action)
 {
     return action ? action->property(selectorProperty).toString() : QString();
+}
+
+void setCommandActionSelector(QAction* action, const QString& selector)
+{
+    if (action)
+        action->setProperty(selectorProperty, selector);
 }
 
 QObject* CommandRouter::targetOf(const QAction* action)

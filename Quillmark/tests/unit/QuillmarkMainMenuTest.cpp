@@ -1,15 +1,24 @@
-// The least main menu: its commands, their validation by the delegate and
-// a command reaching the default journal window.
+// The main menu and the delegate's commands: validation by lock, readiness
+// and window state, the File menu's swapped new-entry items, the template
+// submenu and its entries, font sizes, the Import and Export submenus, the
+// web links and the two one-time alerts.
 
 #include "FakeManagedWindows.h"
 
+#include "Quillmark/QuillmarkAppCommands.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
 #include "Quillmark/QuillmarkMainMenu.h"
+#include "Quillmark/QuillmarkWebLinks.h"
 
-#include "QMXKit/Locking/QMXAppLockingManager.h"
+#include "QMXKit/Locking/tests/TurnableLockingManager.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Tags/QMTag.h"
+#include "QMCore/Templates/QMTemplate.h"
 
+#include "platform/ui/Alert.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/ResponderChain.h"
 
@@ -22,6 +31,8 @@
 
 namespace {
 
+using platform::CommandRouter;
+
 QStringList titlesOf(const QMenu* menu)
 {
     QStringList titles;
@@ -32,39 +43,420 @@ QStringList titlesOf(const QMenu* menu)
     return titles;
 }
 
-TEST(QuillmarkMainMenu, holds_the_commands_and_the_delegate_enables_them_once_ready)
+QMenu* menuTitled(const QMenuBar& bar, const QString& title)
 {
-    QMTestStore store;
-    QMXAppLockingManager locking;
-    QMXWindowManager manager(&locking);
-    QuillmarkAppDelegate delegate(manager);
-    auto log = std::make_shared<FakeWindowLog>();
-    useFakeWindows(manager, store.mainContext(), log, std::make_shared<bool>(true));
-    manager.setReadiness({ [&delegate] { return delegate.isReady(); },
-        [&delegate](std::function<void()> block) { delegate.executeBlockWhenReady(std::move(block)); } });
-    platform::ResponderChain::setApplicationDelegate(&delegate);
+    for (QMenu* menu : bar.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (menu->title() == title)
+            return menu;
+    }
+    return nullptr;
+}
 
+// Runs the menu's about-to-show work (its updates, then the validation).
+void openMenu(QMenu* menu)
+{
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+}
+
+class QuillmarkMainMenuTest : public ::testing::Test {
+protected:
+    QuillmarkMainMenuTest()
+        : manager(&lock)
+        , delegate(manager)
+    {
+        useFakeWindows(manager, store.mainContext(), log, std::make_shared<bool>(true));
+        manager.setReadiness({ [this] { return delegate.isReady(); },
+            [this](std::function<void()> block) { delegate.executeBlockWhenReady(std::move(block)); } });
+        platform::ResponderChain::setApplicationDelegate(&delegate);
+        commands = QuillmarkAppCommands::of(&delegate);
+        QuillmarkAppCommands::Hooks& hooks = commands->hooks();
+        hooks.mainContext = [this] { return &store.mainContext(); };
+        hooks.openWebPage = [this](const QUrl& url) { opened.append(url.toString()); };
+        hooks.runAlert = [this](platform::Alert& alert) {
+            alerts.append(alert.messageText());
+            return alertAnswer;
+        };
+        hooks.refreshAgentStatus = [this] { events.append(QStringLiteral("refresh agent")); };
+        hooks.setRemindersEnabled = [this](bool on) { events.append(QStringLiteral("reminders %1").arg(on)); };
+        QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+        prefs.setShouldOpenEntryInNewWindow(false);
+        // The launch's own offer is asked only where a test asks for it.
+        prefs.setHaveAskedToStartAgentAtLogin(true);
+        prefs.setHasCheckedForRestrictedJournalWarning(false);
+        prefs.setAddLocationAutomatically(false);
+    }
+
+    ~QuillmarkMainMenuTest() override { platform::ResponderChain::setApplicationDelegate(nullptr); }
+
+    void launch()
+    {
+        delegate.setLaunchSteps({});
+        delegate.applicationDidFinishLaunching();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.isMainWindowLoaded(); }, 5000));
+    }
+
+    QMTemplate* makeTemplate(const QString& title, int order, QMJournal* journal, const QStringList& tags)
+    {
+        QMTemplate* entryTemplate = QMTemplate::insertInManagedObjectContext(&store.mainContext());
+        entryTemplate->setUuid(QStringLiteral("T%1").arg(order));
+        entryTemplate->setTitle(title);
+        entryTemplate->setOrderValue(order);
+        entryTemplate->setTags(tags);
+        entryTemplate->setRichTextJSON(QStringLiteral("{\"contents\":[]}"));
+        if (journal)
+            entryTemplate->setJournal(journal);
+        return entryTemplate;
+    }
+
+    QMTestStore store;
+    TurnableLockingManager lock;
+    QMXWindowManager manager;
+    QuillmarkAppDelegate delegate;
+    QuillmarkAppCommands* commands = nullptr;
+    std::shared_ptr<FakeWindowLog> log = std::make_shared<FakeWindowLog>();
+    QStringList opened;
+    QStringList alerts;
+    QStringList events;
+    int alertAnswer = 1001;
+};
+
+TEST_F(QuillmarkMainMenuTest, holds_every_menu_with_its_commands)
+{
     QMenuBar bar;
     QuillmarkMainMenu::populate(&bar);
     const QList<QMenu*> menus = bar.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(titlesOf(menus[0]), (QStringList { QStringLiteral("New Entry"), QStringLiteral("Close"), QStringLiteral("Quit Quillmark") }));
-    EXPECT_EQ(titlesOf(menus[1]), (QStringList { QStringLiteral("Find…"), QStringLiteral("Preferences…") }));
-    EXPECT_EQ(platform::CommandRouter::selectorOf(menus[0]->actions().front()), QStringLiteral("handleNewEntry:"));
+    QStringList menuTitles;
+    for (const QMenu* menu : menus)
+        menuTitles.append(menu->title());
+    EXPECT_EQ(menuTitles, (QStringList { "&File", "&Edit", "&View", "&Journal", "&Help" }));
+    EXPECT_EQ(titlesOf(menus[0]),
+        (QStringList { "New Entry", "New Entry In New Window", "New Entry From Template", "New Journal…", "Import",
+            "Export", "Close", "Quit Quillmark" }));
+    EXPECT_EQ(titlesOf(menus[2]),
+        (QStringList { "Hide Journals", "Bigger Text", "Smaller Text", "Default Text Size", "Fonts…" }));
+    EXPECT_EQ(titlesOf(menus[3]), (QStringList { "Show Journal Window", "Sync Now", "Lock Quillmark" }));
+    // Every link command, then About.
+    QStringList helpSelectors;
+    for (const QAction* action : menus[4]->actions()) {
+        if (!action->isSeparator())
+            helpSelectors.append(CommandRouter::selectorOf(action));
+    }
+    ASSERT_EQ(helpSelectors.size(), 15);
+    EXPECT_EQ(helpSelectors.last(), QStringLiteral("orderFrontAboutWindow:"));
+    for (const QuillmarkWebLinks::Link& link : QuillmarkWebLinks::all())
+        EXPECT_TRUE(helpSelectors.contains(link.action)) << link.action.toStdString();
+}
 
-    platform::CommandRouter& router = platform::CommandRouter::shared();
-    EXPECT_FALSE(router.validate(QStringLiteral("handleNewEntry:"))) << "nothing before readiness";
-    delegate.setLaunchSteps({});
-    delegate.applicationDidFinishLaunching();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.isMainWindowLoaded(); }, 5000));
-    EXPECT_TRUE(router.validate(QStringLiteral("handleNewEntry:")));
-    EXPECT_TRUE(router.validate(QStringLiteral("terminate:")));
-    EXPECT_FALSE(router.validate(QStringLiteral("showPreferences:"))) << "greyed until the preferences window exists";
+struct ValidationCase {
+    const char* action;
+    bool ready;
+    bool locked;
+    bool trashSelected;
+    bool lockingEnabled;
+    bool syncEnabled;
+    bool expected;
+};
 
+TEST_F(QuillmarkMainMenuTest, validation_follows_lock_readiness_and_window_state)
+{
+    const ValidationCase cases[] = {
+        { "handleNewEntry:", false, false, false, false, false, false },
+        { "showHelpURL:", false, false, false, false, false, false },
+        { "handleNewEntry:", true, false, false, false, false, true },
+        { "handleNewEntry:", true, true, false, false, false, false },
+        { "handleNewEntryInNewWindow:", true, false, true, false, false, true },
+        { "handleNewEntryInNewWindow:", true, true, false, false, false, false },
+        { "handleNewEntryWithTemplatesWithItem:", true, false, false, false, false, true },
+        { "handleNewEntryWithTemplatesWithItem:", true, false, true, false, false, false },
+        { "lockJournal:", true, false, false, false, false, false },
+        { "lockJournal:", true, false, false, true, false, true },
+        { "lockJournal:", true, true, false, true, false, false },
+        { "sync:", true, false, false, false, false, false },
+        { "sync:", true, false, false, false, true, true },
+        { "sync:", true, true, false, false, true, false },
+        { "increaseFontSize:", true, true, false, false, false, false },
+        { "showHelpURL:", true, false, false, false, false, true },
+        { "toggleSidebar:", true, false, false, false, false, true },
+        // Its window does not exist yet, so the item stays greyed.
+        { "orderFrontAboutWindow:", true, false, false, false, false, false },
+        { "showPreferences:", true, false, false, false, false, false },
+        { "terminate:", true, true, false, false, false, true },
+    };
+    CommandRouter& router = CommandRouter::shared();
+    QMJournal* trash = QMJournal::trashJournalInContext(store.mainContext());
+    bool launched = false;
+    for (const ValidationCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << " ready " << c.ready << " locked " << c.locked << " trash "
+                                        << c.trashSelected << " locking " << c.lockingEnabled << " sync "
+                                        << c.syncEnabled);
+        if (c.ready && !launched) {
+            launch();
+            launched = true;
+        }
+        ASSERT_EQ(delegate.isReady(), c.ready) << "the table lists the unready cases first";
+        lock.setLocked(c.locked);
+        if (QMXManagedJournalWindow* first = manager.journalWindowControllers().value(0))
+            first->setSelectedJournals(c.trashSelected ? QList<QMJournal*> { trash } : QList<QMJournal*> {});
+        commands->hooks().lockingEnabled = [&c] { return c.lockingEnabled; };
+        commands->hooks().lockApp = [] { };
+        commands->hooks().syncEnabled = [&c] { return c.syncEnabled; };
+        commands->hooks().syncNow = [] { };
+        EXPECT_EQ(router.validate(QString::fromLatin1(c.action)), c.expected);
+    }
+    lock.setLocked(false);
+    EXPECT_TRUE(commands->exportImportEnabled());
+    lock.setLocked(true);
+    EXPECT_FALSE(commands->exportImportEnabled());
+}
+
+TEST_F(QuillmarkMainMenuTest, preferences_and_fonts_are_offered_once_the_window_is_hooked_in)
+{
+    launch();
+    QStringList panes;
+    commands->hooks().showPreferencesPane = [&panes](const QString& pane) { panes.append(pane); };
+    CommandRouter& router = CommandRouter::shared();
+    EXPECT_TRUE(router.validate(QStringLiteral("showPreferences:")));
+    router.sendAction(QStringLiteral("showPreferences:"));
+    router.sendAction(QStringLiteral("showFonts:"));
+    EXPECT_EQ(panes, (QStringList { QString(), QStringLiteral("PrefsAppearanceViewController") }));
+    lock.setLocked(true);
+    EXPECT_FALSE(router.validate(QStringLiteral("showPreferences:")));
+    router.sendAction(QStringLiteral("showPreferences:"));
+    EXPECT_EQ(panes.size(), 2) << "nothing shows while locked";
+}
+
+TEST_F(QuillmarkMainMenuTest, the_new_entry_items_swap_titles_and_commands_but_keep_their_shortcuts)
+{
+    launch();
+    QMenuBar bar;
+    QuillmarkMainMenu::populate(&bar);
+    QMenu* file = menuTitled(bar, QStringLiteral("&File"));
+    ASSERT_NE(file, nullptr);
+    QAction* first = file->actions()[0];
+    QAction* second = file->actions()[1];
+    const QKeySequence firstShortcut = first->shortcut();
+    const QKeySequence secondShortcut = second->shortcut();
+
+    struct Case {
+        bool newWindow;
+        const char* firstTitle;
+        const char* firstAction;
+        const char* secondTitle;
+        const char* secondAction;
+    };
+    const Case cases[] = {
+        { true, "New Entry In New Window", "handleNewEntryInNewWindow:", "New Entry", "handleNewEntry:" },
+        { false, "New Entry", "handleNewEntry:", "New Entry In New Window", "handleNewEntryInNewWindow:" },
+    };
+    for (const Case& c : cases) {
+        QMXPrefs::sharedPrefs().setShouldOpenEntryInNewWindow(c.newWindow);
+        openMenu(file);
+        EXPECT_EQ(first->text(), QString::fromUtf8(c.firstTitle));
+        EXPECT_EQ(CommandRouter::selectorOf(first), QString::fromUtf8(c.firstAction));
+        EXPECT_EQ(second->text(), QString::fromUtf8(c.secondTitle));
+        EXPECT_EQ(CommandRouter::selectorOf(second), QString::fromUtf8(c.secondAction));
+        EXPECT_EQ(first->shortcut(), firstShortcut);
+        EXPECT_EQ(second->shortcut(), secondShortcut);
+    }
+
+    // With the preference on, the first item opens a window of its own.
+    QMXPrefs::sharedPrefs().setShouldOpenEntryInNewWindow(true);
+    openMenu(file);
     log->calls.clear();
-    menus[0]->actions().front()->trigger();
+    first->trigger();
+    EXPECT_TRUE(log->calls.contains(QStringLiteral("entry window shown"))) << log->calls.join(", ").toStdString();
+    EXPECT_FALSE(log->calls.contains(QStringLiteral("new entry")));
+    log->calls.clear();
+    second->trigger();
     EXPECT_EQ(log->calls, QStringList { QStringLiteral("new entry") });
-    platform::ResponderChain::setApplicationDelegate(nullptr);
+}
+
+TEST_F(QuillmarkMainMenuTest, the_template_submenu_lists_the_users_templates_and_makes_their_entries)
+{
+    QMJournal* work = QMJournal::insertJournalWithBaseName(QStringLiteral("Work"), store.mainContext());
+    QMJournal* secret = QMJournal::insertJournalWithBaseName(QStringLiteral("Secret"), store.mainContext());
+    secret->setHiddenValue(true);
+    QMJournal* travel = QMJournal::insertJournalWithBaseName(QStringLiteral("Travel"), store.mainContext());
+    makeTemplate(QStringLiteral("Standup"), 2, work, { QStringLiteral("daily") });
+    makeTemplate(QStringLiteral("Hidden"), 1, secret, {});
+    QMTestStore::save(store.mainContext());
+    launch();
+
+    QMenuBar bar;
+    QuillmarkMainMenu::populate(&bar);
+    QMenu* file = menuTitled(bar, QStringLiteral("&File"));
+    openMenu(file);
+    QMenu* templates = bar.findChild<QMenu*>(QStringLiteral("QuillmarkTemplateMenu"));
+    ASSERT_NE(templates, nullptr);
+    EXPECT_EQ(titlesOf(templates), (QStringList { QStringLiteral("Hidden"), QStringLiteral("Standup") }));
+
+    struct Case {
+        int item;
+        QList<QMJournal*> windowJournals;
+        QMJournal* expectedJournal;
+    };
+    QMJournal* defaultJournal = QMJournal::defaultJournalInContext(store.mainContext());
+    const Case cases[] = {
+        { 1, {}, work },
+        // A hidden journal gives way to the window's journal, else the default.
+        { 0, { travel }, travel },
+        { 0, {}, defaultJournal },
+    };
+    for (const Case& c : cases) {
+        manager.defaultController()->setSelectedJournals(c.windowJournals);
+        log->calls.clear();
+        QAction* item = templates->actions()[c.item];
+        auto* entryTemplate = item->data().value<QMTemplate*>();
+        QMEntry* entry = commands->newEntryFromTemplate(entryTemplate);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->journal(), c.expectedJournal) << item->text().toStdString();
+        EXPECT_EQ(entry->template_(), entryTemplate);
+        EXPECT_EQ(entry->richTextJSON(), QStringLiteral("{\"contents\":[]}"));
+        EXPECT_EQ(log->calls.size(), 1);
+        EXPECT_TRUE(log->calls.value(0).startsWith(QStringLiteral("edit"))) << "opened in the journal window";
+    }
+    QMEntry* standup = commands->newEntryFromTemplate(templates->actions()[1]->data().value<QMTemplate*>());
+    QStringList tagNames;
+    for (QMTag* tag : standup->tags())
+        tagNames.append(tag->name());
+    EXPECT_EQ(tagNames, QStringList { QStringLiteral("daily") });
+
+    // The Trash journal in the first window disables the template items.
+    manager.journalWindowControllers().value(0)->setSelectedJournals(
+        { QMJournal::trashJournalInContext(store.mainContext()) });
+    EXPECT_FALSE(CommandRouter::shared().validate(
+        QStringLiteral("handleNewEntryWithTemplatesWithItem:"), &delegate, templates->actions()[0]));
+}
+
+TEST_F(QuillmarkMainMenuTest, font_size_commands_step_by_whole_points_without_a_bound)
+{
+    launch();
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    CommandRouter& router = CommandRouter::shared();
+    prefs.setFontSize(2.0F);
+    for (int i = 0; i < 3; ++i)
+        router.sendAction(QStringLiteral("decreaseFontSize:"));
+    EXPECT_FLOAT_EQ(prefs.fontSize(), -1.0F);
+    router.sendAction(QStringLiteral("increaseFontSize:"));
+    EXPECT_FLOAT_EQ(prefs.fontSize(), 0.0F);
+    router.sendAction(QStringLiteral("defaultFontSize:"));
+    EXPECT_FLOAT_EQ(prefs.fontSize(), 15.0F);
+}
+
+TEST_F(QuillmarkMainMenuTest, import_and_export_submenus_are_filled_by_their_builders_and_off_while_locked)
+{
+    launch();
+    QMenuBar earlier;
+    QuillmarkMainMenu::populate(&earlier);
+    ASSERT_NE(QuillmarkMainMenu::importMenu(&earlier), nullptr);
+    EXPECT_TRUE(QuillmarkMainMenu::importMenu(&earlier)->isEmpty());
+    QMenuBar other;
+    EXPECT_EQ(QuillmarkMainMenu::importMenu(&other), nullptr);
+
+    QuillmarkMainMenu::setImportMenuBuilder([](QMenu* menu) { menu->addAction(QStringLiteral("JSON…")); });
+    QuillmarkMainMenu::setExportMenuBuilder([](QMenu* menu) { menu->addAction(QStringLiteral("ZIP…")); });
+    QMenuBar later;
+    QuillmarkMainMenu::populate(&later);
+    for (QMenuBar* bar : { &earlier, &later }) {
+        EXPECT_EQ(titlesOf(QuillmarkMainMenu::importMenu(bar)), QStringList { QStringLiteral("JSON…") });
+        EXPECT_EQ(titlesOf(QuillmarkMainMenu::exportMenu(bar)), QStringList { QStringLiteral("ZIP…") });
+    }
+    QMenu* file = menuTitled(later, QStringLiteral("&File"));
+    openMenu(file);
+    EXPECT_TRUE(QuillmarkMainMenu::importMenu(&later)->menuAction()->isEnabled());
+    lock.setLocked(true);
+    openMenu(file);
+    EXPECT_FALSE(QuillmarkMainMenu::importMenu(&later)->menuAction()->isEnabled());
+    EXPECT_FALSE(QuillmarkMainMenu::exportMenu(&later)->menuAction()->isEnabled());
+    QuillmarkMainMenu::setImportMenuBuilder({});
+    QuillmarkMainMenu::setExportMenuBuilder({});
+}
+
+TEST_F(QuillmarkMainMenuTest, link_commands_open_their_pages)
+{
+    launch();
+    for (const QuillmarkWebLinks::Link& link : QuillmarkWebLinks::all()) {
+        opened.clear();
+        CommandRouter::shared().sendAction(link.action);
+        EXPECT_EQ(opened, QStringList { link.address }) << link.action.toStdString();
+        EXPECT_TRUE(QUrl(link.address).scheme() == QStringLiteral("https"));
+    }
+    EXPECT_TRUE(QuillmarkWebLinks::urlForAction(QStringLiteral("sync:")).isEmpty());
+}
+
+TEST_F(QuillmarkMainMenuTest, the_menu_bar_offer_is_asked_once_and_its_answer_sets_the_helper)
+{
+    struct Case {
+        int answer;
+        bool startAtLogin;
+        QStringList events;
+    };
+    const Case cases[] = {
+        { 1000, true, { QStringLiteral("reminders 1"), QStringLiteral("refresh agent") } },
+        { 1001, false, { QStringLiteral("refresh agent") } },
+    };
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    for (const Case& c : cases) {
+        prefs.setHaveAskedToStartAgentAtLogin(false);
+        alerts.clear();
+        events.clear();
+        alertAnswer = c.answer;
+        commands->promptToEnableMenuBarIfNecessary();
+        EXPECT_EQ(alerts, QStringList { QStringLiteral("Would you like to enable reminders and quick entry in the menu bar?") });
+        EXPECT_EQ(prefs.startAgentAtLogin(), c.startAtLogin);
+        EXPECT_TRUE(prefs.haveAskedToStartAgentAtLogin());
+        EXPECT_EQ(events, c.events);
+        commands->promptToEnableMenuBarIfNecessary();
+        EXPECT_EQ(alerts.size(), 1) << "asked once";
+    }
+}
+
+TEST_F(QuillmarkMainMenuTest, the_menu_bar_offer_takes_no_return_and_escape_says_no)
+{
+    QMXPrefs::sharedPrefs().setHaveAskedToStartAgentAtLogin(false);
+    int answer = 0;
+    commands->hooks().runAlert = [&answer](platform::Alert& alert) {
+        alert.show();
+        QTest::keyClick(&alert, Qt::Key_Return);
+        EXPECT_TRUE(alert.isVisible()) << "Return chooses nothing";
+        QTest::keyClick(&alert, Qt::Key_Escape);
+        answer = alert.result();
+        return answer;
+    };
+    commands->promptToEnableMenuBarIfNecessary();
+    EXPECT_EQ(answer, 1001);
+    EXPECT_FALSE(QMXPrefs::sharedPrefs().startAgentAtLogin());
+}
+
+TEST_F(QuillmarkMainMenuTest, the_restricted_journals_warning_shows_once_and_can_open_support)
+{
+    // No such journal: nothing shown, and never asked again.
+    commands->showRestrictedJournalsWarningIfNeeded();
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(QMXPrefs::sharedPrefs().hasCheckedForRestrictedJournalWarning());
+
+    QMXPrefs::sharedPrefs().setHasCheckedForRestrictedJournalWarning(false);
+    for (const char* name : { "One", "Two" }) {
+        QMJournal* journal = QMJournal::insertJournalWithBaseName(QString::fromLatin1(name), store.mainContext());
+        journal->setRestrictedJournalExpirationDate(QDateTime::currentDateTimeUtc());
+    }
+    QMTestStore::save(store.mainContext());
+    alertAnswer = 1001;
+    commands->showRestrictedJournalsWarningIfNeeded();
+    EXPECT_EQ(alerts, QStringList { QStringLiteral("Quillmark detected a possible issue with one of your journals.") });
+    EXPECT_EQ(opened, QStringList { QuillmarkWebLinks::urlForAction(QStringLiteral("showContactSupportURL:")).toString() });
+    commands->showRestrictedJournalsWarningIfNeeded();
+    EXPECT_EQ(alerts.size(), 1);
+}
+
+TEST_F(QuillmarkMainMenuTest, a_menu_command_reaches_the_default_journal_window)
+{
+    QMenuBar bar;
+    QuillmarkMainMenu::populate(&bar);
+    launch();
+    log->calls.clear();
+    menuTitled(bar, QStringLiteral("&File"))->actions().front()->trigger();
+    EXPECT_EQ(log->calls, QStringList { QStringLiteral("new entry") });
 }
 
 } // namespace

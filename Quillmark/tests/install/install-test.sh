@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix that is also the desktop's data
+# home, then checks what a user's desktop would see there: every desktop
+# entry valid, Quillmark the handler of both link schemes, its file kinds
+# known, its icon in place, and the installed programs finding every
+# library they need.
+set -euo pipefail
+
+build_dir=$1
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+prefix=$root/prefix
+export XDG_DATA_HOME=$prefix/share
+export XDG_CONFIG_HOME=$root/config
+export XDG_DATA_DIRS=$prefix/share:/usr/share
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID DESTDIR || true
+mkdir -p "$XDG_CONFIG_HOME"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build_dir" --prefix "$prefix" >"$root/install.log" 2>&1 || { cat "$root/install.log"; fail "cmake --install"; }
+
+apps=$prefix/share/applications
+for entry in quillmark.desktop quillmark-share.desktop; do
+  [ -f "$apps/$entry" ] || fail "$entry not installed"
+done
+for entry in "$apps"/*.desktop; do
+  desktop-file-validate "$entry" || fail "desktop-file-validate $(basename "$entry")"
+done
+grep -qx 'Exec=Quillmark %u' "$apps/quillmark.desktop" || fail "the application's Exec line"
+grep -q '^MimeType=x-scheme-handler/quillmark;x-scheme-handler/quillmark2;' "$apps/quillmark.desktop" \
+  || fail "the application's link schemes"
+grep -qx 'NoDisplay=true' "$apps/quillmark-share.desktop" || fail "the share target is listed in menus"
+grep -q '^Exec=Quillmark_Share_Extension %U$' "$apps/quillmark-share.desktop" || fail "the share target's Exec line"
+[ -f "$apps/mimeinfo.cache" ] || fail "update-desktop-database did not run"
+
+for scheme in quillmark quillmark2; do
+  handler=$(xdg-mime query default "x-scheme-handler/$scheme")
+  [ "$handler" = quillmark.desktop ] || fail "handler of $scheme: is '$handler'"
+done
+
+touch "$root/Old.quillmark" "$root/E1.qmentry" "$root/me.quillmarkkey"
+for pair in "Old.quillmark application/x-quillmark-journal" "E1.qmentry application/x-quillmark-entry" \
+            "me.quillmarkkey application/x-quillmark-key"; do
+  set -- $pair
+  kind=$(xdg-mime query filetype "$root/$1")
+  [ "$kind" = "$2" ] || fail "kind of $1: is '$kind'"
+done
+
+[ -f "$prefix/share/icons/hicolor/scalable/apps/quillmark.svg" ] || fail "icon"
+
+for program in Quillmark Quillmark_Share_Extension quillmark2; do
+  [ -x "$prefix/bin/$program" ] || fail "$program not installed"
+  if ldd "$prefix/bin/$program" | grep -q 'not found'; then
+    ldd "$prefix/bin/$program" | grep 'not found' >&2
+    fail "$program misses libraries"
+  fi
+  # Our own libraries come from the prefix, not from the build tree.
+  if ldd "$prefix/bin/$program" | grep -F "$build_dir/" | grep -q .; then
+    fail "$program loads libraries from the build tree"
+  fi
+done
+[ -f "$prefix/share/quillmark/QMCore/Info.plist" ] || fail "the core's bundle"
+echo "install test: 1 passed, 0 failed"

@@ -1,0 +1,255 @@
+#include "share-extension/QMXShareViewController.h"
+
+#include "share-extension/QMXShareItemLoader.h"
+
+#include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWidget>
+
+QMXShareViewController::Environment QMXShareViewController::applicationEnvironment()
+{
+    Environment environment;
+    environment.prepDataModel = [] { return QMXDataModel::prepDataModelWithCreateIfNeeded(true); };
+    environment.mainContext = []() -> platform::ManagedObjectContext* {
+        const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel();
+        return model ? &model->mainContext() : nullptr;
+    };
+    environment.newAttachmentContext = []() -> std::shared_ptr<platform::ManagedObjectContext> {
+        const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel();
+        if (!model)
+            return nullptr;
+        return std::shared_ptr<platform::ManagedObjectContext>(
+            model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue));
+    };
+    environment.notifyGroupProcessesOfInsertion = [] {
+        if (const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel())
+            model->notifyGroupProcessesOfInsertion();
+    };
+    environment.lastSelectedJournal = [] { return QMXPrefs::sharedPrefs().shareExtLastSelectedJournal(); };
+    environment.setLastSelectedJournal = [](const QUrl& url) { QMXPrefs::sharedPrefs().setShareExtLastSelectedJournal(url); };
+    return environment;
+}
+
+QMXShareViewController::QMXShareViewController(std::unique_ptr<QMXShareQuickEntry> quickEntry, QMXShareRequest& request,
+    Environment environment, QObject* parent)
+    : platform::ViewController(parent)
+    , m_quickEntry(std::move(quickEntry))
+    , m_request(request)
+    , m_environment(std::move(environment))
+{
+    m_quickEntry->userRequestsToCreateEntry = [this] { userRequestsToCreateEntry(); };
+    m_quickEntry->didOpenEntry = [this] {
+        if (!m_answered) {
+            m_answered = true;
+            m_request.completeRequest();
+        }
+    };
+}
+
+QMXShareViewController::~QMXShareViewController() = default;
+
+bool QMXShareViewController::prepDataModel()
+{
+    if (m_storeReady)
+        return true;
+    if (m_storeFailed)
+        return false;
+    const QMStatus prepared = m_environment.prepDataModel ? m_environment.prepDataModel() : QMStatus();
+    if (!prepared) {
+        m_storeFailed = true;
+        QMXLogError("Could not prep datamodel when share extension view appeared, canceling share request.");
+        cancelExtRequest(QMXCocoaErrorDomain, QMXShareFileReadUnknownError);
+        return false;
+    }
+    m_storeReady = true;
+    return true;
+}
+
+QWidget* QMXShareViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("QMXShareExtensionViewController"));
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->setSpacing(8);
+    auto* toolbar = new QHBoxLayout;
+    m_closeButton = new QPushButton(root);
+    m_closeButton->setFlat(true);
+    m_closeButton->setIcon(root->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_closeButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Close"),
+        QStringLiteral("Accessibility label for a button that closes a view. Try to keep this as short as possible.")));
+    m_closeButton->setToolTip(m_closeButton->accessibleName());
+    m_popoutButton = new QPushButton(root);
+    m_popoutButton->setFlat(true);
+    m_popoutButton->setIcon(root->style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    m_popoutButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Open"),
+        QStringLiteral("Accessibility label for a button that opens the main app. Try to keep this as short as possible.")));
+    m_popoutButton->setToolTip(m_popoutButton->accessibleName());
+    toolbar->addWidget(m_closeButton);
+    toolbar->addStretch(1);
+    toolbar->addWidget(m_popoutButton);
+    layout->addLayout(toolbar);
+    m_contentView = new QWidget(root);
+    m_contentView->setObjectName(QStringLiteral("contentView"));
+    auto* contentLayout = new QVBoxLayout(m_contentView);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_contentView, 1);
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { clickedCloseButton(); });
+    connect(m_popoutButton, &QPushButton::clicked, this, [this] { clickedPopoutButton(); });
+    return root;
+}
+
+void QMXShareViewController::viewDidLoad()
+{
+    if (!prepDataModel())
+        return;
+    m_quickEntry->setContext(m_environment.mainContext ? m_environment.mainContext() : nullptr);
+    m_quickEntry->setMinTextViewHeight(100);
+    m_quickEntry->setShouldAllowDragging(true);
+    if (QWidget* quickEntryView = m_quickEntry->view(); quickEntryView && m_contentView)
+        m_contentView->layout()->addWidget(quickEntryView);
+}
+
+void QMXShareViewController::viewDidAppear()
+{
+    initialSetup();
+    QMEventTrackingManager::trackScreenViewed(QStringLiteral("shareExtension"));
+}
+
+void QMXShareViewController::initialSetup()
+{
+    if (m_setUp || m_answered)
+        return;
+    m_setUp = true;
+    std::shared_ptr<platform::ManagedObjectContext> context;
+    if (prepDataModel() && m_environment.newAttachmentContext)
+        context = m_environment.newAttachmentContext();
+    if (m_storeFailed)
+        return;
+    m_loader = QMXShareItemLoader::create(m_request.inputItem(), std::move(context), m_environment.temporaryFolder);
+    QPointer<QMXShareViewController> self = this;
+    m_loader->start([self](const QList<QMXQuickEntryAttachment>& attachments, const std::optional<QString>& text) {
+        if (!self)
+            return;
+        self->m_quickEntry->setupForNewEntry(attachments, text);
+        self->m_loaded = true;
+        emit self->loaded();
+    });
+    preselectJournal();
+}
+
+void QMXShareViewController::preselectJournal()
+{
+    const QUrl stored = m_environment.lastSelectedJournal ? m_environment.lastSelectedJournal() : QUrl();
+    if (stored.isEmpty() || !prepDataModel())
+        return;
+    platform::ManagedObjectContext* context = m_environment.mainContext ? m_environment.mainContext() : nullptr;
+    if (!context)
+        return;
+    if (QMJournal* journal = QMJournal::existingJournalWithURL(stored, *context))
+        m_quickEntry->setJournal(journal);
+}
+
+void QMXShareViewController::deleteAttachments()
+{
+    if (m_loader)
+        m_loader->deleteAttachments();
+}
+
+void QMXShareViewController::cancelExtRequest(const QString& domain, int code)
+{
+    deleteAttachments();
+    if (m_answered)
+        return;
+    m_answered = true;
+    QVariantMap info;
+    if (const std::optional<QMXShareInputItem> item = m_request.inputItem())
+        info.insert(QStringLiteral("NSExtensionItemsAndErrorsKey"), QVariantList { QVariant::fromValue(QMError(domain, code)) });
+    m_request.cancelRequest(QMError(domain, code, info));
+}
+
+void QMXShareViewController::dismissShareSheet()
+{
+    deleteAttachments();
+    if (m_answered)
+        return;
+    m_answered = true;
+    m_request.cancelRequest(QMError(QMXCocoaErrorDomain, QMXShareUserCancelledError));
+}
+
+void QMXShareViewController::clickedCloseButton()
+{
+    dismissShareSheet();
+}
+
+void QMXShareViewController::clickedPopoutButton()
+{
+    m_quickEntry->openEntry();
+}
+
+void QMXShareViewController::userRequestsToCreateEntry()
+{
+    if (createAndSaveEntry() && !m_answered) {
+        m_answered = true;
+        m_request.completeRequest();
+    }
+}
+
+QMEntry* QMXShareViewController::createAndSaveEntry()
+{
+    if (!prepDataModel())
+        return nullptr;
+    platform::ManagedObjectContext* context = m_environment.mainContext ? m_environment.mainContext() : nullptr;
+    if (!context)
+        return nullptr;
+    QMEntry* entry = m_quickEntry->entry();
+    if (entry)
+        m_quickEntry->updateEntry();
+    if (!entry) {
+        QMXLogError("Create entry failed for unknown reason, canceling share request.");
+        cancelExtRequest(QMXCocoaErrorDomain, QMXShareFileWriteUnknownError);
+        return nullptr;
+    }
+    // The quick entry's update gave the entry its attachments; only those
+    // it did not give are appended, so none is there twice.
+    QList<QMAttachment*> missing;
+    const QList<QMAttachment*> present = entry->attachments();
+    for (const QMXQuickEntryAttachment& shared : m_loader ? m_loader->quickEntryAttachments() : QList<QMXQuickEntryAttachment>()) {
+        if (!shared.attachment)
+            continue;
+        const QMResult<platform::ManagedObject*> found = context->existingObjectWithID(shared.attachment->objectID());
+        auto* attachment = found ? dynamic_cast<QMAttachment*>(*found) : nullptr;
+        if (attachment && !present.contains(attachment) && !missing.contains(attachment))
+            missing.append(attachment);
+    }
+    if (!missing.isEmpty())
+        entry->appendAttachments(missing);
+    if (const QMStatus saved = context->save(); !saved) {
+        QMXLogError("%@", QStringLiteral("Error saving entry in share extension due to core data error (")
+                + saved.error().description() + QStringLiteral("), canceling share request."));
+        cancelExtRequest(QMXCocoaErrorDomain, QMXShareFileWriteUnknownError);
+        return nullptr;
+    }
+    if (QMJournal* journal = m_quickEntry->journal(); journal && m_environment.setLastSelectedJournal) {
+        if (platform::PersistentStoreCoordinator* coordinator = context->persistentStoreCoordinator())
+            m_environment.setLastSelectedJournal(coordinator->URIRepresentation(journal->objectID()));
+    }
+    if (m_environment.notifyGroupProcessesOfInsertion)
+        m_environment.notifyGroupProcessesOfInsertion();
+    return entry;
+}
