@@ -5,7 +5,6 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Attachments/QMJournalEntryFile.h"
 
 namespace {
 
@@ -37,16 +36,6 @@ void QMPhoto::enumerateEmbeddedPhotosInEntryText(const QString& text, const QStr
                                        [&](platform::TextRange range, const QUrl& url, QMAttachment* attachment) {
                                            block(range.location, range.length, url, dynamic_cast<QMPhoto*>(attachment));
                                        });
-}
-
-QMPhoto* QMPhoto::photoFromEntryFile(const QMJournalEntryFile& file, platform::ManagedObjectContext& context)
-{
-    if (!file.photoIdentifier || file.photoIdentifier->isEmpty())
-        return nullptr;
-    QMPhoto* photo = insertInManagedObjectContext(&context);
-    if (photo)
-        photo->setIdentifier(*file.photoIdentifier);
-    return photo;
 }
 
 void QMAudio::enumerateEmbeddedAudiosInEntryText(

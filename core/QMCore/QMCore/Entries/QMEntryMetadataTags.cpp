@@ -10,7 +10,6 @@
 #include "QMCore/Editor/QMHashtagMatch.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Attachments/QMJournalEntryFile.h"
 #include "QMCore/Types/QMUUID.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
@@ -153,28 +152,3 @@ QMEntry* QMEntry::deepCopy()
     return copy;
 }
 
-void QMEntry::applyValuesFromEntryFile(const QMJournalEntryFile& file)
-{
-    platform::ManagedObjectContext* context = managedObjectContext();
-    if (!context)
-        return;
-    setCreationDate(file.creationDate);
-    setModifiedDate(file.entryPropertiesLastSaved);
-    setStarredValue(file.isStarred);
-    setMarkdownText(file.string);
-    if (const std::optional<QMUUID> converted = QMConvertLegacyIDToEntryUUID(file.uuid)) {
-        const QString identifier = converted->UUIDString();
-        if (!QMEntryQueries::entryForUUID(identifier, *context))
-            setUuid(identifier);
-    }
-    setWeather(QMWeather::weatherForEntryFileWeather(file.weather, *context));
-    // Setting no place would also drop the weather just applied.
-    if (QMLocation* place = QMLocation::locationFromEntryFileLocation(file.location, *context))
-        setLocation(place);
-    setTags(QMTag::tagsWithNames(file.tags, *context).values());
-    setMusic(QMMusic::musicFromEntryFileMusic(file.music, *context));
-    setUserActivity(QMUserActivity::userActivityFromEntryFile(file, *context));
-    setPublishURL(file.publishURL);
-    if (QMPhoto* photo = QMPhoto::photoFromEntryFile(file, *context))
-        setAttachments({ photo });
-}

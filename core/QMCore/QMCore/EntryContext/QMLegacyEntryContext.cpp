@@ -2,7 +2,6 @@
 
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Attachments/QMJournalEntryFile.h"
 
 QMMusic* QMMusic::musicFromEntryFileMusic(const std::optional<QVariantMap>& values,
                                           platform::ManagedObjectContext& context)
@@ -22,23 +21,3 @@ QMMusic* QMMusic::musicFromEntryFileMusic(const std::optional<QVariantMap>& valu
     return music;
 }
 
-QMUserActivity* QMUserActivity::userActivityFromEntryFile(const QMJournalEntryFile& file,
-                                                          platform::ManagedObjectContext& context)
-{
-    if (!file.activity)
-        return nullptr;
-    const QVariant name = file.activity->value(QStringLiteral("Activity Name"));
-    const bool ignoreSteps = file.activity->value(QStringLiteral("Ignore Step Count")).toBool();
-    const bool hasName = name.metaType().id() == QMetaType::QString && !name.toString().isNull();
-    // Steps alone, without a name, mean nothing unless marked ignored.
-    if (!hasName && !ignoreSteps)
-        return nullptr;
-    QMUserActivity* activity = insertInManagedObjectContext(&context);
-    if (!activity)
-        return nullptr;
-    if (hasName)
-        activity->setActivityName(name.toString());
-    activity->setStepCountValue(file.activity->value(QStringLiteral("Step Count")).toLongLong());
-    activity->setIgnoreStepCountValue(ignoreSteps);
-    return activity;
-}

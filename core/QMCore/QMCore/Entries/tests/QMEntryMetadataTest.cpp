@@ -3,7 +3,6 @@
 #include "QMCore/Entries/QMEntryMetadataFetcher.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Attachments/QMJournalEntryFile.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
@@ -213,37 +212,6 @@ TEST_F(QMEntryMetadataTest, deep_copy_has_its_own_identity_media_and_context)
     EXPECT_NE(copy->userActivity(), entry->userActivity());
     EXPECT_NE(copy->music(), nullptr);
     EXPECT_NE(copy->userActivity(), nullptr);
-}
-
-TEST_F(QMEntryMetadataTest, legacy_values_keep_an_identifier_in_use)
-{
-    const QString legacy = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
-    QMJournalEntryFile file;
-    file.creationDate = QDateTime(QDate(2015, 3, 4), QTime(10, 0), QTimeZone(QByteArray("UTC")));
-    file.entryPropertiesLastSaved = file.creationDate.addDays(1);
-    file.isStarred = true;
-    file.string = QStringLiteral("old text");
-    file.uuid = legacy;
-    file.tags = QStringList{ QStringLiteral("a"), QStringLiteral("b") };
-    file.weather = QVariantMap{ { QStringLiteral("IconName"), QStringLiteral("sunny") } };
-    file.photoIdentifier = QStringLiteral("LEGACYPHOTO");
-
-    QMEntry* first = newEntry(store);
-    first->applyValuesFromEntryFile(file);
-    EXPECT_EQ(first->uuid(), legacy);
-    EXPECT_EQ(first->markdownText(), QStringLiteral("old text"));
-    EXPECT_TRUE(first->starredValue());
-    EXPECT_EQ(first->creationDate(), file.creationDate);
-    EXPECT_EQ(first->tags().size(), 2);
-    ASSERT_NE(first->weather(), nullptr);
-    EXPECT_EQ(first->weather()->weatherCode(), QStringLiteral("sunny"));
-    ASSERT_EQ(first->attachments().size(), 1);
-    EXPECT_EQ(first->attachments().first()->identifier(), QStringLiteral("LEGACYPHOTO"));
-
-    QMEntry* second = newEntry(store);
-    const QString own = second->uuid();
-    second->applyValuesFromEntryFile(file);
-    EXPECT_EQ(second->uuid(), own) << "the converted identifier already exists";
 }
 
 } // namespace

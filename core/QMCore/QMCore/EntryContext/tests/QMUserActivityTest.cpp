@@ -4,7 +4,6 @@
 #include "QMCore/EntryContext/QMActivityConstants.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 
-#include "QMCore/Attachments/QMJournalEntryFile.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 
@@ -28,38 +27,6 @@ protected:
     QMTestStore store;
     platform::ManagedObjectContext& context() { return store.mainContext(); }
 };
-
-TEST_F(QMUserActivityTest, legacy_files_give_an_activity_only_with_a_name_or_ignored_steps)
-{
-    const struct {
-        const char* what;
-        QVariantMap values;
-        bool made;
-        QString name;
-        qint64 steps;
-        bool ignore;
-    } cases[] = {
-        { "name and no steps", { { "Activity Name", "Running" }, { "Step Count", 0 } }, true, "Running", 0, false },
-        { "ignored steps without a name", { { "Step Count", 800 }, { "Ignore Step Count", true } }, true, QString(), 800,
-          true },
-        { "steps alone", { { "Step Count", 500 }, { "Ignore Step Count", false } }, false, {}, 0, false },
-        { "nothing", {}, false, {}, 0, false },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QMJournalEntryFile file;
-        file.activity = c.values;
-        QMUserActivity* activity = QMUserActivity::userActivityFromEntryFile(file, context());
-        ASSERT_EQ(activity != nullptr, c.made);
-        if (!activity)
-            continue;
-        EXPECT_EQ(activity->activityName(), c.name);
-        EXPECT_EQ(activity->activityName().isNull(), c.name.isNull());
-        EXPECT_EQ(activity->stepCountValue(), c.steps);
-        EXPECT_EQ(activity->ignoreStepCountValue(), c.ignore);
-    }
-    EXPECT_EQ(QMUserActivity::userActivityFromEntryFile(QMJournalEntryFile{}, context()), nullptr);
-}
 
 TEST_F(QMUserActivityTest, made_by_name_with_or_without_steps)
 {

@@ -1,0 +1,38 @@
+#pragma once
+// The creator, location and music records of a legacy entry file in their
+// dictionary form ("Creator", "Location", "Music"); the weather record is
+// QMEntryFileWeather. A record reads only values of the expected type and
+// writes only the fields it holds.
+
+#include "QMCore/Places/QMEntryFileLocation.h"
+#include "QMCore/Transformers/QMCreator.h"
+
+#include <QString>
+#include <QVariantMap>
+
+struct QMEntryFileMusic {
+    QString artist;    // "Artist"
+    QString album;     // "Album"
+    QString albumYear; // "Album Year"
+    QString track;     // "Track"
+
+    static QMEntryFileMusic fromPropertyList(const QVariantMap& values);
+    QVariantMap propertyList() const;
+    bool operator==(const QMEntryFileMusic&) const = default;
+};
+
+// "OS Agent", "Device Agent", "Host Name", "Software Agent", "Generation Date".
+QMCreator QMCreatorFromPropertyList(const QVariantMap& values);
+QVariantMap QMCreatorPropertyList(const QMCreator& creator);
+// This computer and program now: "<system>/<version>", "<device type>/<model>",
+// "<program>/<version>" (each left out when both halves are empty), the
+// host name, and now in whole seconds.
+QMCreator QMCurrentCreator();
+
+// The location keys; place names that are empty are left out, the region
+// as {"Center": {"Latitude", "Longitude"}, "Radius"}.
+QVariantMap QMEntryFileLocationPropertyList(const QMEntryFileLocation& location);
+// Older files kept the venue under "FourSquareLocation" {"Name", "FourSquare
+// ID"}: without a "Foursquare ID", its ID and name become "Foursquare ID"
+// and "Place Name" (each only when present).
+QVariantMap QMMigrateLegacyLocationDict(QVariantMap location);

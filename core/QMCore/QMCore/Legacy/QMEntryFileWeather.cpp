@@ -1,0 +1,232 @@
+#include "QMCore/Legacy/QMEntryFileWeather.h"
+
+#include "platform/foundation/VariantNumbers.h"
+
+#include <QHash>
+#include <QTimeZone>
+
+#include <utility>
+
+namespace {
+
+struct WeatherCodeIcon {
+    const char* code;
+    const char* icon;
+};
+
+// One table for both directions; "pcloudy.png" goes back to the first
+// code that has it.
+constexpr WeatherCodeIcon kWeatherCodeIcons[] = {
+    { "clear", "clear.png" }, { "clear-night", "clearn.png" }, { "cloudy", "cloudy.png" },
+    { "cloudy-night", "cloudyn.png" }, { "drizzle", "fdrizzle.png" }, { "dust", "dust.png" },
+    { "fair", "fair.png" }, { "flurries", "flurries.png" }, { "fog", "fog.png" }, { "fog-night", "fogn.png" },
+    { "freezing-rain", "freezingrain.png" }, { "frigid", "frigid.png" }, { "hail", "hail.png" },
+    { "hazy", "hazy.png" }, { "hazy-night", "hazyn.png" }, { "lightning", "lightning.png" },
+    { "mostly-cloudy", "mcloudy.png" }, { "mostly-cloudy-night", "mcloudyn.png" }, { "undefined", "na.png" },
+    { "wind", "wind.png" }, { "partly-cloudy", "pcloudy.png" }, { "partly-cloudy-night", "pcloudy.png" },
+    { "rain", "rain.png" }, { "rain-night", "rainn.png" }, { "rain-snow", "rainandsnown.png" },
+    { "rain-wind", "rainw.png" }, { "showers", "showers.png" }, { "sleet", "sleet.png" },
+    { "sleet-night", "sleetn.png" }, { "sleet-snow", "sleetsnow.png" }, { "smoke", "smoke.png" },
+    { "snow", "snow.png" }, { "snow-night", "snown.png" }, { "snow-showers", "snowshowers.png" },
+    { "snow-wind", "snoww.png" }, { "sunny", "sunny.png" }, { "thunderstorm", "tstorm.png" },
+    { "thunderstorm-night", "tstormn.png" }, { "tornado", "tornado.png" },
+};
+
+constexpr std::pair<const char*, const char*> kWeatherForecastIO[] = {
+    { "clear-day", "clear.png" }, { "clear-night", "clearn.png" }, { "cloudy", "cloudy.png" },
+    { "fog", "fog.png" }, { "partly-cloudy-day", "pcloudy.png" }, { "partly-cloudy-night", "cloudyn.png" },
+    { "rain", "rain.png" }, { "sleet", "sleet.png" }, { "snow", "snow.png" }, { "wind", "wind.png" },
+};
+
+struct WeatherIconGroup {
+    const char* icon;
+    std::initializer_list<const char*> older;
+};
+
+const WeatherIconGroup kWeatherOlderServiceGroups[] = {
+    { "clear.png", { "clear.png", "clearw.png", "sunny.png", "sunnyw.png" } },
+    { "clearn.png", { "clearn.png", "clearwn.png", "fairn.png", "fairwn.png", "sunnyn.png", "sunnywn.png" } },
+    { "cloudy.png", { "am_pcloudy.png", "am_pcloudyr.png", "cloudy.png", "cloudyw.png" } },
+    { "cloudyn.png", { "cloudyn.png", "cloudywn.png", "pcloudyn.png", "pcloudyrn.png", "pcloudyrwn.png",
+                       "pcloudysfn.png", "pcloudysfwn.png", "pcloudysn.png", "pcloudyswn.png", "pcloudytn.png",
+                       "pcloudytwn.png", "pcloudywn.png" } },
+    { "dust.png", { "dust.png" } },
+    { "fair.png", { "fair.png", "fairw.png", "pcloudy.png" } },
+    { "fdrizzle.png", { "fdrizzle.png" } },
+    { "flurries.png", { "flurries.png", "flurriesw.png" } },
+    { "fog.png", { "fog.png" } },
+    { "fogn.png", { "fogn.png" } },
+    { "freezingrain.png", { "freezingrain.png" } },
+    { "hazy.png", { "hazy.png" } },
+    { "hazyn.png", { "hazyn.png" } },
+    { "mcloudy.png", { "mcloudy.png", "mcloudyr.png", "mcloudyrw.png", "mcloudys.png", "mcloudysfw.png",
+                       "mcloudysw.png", "mcloudyt.png", "mcloudytw.png", "mcloudyw.png" } },
+    { "mcloudyn.png", { "mcloudyn.png", "mcloudyrn.png", "mcloudyrwn.png", "mcloudysfn.png", "mcloudysfwn.png",
+                        "mcloudysn.png", "mcloudyswn.png", "mcloudytwn.png", "mcloudywn.png" } },
+    { "na.png", { "na.png" } },
+    { "pcloudy.png", { "pcloudyr.png", "pcloudyrw.png", "pcloudys.png", "pcloudysf.png", "pcloudysfw.png",
+                       "pcloudysw.png", "pcloudyt.png", "pcloudytw.png", "pcloudyw.png", "pm_pcloudy.png",
+                       "pm_pcloudyr.png" } },
+    { "rain.png", { "drizzle.png", "drizzlef.png", "rain.png" } },
+    { "rainandsnown.png", { "rainandsnown.png", "raintosnown.png" } },
+    { "rainn.png", { "drizzlen.png", "fdrizzlen.png", "freezingrainn.png", "pm_showers.png", "rainn.png",
+                     "showersn.png" } },
+    { "rainw.png", { "rainw.png" } },
+    { "showers.png", { "am_showers.png", "showers.png", "showersw.png" } },
+    { "sleet.png", { "sleet.png" } },
+    { "sleetn.png", { "sleetn.png" } },
+    { "sleetsnow.png", { "rainandsnow.png", "sleetsnow.png" } },
+    { "smoke.png", { "smoke.png" } },
+    { "snow.png", { "blizzard.png", "snow.png", "snoww.png" } },
+    { "snown.png", { "blizzardn.png", "flurriesn.png", "flurrieswn.png", "snown.png", "snowwn.png",
+                     "wintrymixn.png" } },
+    { "snowshowers.png", { "am_showshowers.png", "pm_snowshowers.png", "raintosnow.png", "snowshowers.png",
+                           "snowshowersw.png", "snowshowerswn.png", "snowtorain.png", "snowtorainn.png",
+                           "wintrymix.png" } },
+    { "snoww.png", { "blowingsnow.png" } },
+    { "tstorm.png", { "am_tstorm.png", "chancetstorm.png", "tstorm.png", "tstormsw.png", "tstormw.png" } },
+    { "tstormn.png", { "chancetstormn.png", "pm_tstorm.png", "tstormn.png", "tstormswn.png", "tstormwn.png" } },
+    { "wind.png", { "wind.png" } },
+};
+
+struct WeatherTables {
+    QHash<QString, QString> iconToCode;
+    QHash<QString, QString> codeToIcon;
+    QHash<QString, QString> forecastIO;
+    QHash<QString, QString> olderService;
+};
+
+// Built once, read-only afterwards (static initialisation is thread-safe).
+const WeatherTables& legacyWeatherTables()
+{
+    static const WeatherTables built = [] {
+        WeatherTables t;
+        for (const WeatherCodeIcon& row : kWeatherCodeIcons) {
+            t.codeToIcon.insert(QString::fromLatin1(row.code), QString::fromLatin1(row.icon));
+            if (!t.iconToCode.contains(QString::fromLatin1(row.icon)))
+                t.iconToCode.insert(QString::fromLatin1(row.icon), QString::fromLatin1(row.code));
+        }
+        for (const auto& [identifier, icon] : kWeatherForecastIO)
+            t.forecastIO.insert(QString::fromLatin1(identifier), QString::fromLatin1(icon));
+        for (const WeatherIconGroup& group : kWeatherOlderServiceGroups)
+            for (const char* older : group.older)
+                t.olderService.insert(QString::fromLatin1(older), QString::fromLatin1(group.icon));
+        return t;
+    }();
+    return built;
+}
+
+QString weatherStringValue(const QVariantMap& values, const char* key)
+{
+    const QVariant value = values.value(QLatin1String(key));
+    return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
+}
+
+QVariant weatherNumberValue(const QVariantMap& values, const char* key)
+{
+    const QVariant value = values.value(QLatin1String(key));
+    return platform::variantHoldsNumberOrBoolean(value) ? value : QVariant();
+}
+
+QDateTime weatherDateValue(const QVariantMap& values, const char* key)
+{
+    const QVariant value = values.value(QLatin1String(key));
+    return value.metaType() == QMetaType::fromType<QDateTime>() ? value.toDateTime() : QDateTime();
+}
+
+void weatherPutString(QVariantMap& map, const char* key, const QString& value)
+{
+    if (!value.isNull())
+        map.insert(QLatin1String(key), value);
+}
+
+void weatherPutVariant(QVariantMap& map, const char* key, const QVariant& value)
+{
+    if (value.isValid())
+        map.insert(QLatin1String(key), value);
+}
+
+} // namespace
+
+QDateTime QMLegacyWholeSeconds(const QDateTime& date)
+{
+    if (!date.isValid())
+        return {};
+    const qint64 ms = date.toMSecsSinceEpoch();
+    return QDateTime::fromMSecsSinceEpoch(ms - ((ms % 1000) + 1000) % 1000, QTimeZone::utc());
+}
+
+QString QMWeatherConvertIconNameToCode(const QString& iconName)
+{
+    if (iconName.isNull())
+        return {};
+    return legacyWeatherTables().iconToCode.value(iconName, QStringLiteral("undefined"));
+}
+
+QString QMWeatherConvertCodeToIconName(const QString& code)
+{
+    if (code.isNull())
+        return {};
+    return legacyWeatherTables().codeToIcon.value(code, QStringLiteral("na.png"));
+}
+
+void QMEntryFileWeather::setSunriseDate(const QDateTime& date) { m_sunriseDate = QMLegacyWholeSeconds(date); }
+void QMEntryFileWeather::setSunsetDate(const QDateTime& date) { m_sunsetDate = QMLegacyWholeSeconds(date); }
+
+QString QMEntryFileWeather::code() const { return QMWeatherConvertIconNameToCode(iconName); }
+void QMEntryFileWeather::setCode(const QString& code) { iconName = QMWeatherConvertCodeToIconName(code); }
+
+QString QMEntryFileWeather::HAMmappedIconName(const QString& name)
+{
+    return legacyWeatherTables().olderService.value(name, QStringLiteral("clear.png"));
+}
+
+QString QMEntryFileWeather::forecastIOMappedIconName(const QString& identifier)
+{
+    return legacyWeatherTables().forecastIO.value(identifier, QStringLiteral("clear.png"));
+}
+
+QMEntryFileWeather QMEntryFileWeather::fromPropertyList(const QVariantMap& values)
+{
+    QMEntryFileWeather weather;
+    weather.temperatureCelsius = weatherStringValue(values, "Celsius");
+    weather.temperatureFahrenheit = weatherStringValue(values, "Fahrenheit");
+    weather.conditionsDescription = weatherStringValue(values, "Description");
+    weather.iconName = weatherStringValue(values, "IconName");
+    weather.relativeHumidity = weatherNumberValue(values, "Relative Humidity");
+    weather.pressureMB = weatherNumberValue(values, "Pressure MB");
+    weather.windSpeedKPH = weatherNumberValue(values, "Wind Speed KPH");
+    weather.windBearing = weatherNumberValue(values, "Wind Bearing");
+    weather.windChillCelsius = weatherNumberValue(values, "Wind Chill Celsius");
+    weather.visibilityKM = weatherNumberValue(values, "Visibility KM");
+    weather.setSunriseDate(weatherDateValue(values, "Sunrise Date"));
+    weather.setSunsetDate(weatherDateValue(values, "Sunset Date"));
+    weather.service = weatherStringValue(values, "Service");
+    return weather;
+}
+
+QVariantMap QMEntryFileWeather::propertyList() const
+{
+    QVariantMap map;
+    weatherPutString(map, "Celsius", temperatureCelsius);
+    weatherPutString(map, "Fahrenheit", temperatureFahrenheit);
+    weatherPutString(map, "Description", conditionsDescription);
+    weatherPutString(map, "IconName", iconName);
+    weatherPutVariant(map, "Relative Humidity", relativeHumidity);
+    weatherPutVariant(map, "Pressure MB", pressureMB);
+    weatherPutVariant(map, "Wind Speed KPH", windSpeedKPH);
+    weatherPutVariant(map, "Wind Bearing", windBearing);
+    weatherPutVariant(map, "Wind Chill Celsius", windChillCelsius);
+    weatherPutVariant(map, "Visibility KM", visibilityKM);
+    if (m_sunriseDate.isValid())
+        map.insert(QStringLiteral("Sunrise Date"), m_sunriseDate);
+    if (m_sunsetDate.isValid())
+        map.insert(QStringLiteral("Sunset Date"), m_sunsetDate);
+    weatherPutString(map, "Service", service);
+    return map;
+}
+
+bool QMEntryFileWeather::operator==(const QMEntryFileWeather& other) const
+{
+    return propertyList() == other.propertyList();
+}

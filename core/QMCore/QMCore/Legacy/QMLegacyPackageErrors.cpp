@@ -1,0 +1,11 @@
+#include "QMCore/Legacy/QMLegacyPackageErrors.h"
+
+#include "QMCore/Journals/QMJournal.h"
+
+QMError QMLegacyPackageError(int code, const QString& description, const std::optional<QMError>& underlying)
+{
+    QMError error = QMError::withDescription(QMErrorDomain, code, description);
+    if (underlying)
+        error.setUnderlyingError(*underlying);
+    return error;
+}

@@ -1,0 +1,99 @@
+// What the entities take from a legacy entry file: an entry's values (its
+// identifier kept only while no other entry has it), the photo's bytes in
+// storage, and an activity only with a name or ignored steps.
+
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/EntryContext/QMUserActivity.h"
+#include "QMCore/Legacy/QMJournalEntryFile.h"
+#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Support/tests/QMTestImages.h"
+#include "QMCore/Transformers/QMArchiveTransformers.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+namespace {
+
+class QMEntryFromEntryFileTest : public ::testing::Test {
+protected:
+    QMEntry* newEntry()
+    {
+        QMRegisterValueTransformers();
+        return QMEntry::insertInManagedObjectContext(&store.mainContext());
+    }
+    platform::ManagedObjectContext& context() { return store.mainContext(); }
+
+    QMTestStore store;
+};
+
+TEST_F(QMEntryFromEntryFileTest, legacy_values_keep_an_identifier_in_use)
+{
+    const QString legacy = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    QMJournalEntryFile file;
+    file.setCreationDate(QDateTime(QDate(2015, 3, 4), QTime(10, 0), QTimeZone(QByteArray("UTC"))));
+    file.setIsStarred(true);
+    file.setString(QStringLiteral("old text"));
+    file.setUuid(legacy);
+    file.setTags(QStringList{ QStringLiteral("a"), QStringLiteral("b") });
+    QMEntryFileWeather weather;
+    weather.iconName = QStringLiteral("sunny");
+    file.setWeather(weather);
+    const QByteArray photoBytes = QMTestJPEG(Qt::red);
+    file.setContentOfAttachment(photoBytes, QStringLiteral("photo"));
+
+    QMEntry* first = newEntry();
+    first->applyValuesFromEntryFile(file);
+    EXPECT_EQ(first->uuid(), legacy);
+    EXPECT_EQ(first->markdownText(), QStringLiteral("old text"));
+    EXPECT_TRUE(first->starredValue());
+    EXPECT_EQ(first->creationDate(), file.creationDate());
+    EXPECT_EQ(first->tags().size(), 2);
+    ASSERT_NE(first->weather(), nullptr);
+    EXPECT_EQ(first->weather()->weatherCode(), QStringLiteral("sunny"));
+    ASSERT_EQ(first->attachments().size(), 1);
+    auto* photo = dynamic_cast<QMPhoto*>(first->attachments().first());
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->photoData(), photoBytes) << "the legacy photo's bytes are in storage";
+
+    QMEntry* second = newEntry();
+    const QString own = second->uuid();
+    second->applyValuesFromEntryFile(file);
+    EXPECT_EQ(second->uuid(), own) << "the converted identifier already exists";
+}
+
+TEST_F(QMEntryFromEntryFileTest, legacy_files_give_an_activity_only_with_a_name_or_ignored_steps)
+{
+    const struct {
+        const char* what;
+        QString name;
+        qint64 steps;
+        bool ignoreSteps;
+        bool made;
+    } cases[] = {
+        { "name and no steps", QStringLiteral("Running"), 0, false, true },
+        { "ignored steps without a name", QString(), 800, true, true },
+        { "steps alone", QString(), 500, false, false },
+        { "nothing", QString(), 0, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMJournalEntryFile file;
+        file.setActivity(c.name);
+        file.setStepCount(c.steps);
+        file.setIgnoreStepCount(c.ignoreSteps);
+        QMUserActivity* activity = QMUserActivity::userActivityFromEntryFile(file, context());
+        ASSERT_EQ(activity != nullptr, c.made);
+        if (!activity)
+            continue;
+        EXPECT_EQ(activity->activityName(), c.name);
+        EXPECT_EQ(activity->activityName().isNull(), c.name.isNull());
+        EXPECT_EQ(activity->stepCountValue(), c.steps);
+        EXPECT_EQ(activity->ignoreStepCountValue(), c.ignoreSteps);
+    }
+    EXPECT_EQ(QMUserActivity::userActivityFromEntryFile(QMJournalEntryFile{}, context()), nullptr);
+}
+
+} // namespace
