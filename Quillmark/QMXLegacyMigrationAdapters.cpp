@@ -1,46 +1,74 @@
-// Stand-in until the legacy journal migrator and the lock's password store
-// are merged: no legacy application exists here, so its own journal is never
-// found; a chosen package fails to import with the migrator's own error, and
-// there is no lock password store, so no password is adopted.
+// Stand-in until the lock's password store is merged: no password is
+// adopted. The legacy migration is the application's migrator.
 #include "Quillmark/QMXLegacyMigrationAdapters.h"
 
-#include "QMCore/Journals/QMJournal.h"
+#include "Quillmark/QMXDataMigrator1_to_2.h"
+
+#include "QMCore/Legacy/QMJournalPackageImporter.h"
+#include "QMCore/Legacy/QMv1SecureKeyContainer.h"
 
 namespace {
 
-class UnreadablePackage : public QMXLegacyMigration {
+class MigratorMigration : public QMXLegacyMigration {
 public:
-    bool hasPasswordContainer() const override { return false; }
-    bool verifyPassword(const QString&) override { return true; }
-    QString verifiedPassword() const override { return {}; }
-    QString passwordHint() const override { return {}; }
-    std::shared_ptr<QMNSProgress> createProgress() override { return m_progress; }
+    explicit MigratorMigration(std::shared_ptr<QMXDataMigrator1_to_2> migrator)
+        : m_migrator(std::move(migrator))
+    {
+    }
+    bool hasPasswordContainer() const override { return m_migrator->masterKeyContainer() != nullptr; }
+    bool verifyPassword(const QString& password) override
+    {
+        const std::shared_ptr<QMv1SecureKeyContainer> container = m_migrator->masterKeyContainer();
+        return !container || container->verifyPassword(password);
+    }
+    QString verifiedPassword() const override
+    {
+        const std::shared_ptr<QMv1SecureKeyContainer> container = m_migrator->masterKeyContainer();
+        return container ? container->verifiedPassword() : QString();
+    }
+    QString passwordHint() const override
+    {
+        const std::shared_ptr<QMv1SecureKeyContainer> container = m_migrator->masterKeyContainer();
+        return container ? container->passwordHint() : QString();
+    }
+    std::shared_ptr<QMNSProgress> createProgress() override { return m_migrator->createProgress(); }
     void importJournal(Completion completion) override
     {
-        m_progress->setCompletedUnitCount(1);
-        QMXLegacyMigrationOutcome outcome;
-        outcome.error = QMError::withDescription(QMErrorDomain, 3,
-                                                 QStringLiteral("Old Quillmark v1 journal package had some sort of "
-                                                                "unknown problem."));
-        completion(outcome);
+        m_migrator->importJournalFromVersion1WithCompletion(
+            [completion = std::move(completion)](const std::optional<platform::ManagedObjectID>& journalID,
+                                                 const std::optional<QMError>& error) {
+                QMXLegacyMigrationOutcome outcome;
+                outcome.journalID = journalID;
+                outcome.error = error;
+                if (error && error->is(QMJournalPackageImporterDomain, 1)) {
+                    const QMap<QUrl, QMError> failed = QMJournalPackageImporter::failingURLsOfError(*error);
+                    for (auto it = failed.begin(); it != failed.end(); ++it)
+                        outcome.failedURLs.insert(it.key(), it.value());
+                    outcome.ignoredDuplicateCount = qint64(QMJournalPackageImporter::ignoredDuplicateCountOfError(*error));
+                }
+                completion(std::move(outcome));
+            });
     }
-    qint64 importedEntryCount() const override { return 0; }
-    qint64 importedPhotoCount() const override { return 0; }
+    qint64 importedEntryCount() const override { return qint64(m_migrator->importedEntryCount()); }
+    qint64 importedPhotoCount() const override { return qint64(m_migrator->importedPhotoCount()); }
 
 private:
-    std::shared_ptr<QMNSProgress> m_progress = std::make_shared<QMNSProgress>(1);
+    std::shared_ptr<QMXDataMigrator1_to_2> m_migrator;
 };
 
 } // namespace
 
 std::unique_ptr<QMXLegacyMigration> QMXLegacyMigrationOfDefaultJournal()
 {
-    return nullptr;
+    std::shared_ptr<QMXDataMigrator1_to_2> migrator = QMXDataMigrator1_to_2::migratorWithDefaultV1Journal();
+    if (!migrator)
+        return nullptr;
+    return std::make_unique<MigratorMigration>(std::move(migrator));
 }
 
-std::unique_ptr<QMXLegacyMigration> QMXLegacyMigrationOfPackage(const QUrl&)
+std::unique_ptr<QMXLegacyMigration> QMXLegacyMigrationOfPackage(const QUrl& url)
 {
-    return std::make_unique<UnreadablePackage>();
+    return std::make_unique<MigratorMigration>(QMXDataMigrator1_to_2::migratorWithV1JournalURL(url));
 }
 
 std::shared_ptr<QMXLockPasswordStore> QMXApplicationLockPasswordStore()

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-in until the legacy journal migrator and the lock password store are
-// merged: see QMXLegacyMigrationAdapters.cpp.
+// Stand-in until the lock's password store is merged: the application gives
+// no lock password store, so a legacy password is not adopted yet.
 // The application's legacy migrations and lock password store behind the
 // migration sheet's interfaces (QMXLegacyMigration.h).
 

@@ -7,6 +7,7 @@
 #include "Quillmark/ImportAccessoryViewController.h"
 #include "Quillmark/MainWindowController.h"
 #include "Quillmark/MainWindowControllerImport.h"
+#include "Quillmark/QMXDataMigrationSheetController.h"
 #include "Quillmark/QMXMenuImportJournal.h"
 
 #include "QMCore/Import/QMImportJSON.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/ProgressSheet.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -200,6 +202,22 @@ TEST_F(ImportMenu, cancel_on_the_progress_sheet_stops_the_importer_and_reports_n
     settle();
     EXPECT_EQ(attached(), nullptr);
     EXPECT_TRUE(importer->error() && importer->error()->is(QMCocoaErrorDomain, QMImporter::cancelledErrorCode));
+}
+
+TEST_F(ImportMenu, a_chosen_folder_that_is_no_legacy_journal_ends_in_the_migrators_error)
+{
+    const QString missing = QDir(folder).filePath(QStringLiteral("Missing.quillmark"));
+    MainWindowControllerImport::of(*controller).importFromQuillmarkClassicWithFileURL(QUrl::fromLocalFile(missing));
+    QMXDataMigrationSheetController* sheet = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (sheet = qobject_cast<QMXDataMigrationSheetController*>(attached())) != nullptr; }));
+    EXPECT_FALSE(sheet->passwordField()->isVisibleTo(sheet));
+    QTest::mouseClick(sheet->importButton(), Qt::LeftButton);
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->messageText().contains(QStringLiteral("Missing.quillmark"))) << alert->messageText().toStdString();
+    alert->buttons().first()->click();
+    settle();
+    EXPECT_TRUE(storedTexts().isEmpty());
 }
 
 } // namespace
