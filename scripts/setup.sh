@@ -18,6 +18,7 @@ PACKAGES=(
   desktop-file-utils xdg-utils shared-mime-info
   qt6-multimedia-dev
   libical-dev
+  libxss-dev libx11-dev
 )
 
 missing=()

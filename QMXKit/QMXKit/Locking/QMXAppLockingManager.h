@@ -1,17 +1,30 @@
 #pragma once
-// Stand-in until the application lock coordinator with its passcode manager
-// and lock screen: a coordinator that never locks. It carries the two lock
-// notifications, the entry-creation rule and the one waiting interface
-// action, so windows, the window manager and the application delegate are
-// written against the coordinator they will keep.
+// The process's one coordinator of the application lock. It owns the
+// passcode manager (the locked state, the password and the settings) and
+// turns each change of the locked state into window behaviour: at the lock
+// it shows the lock window and announces the lock, so every locking window
+// controller hides its window; at the unlock it closes the lock window,
+// announces the unlock, and half a second later runs the one interface
+// action that waited for it (at most 60 seconds).
+//
+// A coordinator made without a passcode manager never locks: the form that
+// windows and tests use when no lock is wanted (subclasses may turn it).
 //
 // Main thread only.
 
-#include "platform/foundation/NotificationCenter.h"
+#include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/UiClock.h"
+
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QMXPasscodeScreenWindowController;
 
 // Posted on the default centre with the coordinator as object.
 inline const QString QMXAppLockingManagerNotificationDidLock = QStringLiteral("QMXAppLockingManagerNotificationDidLock");
@@ -20,29 +33,58 @@ inline const QString QMXAppLockingManagerNotificationDidUnlock
 
 class QMXAppLockingManager {
 public:
-    QMXAppLockingManager() = default;
-    virtual ~QMXAppLockingManager() = default;
+    // Never locks.
+    QMXAppLockingManager();
+    // Coordinates `passcodeManager`; a manager that is locked already shows
+    // the lock window at once and posts no lock notification.
+    explicit QMXAppLockingManager(std::unique_ptr<QMXAppPasscodeManager> passcodeManager,
+        platform::UiClock& clock = platform::UiClock::system());
+    virtual ~QMXAppLockingManager();
     QMXAppLockingManager(const QMXAppLockingManager&) = delete;
     QMXAppLockingManager& operator=(const QMXAppLockingManager&) = delete;
 
-    // The process's coordinator, made on first use.
+    // The process's coordinator, made on first use with the passcode
+    // manager read from the keychain; it lives as long as the process.
     static QMXAppLockingManager& sharedInstance();
 
     static QString appLockingManagerDidLockNotification() { return QMXAppLockingManagerNotificationDidLock; }
     static QString appLockingManagerDidUnlockNotification() { return QMXAppLockingManagerNotificationDidUnlock; }
 
-    // Without a passcode the application is never locked.
-    virtual bool appLocked() const { return false; }
+    QMXAppPasscodeManager* passcodeManager() const { return m_passcodeManager.get(); }
+    // The lock window while locked; null while unlocked.
+    QMXPasscodeScreenWindowController* passcodeWindowController() const { return m_passcodeWindowController.get(); }
+
+    virtual bool appLocked() const;
     bool allowsEntryCreationWhileLocked() const { return true; }
 
-    // There is no lock window while nothing locks.
-    virtual void showLockScreenIfNeeded() { }
-    // No passcode can be stored yet, so a lock request is ignored.
-    virtual void lockAppViaPasscode() { }
-    // Runs the action at once: the application is unlocked.
+    // Shows the lock window when locked (made when there is none).
+    virtual void showLockScreenIfNeeded();
+    // Locks when a password exists and the lock is on.
+    virtual void lockAppViaPasscode();
+    // Runs `action` now when unlocked; otherwise keeps it (replacing one
+    // kept before) until half a second after the unlock, for 60 seconds.
     virtual void executeLaunchUIAction(const std::function<void()>& action);
+
+    // Whether an action waits for the unlock.
+    bool hasWaitingLaunchUIAction() const { return m_launchUIAction != nullptr; }
 
 protected:
     // Announces a change of the locked state to the windows and the delegate.
     void postLockStateChange(bool locked);
+
+private:
+    struct LaunchUIAction;
+
+    void appLockedDidChange(bool locked);
+    void lockStep();
+    void unlockStep();
+    void ensureLockWindowController();
+
+    std::unique_ptr<QMXAppPasscodeManager> m_passcodeManager;
+    platform::UiClock& m_clock;
+    std::unique_ptr<QObject> m_context; // receiver of timers and signals
+    std::unique_ptr<QMXPasscodeScreenWindowController> m_passcodeWindowController;
+    std::unique_ptr<LaunchUIAction> m_launchUIAction;
+    std::unique_ptr<platform::UiClock::Timer> m_unlockDelay;
+    bool m_lastLocked = false;
 };

@@ -55,12 +55,12 @@ TEST(QMXLockingWindowController, while_locked_only_a_bypassing_window_shows)
     EXPECT_TRUE(unguarded.window()->isVisible());
 }
 
-TEST(QMXAppLockingManager, never_locks_and_runs_interface_actions_at_once)
+TEST(QMXAppLockingManager, without_a_password_it_never_locks_and_runs_interface_actions_at_once)
 {
     QMXAppLockingManager& manager = QMXAppLockingManager::sharedInstance();
     EXPECT_FALSE(manager.appLocked());
     manager.lockAppViaPasscode();
-    EXPECT_FALSE(manager.appLocked()) << "no passcode can be stored, so nothing locks";
+    EXPECT_FALSE(manager.appLocked()) << "no password is stored, so nothing locks";
     bool ran = false;
     manager.executeLaunchUIAction([&ran] { ran = true; });
     EXPECT_TRUE(ran);

@@ -13,10 +13,12 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,9 @@ struct QMWebAuthToken {
     std::optional<QString> email;
 
     bool operator==(const QMWebAuthToken& other) const = default;
+
+    // "<QMWebAuthToken: 0x…, userID:… email:…>" for logs; never the token.
+    QString description() const;
 };
 
 struct QMWebSession {

@@ -1,0 +1,239 @@
+#include "QMXKit/Locking/QMXLockScreenViewController.h"
+
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Locking/QMXAppPasscodeManager.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The padlock of the unlock button, drawn in the text colour.
+QIcon lockScreenPadlockIcon(const QColor& color)
+{
+    const int side = 96;
+    QPixmap pixmap(side * 2, side * 2);
+    pixmap.setDevicePixelRatio(2.0);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen shackle(color, 8.0, Qt::SolidLine, Qt::RoundCap);
+    painter.setPen(shackle);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath arc;
+    arc.moveTo(30, 46);
+    arc.lineTo(30, 32);
+    arc.arcTo(QRectF(30, 14, 36, 36), 180, -180);
+    arc.lineTo(66, 46);
+    painter.drawPath(arc);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(QRectF(20, 44, 56, 42), 8, 8);
+    painter.setBrush(Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.drawEllipse(QPointF(48, 62), 5, 5);
+    painter.drawRect(QRectF(46, 62, 4, 12));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+QMXLockScreenViewController::QMXLockScreenViewController(QObject* parent)
+    : platform::ViewController(parent)
+{
+}
+
+QMXLockScreenViewController::~QMXLockScreenViewController() = default;
+
+QString QMXLockScreenViewController::unavailableText()
+{
+    return QMXKitLocalizedString(
+        QStringLiteral("The keychain that holds your password cannot be read, so Quillmark stays locked. Unlock "
+                       "your keyring, then enter your password again."),
+        QStringLiteral("Lock screen line when the password store cannot be read"));
+}
+
+void QMXLockScreenViewController::setPasscodeManager(QMXAppPasscodeManager* manager)
+{
+    m_passcodeManager = manager;
+    if (isViewLoaded())
+        updateUnavailableMessage();
+}
+
+QWidget* QMXLockScreenViewController::loadView()
+{
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("lockScreenBackground"));
+    view->setAutoFillBackground(true);
+    view->setMinimumSize(420, 380);
+
+    m_unlockButton = new QToolButton(view);
+    m_unlockButton->setObjectName(QStringLiteral("unlockButton"));
+    m_unlockButton->setAutoRaise(true);
+    m_unlockButton->setIconSize(QSize(72, 72));
+    m_unlockButton->setFocusPolicy(Qt::NoFocus);
+    m_unlockButton->setToolTip(QMXKitLocalizedString(QStringLiteral("Quillmark is locked"),
+        QStringLiteral("Tooltip of the padlock on the lock screen")));
+    connect(m_unlockButton, &QToolButton::clicked, this, [this] { unlockButtonClicked(); });
+
+    auto* title = new QLabel(
+        QMXKitLocalizedString(QStringLiteral("Quillmark is locked"), QStringLiteral("Title of the lock screen")), view);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
+
+    m_passwordTextField = new QLineEdit(view);
+    m_passwordTextField->setObjectName(QStringLiteral("passwordTextField"));
+    m_passwordTextField->setEchoMode(QLineEdit::Password);
+    m_passwordTextField->setPlaceholderText(
+        QMXKitLocalizedString(QStringLiteral("Password"), QStringLiteral("Placeholder of the lock screen's password field")));
+    m_passwordTextField->setFixedWidth(260);
+    m_passwordTextField->setAlignment(Qt::AlignCenter);
+    connect(m_passwordTextField, &QLineEdit::returnPressed, this, [this] { passwordFieldDidReturn(); });
+
+    m_hintTextField = new QLabel(view);
+    m_hintTextField->setObjectName(QStringLiteral("hintTextField"));
+    m_hintTextField->setAlignment(Qt::AlignCenter);
+    m_hintTextField->setWordWrap(true);
+
+    m_unavailableMessage = new QLabel(view);
+    m_unavailableMessage->setObjectName(QStringLiteral("unavailableMessage"));
+    m_unavailableMessage->setAlignment(Qt::AlignCenter);
+    m_unavailableMessage->setWordWrap(true);
+    m_unavailableMessage->setMaximumWidth(360);
+
+    m_quoteMessage = new QLabel(view);
+    m_quoteMessage->setObjectName(QStringLiteral("quoteMessage"));
+    m_quoteMessage->setAlignment(Qt::AlignCenter);
+    m_quoteMessage->setWordWrap(true);
+    m_quoteMessage->setMaximumWidth(360);
+    QFont quoteFont = m_quoteMessage->font();
+    quoteFont.setItalic(true);
+    m_quoteMessage->setFont(quoteFont);
+    m_quoteMessage->setForegroundRole(QPalette::PlaceholderText);
+
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(12);
+    layout->addStretch(2);
+    layout->addWidget(m_unlockButton, 0, Qt::AlignHCenter);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
+    layout->addWidget(m_passwordTextField, 0, Qt::AlignHCenter);
+    layout->addWidget(m_hintTextField, 0, Qt::AlignHCenter);
+    layout->addWidget(m_unavailableMessage, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    layout->addWidget(m_quoteMessage, 0, Qt::AlignHCenter);
+    m_bottomSpacer = new QWidget(view);
+    m_bottomSpacer->setFixedHeight(16);
+    layout->addWidget(m_bottomSpacer);
+    layout->addStretch(1);
+
+    // One quote per lock window, chosen as its content loads.
+    const bool quotes = QMXPrefs::s().showInspirationalQuotes();
+    m_quoteMessage->setText(quotes ? m_messages.nextMessage().value_or(QString()) : QString());
+    m_quoteMessage->setVisible(quotes);
+    m_bottomSpacer->setVisible(quotes);
+
+    m_unlockButton->setIcon(lockScreenPadlockIcon(view->palette().color(QPalette::WindowText)));
+    resetState();
+    return view;
+}
+
+bool QMXLockScreenViewController::mustHideUnlockAction() const
+{
+    return QMXAppPasscodeManager::biometricLockingCurrentlyAvailable();
+}
+
+void QMXLockScreenViewController::resetState()
+{
+    if (!m_passwordTextField)
+        return;
+    m_passwordTextField->clear();
+    m_hintTextField->clear();
+    m_hintTextField->hide();
+    m_unlockButton->setVisible(!mustHideUnlockAction());
+    updateUnavailableMessage();
+}
+
+void QMXLockScreenViewController::updateUnavailableMessage()
+{
+    if (!m_unavailableMessage)
+        return;
+    const bool unavailable = m_passcodeManager && m_passcodeManager->passwordUnavailable();
+    m_unavailableMessage->setText(unavailable ? unavailableText() : QString());
+    m_unavailableMessage->setVisible(unavailable);
+}
+
+void QMXLockScreenViewController::lockScreenDidBecomeVisible()
+{
+    if (showTouchIDAutomatically())
+        showTouchIDPrompt();
+    if (m_passwordTextField)
+        m_passwordTextField->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void QMXLockScreenViewController::passwordFieldDidReturn()
+{
+    if (!m_passcodeManager || !m_passwordTextField)
+        return;
+    if (m_passcodeManager->unlockAppByVerifyingPassword(m_passwordTextField->text())) {
+        resetState();
+        return;
+    }
+    // The text stays, selected, so typing again replaces it.
+    m_passwordTextField->selectAll();
+    displayHintText();
+    updateUnavailableMessage();
+}
+
+void QMXLockScreenViewController::displayHintText()
+{
+    const QString hint = m_passcodeManager && m_passcodeManager->lockingPassword()
+        ? m_passcodeManager->lockingPassword()->hint().value_or(QString())
+        : QString();
+    if (hint.isEmpty()) {
+        m_hintTextField->setText(hint);
+        m_hintTextField->hide();
+        return;
+    }
+    m_hintTextField->setText(
+        QMXKitLocalizedString(QStringLiteral("Hint: "), QStringLiteral("Prefix of the password hint on the lock screen"))
+        + hint);
+    m_hintTextField->show();
+}
+
+void QMXLockScreenViewController::unlockButtonClicked()
+{
+    showTouchIDPrompt();
+    // Without a fingerprint reader the padlock leads to the password.
+    if (m_passwordTextField)
+        m_passwordTextField->setFocus(Qt::OtherFocusReason);
+}
+
+void QMXLockScreenViewController::showTouchIDPrompt()
+{
+    loadAuthenticationView();
+    if (!QMXAppPasscodeManager::biometricLockingCurrentlyAvailable())
+        return;
+    m_avoidAutomaticTouchIDPrompt = false;
+}
+
+void QMXLockScreenViewController::clearCurrentAuthenticationView()
+{
+    if (m_passcodeManager)
+        m_passcodeManager->cancelTouchIDAuthentication();
+    removeAuthenticationView();
+}
+
+QWidget* QMXLockScreenViewController::initialFirstResponder()
+{
+    return m_passwordTextField ? m_passwordTextField : platform::ViewController::initialFirstResponder();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The content of the lock window: a padlock, the password field, the hint
+// line after a wrong password, a line saying why the lock cannot open when
+// the keychain cannot be read, and, when the preference asks for it, a
+// quote (one per lock window). Return in the password field unlocks through
+// the passcode manager; the coordinator then closes the window.
+//
+// Biometric unlock is never available here, so the padlock always shows and
+// no authentication view is ever added.
+//
+// Main thread only.
+
+#include "QMXKit/Locking/Messages.h"
+
+#include "platform/ui/ViewController.h"
+
+#include <QPointer>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QMXAppPasscodeManager;
+
+class QMXLockScreenViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit QMXLockScreenViewController(QObject* parent = nullptr);
+    ~QMXLockScreenViewController() override;
+
+    QMXAppPasscodeManager* passcodeManager() const { return m_passcodeManager; }
+    void setPasscodeManager(QMXAppPasscodeManager* manager);
+
+    QToolButton* unlockButton() const { return m_unlockButton; }
+    QLineEdit* passwordTextField() const { return m_passwordTextField; }
+    QLabel* hintTextField() const { return m_hintTextField; }
+    QLabel* quoteMessage() const { return m_quoteMessage; }
+    QLabel* unavailableMessage() const { return m_unavailableMessage; }
+
+    void resetState();
+    bool mustHideUnlockAction() const;
+    bool showTouchIDAutomatically() const { return true; }
+    void lockScreenDidBecomeVisible();
+    void passwordFieldDidReturn();
+    void unlockButtonClicked();
+    void showTouchIDPrompt();
+    void loadAuthenticationView() { }
+    void removeAuthenticationView() { }
+    void displayHintText();
+    void clearCurrentAuthenticationView();
+
+    QWidget* initialFirstResponder() override;
+
+    // The line shown when the keychain holding the password cannot be read.
+    static QString unavailableText();
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void updateUnavailableMessage();
+
+    QPointer<QMXAppPasscodeManager> m_passcodeManager;
+    Messages m_messages;
+    QToolButton* m_unlockButton = nullptr;
+    QLineEdit* m_passwordTextField = nullptr;
+    QLabel* m_hintTextField = nullptr;
+    QLabel* m_quoteMessage = nullptr;
+    QLabel* m_unavailableMessage = nullptr;
+    QWidget* m_bottomSpacer = nullptr;
+    bool m_avoidAutomaticTouchIDPrompt = false;
+};

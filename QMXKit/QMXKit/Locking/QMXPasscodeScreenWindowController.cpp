@@ -1,0 +1,64 @@
+#include "QMXKit/Locking/QMXPasscodeScreenWindowController.h"
+
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Locking/QMXAppPasscodeManager.h"
+#include "QMXKit/Locking/QMXLockScreenViewController.h"
+
+#include "platform/ui/Window.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+QMXPasscodeScreenWindowController::QMXPasscodeScreenWindowController(
+    QMXAppPasscodeManager* passcodeManager, QObject* parent)
+    : platform::WindowController(parent)
+    , m_passcodeManager(passcodeManager)
+    , m_viewController(new QMXLockScreenViewController(this))
+{
+}
+
+QMXPasscodeScreenWindowController::~QMXPasscodeScreenWindowController() = default;
+
+QString QMXPasscodeScreenWindowController::windowTitleText()
+{
+    return QMXKitLocalizedString(QStringLiteral("Quillmark Locked"), QStringLiteral("Title of the lock window"));
+}
+
+platform::Window* QMXPasscodeScreenWindowController::loadWindow()
+{
+    auto* window = new platform::Window;
+    window->setObjectName(QStringLiteral("LockScreen"));
+    window->setWindowTitle(windowTitleText());
+    window->setContentViewController(m_viewController);
+    return window;
+}
+
+void QMXPasscodeScreenWindowController::windowDidLoad()
+{
+    m_viewController->setPasscodeManager(m_passcodeManager);
+    window()->resize(m_viewController->view()->minimumSize().expandedTo(QSize(480, 420)));
+}
+
+void QMXPasscodeScreenWindowController::showWindow(const platform::ActionSender& sender)
+{
+    platform::Window* shown = window();
+    if (QScreen* screen = shown->screen() ? shown->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = shown->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        shown->move(frame.topLeft());
+    }
+    platform::WindowController::showWindow(sender);
+    m_viewController->lockScreenDidBecomeVisible();
+}
+
+void QMXPasscodeScreenWindowController::hideWindow()
+{
+    if (platform::Window* shown = windowIfLoaded())
+        shown->hide();
+}
+
+void QMXPasscodeScreenWindowController::close()
+{
+    m_viewController->clearCurrentAuthenticationView();
+    platform::WindowController::close();
+}
