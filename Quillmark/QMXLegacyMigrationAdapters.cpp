@@ -1,8 +1,9 @@
-// Stand-in until the lock's password store is merged: no password is
-// adopted. The legacy migration is the application's migrator.
 #include "Quillmark/QMXLegacyMigrationAdapters.h"
 
 #include "Quillmark/QMXDataMigrator1_to_2.h"
+
+#include "QMXKit/Locking/QMXAppLockingManager.h"
+#include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
 #include "QMCore/Legacy/QMJournalPackageImporter.h"
 #include "QMCore/Legacy/QMv1SecureKeyContainer.h"
@@ -71,7 +72,32 @@ std::unique_ptr<QMXLegacyMigration> QMXLegacyMigrationOfPackage(const QUrl& url)
     return std::make_unique<MigratorMigration>(QMXDataMigrator1_to_2::migratorWithV1JournalURL(url));
 }
 
+namespace {
+
+// The lock's passcode manager: it stores a salted slow hash, and never
+// writes over a keychain it cannot read.
+class PasscodeManagerPasswords : public QMXLockPasswordStore {
+public:
+    explicit PasscodeManagerPasswords(QMXAppPasscodeManager& manager)
+        : m_manager(manager)
+    {
+    }
+    bool haveLockPassword() const override { return m_manager.haveLockPassword(); }
+    QMStatus adoptLockPassword(const QString& password, const QString& hint) override
+    {
+        return m_manager.adoptLockPasswordIfNone(password, hint.isEmpty() ? std::nullopt : std::optional<QString>(hint));
+    }
+
+private:
+    QMXAppPasscodeManager& m_manager;
+};
+
+} // namespace
+
 std::shared_ptr<QMXLockPasswordStore> QMXApplicationLockPasswordStore()
 {
-    return nullptr;
+    QMXAppPasscodeManager* manager = QMXAppLockingManager::sharedInstance().passcodeManager();
+    if (!manager)
+        return nullptr;
+    return std::make_shared<PasscodeManagerPasswords>(*manager);
 }
