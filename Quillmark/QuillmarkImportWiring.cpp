@@ -8,13 +8,13 @@
 
 #include <QMenu>
 
-void QuillmarkImportWiring::install()
+void QuillmarkImportWiring::install(std::function<MainWindowController*()> current)
 {
-    QuillmarkMainMenu::setImportMenuBuilder([](QMenu* submenu) {
+    QuillmarkMainMenu::setImportMenuBuilder([current](QMenu* submenu) {
         // The items' owner lives hidden in the submenu; its items are the
         // submenu's, so the submenu is enabled at once.
         QMXMenuImportJournal* items
-            = QMXMenuImportJournal::importMenuWithMainWinControllerBlock(&currentMainWindowController, submenu);
+            = QMXMenuImportJournal::importMenuWithMainWinControllerBlock(current, submenu);
         items->menuNeedsUpdate();
         submenu->addActions(items->actions());
     });

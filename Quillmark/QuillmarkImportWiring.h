@@ -7,12 +7,15 @@
 
 #include <QString>
 
+#include <functional>
+
 class MainWindowController;
 
 class QuillmarkImportWiring {
 public:
-    // Once at launch: fills each menu bar's Import submenu.
-    static void install();
+    // Once at launch: fills each menu bar's Import submenu; its items act on
+    // the controller `current` gives at the moment they are chosen.
+    static void install(std::function<MainWindowController*()> current = &currentMainWindowController);
     // The active journal window's controller, else the one the window
     // manager shows for all journals; null before the application is ready.
     static MainWindowController* currentMainWindowController();

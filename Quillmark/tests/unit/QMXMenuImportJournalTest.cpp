@@ -9,6 +9,8 @@
 #include "Quillmark/MainWindowControllerImport.h"
 #include "Quillmark/QMXDataMigrationSheetController.h"
 #include "Quillmark/QMXMenuImportJournal.h"
+#include "Quillmark/QuillmarkImportWiring.h"
+#include "Quillmark/QuillmarkMainMenu.h"
 
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Import/QMImporterError.h"
@@ -18,6 +20,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -218,6 +221,27 @@ TEST_F(ImportMenu, a_chosen_folder_that_is_no_legacy_journal_ends_in_the_migrato
     alert->buttons().first()->click();
     settle();
     EXPECT_TRUE(storedTexts().isEmpty());
+}
+
+TEST_F(ImportMenu, every_menu_bars_import_submenu_gets_the_four_items)
+{
+    QuillmarkImportWiring::install([this] { return controller.get(); });
+    QMenuBar bar;
+    QuillmarkMainMenu::populate(&bar);
+    QMenu* import = QuillmarkMainMenu::importMenu(&bar);
+    ASSERT_NE(import, nullptr);
+    QStringList titles;
+    for (QAction* action : import->actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles, (QStringList { "JSON Zip File", "Classic File", "Classic App", "Plain Text File" }));
+    import->actions().at(3)->trigger();
+    settle();
+    auto* panel = qobject_cast<QFileDialog*>(attached());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->nameFilters().first(), QStringLiteral("Text Format (.txt) (*.txt)"));
+    panel->reject();
+    settle();
+    QuillmarkMainMenu::setImportMenuBuilder({});
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ TEST(ImportMenuXvfb, a_text_file_chosen_through_file_import_is_previewed_and_imp
     ASSERT_EQ(plainText->text(), QStringLiteral("Plain Text File"));
     ASSERT_TRUE(clickAt(centreOfAction(importMenu, importMenu->actionGeometry(plainText))));
 
-    QFileDialog* panel = nullptr;
+    QPointer<QFileDialog> panel;
     ASSERT_TRUE(waitUntil([&] {
         panel = qobject_cast<QFileDialog*>(platform::SheetPresenter::attachedSheet(controller.window()));
         return panel && panel->isVisible();
@@ -105,7 +106,14 @@ TEST(ImportMenuXvfb, a_text_file_chosen_through_file_import_is_previewed_and_imp
     ASSERT_NE(name, nullptr);
     ASSERT_TRUE(clickOn(name));
     ASSERT_TRUE(waitUntil([&] { return name->hasFocus(); }));
-    ASSERT_TRUE(typeText(path + QStringLiteral("\n")));
+    ASSERT_TRUE(typeText(path));
+    // The panel's completer may hold the first Return; the second opens.
+    waitUntil([] { return false; }, 400);
+    for (int attempt = 0; attempt < 3 && panel && panel->isVisible(); ++attempt) {
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+        waitUntil([&] { return !panel || !panel->isVisible(); }, 1500);
+    }
+    ASSERT_TRUE(!panel || !panel->isVisible()) << "typed: " << name->text().toStdString();
 
     ImportSheetController* sheet = nullptr;
     ASSERT_TRUE(waitUntil([&] {
