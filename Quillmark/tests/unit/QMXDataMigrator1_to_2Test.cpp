@@ -143,8 +143,10 @@ TEST_F(QMXDataMigrator1_to_2Test, names_the_receiving_journal_by_what_the_store_
 
 TEST_F(QMXDataMigrator1_to_2Test, an_unusable_package_is_reported_before_the_store_is_touched)
 {
-    ASSERT_NE(QMJournal::defaultJournalInContext(context()), nullptr);
+    QMJournal* original = QMJournal::defaultJournalInContext(context());
+    ASSERT_NE(original, nullptr);
     saveIfPossible(context());
+    const platform::ManagedObjectID originalID = original->objectID();
     const QString root = testsupport::makeScratchDirectory(QStringLiteral("migrator-invalid"));
     const QString notAPackage = root + QStringLiteral("/Missing.quillmark");
     std::shared_ptr<QMXDataMigrator1_to_2> migrator =
@@ -166,7 +168,11 @@ TEST_F(QMXDataMigrator1_to_2Test, an_unusable_package_is_reported_before_the_sto
         });
     EXPECT_TRUE(called) << "at once, on the caller's thread";
     EXPECT_EQ(progress->fractionCompleted(), 1.0);
-    EXPECT_EQ(journalNames(), QStringList{ QMJournal::defaultJournalName() }) << "the default journal stays";
+    EXPECT_EQ(journalNames(), QStringList{ QMJournal::defaultJournalName() });
+    const QList<QMJournal*> journals = QMJournal::allJournalsInContext(context());
+    ASSERT_EQ(journals.size(), 1);
+    EXPECT_EQ(journals.first()->objectID(), originalID) << "the default journal stays, not replaced by a new one";
+    EXPECT_FALSE(journals.first()->importingValue());
     EXPECT_FALSE(QFileInfo::exists(notAPackage)) << "nothing is created where the package was looked for";
 }
 

@@ -36,10 +36,14 @@ QString recordsAgent(const QString& first, const QString& second)
 // The hardware model as the firmware names it; empty where unreadable.
 QString recordsDeviceModel()
 {
-    QFile file(QStringLiteral("/sys/devices/virtual/dmi/id/product_name"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readLine(256)).trimmed();
+    // Read once: every new entry file asks for its creator.
+    static const QString model = [] {
+        QFile file(QStringLiteral("/sys/devices/virtual/dmi/id/product_name"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readLine(256)).trimmed();
+    }();
+    return model;
 }
 
 } // namespace

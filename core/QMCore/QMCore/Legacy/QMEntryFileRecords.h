@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class QMMusic;
+
 struct QMEntryFileMusic {
     QString artist;    // "Artist"
     QString album;     // "Album"
@@ -17,6 +19,8 @@ struct QMEntryFileMusic {
     QString track;     // "Track"
 
     static QMEntryFileMusic fromPropertyList(const QVariantMap& values);
+    // A stored music record; the album year as text, none without one.
+    static QMEntryFileMusic fromMusic(QMMusic& music);
     QVariantMap propertyList() const;
     bool operator==(const QMEntryFileMusic&) const = default;
 };

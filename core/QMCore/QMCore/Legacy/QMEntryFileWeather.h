@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class QMWeather;
+
 class QMEntryFileWeather {
 public:
     QString temperatureCelsius;    // "Celsius"
@@ -32,6 +34,10 @@ public:
     // The weather code of iconName; null without one.
     QString code() const;
     void setCode(const QString& code);
+
+    // The record of a stored weather: its values, the Fahrenheit text
+    // converted from Celsius (none without Celsius), the icon of its code.
+    static QMEntryFileWeather fromWeather(QMWeather& weather);
 
     // Strings must be strings, numbers numbers and dates dates; other
     // values are left out.

@@ -129,6 +129,23 @@ void QM_setUnrecognizedObjectsRecursivelyFromDict(QVariantMap& receiver, const Q
     }
 }
 
+void QM_removeObjectsRecursivelyWithKeysNotInDict(QVariantMap& receiver, const QVariantMap& other)
+{
+    for (auto it = receiver.begin(); it != receiver.end();) {
+        if (!other.contains(it.key())) {
+            it = receiver.erase(it);
+            continue;
+        }
+        const QVariant theirs = other.value(it.key());
+        if (entryFileIsMap(it.value()) && entryFileIsMap(theirs)) {
+            QVariantMap nested = it.value().toMap();
+            QM_removeObjectsRecursivelyWithKeysNotInDict(nested, theirs.toMap());
+            it.value() = nested;
+        }
+        ++it;
+    }
+}
+
 QMJournalEntryFile::QMJournalEntryFile()
     : m_uuid(QMUUIDString())
     , m_creationDate(QMLegacyWholeSeconds(QDateTime::currentDateTimeUtc()))
@@ -667,6 +684,36 @@ QDateTime QMJournalEntryFile::entryPropertiesLastModified(const QString& entryID
 {
     const QFileInfo info(URLForEntryID(entryID, package).toLocalFile());
     return info.exists() ? info.lastModified().toUTC() : QDateTime();
+}
+
+std::optional<QUrl> QMJournalEntryFile::entryAttachmentFileURL(const QString& entryID, const QString& attachmentName,
+                                                              const QMJournalPackageFile& package)
+{
+    const std::optional<QUrl> url = URLForEntryID(entryID, attachmentName, package);
+    if (!url || !QFileInfo::exists(url->toLocalFile()))
+        return std::nullopt;
+    return url;
+}
+
+QDateTime QMJournalEntryFile::entryAttachmentLastModified(const QString& entryID, const QString& attachmentName,
+                                                          const QMJournalPackageFile& package)
+{
+    const std::optional<QUrl> url = entryAttachmentFileURL(entryID, attachmentName, package);
+    return url ? QFileInfo(url->toLocalFile()).lastModified().toUTC() : QDateTime();
+}
+
+std::optional<QUrl> QMJournalEntryFile::fileURLForEntryProperties() const
+{
+    if (!m_lastSaveJournalFile)
+        return std::nullopt;
+    return URLForEntryID(m_uuid, *m_lastSaveJournalFile);
+}
+
+std::optional<QUrl> QMJournalEntryFile::fileURLForAttachmentNamed(const QString& name) const
+{
+    if (!m_lastSaveJournalFile || !hasAttachmentNamed(name))
+        return std::nullopt;
+    return URLForEntryID(m_uuid, name, *m_lastSaveJournalFile);
 }
 
 QMResult<QString> QMJournalEntryFile::storedUUIDForEntry(const QString& entryID, const QMJournalPackageFile& package)

@@ -164,6 +164,15 @@ public:
     static std::optional<QUrl> existingURLForEntryID(const QString& entryID, const QString& fileType,
                                                      const QMJournalPackageFile& package);
     static QDateTime entryPropertiesLastModified(const QString& entryID, const QMJournalPackageFile& package);
+    // The attachment's file when it exists, else none; its modification date.
+    static std::optional<QUrl> entryAttachmentFileURL(const QString& entryID, const QString& attachmentName,
+                                                      const QMJournalPackageFile& package);
+    static QDateTime entryAttachmentLastModified(const QString& entryID, const QString& attachmentName,
+                                                 const QMJournalPackageFile& package);
+    // The files in the package last read or saved; none for an object never
+    // on disk (and, for an attachment, one this object does not hold).
+    std::optional<QUrl> fileURLForEntryProperties() const;
+    std::optional<QUrl> fileURLForAttachmentNamed(const QString& name) const;
     // The "UUID" stored inside the entry file; null when it has none.
     static QMResult<QString> storedUUIDForEntry(const QString& entryID, const QMJournalPackageFile& package);
 
@@ -209,3 +218,5 @@ bool QM_hasKeysNotInDictionaryRecursively(const QVariantMap& receiver, const QVa
 // `receiver` lacks; recurses where the skeleton and `receiver` hold dictionaries.
 void QM_setUnrecognizedObjectsRecursivelyFromDict(QVariantMap& receiver, const QVariantMap& source,
                                                   const QVariantMap& skeleton);
+// Removes from `receiver` each key `other` lacks; recurses where both hold dictionaries.
+void QM_removeObjectsRecursivelyWithKeysNotInDict(QVariantMap& receiver, const QVariantMap& other);

@@ -5,7 +5,10 @@
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
+#include "QMCore/Legacy/QMEntryFileRecords.h"
+#include "QMCore/Legacy/QMEntryFileWeather.h"
 #include "QMCore/Legacy/QMJournalEntryFile.h"
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Support/tests/QMTestImages.h"
@@ -94,6 +97,34 @@ TEST_F(QMEntryFromEntryFileTest, legacy_files_give_an_activity_only_with_a_name_
         EXPECT_EQ(activity->ignoreStepCountValue(), c.ignoreSteps);
     }
     EXPECT_EQ(QMUserActivity::userActivityFromEntryFile(QMJournalEntryFile{}, context()), nullptr);
+}
+
+TEST_F(QMEntryFromEntryFileTest, stored_weather_and_music_give_legacy_records)
+{
+    QMWeather* weather = QMWeather::insertInManagedObjectContext(&context());
+    weather->setTemperatureCelsius(20.0f);
+    weather->setWeatherCode(QStringLiteral("partly-cloudy-night"));
+    weather->setPressureMB(1013.0f);
+    weather->setWeatherServiceName(QStringLiteral("Weather Service"));
+    const QMEntryFileWeather record = QMEntryFileWeather::fromWeather(*weather);
+    EXPECT_EQ(record.temperatureCelsius, QStringLiteral("20"));
+    EXPECT_EQ(record.temperatureFahrenheit, QStringLiteral("68"));
+    EXPECT_EQ(record.iconName, QStringLiteral("pcloudy.png"));
+    EXPECT_EQ(record.pressureMB.toDouble(), 1013.0);
+    EXPECT_FALSE(record.windBearing.isValid());
+    EXPECT_EQ(record.service, QStringLiteral("Weather Service"));
+
+    weather->setTemperatureCelsius(std::nullopt);
+    EXPECT_TRUE(QMEntryFileWeather::fromWeather(*weather).temperatureFahrenheit.isNull()) << "nothing to convert";
+
+    QMMusic* music = QMMusic::insertInManagedObjectContext(&context());
+    music->setArtist(QStringLiteral("Band"));
+    music->setAlbumYear(qint16(1999));
+    const QMEntryFileMusic legacy = QMEntryFileMusic::fromMusic(*music);
+    EXPECT_EQ(legacy.artist, QStringLiteral("Band"));
+    EXPECT_EQ(legacy.albumYear, QStringLiteral("1999"));
+    music->setAlbumYear(std::nullopt);
+    EXPECT_TRUE(QMEntryFileMusic::fromMusic(*music).albumYear.isNull());
 }
 
 } // namespace

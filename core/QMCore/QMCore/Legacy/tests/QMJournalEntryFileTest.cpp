@@ -249,7 +249,19 @@ TEST_F(QMJournalEntryFileTest, photos_are_read_saved_removed_and_found_through_p
     std::unique_ptr<QMJournalEntryFile> file = read(QStringLiteral("P"));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->contentOfAttachmentNamed(QStringLiteral("photo")), QByteArray("jpeg bytes"));
+    EXPECT_EQ(file->fileURLForAttachmentNamed(QStringLiteral("photo")), QUrl::fromLocalFile(package.photoPath(QStringLiteral("P"))));
+    EXPECT_EQ(file->fileURLForEntryProperties(), QUrl::fromLocalFile(package.entryPath(QStringLiteral("P"))));
+    EXPECT_EQ(QMJournalEntryFile::entryAttachmentLastModified(QStringLiteral("P"), QStringLiteral("photo"), *opened),
+              QFileInfo(package.photoPath(QStringLiteral("P"))).lastModified().toUTC());
+    EXPECT_FALSE(QMJournalEntryFile().fileURLForEntryProperties().has_value()) << "never on disk";
+    // The fixture's file lacks keys we always write; once saved it matches.
+    EXPECT_FALSE(file->matchesContentsOfEntry(QStringLiteral("P"), *opened));
+    file->setIsAllDay(false);
+    ASSERT_TRUE(file->saveToJournal(opened).ok());
     EXPECT_TRUE(file->matchesContentsOfEntry(QStringLiteral("P"), *opened));
+    writeBytes(package.photoPath(QStringLiteral("P")), "another picture");
+    EXPECT_FALSE(file->matchesContentsOfEntry(QStringLiteral("P"), *opened)) << "the photo differs";
+    writeBytes(package.photoPath(QStringLiteral("P")), "jpeg bytes");
 
     file->removeAttachmentNamed(QStringLiteral("photo"));
     EXPECT_TRUE(file->attachmentIsDirty(QStringLiteral("photo")));
@@ -264,6 +276,7 @@ TEST_F(QMJournalEntryFileTest, photos_are_read_saved_removed_and_found_through_p
     ASSERT_NE(read(QStringLiteral("P"), &errors), nullptr);
     EXPECT_TRUE(errors.isEmpty());
     package.addFile(QStringLiteral("photos/.P.jpg.icloud"), "placeholder");
+    EXPECT_FALSE(QMJournalEntryFile::entryAttachmentFileURL(QStringLiteral("P"), QStringLiteral("photo"), *opened).has_value());
     std::optional<QUrl> existing = QMJournalEntryFile::existingURLForEntryID(QStringLiteral("P"), QStringLiteral("photo"), *opened);
     ASSERT_TRUE(existing.has_value());
     EXPECT_TRUE(existing->toLocalFile().endsWith(QStringLiteral("/photos/.P.jpg.icloud")));
@@ -274,6 +287,24 @@ TEST_F(QMJournalEntryFileTest, photos_are_read_saved_removed_and_found_through_p
     ASSERT_TRUE(QMJournalEntryFile::removeEntry(QStringLiteral("P"), *opened).ok());
     EXPECT_FALSE(QFileInfo::exists(package.entryPath(QStringLiteral("P"))));
     EXPECT_FALSE(QMJournalEntryFile::removeEntry(QStringLiteral("P"), *opened).ok()) << "already gone";
+}
+
+TEST(QMJournalEntryFileKeys, unknown_keys_are_found_added_and_removed_level_by_level)
+{
+    const QVariantMap skeleton = QMJournalEntryFile::entryPropsSkeleton();
+    const QVariantMap file{ { "UUID", "A" },
+                            { "Mood", "calm" },
+                            { "Location", QVariantMap{ { "Locality", "Graz" }, { "Elevation", 353 } } } };
+    EXPECT_TRUE(QM_hasKeysNotInDictionaryRecursively(file, skeleton));
+    EXPECT_FALSE(QM_hasKeysNotInDictionaryRecursively(QVariantMap{ { "UUID", "A" }, { "Location", QVariantMap{ { "Locality", "x" } } } },
+                                                      skeleton));
+    QVariantMap ours{ { "UUID", "B" }, { "Location", QVariantMap{ { "Locality", "Wien" } } } };
+    QM_setUnrecognizedObjectsRecursivelyFromDict(ours, file, skeleton);
+    EXPECT_EQ(ours, (QVariantMap{ { "UUID", "B" },
+                                  { "Mood", "calm" },
+                                  { "Location", QVariantMap{ { "Locality", "Wien" }, { "Elevation", 353 } } } }));
+    QM_removeObjectsRecursivelyWithKeysNotInDict(ours, skeleton);
+    EXPECT_EQ(ours, (QVariantMap{ { "UUID", "B" }, { "Location", QVariantMap{ { "Locality", "Wien" } } } }));
 }
 
 TEST_F(QMJournalEntryFileTest, the_stored_uuid_and_text_helpers)

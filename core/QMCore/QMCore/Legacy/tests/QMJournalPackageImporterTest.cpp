@@ -82,7 +82,8 @@ TEST_F(QMJournalPackageImporterTest, entries_take_text_dates_stars_tags_places_w
     const Expected expected[] = {
         { plain, QStringLiteral("Nothing else"), utc(2011, 12, 31, 23, 59, 59), false, {}, {}, {}, false },
         { starred, QStringLiteral("First day"), utc(2012, 3, 4, 8, 30), true,
-          { QStringLiteral("sea"), QStringLiteral("trip") }, QStringLiteral("Split"), QStringLiteral("sunny"), false },
+          { QStringLiteral("sea"), QStringLiteral("trip") }, QStringLiteral("Split"),
+          QMWeather::normalizedWeatherCodeForIconName(QStringLiteral("sunny.png"), QString()), false },
         { withPhoto, QStringLiteral("A picture"), utc(2012, 3, 5, 19, 0), false, {}, {}, {}, true },
     };
     for (int i = 0; i < 3; ++i) {
@@ -168,7 +169,7 @@ TEST_F(QMJournalPackageImporterTest, duplicates_and_mismatching_uuids_are_skippe
                             [](QMEntry* e) { return e->markdownText() == QStringLiteral("stored elsewhere"); }));
 }
 
-TEST_F(QMJournalPackageImporterTest, progress_moves_per_entry_below_100_and_empty_packages_are_complete)
+TEST_F(QMJournalPackageImporterTest, progress_moves_per_entry_below_100_then_per_hundredth_and_empty_packages_are_complete)
 {
     PackageBuilder package;
     addEntries(package, 40);
@@ -185,10 +186,29 @@ TEST_F(QMJournalPackageImporterTest, progress_moves_per_entry_below_100_and_empt
     std::optional<QMError> error;
     ASSERT_NE(importer->importJournalPackage(package.open(), &error), nullptr);
     EXPECT_FALSE(error.has_value());
-    std::vector<qint64> everyEntry;
+    std::vector<qint64> everyEntry{ 0 }; // the start
     for (qint64 n = 1; n <= 40; ++n)
         everyEntry.push_back(n);
     EXPECT_EQ(seen, everyEntry);
+
+    // From 100 entries on, the progress moves every hundredth of them.
+    PackageBuilder large(QStringLiteral("Large.quillmark"), QStringLiteral("legacy-large"));
+    addEntries(large, 250);
+    std::unique_ptr<QMJournalPackageImporter> third = QMJournalPackageImporter::withJournalName(QStringLiteral("Large"));
+    ASSERT_NE(third, nullptr);
+    std::shared_ptr<QMNSProgress> largeProgress = third->createProgress();
+    std::vector<qint64> largeSeen;
+    auto largeObservation = largeProgress->observeFractionCompleted([&](double) {
+        if (largeSeen.empty() || largeSeen.back() != largeProgress->completedUnitCount())
+            largeSeen.push_back(largeProgress->completedUnitCount());
+    });
+    ASSERT_NE(third->importJournalPackage(large.open(), &error), nullptr);
+    EXPECT_FALSE(error.has_value());
+    std::vector<qint64> everySecond{ 0 };
+    for (qint64 n = 2; n <= 250; n += 2)
+        everySecond.push_back(n);
+    EXPECT_EQ(largeSeen, everySecond);
+    EXPECT_EQ(third->importedEntriesCount(), 250u);
 
     PackageBuilder empty(QStringLiteral("Empty.quillmark"), QStringLiteral("legacy-empty"));
     std::unique_ptr<QMJournalPackageImporter> second = QMJournalPackageImporter::withJournalName(QStringLiteral("Empty"));
