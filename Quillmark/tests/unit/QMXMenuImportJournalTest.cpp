@@ -244,4 +244,13 @@ TEST_F(ImportMenu, every_menu_bars_import_submenu_gets_the_four_items)
     QuillmarkMainMenu::setImportMenuBuilder({});
 }
 
+TEST_F(ImportMenu, open_journals_shows_the_names_that_still_match_and_nothing_when_none_does)
+{
+    QMJournal* home = QMJournal::insertInManagedObjectContext(&model->mainContext());
+    home->setName(QStringLiteral("Home"));
+    ASSERT_TRUE(model->mainContext().save().ok());
+    EXPECT_EQ(QMXMenuImportJournal::journalsNamed({ "Gone", "Home" }, *controller), QList<QMJournal*> { home });
+    EXPECT_TRUE(QMXMenuImportJournal::journalsNamed({ "Gone" }, *controller).isEmpty());
+}
+
 } // namespace
