@@ -4,6 +4,7 @@
 #include "Quillmark/QMXOpenedFiles.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
+#include "Quillmark/QuillmarkImportWiring.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
@@ -47,6 +48,7 @@ QMXOpenedFileKinds::Environment QMXOpenedFileKinds::applicationEnvironment()
         return delegate && delegate->handleQuillmarkURL(urlText);
     };
     environment.runAlert = [](platform::Alert& alert) { return static_cast<int>(alert.runModal()); };
+    environment.presentMigrationSheet = &QuillmarkImportWiring::presentMigrationSheetForPackage;
     environment.firstJournalWindow = []() -> QMXManagedJournalWindow* {
         return QMXWindowManager::shared().journalWindowControllers().value(0);
     };

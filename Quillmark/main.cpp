@@ -13,6 +13,7 @@
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkAppCommands.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
+#include "Quillmark/QuillmarkImportWiring.h"
 #include "Quillmark/QuillmarkWindowWiring.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     });
 
     QuillmarkWindowWiring::install(QMXWindowManager::shared());
+    QuillmarkImportWiring::install();
     QuillmarkAppDelegate delegate(QMXWindowManager::shared());
     delegate.setLaunchSteps(QuillmarkAppDelegate::applicationLaunchSteps());
     QuillmarkAppCommands::of(&delegate)->setHooks(QuillmarkAppCommands::applicationHooks());

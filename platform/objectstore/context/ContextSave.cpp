@@ -9,6 +9,7 @@
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -215,6 +216,8 @@ QMStatus ManagedObjectContext::save()
     processPendingChanges();
     if (!hasChanges())
         return {};
+    static std::atomic<quint64> saves = 0;
+    m_saveSerial = ++saves;
     m_center->post(ManagedObjectContextWillSaveNotification, this);
     // One event for all that willSave changes (ContextEventHold.h).
     QMStatus willSave;

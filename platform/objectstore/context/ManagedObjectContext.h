@@ -264,6 +264,10 @@ public:
     // context as sender). On failure nothing is written and the context keeps
     // its changes.
     QMStatus save();
+    // The save running now (during willSave), else the last one begun: a
+    // number unique across the process's contexts, raised as each save()
+    // with changes begins.
+    quint64 saveSerial() const { return m_saveSerial; }
     // For a context that must never write (an in-memory overlay): once set,
     // save() calls `refusal` instead of saving anything and reports success.
     void setSaveRefusal(std::function<void()> refusal) { m_saveRefusal = std::move(refusal); }
@@ -392,6 +396,7 @@ private:
     std::vector<ManagedObject*> m_discardedInserts;
     // Raised whenever a value really changes; willSave passes compare it.
     quint64 m_changeCount = 0;
+    quint64 m_saveSerial = 0;
 };
 
 } // namespace platform

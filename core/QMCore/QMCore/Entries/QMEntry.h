@@ -191,6 +191,9 @@ public:
     // the new date (when the entry has no source of its own), stores the
     // date and recomputes the derived fields.
     void setCreationDate(const QDateTime& value) override;
+    // The same with the visit at the new date already known (null: none),
+    // for callers that looked visits up once for many entries.
+    void setCreationDateAtVisit(const QDateTime& value, QMVisit* visit);
 
     // Sets the zone first, then the date.
     void setCreationDate(const QDateTime& value, const QTimeZone& timeZone);

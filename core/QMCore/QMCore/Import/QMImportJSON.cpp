@@ -197,6 +197,8 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
     };
     const QMStatus read
         = QMImportJSONReader::readEntries(*source, start, *survey, [&](QVariantMap&& object) -> QMStatus {
+              if (isCancelled())
+                  return cancelledError();
               waiting.push_back(std::move(object));
               return qsizetype(waiting.size()) < entriesPerSave ? QMStatus() : makeWaiting();
           });

@@ -166,6 +166,31 @@ void QMImporter::startImport(Completion completion)
         });
 }
 
+void QMImporter::cancel()
+{
+    m_cancelled = true;
+    std::shared_ptr<QMNSProgress> overall;
+    {
+        std::lock_guard lock(m_mutex);
+        overall = m_overallProgress;
+    }
+    if (overall)
+        overall->cancel();
+}
+
+bool QMImporter::isCancelled() const
+{
+    if (m_cancelled)
+        return true;
+    std::lock_guard lock(m_mutex);
+    return m_overallProgress && m_overallProgress->isCancelled();
+}
+
+QMError QMImporter::cancelledError()
+{
+    return QMError::withDescription(QMCocoaErrorDomain, cancelledErrorCode, QStringLiteral("The import was cancelled."));
+}
+
 void QMImporter::finishRun(const Completion& completion)
 {
     {
@@ -244,10 +269,17 @@ void QMImporter::runImport()
         return;
     }
     for (const QUrl& file : *files) {
+        if (isCancelled()) {
+            QMLogInfo("Import cancelled before %@", file.fileName());
+            recordError(cancelledError());
+            return;
+        }
         QMResult<std::optional<QString>> imported = importFile(file);
         if (!imported) {
             QMLogError("Error while importing: %@", imported.error().localizedDescription());
             recordError(imported.error());
+            if (isCancelled())
+                return;
             continue;
         }
         if (imported->has_value()) {

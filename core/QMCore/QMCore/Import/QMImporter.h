@@ -31,6 +31,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,6 +80,16 @@ public:
     // for the preparation, one per media file up to 50, the rest for the
     // entries. Call before startImport.
     std::shared_ptr<QMNSProgress> createProgress();
+
+    // Asks a run to stop: before the next file, and within a document
+    // before its next entry (that document then leaves nothing, as a
+    // failed one). Cancelling the overall progress does the same. The run
+    // ends with cancelledError(); files imported before stay imported.
+    void cancel();
+    bool isCancelled() const;
+    // QMCocoaErrorDomain, the user-cancelled code 3072.
+    static QMError cancelledError();
+    static constexpr int cancelledErrorCode = 3072;
 
     // Pauses indexing on the caller's thread, then runs the import on the
     // global utility queue and returns at once. The completion runs on that
@@ -163,4 +174,5 @@ private:
     std::shared_ptr<QMNSProgress> m_attachmentFileProgress;
     std::shared_ptr<QMNSProgress> m_overallProgress;
     bool m_importRunning = false;
+    std::atomic<bool> m_cancelled = false;
 };

@@ -2,6 +2,7 @@
 
 #include "QMCore/Dates/QMRelativeDateFormatting.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Import/QMCSVText.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
@@ -170,6 +171,9 @@ QMStatus TXTJournalImporter::parseFilesAtURL(const QUrl& url)
     }
     Scanner scanner;
     scanner.text = txtDecodedText(file.readAll());
+    // Each new entry links the visit at its date. A store without visits
+    // (the usual one) is asked once here instead of once per entry.
+    m_storeHasVisits = importingContext()->countForFetchRequest(QMVisit::fetchRequest()).valueOr(1) > 0;
     while (!scanner.isAtEnd()) {
         QMResult<QMEntry*> entry = scanEntry(scanner);
         if (!entry)
@@ -268,7 +272,10 @@ QMResult<QMEntry*> TXTJournalImporter::scanEntry(Scanner& scanner)
     QMEntry* entry = QMEntry::insertInManagedObjectContext(importingContext());
     if (!entry)
         return importErrorWithMessage(QStringLiteral("The entry could not be created."));
-    entry->setCreationDate(*date);
+    if (m_storeHasVisits)
+        entry->setCreationDate(*date);
+    else
+        entry->setCreationDateAtVisit(*date, nullptr);
     entry->setMarkdownText(body);
     if (starred)
         entry->setStarredValue(true);

@@ -51,4 +51,5 @@ private:
     QMResult<QMEntry*> scanEntry(Scanner& scanner);
 
     QList<std::function<std::optional<QDateTime>(const QString&)>> m_dateFormatters;
+    bool m_storeHasVisits = true;
 };

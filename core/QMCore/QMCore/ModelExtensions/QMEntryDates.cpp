@@ -37,10 +37,18 @@ void QMEntry::setCreationDate(const QDateTime& value)
     const QDateTime current = creationDate();
     if (current == value && current.isValid() == value.isValid())
         return;
-    m_cachedDayOfMonth.reset();
     platform::ManagedObjectContext* context = managedObjectContext();
-    if (context && sourceString().isEmpty()) {
-        QMVisit* visit = QMVisit::existingVisitAtDate(value, context);
+    QMVisit* visit = context && sourceString().isEmpty() ? QMVisit::existingVisitAtDate(value, context) : nullptr;
+    setCreationDateAtVisit(value, visit);
+}
+
+void QMEntry::setCreationDateAtVisit(const QDateTime& value, QMVisit* visit)
+{
+    const QDateTime current = creationDate();
+    if (current == value && current.isValid() == value.isValid())
+        return;
+    m_cachedDayOfMonth.reset();
+    if (managedObjectContext() && sourceString().isEmpty()) {
         setSourceString(visit ? visit->entrySource().stringValue() : QString());
         setVisit(visit);
     }

@@ -116,7 +116,14 @@ void QMEntry::willSave()
 {
     _QMEntry::willSave();
 
-    QMTodayEntriesManager::clearCache();
+    // The today cache goes once per save, not once per entry and pass:
+    // each clear reads four shared preferences from disk.
+    static thread_local quint64 clearedForSave = 0;
+    const quint64 save = managedObjectContext() ? managedObjectContext()->saveSerial() : 0;
+    if (save == 0 || save != clearedForSave) {
+        QMTodayEntriesManager::clearCache();
+        clearedForSave = save;
+    }
     if (needsChangeIDUpdate())
         updateChangeID();
     updateModifiedDateIfNeeded();

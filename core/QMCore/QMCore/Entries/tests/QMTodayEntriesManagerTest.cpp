@@ -363,4 +363,10 @@ TEST_F(QMTodayEntriesManagerTest, the_cache_is_written_once_and_read_by_a_second
     for (const QByteArray& value : { shared.todayEntriesData(), shared.todayWordsCountsData(),
                                      shared.todayPhotosCountsData(), shared.todayEntriesCountsData() })
         EXPECT_TRUE(value.isEmpty()) << value.constData();
+
+    // Every save clears it again, not only the first one on this thread.
+    shared.setTodayEntriesData(written);
+    addEntry(todayNoon(2025, 3, 1), QStringLiteral("saved again"));
+    QMTestStore::save(context());
+    EXPECT_TRUE(shared.todayEntriesData().isEmpty());
 }

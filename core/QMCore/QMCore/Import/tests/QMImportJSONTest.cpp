@@ -484,4 +484,49 @@ TEST_F(ImportJSON, links_reach_entries_of_earlier_and_later_batches)
     EXPECT_NE(entries[240]->uuid(), uuidOf(240));
 }
 
+// Cancels the run while the save at `cancelAtCount` entries is written.
+class CancellingImport : public RecordingImport {
+public:
+    using RecordingImport::RecordingImport;
+    qint64 cancelAtCount = -1;
+protected:
+    QMStatus saveImportContext(platform::ManagedObjectContext& context) override
+    {
+        if (totalEntryCount() == cancelAtCount)
+            cancel();
+        return RecordingImport::saveImportContext(context);
+    }
+};
+
+TEST_F(ImportJSON, a_cancel_keeps_the_finished_journals_and_leaves_nothing_of_the_one_in_hand)
+{
+    // Documents are taken in name order: "A" is done when "B" is cancelled
+    // after its first batch was stored.
+    writeImportArchive(store.path("two.zip"),
+                       { { "A.json", importDocumentOf(5) }, { "B.json", importDocumentOf(250) } });
+    auto importer = std::make_shared<CancellingImport>(QUrl::fromLocalFile(store.path("two.zip")));
+    importer->setClock([] { return std::chrono::steady_clock::time_point(); }); // no timed saves
+    importer->cancelAtCount = 105;
+    const std::optional<QMError> error = runImport(importer);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->is(QMCocoaErrorDomain, QMImporter::cancelledErrorCode)) << error->description().toStdString();
+    EXPECT_EQ(importer->journalNamesCompleted(), QStringList { "A" });
+    EXPECT_EQ(store.entriesOf("A").size(), 5);
+    EXPECT_TRUE(store.journalsNamed("B").isEmpty());
+    EXPECT_EQ(store.context().countForFetchRequest(QMEntry::fetchRequest()).valueOr(-1), 5);
+}
+
+TEST_F(ImportJSON, a_cancelled_progress_stops_the_run_before_its_first_document)
+{
+    writeImportFile(store.path("Never.json"), importDocumentOf(3));
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(store.path("Never.json")));
+    importer->createProgress()->cancel();
+    EXPECT_TRUE(importer->isCancelled());
+    const std::optional<QMError> error = runImport(importer);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->is(QMCocoaErrorDomain, QMImporter::cancelledErrorCode));
+    EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
+    EXPECT_TRUE(store.journalsNamed("Never").isEmpty());
+}
+
 } // namespace

@@ -1,0 +1,79 @@
+#pragma once
+// File > Import: four sources, each started from here.
+//   "JSON Zip File"    the JSON export, imported here: a file panel, the
+//                      core's JSON importer behind a progress sheet whose
+//                      Cancel stops it, then what came in (or why nothing
+//                      did), with an offer to show the imported journals;
+//   "Classic File"     the import panel preset to the legacy package format;
+//   "Classic App"      the legacy application's own journal;
+//   "Plain Text File"  the import panel preset to the text format.
+// The items are built the first time the menu opens. Every item asks the
+// block for the journal window of that moment.
+//
+// Main thread only.
+
+#include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
+
+#include "platform/foundation/QMError.h"
+#include "platform/ui/ModalResponse.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class MainWindowController;
+#include <QFileDialog>
+class QMJournal;
+class QMImporter;
+class QMImportJSON;
+
+class QMXMenuImportJournal : public QMenu {
+    Q_OBJECT
+public:
+    using MainWinControllerBlock = std::function<MainWindowController*()>;
+
+    static QMXMenuImportJournal* importMenuWithMainWinControllerBlock(MainWinControllerBlock block,
+                                                                      QWidget* parent = nullptr);
+    explicit QMXMenuImportJournal(QWidget* parent = nullptr);
+    ~QMXMenuImportJournal() override;
+
+    void setMainWinControllerBlock(MainWinControllerBlock block) { m_mainWinControllerBlock = std::move(block); }
+    // Adds the four items when the menu has none yet.
+    void menuNeedsUpdate();
+
+    void jsonImportSelected();
+    // "Classic File" and "Plain Text File": the import panel preset to the
+    // item's format.
+    void itemSelected(QAction* item);
+    void classicApp();
+
+    // The JSON import from a chosen file on: progress sheet, importer,
+    // completion alert. Tests start here, past the panel.
+    void importJSONFromURL(const QUrl& url);
+
+    // The texts and buttons of the completion alert of an import that
+    // filled `journalNames` with these counts.
+    static QString importedInformativeText(qint64 entries, qint64 media);
+    // The journals of the store with these names; names without one are
+    // left out.
+    static QList<QMJournal*> journalsNamed(const QStringList& names, MainWindowController& controller);
+    static QStringList importedButtonTitles(const QStringList& journalNames);
+
+    QMXWaitForPromiseDragSheetController* progressSheetController() const { return m_progressSheetController.get(); }
+    QFileDialog* openPanel() const { return m_openPanel; }
+
+    // Where the importer of a chosen archive comes from; tests put theirs.
+    using ImporterFactory = std::function<std::shared_ptr<QMImporter>(const QUrl& url)>;
+    static void setJSONImporterFactory(ImporterFactory factory);
+
+private:
+    void finishJSONImport(const std::shared_ptr<QMImporter>& importer, QWidget* window);
+
+    MainWinControllerBlock m_mainWinControllerBlock;
+    std::unique_ptr<QMXWaitForPromiseDragSheetController> m_progressSheetController;
+    QPointer<QFileDialog> m_openPanel;
+};
