@@ -10,6 +10,7 @@
 #include "Quillmark/QMXIndividualDayViewController.h"
 #include "Quillmark/QMXPopoverPhotoPicker.h"
 
+#include "QMXKit/Controls/QMXImageViews.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/QMPhoto.h"

@@ -3,6 +3,7 @@
 
 #include "FakeManagedWindows.h"
 
+#include "Quillmark/QuillmarkAppCommands.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
@@ -192,8 +193,10 @@ TEST_F(QuillmarkAppDelegateTest, the_start_refreshes_the_helper_and_preferences_
         steps.prepareStore = [](QuillmarkAppDelegate::StoreCompletion completion) { completion(std::nullopt); };
         steps.isNewVersion = [&c] { return c.newVersion; };
         steps.refreshHelperLoginItem = [&refreshedWith](bool newVersion) { refreshedWith.append(newVersion); };
-        steps.showPreferences = [&preferencesShown] { ++preferencesShown; };
         fresh.setLaunchSteps(steps);
+        // The command is the application commands'; their hook opens the window.
+        QuillmarkAppCommands::of(&fresh)->hooks().showPreferencesPane
+            = [&preferencesShown](const QString&) { ++preferencesShown; };
         manager.setReadiness({ [&fresh] { return fresh.isReady(); },
             [&fresh](std::function<void()> block) { fresh.executeBlockWhenReady(std::move(block)); } });
 
