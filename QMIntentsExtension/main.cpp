@@ -1,6 +1,7 @@
 // QMIntentsExtension: the intents service, started on demand by the session
 // bus. It sets up its log ("SiriIntents"), claims its bus name and serves
-// requests until it has been idle for a minute.
+// requests until it has been idle for a minute. QUILLMARK_QUIT_AFTER_LAUNCH=1
+// (tests) ends it with 0 once it holds its name.
 #include "QMIntentsExtension/QMIntentsExtensionService.h"
 
 #include "QMXKit/Logging/QMXLog.h"
@@ -11,6 +12,7 @@
 #include "platform/logging/Log.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -23,6 +25,8 @@ int main(int argc, char** argv)
         platform::Log::flush();
         return 1;
     }
+    if (qEnvironmentVariableIntValue("QUILLMARK_QUIT_AFTER_LAUNCH") == 1)
+        QTimer::singleShot(0, &application, &QCoreApplication::quit);
     const int status = application.exec();
     platform::Log::flush();
     return status;

@@ -15,6 +15,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/Reminders/RemindersManager.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -115,6 +116,7 @@ QuillmarkAppCommands::Hooks QuillmarkAppCommands::applicationHooks()
     };
     hooks.showPreferencesPane = [](const QString& pane) { QMXShowPreferencesWindow(pane); };
     hooks.refreshAgentStatus = [] { AgentManager::sharedManager().refreshAgentStatus(); };
+    hooks.setRemindersEnabled = [](bool enabled) { RemindersManager::sharedManager().setRemindersAreEnabled(enabled); };
     hooks.lockApp = [] { QMXAppLockingManager::sharedInstance().lockAppViaPasscode(); };
     hooks.syncEnabled = [] {
         const std::shared_ptr<QMNetServices> services = QMNetServices::s();

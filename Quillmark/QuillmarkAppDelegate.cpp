@@ -290,6 +290,9 @@ void QuillmarkAppDelegate::loadInitialWindowIfNeeded()
         return;
     if (QMXManagedJournalWindow* controller = m_windowManager.addMainWindowController())
         controller->showWindow();
+    // Over the first window; the rest of the start waits for the answer.
+    if (QuillmarkAppCommands* commands = QuillmarkAppCommands::of(this))
+        commands->promptToEnableMenuBarIfNecessary();
 }
 
 void QuillmarkAppDelegate::setMainWindowLoaded(bool loaded)

@@ -50,3 +50,8 @@ void AgentSingleInstance::Toggle()
 {
     emit toggleRequested();
 }
+
+void AgentSingleInstance::Quit()
+{
+    emit quitRequested();
+}

@@ -1,8 +1,9 @@
 #pragma once
 // One copy of the helper per session: the running copy holds the name
 // kHelperBusName on the session bus and answers Toggle() there (show or
-// hide the quick entry). A later copy finds the name taken, hands its
-// request over and ends. Without a session bus every copy runs.
+// hide the quick entry) and Quit() (the main application switched the
+// helper off). A later copy finds the name taken, hands its request over
+// and ends. Without a session bus every copy runs.
 //
 // Main thread only.
 
@@ -17,7 +18,7 @@ public:
     ~AgentSingleInstance() override;
 
     enum class Claim { Owner, AnotherCopyRuns, NoBus };
-    // Takes the name and offers Toggle() when it is free.
+    // Takes the name and offers Toggle() and Quit() when it is free.
     Claim claim();
     // Asks the copy that holds the name to toggle its quick entry; false
     // when none answers.
@@ -25,9 +26,12 @@ public:
 
 public slots:
     Q_SCRIPTABLE void Toggle();
+    // The name of this slot is QMXHelperQuitMethod, the main program's call.
+    Q_SCRIPTABLE void Quit();
 
 signals:
     void toggleRequested();
+    void quitRequested();
 
 private:
     QDBusConnection m_connection;

@@ -48,6 +48,10 @@ int main(int argc, char** argv)
     QuillmarkAgentAppDelegate delegate(std::move(options));
     delegatePointer = &delegate;
     QObject::connect(&instance, &AgentSingleInstance::toggleRequested, &delegate, &QuillmarkAgentAppDelegate::hitHotKey);
+    // Switched off in the main application: leave the event loop after the
+    // D-Bus answer went out, so the delegate and the bus name go down in order.
+    QObject::connect(&instance, &AgentSingleInstance::quitRequested, &application,
+                     [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     delegate.applicationDidFinishLaunching();
 
     const int status = application.exec();

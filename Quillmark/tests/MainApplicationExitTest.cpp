@@ -1,6 +1,8 @@
 // The main application started and quit again and again while other
 // processes write to the same store: every run must end.
 
+#include "HelperOfferAnswered.h"
+
 #include "QMCore/DataModel/QMDataModel.h"
 
 #include "platform/testsupport/TestHome.h"
@@ -107,6 +109,7 @@ private:
 TEST(MainApplicationExit, every_run_ends_while_other_processes_write_to_the_store)
 {
     const QString home = testsupport::testHome();
+    ASSERT_TRUE(testsupport::presetHelperOfferAnswered(home));
     const ApplicationRun first = runApplication(home, false); // makes the store
     ASSERT_TRUE(first.ended);
     ASSERT_EQ(first.status, 0) << first.err.toStdString();

@@ -1,6 +1,7 @@
 // Each program that logs to a file starts its logging in its own folder under
 // the group's log directory: a run leaves a session in that folder and in no
-// other.
+// other. The programs share the test's private session bus, which the
+// intents service needs to start at all.
 
 #include "platform/testsupport/TestHome.h"
 
@@ -36,6 +37,8 @@ QStringList foldersWithSessions(const QString& home)
 
 TEST(ProcessLogFolders, each_program_logs_into_its_own_folder)
 {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        << "the test runs on a private session bus (dbus-run-session, as CTest starts it)";
     const struct {
         const char* program;
         const char* folder;

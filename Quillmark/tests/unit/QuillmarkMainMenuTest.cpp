@@ -1,7 +1,8 @@
 // The main menu and the delegate's commands: validation by lock, readiness
 // and window state, the File menu's swapped new-entry items, the template
 // submenu and its entries, font sizes, the Import and Export submenus, the
-// web links and the two one-time alerts.
+// web links and the two one-time alerts, the helper offer as the launch
+// brings it up.
 
 #include "FakeManagedWindows.h"
 
@@ -9,9 +10,11 @@
 #include "Quillmark/QuillmarkAppDelegate.h"
 #include "Quillmark/QuillmarkMainMenu.h"
 #include "Quillmark/QuillmarkWebLinks.h"
+#include "Quillmark/tests/HelperOfferAnswered.h"
 
 #include "QMXKit/Locking/tests/TurnableLockingManager.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/Reminders/RemindersManager.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -20,6 +23,7 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/testsupport/TestHome.h"
 #include "platform/ui/ResponderChain.h"
 
 #include <gtest/gtest.h>
@@ -426,6 +430,64 @@ TEST_F(QuillmarkMainMenuTest, the_menu_bar_offer_takes_no_return_and_escape_says
     commands->promptToEnableMenuBarIfNecessary();
     EXPECT_EQ(answer, 1001);
     EXPECT_FALSE(QMXPrefs::sharedPrefs().startAgentAtLogin());
+}
+
+TEST_F(QuillmarkMainMenuTest, the_launch_offers_the_helper_over_its_first_window_and_never_again)
+{
+    const QString offer = QStringLiteral("Would you like to enable reminders and quick entry in the menu bar?");
+    QMXPrefs::sharedPrefs().setHaveAskedToStartAgentAtLogin(false);
+    struct Seen {
+        int windowsMade = -1;
+        bool shown = false;
+        bool mainWindowLoaded = true;
+    } seen;
+    commands->hooks().runAlert = [&](platform::Alert& alert) {
+        alerts.append(alert.messageText());
+        seen = { log->journalWindowsMade, log->calls.contains(QStringLiteral("show")), delegate.isMainWindowLoaded() };
+        return 1001;
+    };
+    launch();
+    ASSERT_EQ(alerts, QStringList { offer });
+    EXPECT_EQ(seen.windowsMade, 1);
+    EXPECT_TRUE(seen.shown) << "the offer comes over the shown window";
+    EXPECT_FALSE(seen.mainWindowLoaded) << "the rest of the start waits for the answer";
+    EXPECT_TRUE(QMXPrefs::sharedPrefs().haveAskedToStartAgentAtLogin());
+    EXPECT_EQ(events, QStringList { QStringLiteral("refresh agent") });
+
+    // A later load with a window, and the first window after every window
+    // closed (as at the next launch), ask nothing.
+    delegate.loadInitialWindowIfNeeded();
+    delegate.applicationWillTerminate();
+    delegate.loadInitialWindowIfNeeded();
+    EXPECT_EQ(log->journalWindowsMade, 2);
+    EXPECT_EQ(alerts.size(), 1);
+}
+
+TEST_F(QuillmarkMainMenuTest, yes_to_the_offer_switches_the_shared_reminders_on)
+{
+    RemindersManager& reminders = RemindersManager::sharedManager();
+    const bool saved = reminders.remindersAreEnabled();
+    reminders.setRemindersAreEnabled(false);
+    // The running application's switch, with the rest of the fixture's hooks.
+    commands->hooks().setRemindersEnabled = QuillmarkAppCommands::applicationHooks().setRemindersEnabled;
+    ASSERT_TRUE(commands->hooks().setRemindersEnabled);
+    QMXPrefs::sharedPrefs().setHaveAskedToStartAgentAtLogin(false);
+    alertAnswer = 1000;
+    commands->promptToEnableMenuBarIfNecessary();
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(reminders.remindersAreEnabled());
+    EXPECT_TRUE(QMXPrefs::sharedPrefs().startAgentAtLogin());
+    reminders.setRemindersAreEnabled(saved);
+    QMXPrefs::sharedPrefs().setStartAgentAtLogin(false);
+}
+
+TEST_F(QuillmarkMainMenuTest, the_program_tests_preset_is_the_answer_the_launch_reads)
+{
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    prefs.setHaveAskedToStartAgentAtLogin(false);
+    ASSERT_TRUE(testsupport::presetHelperOfferAnswered(testsupport::testHome()));
+    EXPECT_TRUE(prefs.haveAskedToStartAgentAtLogin());
+    EXPECT_FALSE(prefs.startAgentAtLogin());
 }
 
 TEST_F(QuillmarkMainMenuTest, the_restricted_journals_warning_shows_once_and_can_open_support)

@@ -2,7 +2,10 @@
 // Copies of the main application as programs on a real X server, all on one
 // scratch home: starting them, waiting for the running one to listen, their
 // X windows (through xdotool), and the store they share, opened in this
-// process as another program of the system opens it.
+// process as another program of the system opens it. The home starts with
+// the menu-bar helper offer answered, so no launch stops at its alert.
+
+#include "Quillmark/tests/HelperOfferAnswered.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -32,6 +35,7 @@ protected:
     RunningCopies()
         : home(testsupport::makeScratchDirectory(QStringLiteral("copies")))
     {
+        EXPECT_TRUE(testsupport::presetHelperOfferAnswered(home));
     }
     ~RunningCopies() override
     {

@@ -2,10 +2,14 @@
 // holds the name, the program started again hands "--toggle" over and ends
 // at once (a bare start only ends); the main application's quit request
 // reaches its single-instance socket, and without a running copy nothing
-// waits.
+// waits; the running program ends when the main program's login item
+// switches it off over the bus.
 
 #include "AgentMainApplication.h"
 #include "AgentSingleInstance.h"
+
+#include "QMXKit/Foundation/QMXExportedIdentifiers.h"
+#include "QMXKit/LoginItem/LoginItem.h"
 
 #include "platform/testsupport/TestHome.h"
 
@@ -55,6 +59,35 @@ TEST(AgentSingleInstance, a_second_start_hands_the_toggle_over_and_ends)
         QTest::qWait(50);
         EXPECT_EQ(toggles.size(), c.toggles) << c.arguments.join(' ').toStdString();
     }
+}
+
+TEST(AgentSingleInstance, the_running_program_ends_when_switched_off_over_the_bus)
+{
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "the test runs on a private session bus";
+    // The kit's own calls, as the main program makes them.
+    const LoginItem::Environment helper = LoginItem::environmentForBundleID(kHelperApplicationId);
+    ASSERT_FALSE(helper.isRunning()) << "no helper runs before the test starts one";
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUILLMARK_HOME"), testsupport::makeScratchDirectory(QStringLiteral("agent")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QM_AGENT_PROGRAM));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return helper.isRunning() || program.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(helper.isRunning());
+
+    ASSERT_TRUE(helper.quit());
+    const bool ended = QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    ASSERT_TRUE(ended) << "the helper did not quit when asked";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(helper.isRunning()) << "the bus name went down with the program";
 }
 
 TEST(AgentMainApplication, the_quit_request_reaches_the_running_copy_and_nothing_waits_without_one)
