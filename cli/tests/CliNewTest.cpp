@@ -421,8 +421,22 @@ TEST_F(CliNew, an_installed_copy_loads_and_writes_entries)
                                  QStringLiteral("/share/quillmark/QMCore/Info.plist"),
                                  QStringLiteral("/share/quillmark/QMXKit/QMXPrefs-Defaults.plist") })
         EXPECT_TRUE(QFileInfo::exists(prefix + file)) << file.toStdString();
-    for (const QString& file : { QStringLiteral("/lib/libQMXKit.so"), QStringLiteral("/lib/libplatform_ui.so") })
-        EXPECT_FALSE(QFileInfo::exists(prefix + file)) << file.toStdString();
+    // The installed programs of the desktop bring the kit's window libraries
+    // too; the command line itself never loads them.
+    for (const QString& loader : { framework + QStringLiteral("/libShellwork.so"), prefix + QStringLiteral("/bin/quillmark2") }) {
+        QProcess ldd;
+        // The framework is found by the program's own search path, not its own.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), prefix + QStringLiteral("/lib"));
+        ldd.setProcessEnvironment(environment);
+        ldd.start(QStringLiteral("ldd"), { loader });
+        ASSERT_TRUE(ldd.waitForFinished(60000));
+        const QString loaded = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+        ASSERT_FALSE(loaded.isEmpty()) << loader.toStdString();
+        EXPECT_FALSE(loaded.contains(QStringLiteral("not found"))) << loaded.toStdString();
+        for (const QString& library : { QStringLiteral("libQMXKit.so"), QStringLiteral("libplatform_ui.so") })
+            EXPECT_FALSE(loaded.contains(library)) << loader.toStdString() << " loads " << library.toStdString();
+    }
 
     const QString program = prefix + QStringLiteral("/bin/quillmark2");
     const CliRun version = runCli({ "-v" }, home(), {}, program);

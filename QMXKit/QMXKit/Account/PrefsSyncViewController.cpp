@@ -560,7 +560,14 @@ void PrefsSyncViewController::calculateMediaSize()
     auto context = std::make_shared<platform::ManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setPersistentStoreCoordinator(main->persistentStoreCoordinator());
     platform::ManagedObjectContext& counting = *context;
-    counting.perform([weakSelf, &counting, context]() mutable {
+    // The main context pinned while counting keeps the store it shares
+    // with the counting context: it goes before its coordinator.
+    counting.perform([weakSelf, &counting, context, mainRef = main->weakRef()]() mutable {
+        const platform::ManagedObjectContext::WeakRef::Lock pinned = mainRef.lock();
+        if (!pinned) {
+            platform::DispatchQueue::main().async([context = std::move(context)]() mutable { context.reset(); });
+            return;
+        }
         const QMResult<qint64> bytes = QMXLocalMediaStorage::localMediaByteCount(counting);
         QString text;
         if (bytes)
