@@ -139,6 +139,9 @@ TEST(AgentQuickEntryXvfb, the_quick_entry_window_saves_a_typed_entry_into_the_sh
         platform::uitest::grabScreenImage(frame), QStringLiteral("prefs-helper"), QStringLiteral("helper-quick-entry"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
+    // The screenshot may have moved the focus; the save key goes to the entry window.
+    runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+    QTest::qWait(200);
     runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+Return") });
     EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000))
         << "the window closes after saving";
