@@ -1,6 +1,6 @@
 // The helper as a program on a real X server without a tray: started with
 // "--toggle" it shows its quick entry in a window of its own, an entry
-// typed with real keys and saved with Ctrl+Return lands in the shared
+// typed with real keys and saved with a click on Save lands in the shared
 // store, a second start with "--toggle" brings the quick entry back, and
 // the global shortcut hides and shows it.
 
@@ -139,10 +139,10 @@ TEST(AgentQuickEntryXvfb, the_quick_entry_window_saves_a_typed_entry_into_the_sh
         platform::uitest::grabScreenImage(frame), QStringLiteral("prefs-helper"), QStringLiteral("helper-quick-entry"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
-    // The screenshot may have moved the focus; the save key goes to the entry window.
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
-    QTest::qWait(200);
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+Return") });
+    // A real click on Save, the window's lower right button (Ctrl+Return is
+    // the view's own test).
+    runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(frame.right() - 50),
+                                         QString::number(frame.bottom() - 27), QStringLiteral("click"), QStringLiteral("1") });
     EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000))
         << "the window closes after saving";
     QStringList texts;

@@ -8,6 +8,7 @@
 #include "QMXKit/QuickEntry/QMXQuickEntryView.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryViewModel.h"
 
+#include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
@@ -17,7 +18,10 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QApplication>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <QTimeZone>
 
@@ -36,6 +40,22 @@ TEST(QMXQuickEntryView, starts_empty_with_its_buttons_and_bounds)
     EXPECT_EQ(view.saveButton()->text(), QStringLiteral("Save"));
     EXPECT_TRUE(view.saveButton()->isDefault()) << "Return saves";
     EXPECT_TRUE(view.openButton()->isEnabled() && view.saveButton()->isEnabled());
+}
+
+TEST(QMXQuickEntryView, ctrl_return_saves_from_the_text_and_return_alone_does_not)
+{
+    QMXQuickEntryView view;
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QWidget* text = view.editorView()->firstTextView();
+    ASSERT_TRUE(text);
+    text->setFocus();
+    QSignalSpy saved(&view, &QMXQuickEntryView::saveClicked);
+    QTest::keyClick(text, Qt::Key_Return);
+    EXPECT_EQ(saved.count(), 0) << "Return makes a new line";
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(saved.count(), 1);
 }
 
 TEST(QMXQuickEntryView, spacing_is_added_only_after_text_without_a_line_break)
