@@ -15,6 +15,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -56,7 +59,28 @@ QString PrefsSecurityViewController::prefLocalizedDisplayName()
 
 QIcon PrefsSecurityViewController::prefItemImageIcon()
 {
-    return QIcon::fromTheme(QStringLiteral("system-lock-screen"), QIcon::fromTheme(QStringLiteral("changes-prevent")));
+    for (const char* name : { "system-lock-screen", "changes-prevent" }) {
+        if (const QIcon themed = QIcon::fromTheme(QLatin1String(name)); !themed.isNull())
+            return themed;
+    }
+    // Without an icon theme: a padlock drawn at the toolbar's size, in the
+    // grey of the other panes' drawn icons.
+    QPixmap padlock(64, 64);
+    padlock.fill(Qt::transparent);
+    QPainter painter(&padlock);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor grey(0x6B, 0x72, 0x7C);
+    painter.setPen(QPen(grey, 7, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(19, 8, 26, 30), 0, 180 * 16);
+    painter.drawLine(QPointF(19, 23), QPointF(19, 30));
+    painter.drawLine(QPointF(45, 23), QPointF(45, 30));
+    QPainterPath body;
+    body.addRoundedRect(QRectF(12, 28, 40, 30), 5, 5);
+    QPainterPath keyhole;
+    keyhole.addEllipse(QPointF(32, 40), 4, 4);
+    keyhole.addRect(QRectF(30.5, 40, 3, 9));
+    painter.fillPath(body.subtracted(keyhole), grey);
+    return QIcon(padlock);
 }
 
 QWidget* PrefsSecurityViewController::loadView()
