@@ -10,6 +10,16 @@
 
 namespace {
 
+// Smooth drawing inside the cell's rounded corners.
+void clipToCellCorners(QPainter& painter, const QRect& rect)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect), QMXMediaContentView::cornerRadius, QMXMediaContentView::cornerRadius);
+    painter.setClipPath(clip);
+}
+
 // The picture, scaled to fit, on the cell's dark ground.
 class MediaPictureView : public QWidget {
 public:
@@ -24,11 +34,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), QMXMediaContentView::cornerRadius, QMXMediaContentView::cornerRadius);
-        painter.setClipPath(clip);
+        clipToCellCorners(painter, rect());
         painter.fillRect(rect(), QColor(0x2b, 0x2b, 0x2b));
         const QImage image = m_owner->backgroundImage();
         if (image.isNull())
@@ -57,11 +63,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), QMXMediaContentView::cornerRadius, QMXMediaContentView::cornerRadius);
-        painter.setClipPath(clip);
+        clipToCellCorners(painter, rect());
         const QImage image = m_owner->backgroundImage();
         if (!image.isNull())
             painter.drawImage(QRectF(rect()), image.scaled(6, 6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
