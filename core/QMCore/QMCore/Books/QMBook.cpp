@@ -37,7 +37,7 @@ void QMBook::setColor(const QColor& value)
 
 void QMBook::setStatus(const QString& value)
 {
-    _QMBook::setSectionName(value == QMBookOrderStatusDraft ? draftsSectionName : ordersSectionName);
+    _QMBook::setSectionName(value == QMBookOrderStatusDraft.rawValue ? draftsSectionName : ordersSectionName);
     _QMBook::setStatus(value);
 }
 
@@ -73,7 +73,7 @@ QMBook* QMBook::copyBook()
     if (!copy)
         return nullptr;
     copyAttributesFromObject(*copy, *this);
-    copy->setStatus(QMBookOrderStatusDraft);
+    copy->setStatus(QMBookOrderStatusDraft.rawValue);
     copy->setBookOrders({});
     copy->setContentsFileAvailableValue(false);
     copy->setCoverFileAvailableValue(false);

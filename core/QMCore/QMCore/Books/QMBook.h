@@ -5,6 +5,8 @@
 // visibility of the cover photos and copying. Every operation runs on the
 // queue of the book's context; nothing here saves.
 
+#include "QMCore/Books/QMBookOrderStatus.h"
+
 #include "_QMBook.h"
 
 #include <QColor>
@@ -14,9 +16,6 @@
 #include <optional>
 
 class QMPhoto;
-
-// The status of a book that has not been ordered.
-inline const QString QMBookOrderStatusDraft = QStringLiteral("draft");
 
 class QMBook : public _QMBook {
 public:

@@ -79,6 +79,7 @@ QMFakeSyncServer::QMFakeSyncServer()
 {
     m_state->tokens.append(defaultToken);
     m_state->user = defaultUser();
+    m_state->printStorageBase = m_http.baseURL().toString().toStdString() + "/print-storage";
     m_http.setHandler([this](const QMFakeRequest& request) { return handle(request); });
 }
 
@@ -102,6 +103,10 @@ QMFakeReply QMFakeSyncServer::handle(const QMFakeRequest& request)
     if (request.method == "PUT" && request.path.startsWith(mediaUploadPrefix))
         return state.uploadMedia(request,
             QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(mediaUploadPrefix.size()))));
+    static const QByteArray printStoragePrefix = "/print-storage/";
+    if (request.method == "PUT" && request.path.startsWith(printStoragePrefix))
+        return state.storePrintFile(request,
+            QString::fromUtf8(QByteArray::fromPercentEncoding(request.path.mid(printStoragePrefix.size()))));
     const FakeRoute route = routeOf(request);
     if (std::optional<QMFakeReply> reply = state.signInRoutes(route))
         return *reply;

@@ -28,6 +28,10 @@
 //        uploads (no Authorization; the storage's metadata, digest, access
 //        and encryption headers are checked)
 //   GET  /api/v4/sync/media/<journal>/<hash> media files by digest
+//   PUT  /print-storage/<order>/<cover|body>-<n>.pdf
+//                                            the print service's storage
+//        (no Authorization; "x-amz-acl: bucket-owner-full-control"
+//        required; only the files an order's items name)
 //
 // Payloads stay opaque: journals, entry envelopes and contents, record
 // envelopes and keys are stored as the clients sent them and served back
@@ -176,8 +180,13 @@ public:
     void addNotification(const QByteArray& notificationJSON);
     // An Instagram account linked to a journal.
     void linkInstagramAccount(const QString& journalID, const QString& username);
-    // The print orders the server keeps, by order ID ("P1", "P2"…).
+    // The print orders the server keeps, by order ID ("P1", "P2"…). An
+    // order's items name, per book, a cover and a body file in the print
+    // storage (path "<order>/cover-<n>.pdf", URL below the server's base),
+    // with the digest and page count the order body gave.
     std::optional<QByteArray> printOrdersAsStored() const;
+    // The files the print storage took, by object path.
+    QMap<QString, QByteArray> printFiles() const;
     QList<QMFakeRequest> requests() const { return m_http.requests(); }
     int requestCount() const { return m_http.requestCount(); }
     void clearRequests() { m_http.clearRequests(); }

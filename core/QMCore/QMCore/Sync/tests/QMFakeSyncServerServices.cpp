@@ -1,7 +1,11 @@
 // The fake sync server's print-order, template, weather, notification-feed
-// and Instagram routes. What they keep lives in `services`: orders.<id>,
-// notifications[] and instagram.<journal>.
+// and Instagram routes, and the print service's storage. What they keep
+// lives in `services`: orders.<id>, notifications[] and
+// instagram.<journal>; the print files in `printFiles`.
 #include "QMCore/Sync/tests/QMFakeSyncServerState.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace testsupport {
 
@@ -16,6 +20,82 @@ bool isOrderBody(const std::optional<FakeJSON>& body)
         if (!body->contains(key))
             return false;
     return true;
+}
+
+// The items of an order: per book its cover and body file in the print
+// storage, named by the digests and page counts the body gave.
+FakeJSON orderItems(const std::string& orderID, const FakeJSON& body, const std::string& storageBase)
+{
+    FakeJSON items = FakeJSON::array();
+    for (size_t book = 0; book < body["coverMd5"].size(); ++book) {
+        const auto file = [&](const char* kind, const char* digests) {
+            const std::string path = orderID + "/" + kind + "-" + std::to_string(book) + ".pdf";
+            FakeJSON made { { "path", path }, { "url", storageBase + "/" + path } };
+            if (book < body[digests].size())
+                made["md5"] = body[digests][book];
+            return made;
+        };
+        FakeJSON item { { "coverFile", file("cover", "coverMd5") }, { "bodyFile", file("body", "bodyMd5") } };
+        if (book < body["pageCount"].size())
+            item["pageCount"] = body["pageCount"][book];
+        items.push_back(item);
+    }
+    return items;
+}
+
+// The shipping block as the service reports it, from the order body.
+FakeJSON orderShipping(const FakeJSON& body)
+{
+    FakeJSON shipping { { "carrier", "USPS" }, { "shipMethod", "MAIL" } };
+    for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>> { { "shippingName", "recipientName" },
+             { "shippingAddr1", "addressLine1" }, { "shippingAddr2", "addressLine2" }, { "shippingCity", "city" },
+             { "shippingState", "state" }, { "shippingPostalCode", "postalCode" },
+             { "shippingCountryCode", "countryCode" }, { "email", "email" }, { "shippingPhone", "phone" } })
+        if (body.contains(from))
+            shipping[to] = body[from];
+    return shipping;
+}
+
+// A quote for what was asked, in whole cents: 500 per volume, 5 per page
+// past 24, 1000 for a hard cover, 799 shipping; 10 % off with any code.
+FakeJSON printQuote(qint64 quantity, const std::vector<qint64>& pageCounts, bool color, bool hardcover, bool promo)
+{
+    FakeJSON volumes = FakeJSON::array();
+    qint64 subtotal = 0;
+    for (qint64 pages : pageCounts) {
+        const qint64 additional = std::max<qint64>(0, pages - 24) * 5;
+        const qint64 hard = hardcover ? 1000 : 0;
+        const qint64 colour = color ? pages * 7 : 0;
+        volumes.push_back(FakeJSON { { "base", 500 }, { "additionalPages", additional }, { "hardcoverCharge", hard },
+            { "colorCharge", colour }, { "quantity", quantity } });
+        subtotal += (500 + additional + hard + colour) * quantity;
+    }
+    FakeJSON parameters { { "currency", "USD" }, { "quantity", quantity }, { "isHardcover", hardcover },
+        { "isColorContent", color }, { "baseCost", 500 }, { "minBilledPages", 24 }, { "perPageCost", 5 },
+        { "pageCounts", pageCounts }, { "hardcoverCost", 1000 }, { "colorContentCost", 7 }, { "shippingCost", 799 } };
+    FakeJSON quote { { "parameters", parameters },
+        { "calculation", FakeJSON { { "perVolumeCosts", volumes }, { "shipping", 799 }, { "subtotal", subtotal } } },
+        { "total", subtotal + 799 }, { "salesTax", 0 } };
+    if (promo) {
+        quote["parameters"]["discountPercentage"] = 10;
+        quote["discountedSubtotal"] = subtotal - subtotal / 10;
+        quote["total"] = subtotal - subtotal / 10 + 799;
+    }
+    return quote;
+}
+
+// The order as placed or changed by `body`.
+FakeJSON placedOrder(const std::string& userID, const std::string& orderID, const FakeJSON& body,
+    const std::string& storageBase)
+{
+    std::vector<qint64> pages;
+    for (const FakeJSON& count : body["pageCount"])
+        pages.push_back(count.get<qint64>());
+    return FakeJSON { { "userId", userID }, { "orderId", orderID }, { "status", "pending" },
+        { "items", orderItems(orderID, body, storageBase) }, { "shipping", orderShipping(body) },
+        { "priceDetail",
+            printQuote(body["quantity"].get<qint64>(), pages, body["isColorContent"].get<bool>(),
+                body["isHardcover"].get<bool>(), body.contains("promoCode")) } };
 }
 
 FakeJSON instagramAccount(const std::string& journalID, const std::string& username)
@@ -37,18 +117,19 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::serviceRoutes(const FakeRout
     if (route.is("GET", { "api", "print", "price" })) {
         if (!route.query.hasQueryItem(QStringLiteral("quantity")))
             return fakeError(400, "quantity is required");
-        // The quote repeats what it was asked so tests can read it back.
-        FakeJSON asked = FakeJSON::object();
-        for (const auto& [key, value] : route.query.queryItems(QUrl::FullyDecoded))
-            asked[key.toStdString()].push_back(value.toStdString());
-        return fakeJSONReply(200, FakeJSON { { "parameters", asked }, { "total", 4200 } });
+        std::vector<qint64> pages;
+        for (const QString& count : route.query.allQueryItemValues(QStringLiteral("pageCounts[]")))
+            pages.push_back(count.toLongLong());
+        const auto flag = [&](const char* name) { return route.query.queryItemValue(QLatin1String(name)) == QLatin1String("true"); };
+        return fakeJSONReply(200,
+            printQuote(route.query.queryItemValue(QStringLiteral("quantity")).toLongLong(), pages,
+                flag("isColorContent"), flag("isHardcover"), route.query.hasQueryItem(QStringLiteral("promoCode"))));
     }
     if (route.is("POST", { "api", "print" })) {
         if (!isOrderBody(body))
             return fakeError(400, "An order body is required");
         const std::string id = "P" + std::to_string(services["orders"].size() + 1);
-        FakeJSON order { { "userId", userIDText() }, { "orderId", id }, { "status", "pending" },
-            { "items", FakeJSON::array({ FakeJSON { { "quantity", (*body)["quantity"] } } }) } };
+        const FakeJSON order = placedOrder(userIDText(), id, *body, printStorageBase);
         services["orders"][id] = order;
         return fakeJSONReply(200, order);
     }
@@ -67,15 +148,19 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::serviceRoutes(const FakeRout
         if (route.is("PUT", { "api", "print", "*" })) {
             if (!isOrderBody(body))
                 return fakeError(400, "An order body is required");
-            order["items"] = FakeJSON::array({ FakeJSON { { "quantity", (*body)["quantity"] } } });
+            order = placedOrder(userIDText(), orderID, *body, printStorageBase);
             return fakeJSONReply(200, order);
         }
         if (route.is("PUT", { "api", "print", "*", "pay" })) {
             if (!body || body->value("paymentIntent", false) != true)
                 return fakeError(400, "paymentIntent is required");
+            const FakeJSON charge { { "amount", order["priceDetail"]["total"] }, { "currency", "usd" },
+                { "chargeId", "ch_" + orderID }, { "balanceTxnId", "txn_" + orderID },
+                { "created", 1700000000123LL }, { "refunded", false } };
+            order["chargeInfo"] = charge;
             return fakeJSONReply(200,
-                FakeJSON { { "userId", userIDText() }, { "orderId", orderID }, { "status", "initial" },
-                    { "clientSecret", "pi_secret_" + orderID } });
+                FakeJSON { { "userId", userIDText() }, { "orderId", orderID }, { "chargeInfo", charge },
+                    { "status", "initial" }, { "clientSecret", "pi_secret_" + orderID } });
         }
     }
     if (route.is("GET", { "api", "v1", "templates" }))
@@ -147,6 +232,34 @@ void QMFakeSyncServer::linkInstagramAccount(const QString& journalID, const QStr
     std::lock_guard lock(m_state->mutex);
     m_state->services["instagram"][journalID.toStdString()]
         = instagramAccount(journalID.toStdString(), username.toStdString());
+}
+
+QMFakeReply QMFakeSyncServer::State::storePrintFile(const QMFakeRequest& request, const QString& objectPath)
+{
+    const auto refusal = [](int status, const QByteArray& code) {
+        return QMFakeReply::bytes(status, "<Error><Code>" + code + "</Code></Error>", "application/xml");
+    };
+    // The storage takes no credentials; a client that sends them leaks them.
+    if (request.hasHeader("Authorization"))
+        return refusal(400, "UnexpectedAuthorization");
+    if (request.header("x-amz-acl") != "bucket-owner-full-control")
+        return refusal(403, "AccessDenied");
+    bool named = false;
+    if (services.contains("orders"))
+        for (const auto& [id, order] : services["orders"].items())
+            for (const FakeJSON& item : order.value("items", FakeJSON::array()))
+                for (const char* kind : { "coverFile", "bodyFile" })
+                    named = named || (item.contains(kind) && item[kind].value("path", "") == objectPath.toStdString());
+    if (!named)
+        return refusal(403, "AccessDenied");
+    printFiles.insert(objectPath, request.body);
+    return QMFakeReply::bytes(200, {}, "text/plain");
+}
+
+QMap<QString, QByteArray> QMFakeSyncServer::printFiles() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->printFiles;
 }
 
 std::optional<QByteArray> QMFakeSyncServer::printOrdersAsStored() const

@@ -99,6 +99,10 @@ struct QMFakeSyncServer::State {
     FakeJSON services = FakeJSON::object();
 
     QMap<QString, QByteArray> mediaFiles; // MD5 hex -> bytes
+    // The print service's storage: "<base>/print-storage" and the files
+    // put there, by object path ("P1/cover-0.pdf").
+    std::string printStorageBase;
+    QMap<QString, QByteArray> printFiles;
     QList<QMFakeSyncServer::MediaUpload> mediaUploads;
 
     QHash<QByteArray, FakeFailure> failures;
@@ -150,6 +154,9 @@ struct QMFakeSyncServer::State {
     QMap<QString, QByteArray> thumbnailsOf(const QString& journalID, const QString& entryID) const;
     // The object storage's PUT, which carries no token.
     QMFakeReply uploadMedia(const QMFakeRequest& request, const QString& objectName);
+    // The print storage's PUT, which carries no token either; only paths
+    // that an order's items name are taken.
+    QMFakeReply storePrintFile(const QMFakeRequest& request, const QString& objectPath);
 
     // Journals.
     QMFakeReply createJournal(const QByteArray& body);

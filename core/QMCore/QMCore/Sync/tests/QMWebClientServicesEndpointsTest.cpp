@@ -192,14 +192,24 @@ TEST_F(QMWebClientServicesEndpointsTest, placing_an_order_posts_its_body_and_dec
     EXPECT_EQ(lastRequest().target(), QByteArray("/api/print"));
     EXPECT_EQ(nlohmann::json::parse(lastRequest().body.toStdString()), nlohmann::json::parse(sampleOrderJSON));
     EXPECT_EQ(placed.first->userId, QStringLiteral("U1"));
-    EXPECT_EQ(placed.first->status, QStringLiteral("pending"));
+    EXPECT_EQ(placed.first->status, QMBookOrderStatusPending);
     ASSERT_TRUE(placed.first->items);
-    EXPECT_EQ(placed.first->items->size(), 1);
+    ASSERT_EQ(placed.first->items->size(), 1);
+    const QMWebPrintOrderItem& item = placed.first->items->first();
+    EXPECT_EQ(item.pageCount, 120);
+    ASSERT_TRUE(item.coverFile && item.bodyFile);
+    EXPECT_EQ(item.coverFile->md5, QStringLiteral("c1"));
+    EXPECT_EQ(item.bodyFile->path, QStringLiteral("P1/body-0.pdf"));
+    ASSERT_TRUE(placed.first->shipping);
+    EXPECT_EQ(placed.first->shipping->recipientName, QStringLiteral("Ada Writer"));
+    EXPECT_EQ(placed.first->shipping->phone, QStringLiteral("+15550199"));
+    ASSERT_TRUE(placed.first->priceDetail);
+    EXPECT_TRUE(placed.first->priceDetail->parameters->isHardcover);
 
     const Pair<QMWebPrintOrder> cancelled
         = run<QMWebPrintOrder>([&](auto d) { client.cancelPrintOrder(QStringLiteral("P1"), d); });
     ASSERT_TRUE(cancelled.first);
-    EXPECT_EQ(cancelled.first->status, QStringLiteral("cancelled"));
+    EXPECT_EQ(cancelled.first->status, QMBookOrderStatusCancelled);
 }
 
 TEST_F(QMWebClientServicesEndpointsTest, the_price_query_lists_page_counts_and_adds_country_and_promo_only_when_given)
@@ -228,7 +238,17 @@ TEST_F(QMWebClientServicesEndpointsTest, the_price_query_lists_page_counts_and_a
         QList<QPair<QString, QString>> expected = c.query;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(sent, expected);
-        EXPECT_EQ(price.first->quote.value(QStringLiteral("total")), JSONValue::integer(4200));
+        // The server's figures come through as it sent them.
+        ASSERT_TRUE(price.first->parameters);
+        EXPECT_EQ(price.first->parameters->pageCounts, (QList<qint64> { 100, 140 }));
+        EXPECT_EQ(price.first->parameters->quantity, 3);
+        EXPECT_TRUE(price.first->parameters->isColorContent);
+        EXPECT_FALSE(price.first->parameters->isHardcover);
+        EXPECT_EQ(price.first->parameters->discountPercentage.has_value(), c.promo.has_value());
+        ASSERT_TRUE(price.first->calculation && price.first->calculation->perVolumeCosts);
+        EXPECT_EQ(price.first->calculation->perVolumeCosts->size(), 2);
+        EXPECT_EQ(price.first->total, c.promo ? 10627 : 11719);
+        EXPECT_FALSE(price.first->discountedShipping) << "absent in the reply, absent in the quote";
     }
 }
 
@@ -248,6 +268,9 @@ TEST_F(QMWebClientServicesEndpointsTest, replies_decode_into_their_records)
     ASSERT_TRUE(confirmation.first);
     EXPECT_EQ(confirmation.first->orderId, QStringLiteral("P1"));
     EXPECT_EQ(confirmation.first->clientSecret, QStringLiteral("pi_secret_P1"));
+    ASSERT_TRUE(confirmation.first->chargeInfo);
+    EXPECT_EQ(confirmation.first->chargeInfo->created, QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC));
+    EXPECT_FALSE(confirmation.first->chargeInfo->refunded);
 
     const Pair<QMWebWeatherKitAPIToken> token
         = run<QMWebWeatherKitAPIToken>([&](auto d) { client.fetchWeatherKitAPIToken(d); });
@@ -410,15 +433,43 @@ TEST_F(QMWebClientServicesEndpointsTest, calls_without_an_order_number_or_body_s
 
 TEST_F(QMWebClientServicesEndpointsTest, a_refused_order_is_logged_without_the_customer_details)
 {
+    placeOrder();
+    struct Case {
+        const char* name;
+        QByteArray path;
+        std::function<Pair<QMWebPrintOrder>()> call;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        { "start", "/api/print",
+            [&] { return run<QMWebPrintOrder>([&](auto d) { client.startPrintOrder(sampleOrderBody(), d); }); },
+            "while starting order" },
+        { "update", "/api/print/P1",
+            [&] {
+                return run<QMWebPrintOrder>(
+                    [&](auto d) { client.updatePrintOrder(QStringLiteral("P1"), sampleOrderBody(), d); });
+            },
+            "Error updating book: " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeside::LogCapture log;
+        server.injectFault(c.path, QMFakeSyncServer::InjectedFault::serverError);
+        const Pair<QMWebPrintOrder> refused = c.call();
+        ASSERT_TRUE(refused.second);
+        EXPECT_EQ(refused.second->code(), 500);
+        const QString all = log.messages().join('\n');
+        EXPECT_TRUE(all.contains(QLatin1String(c.logged))) << all.toStdString();
+        for (const char* secret : { "Ada Writer", "Quill Lane", "+15550199", "ada@example.com" })
+            EXPECT_FALSE(all.contains(QLatin1String(secret))) << secret;
+    }
+
+    // Nor does the payment secret of a confirmation reach the log.
     storeside::LogCapture log;
-    server.injectFault("/api/print", QMFakeSyncServer::InjectedFault::serverError);
-    const Pair<QMWebPrintOrder> placed = run<QMWebPrintOrder>([&](auto d) { client.startPrintOrder(sampleOrderBody(), d); });
-    ASSERT_TRUE(placed.second);
-    EXPECT_EQ(placed.second->code(), 500);
-    const QString all = log.messages().join('\n');
-    EXPECT_TRUE(all.contains(QStringLiteral("while starting order"))) << all.toStdString();
-    for (const char* secret : { "Ada Writer", "Quill Lane", "+15550199", "ada@example.com" })
-        EXPECT_FALSE(all.contains(QLatin1String(secret))) << secret;
+    const Pair<QMWebPrintOrderConfirmation> paid = runResult<QMWebPrintOrderConfirmation>(
+        [&](auto d) { client.fetchPaymentIntent(QStringLiteral("P1"), "Q", "Book", d); });
+    ASSERT_TRUE(paid.first);
+    EXPECT_FALSE(log.messages().join('\n').contains(QStringLiteral("pi_secret_P1")));
 }
 
 TEST_F(QMWebClientServicesEndpointsTest, server_failures_map_as_on_every_other_call)
