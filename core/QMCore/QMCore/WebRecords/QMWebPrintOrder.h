@@ -3,7 +3,7 @@
 // body that places or changes it, made from a local book order, and the
 // service's account of it (items, charge, shipping, price, state).
 
-#include "QMCore/Books/QMBookOrderStatus.h"
+#include "QMCore/WebRecords/QMBookOrderStatus.h"
 #include "QMCore/WebRecords/QMWebPrintCharge.h"
 #include "QMCore/WebRecords/QMWebPrintOrderItem.h"
 #include "QMCore/WebRecords/QMWebPrintPrice.h"

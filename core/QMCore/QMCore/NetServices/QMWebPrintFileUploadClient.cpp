@@ -1,4 +1,4 @@
-#include "QMCore/WebClient/QMWebPrintFileUploadClient.h"
+#include "QMCore/NetServices/QMWebPrintFileUploadClient.h"
 
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMNetwork.h"
