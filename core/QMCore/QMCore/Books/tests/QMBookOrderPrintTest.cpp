@@ -147,6 +147,14 @@ TEST_F(QMBookOrderPrintTest, book_order_calls_use_its_number_and_body_and_refuse
     const Outcome cancelled = run([&](auto done) { client.cancel(*unnumbered, done); });
     ASSERT_TRUE(cancelled.second);
     EXPECT_EQ(cancelled.second->code(), QMURLErrorUnsupportedURL);
+    std::promise<QMResult<QMWebPrintOrderConfirmation>> paid;
+    client.fetchPaymentIntent(*unnumbered, QStringLiteral("QUILLMARK"), QStringLiteral("Book"),
+        [&paid](QMResult<QMWebPrintOrderConfirmation> result) { paid.set_value(std::move(result)); });
+    std::future<QMResult<QMWebPrintOrderConfirmation>> payment = paid.get_future();
+    const std::optional<QMResult<QMWebPrintOrderConfirmation>> refusedPayment = await(payment);
+    ASSERT_TRUE(refusedPayment);
+    ASSERT_FALSE(*refusedPayment);
+    EXPECT_EQ(refusedPayment->error().code(), QMURLErrorUnsupportedURL);
     EXPECT_EQ(server.requestCount(), sent);
 }
 

@@ -118,8 +118,9 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::serviceRoutes(const FakeRout
         if (!route.query.hasQueryItem(QStringLiteral("quantity")))
             return fakeError(400, "quantity is required");
         std::vector<qint64> pages;
-        for (const QString& count : route.query.allQueryItemValues(QStringLiteral("pageCounts[]")))
-            pages.push_back(count.toLongLong());
+        for (const auto& [key, value] : route.query.queryItems(QUrl::FullyDecoded))
+            if (key == QStringLiteral("pageCounts[]"))
+                pages.push_back(value.toLongLong());
         const auto flag = [&](const char* name) { return route.query.queryItemValue(QLatin1String(name)) == QLatin1String("true"); };
         return fakeJSONReply(200,
             printQuote(route.query.queryItemValue(QStringLiteral("quantity")).toLongLong(), pages,
