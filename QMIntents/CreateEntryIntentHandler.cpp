@@ -1,6 +1,5 @@
 #include "QMIntents/CreateEntryIntentHandler.h"
 
-#include "QMIntents/QMIntentAnalytics.h"
 #include "QMIntents/QMIntentAttachments.h"
 #include "QMIntents/QMIntentObjectConversions.h"
 
@@ -131,7 +130,7 @@ void CreateEntryIntentHandler::resolveLocation(const CreateEntryIntent& intent,
 
 void CreateEntryIntentHandler::handle(const CreateEntryIntent& intent, QMCompletion<CreateEntryIntentResponse> completion)
 {
-    QMTrackIntentRun(analyticsIdentifier);
+    QMEventTrackingManager::trackIntentRun(analyticsIdentifier);
 
     const std::shared_ptr<QMManagedObjectContext> context = m_context;
     const std::shared_ptr<QMDataModel> dataModel = m_dataModel;
@@ -170,7 +169,7 @@ void CreateEntryIntentHandler::handle(const CreateEntryIntent& intent, QMComplet
         QMEntry* created = QMEntry::insertInManagedObjectContext(context.get());
         *entry = created;
         QMLogInfo("Created entry from shortcuts with ID: %@", created->uuid());
-        QMTrackEntryCreated(*created, QStringLiteral("blank"));
+        QMEventTrackingManager::trackEntryCreated(created, QMEntryInitialContent::blank);
 
         if (intent.content)
             created->appendMarkdown(*intent.content, false);
@@ -184,7 +183,7 @@ void CreateEntryIntentHandler::handle(const CreateEntryIntent& intent, QMComplet
             }
             created->appendAttachments(attachments);
             for (QMAttachment* attachment : attachments)
-                QMTrackAttachmentAdded(*attachment, QMAttachmentSourceIntents);
+                QMEventTrackingManager::trackAttachmentAdded(attachment, QMAttachmentSource::intents);
         }
 
         QMJournal* journal = intent.journal ? QMExistingJournal(*intent.journal, *context) : nullptr;

@@ -37,12 +37,11 @@ void QMXIndividualDayViewController::permissionRowClicked(PermissionsType type)
     std::weak_ptr<bool> alive = m_alive;
     switch (type) {
     case PermissionsType::media:
-        QMEventTrackingManager::trackEvent(QStringLiteral("photo_library_permission_request"), {});
+        QMEventTrackingManager::trackPhotoLibraryPermissionRequested();
         m_authorizations->requestPhotoAccess([this, alive](int status) {
             if (!alive.lock())
                 return;
-            QMEventTrackingManager::trackEvent(QStringLiteral("photo_library_permission_status"),
-                                               { { QStringLiteral("status"), QString::number(status) } });
+            QMEventTrackingManager::trackPhotoLibraryPermissionStatus(status);
             if (status == QMXIndividualDaySections::photoAuthorized) {
                 refreshDaySummary();
                 return;

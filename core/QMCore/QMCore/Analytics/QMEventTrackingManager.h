@@ -17,12 +17,14 @@
 // a notice about the account already tracked.
 
 #include "QMCore/Analytics/Experiments/Variora.h"
+#include "QMCore/Analytics/QMAnalyticsVocabulary.h"
 #include "QMCore/Analytics/Pathlog/PathlogService.h"
 #include "QMCore/UsageEvents/QMPathlogEvent.h"
 #include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 #include "QMCore/UsageEvents/QMMediaTransferEvents.h"
 
 #include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/QMError.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -34,7 +36,12 @@
 #include <vector>
 
 enum class QMAttachmentType : int;
+class QMAttachment;
 class QMBaseNetServices;
+class QMEmbeddedURL;
+class QMEntry;
+class QMJournal;
+class QMTemplate;
 
 inline const QString QMEventNamePrefix = QStringLiteral("quillmark");
 inline const QString QMAuthenticatedUserTypeKey = QStringLiteral("quillmark:user_id");
@@ -42,6 +49,15 @@ inline const QString QMLocalDateEventPropertyKey = QStringLiteral("local_dateymd
 
 class QMEventTrackingManager {
 public:
+    using AccountCredentialType = QMAccountCredentialType;
+    using EntryInitialContent = QMEntryInitialContent;
+    using FilterType = QMFilterType;
+    using JournalView = QMJournalView;
+    using NotificationCategory = QMNotificationCategory;
+    using NotificationAction = QMNotificationAction;
+    using AttachmentSource = QMAttachmentSource;
+    using WidgetType = QMWidgetType;
+
     struct StartOptions {
         // Empty: the process's Application Support folder.
         QString storeDirectory;
@@ -78,8 +94,8 @@ public:
     // process began; then the process is forgotten. Local matchmaking that
     // repaired nothing tracks and forgets nothing.
     static void trackMediaRepairCompleted(QMMissingMediaRepairMethod method);
-    // "range_0", "range_1_to_10", … "range_10001_to_20000", else
-    // "range_20001_plus" (negative counts too).
+    // "0", "1 - 10", "11 - 25", … "501 - 1,000", … "10,001 - 20,000", else
+    // "20,001 +" (negative counts too).
     static QString countRange(qint64 count);
     // "one_day_or_less" (0 <= t < 86401 s), "one_week_or_less",
     // "one_month_or_less", else "greater_than_one_month" (negative too).
@@ -107,6 +123,57 @@ public:
     // "status" ("success" or "failed").
     static void trackAttachmentImportSuccessWithType(QMAttachmentType type);
     static void trackAttachmentImportFailedWithType(QMAttachmentType type);
+
+    // ---- The catalogue's track operations (QMEventTrackingCatalogue.cpp) ----
+    // Store totals are read when the operation runs; the session counters
+    // change whether or not consent then admits the event.
+    static void trackAccountCreated(QMAccountCredentialType credentialType);
+    static void trackUserSignedIn(QMAccountCredentialType credentialType);
+    static void trackAttachmentAdded(QMAttachment* attachment, QMAttachmentSource attachmentSource);
+    static void trackDrawingAdded(QMAttachmentSource attachmentSource);
+    static void trackAttachmentDeleted(QMAttachment* attachment);
+    // Moment types only; any other type is logged and not tracked.
+    static void trackAttachmentDeleted(const QMEmbeddedURL& embeddedURL);
+    static void trackEntryCreated(QMEntry* entry, QMEntryInitialContent initialContentType);
+    static void trackEntryFinishedEditing(QMEntry* entry, qint64 duration, qint64 attachmentsAddedDuringEdit,
+                                          qint64 imagesAddedDuringEdit, qint64 videosAddedDuringEdit,
+                                          qint64 audiosAddedDuringEdit);
+    static void trackTemplateApplied(const std::optional<QString>& templateID,
+                                     const std::optional<QString>& galleryTemplateID,
+                                     std::optional<qint64> markdownCharacterCount,
+                                     bool backgroundContextIsAwareEntryHasTemplate);
+    static void trackTemplateAdded(QMTemplate* addedTemplate);
+    // Also stores now as firstLaunchDate, whatever the consent.
+    static void trackFirstLaunch();
+    static void trackJournalCreated(QMJournal* journal);
+    static void trackJournalSelected(bool isAllEntries, QMJournal* journal);
+    static void trackFilterApplied(QMFilterType type);
+    static void trackJournalViewSelected(QMJournalView view);
+    static void trackMainTimelineSelected();
+    static void trackMediaTimelineSelected();
+    static void trackMapSelected();
+    static void trackCalendarSelected();
+    // Resets the seven session counters first.
+    static void trackSessionStarted(QMSessionType sessionType, qint64 sessionCount);
+    static void trackSessionEnded(double duration);
+    static void trackNotificationTapped(QMNotificationCategory category,
+                                        const std::optional<QMNotificationAction>& action = std::nullopt);
+    static void trackURLOpened(const QString& source, const QString& identifier);
+    static void trackServiceConnected(const QString& serviceName);
+    static void trackTextFieldEdited(const QString& identifier);
+    static void trackIntentRun(const QString& identifier);
+    static void trackEntryUploadSuccess();
+    // Nothing when the error is a missing internet connection.
+    static void trackEntryUploadFailedIfNeeded(const QMError& error);
+    static void trackEntryComment(QMOperationType operationType);
+    static void trackEntryCommentReaction(QMOperationType operationType);
+    static void trackEntryCommentsNotificationsSettings(bool disabled);
+    static void trackPhotoLibraryPermissionRequested();
+    // Authorised (3) and limited (4) grant; every other status denies.
+    static void trackPhotoLibraryPermissionStatus(int status);
+
+    // The process-wide session counters, for the session-end event.
+    static QMPathlogEvent::SessionCounts sessionCounts();
 
 private:
     QMEventTrackingManager() = default;

@@ -52,15 +52,20 @@ void QMEventTrackingManager::trackMediaRepairCompleted(QMMissingMediaRepairMetho
 
 QString QMEventTrackingManager::countRange(qint64 count)
 {
+    // The texts the dashboards group by, thousands with a comma.
     if (count == 0)
-        return QStringLiteral("range_0");
+        return QStringLiteral("0");
     static const qint64 bounds[][2] = { { 1, 10 },       { 11, 25 },      { 26, 50 },      { 51, 100 },
                                         { 101, 200 },    { 201, 500 },    { 501, 1000 },   { 1001, 2000 },
                                         { 2001, 5000 },  { 5001, 10000 }, { 10001, 20000 } };
+    const auto grouped = [](qint64 n) {
+        return n < 1000 ? QString::number(n)
+                        : QStringLiteral("%1,%2").arg(n / 1000).arg(n % 1000, 3, 10, QLatin1Char('0'));
+    };
     for (const auto& bound : bounds)
         if (count >= bound[0] && count <= bound[1])
-            return QStringLiteral("range_%1_to_%2").arg(bound[0]).arg(bound[1]);
-    return QStringLiteral("range_20001_plus");
+            return grouped(bound[0]) + QStringLiteral(" - ") + grouped(bound[1]);
+    return QStringLiteral("20,001 +");
 }
 
 QString QMEventTrackingManager::timeRange(double seconds)

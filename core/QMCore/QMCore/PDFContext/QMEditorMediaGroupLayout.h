@@ -28,7 +28,7 @@ struct QMEditorMediaGroupLayout {
 
     // Inputs.
     std::vector<QSizeF> sanitizedPhotoSizes;
-    double interItemSpacing = 4;
+    double interItemSpacing = 1.0;
     double padding = 0;
     double editorWidth = 0;
     std::optional<double> maxMultiItemRowHeight;

@@ -1,47 +1,37 @@
 // The analytics events of media transfers.
 #include "QMCore/UsageEvents/QMMediaTransferEvents.h"
 
+#include "QMCore/UsageEvents/QMPathlogEvent.h"
 #include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Support/QMOfflineError.h"
 
 namespace {
 
-QString downloadMediaTypeName(int mediaType)
-{
-    return mediaType == 1 ? QStringLiteral("thumbnail") : QStringLiteral("attachment");
-}
+void send(const QMPathlogEvent& event) { QMUsageEvents::trackEvent(event.name, event.properties.value_or(QMap<QString, QString>())); }
 
 } // namespace
 
 void QMMediaTransferEvents::trackAttachmentUploadSuccess(const QString& momentType)
 {
-    QMUsageEvents::trackEvent(QStringLiteral("mac_attachment_upload"),
-        { { QStringLiteral("attachment_type"), momentType }, { QStringLiteral("status"), QStringLiteral("success") } });
+    send(QMPathlogEvent::attachmentUpload(momentType, true));
 }
 
 void QMMediaTransferEvents::trackAttachmentUploadFailedIfNeeded(const QString& momentType, const QMError& error)
 {
-    if (isNotConnectedToInternet(error))
-        return;
-    QMUsageEvents::trackEvent(QStringLiteral("mac_attachment_upload"),
-        { { QStringLiteral("attachment_type"), momentType }, { QStringLiteral("status"), QStringLiteral("failed") } });
+    if (!isNotConnectedToInternet(error))
+        send(QMPathlogEvent::attachmentUpload(momentType, false));
 }
 
 void QMMediaTransferEvents::trackAttachmentDownloadSuccess(int mediaType)
 {
-    QMUsageEvents::trackEvent(QStringLiteral("mac_attachment_download"),
-        { { QStringLiteral("media_type"), downloadMediaTypeName(mediaType) },
-            { QStringLiteral("status"), QStringLiteral("success") } });
+    send(QMPathlogEvent::attachmentDownload(mediaType, true));
 }
 
 void QMMediaTransferEvents::trackAttachmentDownloadFailedIfNeeded(int mediaType, const QMError& error)
 {
-    if (isNotConnectedToInternet(error))
-        return;
-    QMUsageEvents::trackEvent(QStringLiteral("mac_attachment_download"),
-        { { QStringLiteral("media_type"), downloadMediaTypeName(mediaType) },
-            { QStringLiteral("status"), QStringLiteral("failed") } });
+    if (!isNotConnectedToInternet(error))
+        send(QMPathlogEvent::attachmentDownload(mediaType, false));
 }
 
 void QMMediaTransferEvents::trackAttachmentRepaired(QMMissingMediaRepairMethod method)

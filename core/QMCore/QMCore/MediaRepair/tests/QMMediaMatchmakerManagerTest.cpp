@@ -317,9 +317,9 @@ TEST(QMMediaMatchmakerManager, count_and_time_ranges)
     const struct {
         qint64 count;
         const char* range;
-    } counts[] = { { 0, "range_0" },           { 1, "range_1_to_10" },        { 10, "range_1_to_10" },
-                   { 11, "range_11_to_25" },   { 1000, "range_501_to_1000" }, { 20000, "range_10001_to_20000" },
-                   { 20001, "range_20001_plus" }, { -1, "range_20001_plus" } };
+    } counts[] = { { 0, "0" },           { 1, "1 - 10" },        { 10, "1 - 10" },
+                   { 11, "11 - 25" },   { 1000, "501 - 1,000" }, { 1001, "1,001 - 2,000" },
+                   { 20000, "10,001 - 20,000" }, { 20001, "20,001 +" }, { -1, "20,001 +" } };
     for (const auto& c : counts)
         EXPECT_EQ(QMEventTrackingManager::countRange(c.count), QString::fromLatin1(c.range)) << c.count;
     const struct {
