@@ -14,6 +14,8 @@ constexpr double kCoverLineHeightMultiple = 0.85;
 constexpr double kCoverLineSpacing = 1;
 // Wide enough that a line without wrapping never breaks.
 constexpr double kCoverOneLineWidth = 1e7;
+// How far above and below its rectangle a clipped line may still draw.
+constexpr double kCoverClipSlack = 1000;
 
 // Lines one after another from the top; returns the block's size. Wrapping
 // lines step by their height times the multiple plus the spacing, and sit
@@ -89,8 +91,12 @@ public:
         layOutCoverText(layout, attributes, rect.width() + 0.5);
         painter.save();
         painter.setPen(attributes.color);
+        // Clipped at the line's end only: a descender below a rectangle
+        // measured in another face still shows.
         if (attributes.paragraph != QMPDFCoverParagraph::wrapping)
-            painter.setClipRect(rect, Qt::IntersectClip);
+            painter.setClipRect(QRectF(rect.left(), rect.top() - kCoverClipSlack, rect.width(),
+                                       rect.height() + 2 * kCoverClipSlack),
+                                Qt::IntersectClip);
         double offset = 0;
         if (attributes.paragraph == QMPDFCoverParagraph::centredClipping && layout.lineCount() > 0)
             offset = (rect.width() - layout.lineAt(0).naturalTextWidth()) / 2;

@@ -19,7 +19,7 @@ class QPainter;
 enum class QMPDFCoverParagraph {
     // Word wrapping, lines at 0.85 of the font's line height plus 1 point.
     wrapping,
-    // One line from the left, clipped at the rectangle's end.
+    // One line from the left, clipped at the rectangle's right edge.
     clipping,
     // One line, centred, clipped at the rectangle's end.
     centredClipping,

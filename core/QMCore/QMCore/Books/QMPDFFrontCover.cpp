@@ -72,7 +72,9 @@ void QMPDFFrontCover::layoutCover(const QRectF& rect)
         const double s = naturalHeight(m_subTitle, measuringAttributes(m_subtitleFontSize, QMCoverDisplayFaceName));
         const double a = naturalHeight(m_author, measuringAttributes(m_authorFontSize, QStringLiteral("Lato-Bold")));
         rects[QMPDFCoverField::Title] = QRectF(x, y, title.width(), title.height());
-        rects[QMPDFCoverField::Subtitle] = QRectF(x, y - s, c, s);
+        // Between title and author: just above the title it would lie on the
+        // white frame, white on white.
+        rects[QMPDFCoverField::Subtitle] = QRectF(x, y + title.height() + m_titleGap, c, s);
         rects[QMPDFCoverField::Author] = QRectF(x, y + title.height() + m_authorGap, c, a);
         setViewRects(rects);
         m_imageOneRect = QRectF(w / 2 - c / 2, m_topGap, c, c);

@@ -4,7 +4,8 @@
 // title, subtitle and author. Default: the photo over the whole cover except
 // a strip at the spine edge, and author, title and subtitle stacked upwards
 // from the bottom margin over the gradient. Modern: a square photo in a
-// white frame near the top and the text below it. Title and subtitle are
+// white frame near the top and below it the title, the subtitle and the
+// author. Title and subtitle are
 // drawn in capitals, the author as stored, all in white in the display face
 // (QMPDFCoverFonts.h); the author of the Modern design is measured in Lato
 // Bold. y runs downwards from the top edge.

@@ -368,6 +368,14 @@ TEST(QMBookCoverPDF, sample_book_renders_front_spine_back_and_full_cover)
         front.setColor(design.color);
         front.setImageSlots(design.frontPhotos);
         const QImage frontImage = renderCover(front, QSizeF(396, 612), 2);
+        QMPDFFrontCover modern;
+        modern.setStyle(QMPDFCoverStyle::Modern);
+        modern.setTitle(design.title);
+        modern.setSubTitle(design.subtitle);
+        modern.setAuthor(design.author);
+        modern.setColor(design.color);
+        modern.setImageSlots(design.frontPhotos);
+        const QImage modernImage = renderCover(modern, QSizeF(396, 612), 2);
         QMPDFSpine spine;
         spine.setTitle(design.title);
         spine.setSubtitle(design.subtitle);
@@ -384,6 +392,7 @@ TEST(QMBookCoverPDF, sample_book_renders_front_spine_back_and_full_cover)
         // Each part draws more than its colour.
         const QRgb colour = design.color.rgb();
         EXPECT_GT(pixelsUnlike(frontImage, QRectF(0, 0, 792, 1224), colour), 100000);
+        EXPECT_GT(pixelsUnlike(modernImage, QRectF(0, 700, 792, 500), colour), 2000);
         EXPECT_GT(pixelsUnlike(spineImage, QRectF(0, 300, 96, 700), colour), 500);
         EXPECT_GT(pixelsUnlike(backImage, QRectF(0, 780, 792, 300), colour), 2000);
 
@@ -391,6 +400,7 @@ TEST(QMBookCoverPDF, sample_book_renders_front_spine_back_and_full_cover)
         if (!folder.isEmpty()) {
             QDir().mkpath(folder);
             EXPECT_TRUE(frontImage.save(folder + "/book-front-cover.png"));
+            EXPECT_TRUE(modernImage.save(folder + "/book-front-cover-modern.png"));
             EXPECT_TRUE(spineImage.save(folder + "/book-spine.png"));
             EXPECT_TRUE(backImage.save(folder + "/book-back-cover.png"));
             EXPECT_TRUE(full.save(folder + "/book-full-cover.png"));

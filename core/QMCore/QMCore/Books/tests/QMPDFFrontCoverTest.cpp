@@ -113,6 +113,13 @@ TEST(QMPDFFrontCover, modern_layout_puts_a_framed_square_photo_above_the_text)
     EXPECT_RECT_NEAR(front.cover.rectForField(QMPDFCoverField::Title), QRectF(79.2, 347.6, 72, titleHeight));
     EXPECT_RECT_NEAR(front.cover.rectForField(QMPDFCoverField::Author),
                      QRectF(79.2, 347.6 + titleHeight + 30, 237.6, 12));
+    // The subtitle between title and author, clear of the white frame.
+    front.cover.setSubTitle(QStringLiteral("2024"));
+    front.cover.layoutCover(kFrontCoverRect);
+    const QRectF subtitle = front.cover.rectForField(QMPDFCoverField::Subtitle);
+    EXPECT_RECT_NEAR(subtitle, QRectF(79.2, 347.6 + titleHeight + 10, 237.6, 13.2));
+    EXPECT_FALSE(subtitle.intersects(front.cover.imageOneRect().adjusted(-10, -10, 10, 10)));
+    EXPECT_LE(subtitle.bottom(), front.cover.rectForField(QMPDFCoverField::Author).top());
     // The white frame (69.2, 90, 257.6, 257.6) around the photo, the colour
     // band's white top above it.
     EXPECT_TRUE(near(canvas.pixel(72, 200), QColor(Qt::white)));
