@@ -30,8 +30,15 @@ void addPackagedLato()
 
 QFont bookPageFont(const QString& faceName, double size)
 {
+    if (std::optional<QFont> installed = installedBookPageFont(faceName, size))
+        return *installed;
+    return systemFontOfSize(size);
+}
+
+std::optional<QFont> installedBookPageFont(const QString& faceName, double size)
+{
     if (!haveFontSystem())
-        return systemFontOfSize(size);
+        return std::nullopt;
     if (faceName.startsWith(QLatin1String("Lato")))
         addPackagedLato();
     if (std::optional<QFont> exact = font(faceName, size))
@@ -45,8 +52,10 @@ QFont bookPageFont(const QString& faceName, double size)
                 family->setWeight(QFont::Bold);
             else if (face == QLatin1String("Medium"))
                 family->setWeight(QFont::Medium);
-            return *family;
+            else if (face == QLatin1String("Black"))
+                family->setWeight(QFont::Black);
+            return family;
         }
     }
-    return systemFontOfSize(size);
+    return std::nullopt;
 }

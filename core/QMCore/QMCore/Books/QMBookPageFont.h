@@ -9,7 +9,12 @@
 #include <QFont>
 #include <QString>
 
+#include <optional>
+
 QFont bookPageFont(const QString& faceName, double size);
+// The same face when it is installed ("Family-Face" also as the family with
+// the face's weight: Medium, Bold, Black), else none.
+std::optional<QFont> installedBookPageFont(const QString& faceName, double size);
 
 // Where the Lato package puts its files.
 inline const QString QMPackagedLatoFolder = QStringLiteral("/usr/share/fonts/truetype/lato");

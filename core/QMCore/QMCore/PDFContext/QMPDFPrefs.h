@@ -31,7 +31,9 @@ class QMPDFPaper;
     X(Double, fontSize, setFontSize)                                                                                   \
     X(String, fontName, setFontName)                                                                                   \
     X(Bool, useInnerMargin, setUseInnerMargin)                                                                         \
-    X(String, paperID, setPaperID)
+    X(String, paperID, setPaperID)                                                                                     \
+    X(String, bookCoverDisplayFontName, setBookCoverDisplayFontName)                                                   \
+    X(String, bookCoverLabelFontName, setBookCoverLabelFontName)
 
 class QMPDFPrefs : public QMPrefsAbstract {
 public:
