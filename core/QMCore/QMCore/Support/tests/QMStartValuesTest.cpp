@@ -7,6 +7,10 @@
 #include "QMCore/Attachments/QMVideoCoverGenerator.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Books/QMBookStats.h"
+#include "QMCore/Books/QMPDFBackCover.h"
+#include "QMCore/Books/QMPDFFrontCover.h"
+#include "QMCore/Books/QMPDFFullCover.h"
+#include "QMCore/Books/QMPDFSpine.h"
 #include "QMCore/Books/QMPDFContentSummaryPage.h"
 #include "QMCore/Books/QMPDFContentTitlePage.h"
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
@@ -31,6 +35,7 @@
 #include "QMCore/Templates/QMContentQueries.h"
 #include "QMCore/TextLayout/QMLayoutManager.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
+#include "QMCore/WebRecords/QMWebPrintPrice.h"
 #include "QMCore/WebRecords/QMWebReminder.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +203,60 @@ TEST(QMStartValuesTest, books_pdf_and_flowing_columns)
     EXPECT_EQ(PromptForDateQuery::operationName(), QStringLiteral("PromptForDate"));
     EXPECT_EQ(PromptForIdQuery::operationName(), QStringLiteral("PromptForID"));
     EXPECT_EQ(PromptsAfterDateQuery::operationName(), QStringLiteral("PromptsAfterDate"));
+}
+
+TEST(QMStartValuesTest, book_covers_and_print_prices)
+{
+    const QMPDFBackCover back;
+    const QMPDFFrontCover front;
+    const QMPDFFullCover full;
+    const QMPDFSpine spine;
+    expectRows({
+        { "QMPDFBackCover.columnSpacing", back.columnSpacing(), 80.0 },
+        { "QMPDFBackCover.rowSpacing", back.rowSpacing(), 78.0 },
+        { "QMPDFBackCover.rows", double(back.rows()), 2 },
+        { "QMPDFBackCover.columns", double(back.columns()), 3 },
+        { "QMPDFBackCover.statsStartPositionX", back.statsStartPositionX(), 116.0 },
+        { "QMPDFBackCover.statsStartPositionY", back.statsStartPositionY(), 412.0 },
+        { "QMPDFBackCover.statsFontSize", back.statsFontSize(), 32.0 },
+        { "QMPDFBackCover.statsDescFontSize", back.statsDescFontSize(), 11.0 },
+        { "QMPDFBackCover.topGap", back.topGap(), 100.0 },
+        { "QMPDFBackCover.picBorderWidth", back.picBorderWidth(), 10.0 },
+        { "QMPDFBackCover.bottomLogoGap", back.bottomLogoGap(), 19.0 },
+        { "QMPDFFrontCover.titleFontSize", front.titleFontSize(), 48.0 },
+        { "QMPDFFrontCover.subtitleFontSize", front.subtitleFontSize(), 11.0 },
+        { "QMPDFFrontCover.authorFontSize", front.authorFontSize(), 10.0 },
+        { "QMPDFFrontCover.imageScale", front.imageScale(), 1.0 },
+        { "QMPDFFrontCover.topGap", front.topGap(), 100.0 },
+        { "QMPDFFrontCover.titleGap", front.titleGap(), 10.0 },
+        { "QMPDFFrontCover.authorGap", front.authorGap(), 30.0 },
+        { "QMPDFFrontCover.horizontalMargin", front.horizontalMargin(), 45.0 },
+        { "QMPDFFrontCover.verticalMargin", front.verticalMargin(), 45.0 },
+        { "QMPDFFrontCover.picBorderWidth", front.picBorderWidth(), 10.0 },
+        { "QMPDFFrontCover.frontGapSize", front.frontGapSize(), 12.0 },
+        { "QMPDFFullCover.frontCoverWidth", full.frontCoverWidth(), 396.0 },
+        { "QMPDFFullCover.backCoverWidth", full.backCoverWidth(), 396.0 },
+        { "QMPDFSpine.fontSize", spine.fontSize(), 14.0 },
+        { "QMPDFSpine.titleGap", spine.titleGap(), 20.0 },
+    });
+    EXPECT_EQ(back.statsDescs(), (QStringList { "ENTRIES", "DAYS", "PHOTOS", "STATES", "CITIES", "JOURNAL" }));
+    EXPECT_EQ(back.stats(), (QStringList { "429", "429", "429", "12", "55", "ONE" }));
+    EXPECT_TRUE(back.showBarcode());
+    EXPECT_TRUE(back.logoImage().has_value());
+    EXPECT_TRUE(full.showBarcode());
+    EXPECT_TRUE(full.frontCover().frame().isNull());
+    EXPECT_EQ(spine.spineImagePosition(), QMPDFSpineImagePosition::Preview);
+    EXPECT_TRUE(spine.bookmarkImage().has_value());
+    EXPECT_TRUE(spine.smallBookmarkImage().has_value());
+    EXPECT_EQ(front.color(), QColor::fromRgb(0x44, 0xC0, 0xFF));
+    EXPECT_EQ(front.style(), QMPDFCoverStyle::Default);
+    EXPECT_EQ(front.viewRects().keys(), (QList<QMPDFCoverField> { QMPDFCoverField::Title, QMPDFCoverField::Subtitle,
+                                                                   QMPDFCoverField::Author, QMPDFCoverField::Blurb }));
+    EXPECT_EQ(front.maxViewRects().keys(), front.viewRects().keys());
+
+    // A fresh quote reads as zero owed, not as unknown.
+    const QMWebPrintPrice price;
+    for (const auto& amount : { price.total, price.salesTax, price.discountedSubtotal, price.discountedShipping,
+                                price.discountedSalesTax })
+        EXPECT_EQ(amount, std::optional<qint64>(0));
 }
