@@ -1,12 +1,14 @@
 #include "Quillmark/QMXMenuImportJournal.h"
 
 #include "Quillmark/ImportAccessoryViewController.h"
+#include "Quillmark/QMXCSVImportErrorText.h"
 #include "Quillmark/MainWindowController.h"
 #include "Quillmark/MainWindowControllerImport.h"
 #include "Quillmark/QMXPresentError.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 
+#include "QMCore/Import/QMCSVImporter.h"
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
@@ -73,6 +75,8 @@ void QMXMenuImportJournal::menuNeedsUpdate()
     QAction* text = addAction(QMMainLocalizedString(QStringLiteral("Plain Text File"), QStringLiteral("Import menu item")));
     text->setData(textFormatItem);
     connect(text, &QAction::triggered, this, [this, text] { itemSelected(text); });
+    addAction(QMMainLocalizedString(QStringLiteral("CSV File"), QStringLiteral("Import menu item")), this,
+              &QMXMenuImportJournal::csvImportSelected);
 }
 
 void QMXMenuImportJournal::itemSelected(QAction* item)
@@ -95,50 +99,78 @@ void QMXMenuImportJournal::classicApp()
 
 void QMXMenuImportJournal::jsonImportSelected()
 {
+    chooseImportFile(QMMainLocalizedString(QStringLiteral("Import JSON Zip Export"),
+                                           QStringLiteral("Title of the JSON import panel")),
+                     QStringLiteral("JSONImportOpenPanel"),
+                     { QMMainLocalizedString(QStringLiteral("JSON Zip Export (*.zip)")),
+                       QMMainLocalizedString(QStringLiteral("All Files (*)")) },
+                     [](QMXMenuImportJournal& menu, const QUrl& url) { menu.importJSONFromURL(url); });
+}
+
+void QMXMenuImportJournal::csvImportSelected()
+{
+    chooseImportFile(QMMainLocalizedString(QStringLiteral("Import CSV"), QStringLiteral("Title of the CSV import panel")),
+                     QStringLiteral("CSVImportOpenPanel"),
+                     { QMMainLocalizedString(QStringLiteral("CSV Files or Zip Archives (*.csv *.CSV *.zip)")),
+                       QMMainLocalizedString(QStringLiteral("All Files (*)")) },
+                     [](QMXMenuImportJournal& menu, const QUrl& url) { menu.importCSVFromURL(url); });
+}
+
+void QMXMenuImportJournal::chooseImportFile(const QString& title, const QString& objectName, const QStringList& filters,
+                                            std::function<void(QMXMenuImportJournal&, const QUrl&)> chosen)
+{
     MainWindowController* controller = m_mainWinControllerBlock ? m_mainWinControllerBlock() : nullptr;
     if (!controller || m_openPanel)
         return;
-    auto* panel = new QFileDialog(controller->window(),
-                                  QMMainLocalizedString(QStringLiteral("Import JSON Zip Export"),
-                                                        QStringLiteral("Title of the JSON import panel")));
-    panel->setObjectName(QStringLiteral("JSONImportOpenPanel"));
+    auto* panel = new QFileDialog(controller->window(), title);
+    panel->setObjectName(objectName);
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setNameFilters({ QMMainLocalizedString(QStringLiteral("JSON Zip Export (*.zip)")),
-                            QMMainLocalizedString(QStringLiteral("All Files (*)")) });
+    panel->setNameFilters(filters);
     panel->setDirectory(QDir::homePath());
     m_openPanel = panel;
     const QPointer<QMXMenuImportJournal> self(this);
-    const bool begun
-        = platform::SheetPresenter::beginSheet(panel, controller->window(), [self, panel](platform::ModalResponse response) {
-              panel->deleteLater();
-              if (self)
-                  self->m_openPanel = nullptr;
-              if (!self || response != QDialog::Accepted || panel->selectedFiles().isEmpty())
-                  return;
-              const QUrl url = QUrl::fromLocalFile(panel->selectedFiles().first());
-              platform::DispatchQueue::main().async([self, url] {
-                  if (self)
-                      self->importJSONFromURL(url);
-              });
-          });
+    const bool begun = platform::SheetPresenter::beginSheet(
+        panel, controller->window(), [self, panel, chosen](platform::ModalResponse response) {
+            panel->deleteLater();
+            if (self)
+                self->m_openPanel = nullptr;
+            if (!self || response != QDialog::Accepted || panel->selectedFiles().isEmpty())
+                return;
+            const QUrl url = QUrl::fromLocalFile(panel->selectedFiles().first());
+            platform::DispatchQueue::main().async([self, url, chosen] {
+                if (self)
+                    chosen(*self, url);
+            });
+        });
     if (!begun)
         panel->deleteLater();
 }
 
 void QMXMenuImportJournal::importJSONFromURL(const QUrl& url)
 {
+    runImporter(importerFactory()(url),
+                QMMainLocalizedString(QStringLiteral("Importing JSON..."), QStringLiteral("Text of the JSON import sheet")));
+}
+
+void QMXMenuImportJournal::importCSVFromURL(const QUrl& url)
+{
+    runImporter(std::make_shared<QMCSVImporter>(url),
+                QMMainLocalizedString(QStringLiteral("Importing CSV..."), QStringLiteral("Text of the CSV import sheet")));
+}
+
+void QMXMenuImportJournal::runImporter(const std::shared_ptr<QMImporter>& importer, const QString& sheetText)
+{
     MainWindowController* controller = m_mainWinControllerBlock ? m_mainWinControllerBlock() : nullptr;
-    if (!controller)
+    if (!controller || !importer)
         return;
     const QPointer<QWidget> window(controller->window());
-    const std::shared_ptr<QMImporter> importer = importerFactory()(url);
     const std::shared_ptr<QMNSProgress> progress = importer->createProgress();
 
     m_progressSheetController = std::make_unique<QMXWaitForPromiseDragSheetController>();
     QMXWaitForPromiseDragSheetController* sheet = m_progressSheetController.get();
     sheet->setProgress(progress);
-    sheet->setText(QMMainLocalizedString(QStringLiteral("Importing JSON..."), QStringLiteral("Text of the JSON import sheet")));
+    sheet->setText(sheetText);
     const std::weak_ptr<QMImporter> weakImporter = importer;
     sheet->setCompletionHandler([sheet, weakImporter](platform::ModalResponse response) {
         if (response == platform::ModalResponseOK)
@@ -153,7 +185,7 @@ void QMXMenuImportJournal::importJSONFromURL(const QUrl& url)
     const QPointer<QMXMenuImportJournal> self(this);
     importer->startImport([self, importer, window](const std::optional<QMError>&) {
         platform::DispatchQueue::main().async([self, importer, window] {
-            QMXLogInfo("Done Importing JSON!");
+            QMXLogInfo("Done importing %@", importer->importURL().fileName());
             if (self)
                 self->finishJSONImport(importer, window);
         });
@@ -209,7 +241,7 @@ void QMXMenuImportJournal::finishJSONImport(const std::shared_ptr<QMImporter>& i
         return;
     if (names.isEmpty() && error) {
         QMXPresentError(QMXImportError(QMMainLocalizedString(QStringLiteral("Unable to import file")),
-                                       error->localizedDescription()),
+                                       QMXImportErrorText(*error)),
                         window);
         return;
     }
@@ -217,11 +249,15 @@ void QMXMenuImportJournal::finishJSONImport(const std::shared_ptr<QMImporter>& i
     alert->setObjectName(QStringLiteral("JournalImportedAlert"));
     alert->setAlertStyle(platform::Alert::Style::Informational);
     alert->setMessageText(QMMainLocalizedString(QStringLiteral("Journal Imported"), QStringLiteral("After a JSON import")));
-    QString informative = importedInformativeText(importer->totalEntryCount(), importer->mediaMovedCount());
+    // The CSV import attaches its media row by row instead of moving them.
+    qint64 media = importer->mediaMovedCount();
+    if (const std::shared_ptr<QMNSProgress> attached = importer->attachmentFileProgress())
+        media = std::max(media, attached->completedUnitCount());
+    QString informative = importedInformativeText(importer->totalEntryCount(), media);
     if (error && !cancelled)
         informative += QStringLiteral("\n\n")
                        + QMMainLocalizedString(QStringLiteral("Some files could not be imported: %1"))
-                             .arg(error->localizedDescription());
+                             .arg(QMXImportErrorText(*error));
     alert->setInformativeText(informative);
     for (const QString& title : importedButtonTitles(names))
         alert->addButton(title);

@@ -1,12 +1,15 @@
 #pragma once
-// File > Import: four sources, each started from here.
+// File > Import: five sources, each started from here.
 //   "JSON Zip File"    the JSON export, imported here: a file panel, the
 //                      core's JSON importer behind a progress sheet whose
 //                      Cancel stops it, then what came in (or why nothing
 //                      did), with an offer to show the imported journals;
 //   "Classic File"     the import panel preset to the legacy package format;
 //   "Classic App"      the legacy application's own journal;
-//   "Plain Text File"  the import panel preset to the text format.
+//   "Plain Text File"  the import panel preset to the text format;
+//   "CSV File"         a CSV file or a ZIP of CSV files with their media,
+//                      through the core's CSV importer, with the JSON
+//                      import's progress sheet and endings.
 // The items are built the first time the menu opens. Every item asks the
 // block for the journal window of that moment.
 //
@@ -42,7 +45,7 @@ public:
     ~QMXMenuImportJournal() override;
 
     void setMainWinControllerBlock(MainWinControllerBlock block) { m_mainWinControllerBlock = std::move(block); }
-    // Adds the four items when the menu has none yet.
+    // Adds the five items when the menu has none yet.
     void menuNeedsUpdate();
 
     void jsonImportSelected();
@@ -54,6 +57,9 @@ public:
     // The JSON import from a chosen file on: progress sheet, importer,
     // completion alert. Tests start here, past the panel.
     void importJSONFromURL(const QUrl& url);
+    void csvImportSelected();
+    // The CSV import of a chosen file on, as importJSONFromURL.
+    void importCSVFromURL(const QUrl& url);
 
     // The texts and buttons of the completion alert of an import that
     // filled `journalNames` with these counts.
@@ -71,6 +77,11 @@ public:
     static void setJSONImporterFactory(ImporterFactory factory);
 
 private:
+    // A file panel over the journal window; `chosen` gets the file picked.
+    void chooseImportFile(const QString& title, const QString& objectName, const QStringList& filters,
+                          std::function<void(QMXMenuImportJournal&, const QUrl&)> chosen);
+    // Runs `importer` behind the progress sheet, then the endings.
+    void runImporter(const std::shared_ptr<QMImporter>& importer, const QString& sheetText);
     void finishJSONImport(const std::shared_ptr<QMImporter>& importer, QWidget* window);
 
     MainWinControllerBlock m_mainWinControllerBlock;

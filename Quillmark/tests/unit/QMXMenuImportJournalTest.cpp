@@ -1,5 +1,5 @@
-// File > Import: the four items built once, what each starts, and the JSON
-// import's endings: what came in with an offer to open the journals, why
+// File > Import: the five items built once, what each starts, and the JSON
+// and CSV imports' endings: what came in with an offer to open the journals, why
 // nothing came in, and a Cancel that stops the importer.
 
 #include "ImportTestFixture.h"
@@ -7,11 +7,13 @@
 #include "Quillmark/ImportAccessoryViewController.h"
 #include "Quillmark/MainWindowController.h"
 #include "Quillmark/MainWindowControllerImport.h"
+#include "Quillmark/QMXCSVImportErrorText.h"
 #include "Quillmark/QMXDataMigrationSheetController.h"
 #include "Quillmark/QMXMenuImportJournal.h"
 #include "Quillmark/QuillmarkImportWiring.h"
 #include "Quillmark/QuillmarkMainMenu.h"
 
+#include "QMCore/Import/QMCSVError.h"
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Import/QMImporterError.h"
 
@@ -87,7 +89,7 @@ protected:
     std::unique_ptr<QMXMenuImportJournal> menu;
 };
 
-TEST_F(ImportMenu, opening_twice_builds_the_four_items_once)
+TEST_F(ImportMenu, opening_twice_builds_the_five_items_once)
 {
     EXPECT_TRUE(menu->actions().isEmpty());
     emit menu->aboutToShow();
@@ -95,7 +97,7 @@ TEST_F(ImportMenu, opening_twice_builds_the_four_items_once)
     QStringList titles;
     for (QAction* action : menu->actions())
         titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList { "JSON Zip File", "Classic File", "Classic App", "Plain Text File" }));
+    EXPECT_EQ(titles, (QStringList { "JSON Zip File", "Classic File", "Classic App", "Plain Text File", "CSV File" }));
 }
 
 TEST_F(ImportMenu, the_format_items_open_the_import_panel_preset_to_their_format)
@@ -137,6 +139,26 @@ TEST_F(ImportMenu, classic_app_without_a_legacy_application_offers_to_choose_the
     settle();
 }
 
+TEST(ImportMenuTexts, csv_failures_name_the_row_and_column_and_other_errors_keep_their_text)
+{
+    const struct {
+        QMError error;
+        QString text;
+    } cases[] = {
+        { QMCSVDataFormatError(2, QStringLiteral("modifiedDate")),
+          QString::fromUtf8("Row 3 has a date in \u201CmodifiedDate\u201D that cannot be read.") },
+        { QMCSVFormatErrorMake(QMCSVFormatError::typeMismatch,
+                               { { QMCSVErrorEntryIndexKey, 0 }, { QMCSVErrorColumnKey, QStringLiteral("starred") } }),
+          QString::fromUtf8("Row 1 has a value in \u201Cstarred\u201D that cannot be read.") },
+        { QMCSVFormatErrorMake(QMCSVFormatError::duplicateColumn, { { QMCSVErrorColumnKey, QStringLiteral("text") } }),
+          QString::fromUtf8("The column \u201Ctext\u201D appears twice.") },
+        { QMCSVErrorMake(QMCSVError::journalCreationError), QStringLiteral("The file's name gives no journal name.") },
+        { QMError::withDescription(QStringLiteral("Other"), 7, QStringLiteral("Disk full")), QStringLiteral("Disk full") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QMXImportErrorText(c.error), c.text) << c.error.description().toStdString();
+}
+
 TEST(ImportMenuTexts, the_counts_and_buttons_follow_what_came_in)
 {
     EXPECT_EQ(QMXMenuImportJournal::importedInformativeText(12, 0), QStringLiteral("12 entries"));
@@ -163,6 +185,42 @@ TEST_F(ImportMenu, a_json_import_reports_its_entries_and_opens_the_journal)
     const QSet<QMJournal*> shown = controller->selectedJournals();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ((*shown.begin())->name(), QStringLiteral("Travel"));
+}
+
+TEST_F(ImportMenu, the_csv_item_asks_for_a_csv_file_and_its_import_opens_the_new_journal)
+{
+    menu->menuNeedsUpdate();
+    menu->actions().at(4)->trigger();
+    settle();
+    auto* panel = qobject_cast<QFileDialog*>(attached());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), QStringLiteral("CSVImportOpenPanel"));
+    EXPECT_TRUE(panel->nameFilters().first().contains(QStringLiteral("*.csv"))) << panel->nameFilters().join(' ').toStdString();
+    panel->reject();
+    settle();
+
+    const QString path = writeFile(QStringLiteral("Harbour%20Days.csv"),
+                                   "date,text\n2021-03-04T05:06:07.089Z,Harbour walk\n2021-03-05T10:00:00.000Z,\"Back, home\"\n");
+    menu->importCSVFromURL(QUrl::fromLocalFile(path));
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Journal Imported"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("2 entries"));
+    alert->buttons().first()->click();
+    settle();
+    const QSet<QMJournal*> shown = controller->selectedJournals();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ((*shown.begin())->name(), QStringLiteral("Harbour Days"));
+}
+
+TEST_F(ImportMenu, a_csv_file_with_a_wrong_header_says_why)
+{
+    menu->importCSVFromURL(QUrl::fromLocalFile(writeFile(QStringLiteral("Wrong.csv"), "Date,Text\n2021-03-04T05:06:07.089Z,x\n")));
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Unable to import file"));
+    EXPECT_EQ(alert->informativeText(), QString::fromUtf8("The file has no \u201Cdate\u201D column in its first line."));
+    EXPECT_EQ(QMJournal::existingJournalWithName(QStringLiteral("Wrong"), model->mainContext()), nullptr);
 }
 
 TEST_F(ImportMenu, ok_next_to_open_leaves_the_window_as_it_was)
@@ -223,7 +281,7 @@ TEST_F(ImportMenu, a_chosen_folder_that_is_no_legacy_journal_ends_in_the_migrato
     EXPECT_TRUE(storedTexts().isEmpty());
 }
 
-TEST_F(ImportMenu, every_menu_bars_import_submenu_gets_the_four_items)
+TEST_F(ImportMenu, every_menu_bars_import_submenu_gets_the_five_items)
 {
     QuillmarkImportWiring::install([this] { return controller.get(); });
     QMenuBar bar;
@@ -233,7 +291,7 @@ TEST_F(ImportMenu, every_menu_bars_import_submenu_gets_the_four_items)
     QStringList titles;
     for (QAction* action : import->actions())
         titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList { "JSON Zip File", "Classic File", "Classic App", "Plain Text File" }));
+    EXPECT_EQ(titles, (QStringList { "JSON Zip File", "Classic File", "Classic App", "Plain Text File", "CSV File" }));
     import->actions().at(3)->trigger();
     settle();
     auto* panel = qobject_cast<QFileDialog*>(attached());

@@ -260,6 +260,9 @@ QMStatus QMCSVImporter::importRows(QStringView text, const Delimiters& delimiter
     if (QMResult<std::optional<QStringList>> header = reader.nextRow(); !header)
         return header.error();
     for (qint64 rowIndex = 0;; ++rowIndex) {
+        // A cancelled run leaves nothing of this file, as a failed row would.
+        if (isCancelled())
+            return cancelledError();
         QMResult<std::optional<QStringList>> row = reader.nextRow();
         if (!row)
             return row.error();

@@ -213,6 +213,14 @@ TEST(CSVImportFiles, each_file_form_imports_or_fails_as_it_should)
         { "comma", "Comma.csv", csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,\"one, two\"" }), "Comma", { "one, two" } },
         { "byte-order mark", "Marked.csv", "\xEF\xBB\xBF" + csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,caf\xC3\xA9" }),
           "Marked", { QString::fromUtf8("caf\xC3\xA9") } },
+        { "UTF-16 with its mark", "Wide.csv",
+          [] {
+              const QString text = QStringLiteral("date,text\n2021-03-04T05:06:07.089Z,gr\u00FC\u00DF\n");
+              QByteArray bytes("\xFF\xFE", 2);
+              bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+              return bytes;
+          }(),
+          "Wide", { QString::fromUtf8("gr\xC3\xBC\xC3\x9F") } },
         { "semicolons", "Semi.csv", csvRowsOf("date;text", { "2021-03-04T05:06:07.089Z;a,b" }), "Semi", { "a,b" } },
         { "tabs", "Tabbed.csv", csvRowsOf("date\ttext", { "2021-03-04T05:06:07.089Z\ta;b" }), "Tabbed", { "a;b" } },
         { "CR LF and a quoted line break", "Windows.csv",
@@ -362,6 +370,109 @@ TEST(CSVImportFiles, an_archive_without_csv_files_at_its_top_imports_nothing_wit
     auto importer = std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(zip));
     EXPECT_FALSE(importtest::runImport(importer).has_value());
     EXPECT_TRUE(store.journalNames().isEmpty());
+}
+
+// Cancels the run as the file's context is made, so the rows meet a cancelled run.
+class CancellingCSVImporter : public QMCSVImporter {
+public:
+    using QMCSVImporter::QMCSVImporter;
+
+protected:
+    std::unique_ptr<QMManagedObjectContext> makeImportContext() override
+    {
+        cancel();
+        return QMCSVImporter::makeImportContext();
+    }
+};
+
+TEST(CSVImportFiles, a_run_cancelled_inside_a_file_leaves_nothing_of_it)
+{
+    importtest::ImportStore store(QStringLiteral("csv-cancel"));
+    const QString path = store.path(QStringLiteral("Cancelled.csv"));
+    importtest::writeImportFile(path, csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,a", "2021-03-05T05:06:07.089Z,b" }));
+    auto importer = std::make_shared<CancellingCSVImporter>(QUrl::fromLocalFile(path));
+    const std::optional<QMError> error = importtest::runImport(importer);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code(), QMImporter::cancelledErrorCode) << error->description().toStdString();
+    EXPECT_EQ(importer->totalEntryCount(), 0);
+    EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
+    EXPECT_TRUE(store.journalNames().isEmpty()) << store.journalNames().join(',').toStdString();
+}
+
+TEST(CSVImportFiles, an_archive_entry_that_escapes_is_refused_and_a_link_entry_is_never_followed)
+{
+    importtest::ImportStore store(QStringLiteral("csv-hostile"));
+    const QString outside = store.path(QStringLiteral("outside"));
+    const QByteArray good = csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,fine" });
+    const QString secret = outside + QStringLiteral("/Secret.csv");
+    importtest::writeImportFile(secret, csvRowsOf("date,text", { "2021-03-04T05:06:07.089Z,secret" }));
+    // An entry leaving the working folder refuses the whole archive.
+    struct Case {
+        const char* label;
+        std::vector<importtest::ArchiveEntry> entries;
+        QString escaped;
+    };
+    const std::vector<Case> cases {
+        { "parent", { { "Good.csv", good }, { "../Escaped.csv", good } }, store.path(QStringLiteral("Escaped.csv")) },
+        { "absolute", { { "Good.csv", good }, { QFile::encodeName(outside) + "/Absolute.csv", good } },
+          outside + QStringLiteral("/Absolute.csv") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString zip = store.path(QStringLiteral("hostile.zip"));
+        importtest::writeImportArchive(zip, c.entries);
+        auto importer = std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(zip));
+        const std::optional<QMError> error = importtest::runImport(importer);
+        EXPECT_TRUE(error.has_value());
+        EXPECT_EQ(importer->totalEntryCount(), 0);
+        EXPECT_TRUE(store.journalNames().isEmpty()) << store.journalNames().join(',').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.escaped));
+    }
+
+    // A link entry is written as a plain file holding the link's text: the
+    // file it names is never read, so its rows never arrive.
+    const QString zip = store.path(QStringLiteral("linked.zip"));
+    importtest::writeImportArchive(zip, { { "Good.csv", good }, { "Linked.csv", QFile::encodeName(secret), true } });
+    auto importer = std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(zip));
+    const std::optional<QMError> error = importtest::runImport(importer);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(QMCSVErrorCase(*error), QMCSVError::missingHeader) << error->description().toStdString();
+    EXPECT_FALSE(QFileInfo(importer->workingDirURL().toLocalFile() + QStringLiteral("/Linked.csv")).isSymLink());
+    EXPECT_EQ(importer->journalNamesCompleted(), QStringList { "Good" });
+    EXPECT_EQ(store.journalNames(), QStringList { "Good" });
+    EXPECT_EQ(importer->totalEntryCount(), 1);
+}
+
+TEST(CSVRecord, attachments_follow_the_digest_order_take_exact_base_names_and_carry_the_import_source)
+{
+    importtest::ImportStore store(QStringLiteral("csv-attachments"));
+    const QByteArray abc = importtest::smallJPEG(qRgb(10, 20, 30));
+    const QByteArray def = importtest::smallJPEG(qRgb(200, 100, 50));
+    const QString abcDigest = qm_MD5(abc);
+    const QString defDigest = qm_MD5(def);
+    const QString folder = store.path(QStringLiteral("photos"));
+    importtest::writeImportFile(folder + u'/' + defDigest + QStringLiteral(".jpeg"), def);
+    importtest::writeImportFile(folder + u'/' + abcDigest + QStringLiteral(".jpeg"), abc);
+    // Named after a digest only with another extension on top: no match.
+    const QByteArray tmp = importtest::smallJPEG(qRgb(1, 2, 3));
+    importtest::writeImportFile(folder + u'/' + qm_MD5(tmp) + QStringLiteral(".jpeg.tmp"), tmp);
+    const QList<QUrl> files {
+        QUrl::fromLocalFile(folder + u'/' + defDigest + QStringLiteral(".jpeg")),
+        QUrl::fromLocalFile(folder + u'/' + qm_MD5(tmp) + QStringLiteral(".jpeg.tmp")),
+        QUrl::fromLocalFile(folder + u'/' + abcDigest + QStringLiteral(".jpeg")),
+    };
+    QMCSVEntry record;
+    record.setValue(QMCSVEntry::mediaMD5s, QStringList { abcDigest, qm_MD5(tmp), defDigest, abcDigest }.join(", "));
+    QMManagedObjectContext& context = store.context();
+    const QList<QMAttachment*> made = record.makeAttachments(files, context);
+    QStringList digests;
+    for (QMAttachment* attachment : made) {
+        digests.append(attachment->md5());
+        EXPECT_EQ(attachment->mediaSource(), QMLoggedMediaSource::csvImport());
+    }
+    EXPECT_EQ(digests, (QStringList { abcDigest, defDigest, abcDigest }));
+    EXPECT_TRUE(QMCSVEntry().makeAttachments(files, context).isEmpty());
+    context.rollback();
 }
 
 } // namespace
