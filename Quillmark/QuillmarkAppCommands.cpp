@@ -9,6 +9,7 @@
 #include "Quillmark/QuillmarkAppDelegate.h"
 #include "Quillmark/QuillmarkJournalWindow.h"
 #include "Quillmark/QuillmarkWebLinks.h"
+#include "Quillmark/QMXEntryEventMonitor.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Locking/QMXAppLockingManager.h"
@@ -238,6 +239,7 @@ QMEntry* QuillmarkAppCommands::newEntryFromTemplate(QMTemplate* entryTemplate)
         m_hooks.fetchLocationAndWeather(entry);
     QMXLogInfo("Created entry %@ from template \"%@\"", entry->uuid(), entryTemplate->displayTitle());
     openEntry(entry);
+    QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::templateEntry);
     return entry;
 }
 
@@ -255,6 +257,7 @@ QMEntry* QuillmarkAppCommands::newEntryInNewWindow()
     QMXLogInfo("Creating new entry from handleNewEntryInNewWindow (probably from a menu item)");
     if (QMXManagedEntryWindow* window = manager.showSinglePaneWindowForEntry(entry))
         window->showWindow();
+    QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::newEntryInNewWindow);
     return entry;
 }
 

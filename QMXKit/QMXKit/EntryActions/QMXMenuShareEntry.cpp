@@ -131,7 +131,9 @@ void QMXMenuShareEntry::shareFromService(Service service)
         return;
     file.write(sharedPlainText().toUtf8());
     file.close();
-    auto* saveService = new QMXSaveToDiskSharingService(platform::CommandRouter::mainWindow(), QUrl::fromLocalFile(path), this);
+    QWidget* window = platform::CommandRouter::mainWindow();
+    // The service outlives the menu, which may go once it closed.
+    auto* saveService = new QMXSaveToDiskSharingService(window, QUrl::fromLocalFile(path), window);
     m_saveToDisk = saveService;
     saveService->perform();
 }
