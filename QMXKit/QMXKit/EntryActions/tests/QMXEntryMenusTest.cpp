@@ -63,7 +63,7 @@ protected:
     bool signedIn = true;
 };
 
-using T = ContextualEntryMenu::Tag;
+using MenuTag = ContextualEntryMenu::Tag;
 
 TEST_F(QMXEntryMenusTest, the_context_menu_shows_the_items_its_entries_allow)
 {
@@ -79,15 +79,15 @@ TEST_F(QMXEntryMenusTest, the_context_menu_shows_the_items_its_entries_allow)
     };
     const QList<Case> cases = {
         { "one live entry, signed in", true, live, QList<QMEntry*> { live },
-          { T::wordsCount, T::charactersCount, T::edit, T::versionHistory, T::share, T::exportItem, T::openIn, T::trash } },
+          { MenuTag::wordsCount, MenuTag::charactersCount, MenuTag::edit, MenuTag::versionHistory, MenuTag::share, MenuTag::exportItem, MenuTag::openIn, MenuTag::trash } },
         { "signed out: no history at all", false, live, QList<QMEntry*> { live },
-          { T::wordsCount, T::charactersCount, T::edit, T::share, T::exportItem, T::openIn, T::trash } },
+          { MenuTag::wordsCount, MenuTag::charactersCount, MenuTag::edit, MenuTag::share, MenuTag::exportItem, MenuTag::openIn, MenuTag::trash } },
         { "two entries: no history", true, live, QList<QMEntry*> { live, other },
-          { T::wordsCount, T::charactersCount, T::edit, T::share, T::exportItem, T::openIn, T::trash } },
+          { MenuTag::wordsCount, MenuTag::charactersCount, MenuTag::edit, MenuTag::share, MenuTag::exportItem, MenuTag::openIn, MenuTag::trash } },
         { "a trashed entry in the selection", true, live, QList<QMEntry*> { live, inTrash },
-          { T::restore, T::deletePermanently } },
+          { MenuTag::restore, MenuTag::deletePermanently } },
         { "nothing to act on", true, nullptr, QList<QMEntry*> {},
-          { T::wordsCount, T::charactersCount, T::edit, T::share, T::exportItem, T::openIn } },
+          { MenuTag::wordsCount, MenuTag::charactersCount, MenuTag::edit, MenuTag::share, MenuTag::exportItem, MenuTag::openIn } },
     };
     for (const Case& c : cases) {
         signedIn = c.signedIn;
@@ -111,12 +111,12 @@ TEST_F(QMXEntryMenusTest, the_count_rows_add_up_all_the_entries_once)
     const QMXContextualEntryMenuCounts counts = QMXContextualEntryMenuCounts::countsFromEntries(menu.allEntries());
     EXPECT_EQ(counts.words, 5u);
     EXPECT_EQ(counts.entries, 2u);
-    EXPECT_EQ(menu.itemWithTag(T::wordsCount)->text(), QStringLiteral("Words\t%1").arg(QLocale().toString(5)));
-    EXPECT_EQ(menu.itemWithTag(T::charactersCount)->text(),
+    EXPECT_EQ(menu.itemWithTag(MenuTag::wordsCount)->text(), QStringLiteral("Words\t%1").arg(QLocale().toString(5)));
+    EXPECT_EQ(menu.itemWithTag(MenuTag::charactersCount)->text(),
               QStringLiteral("Characters\t%1").arg(QLocale().toString(qulonglong(counts.chars))));
-    EXPECT_FALSE(menu.itemWithTag(T::wordsCount)->isEnabled());
+    EXPECT_FALSE(menu.itemWithTag(MenuTag::wordsCount)->isEnabled());
     ContextualEntryMenu plain(&context(), false, &window);
-    EXPECT_EQ(plain.itemWithTag(T::wordsCount), nullptr);
+    EXPECT_EQ(plain.itemWithTag(MenuTag::wordsCount), nullptr);
 }
 
 TEST_F(QMXEntryMenusTest, trash_without_a_window_to_take_it_trashes_and_forgets_the_entries)
