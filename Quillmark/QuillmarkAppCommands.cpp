@@ -1,15 +1,16 @@
 #include "Quillmark/QuillmarkAppCommands.h"
 
+#include "Quillmark/AboutWindowController.h"
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowController.h"
 #include "Quillmark/AgentManager.h"
+#include "Quillmark/QMXEntryEventMonitor.h"
 #include "Quillmark/QMXManagedJournalWindow.h"
 #include "Quillmark/QMXPreferencePanes.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
 #include "Quillmark/QuillmarkJournalWindow.h"
 #include "Quillmark/QuillmarkWebLinks.h"
-#include "Quillmark/QMXEntryEventMonitor.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Locking/QMXAppLockingManager.h"
@@ -129,6 +130,7 @@ QuillmarkAppCommands::Hooks QuillmarkAppCommands::applicationHooks()
             services->syncer()->syncNow();
     };
     hooks.openWebPage = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    hooks.showAboutWindow = [] { AboutWindowController::sharedAboutWindowController().showWindow(); };
     hooks.runAlert = [](platform::Alert& alert) { return static_cast<int>(alert.runModal()); };
     hooks.fetchLocationAndWeather = [](QMEntry* entry) {
         if (entry)

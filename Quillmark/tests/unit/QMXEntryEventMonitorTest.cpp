@@ -4,6 +4,7 @@
 
 #include "JournalWindowTestSupport.h"
 
+#include "Quillmark/AboutWindowController.h"
 #include "Quillmark/QMMErrorRecoveryAttempter.h"
 #include "Quillmark/QMXAnalyticsController.h"
 #include "Quillmark/QMXEntryEventMonitor.h"
@@ -203,6 +204,36 @@ TEST(QMMErrorRecoveryAttempterTest, handlers_run_by_index_and_a_repeated_title_r
     std::optional<bool> told;
     attempter.attemptRecoveryFromError(error, 2, [&](bool recovered) { told = recovered; });
     EXPECT_EQ(told, true);
+}
+
+TEST(AboutWindowControllerTest, the_window_states_version_and_copyright_and_alt_triple_click_toggles_developer_mode)
+{
+    EXPECT_EQ(AboutWindowController::versionTextFor(QStringLiteral("2.8"), QStringLiteral("2812")),
+              QStringLiteral("Version: 2.8 (2812)"));
+    EXPECT_TRUE(AboutWindowController::copyrightText(2026).contains(QStringLiteral("2026")));
+
+    AboutWindowController about;
+    QList<QUrl> opened;
+    about.setLinkOpener([&](const QUrl& url) { opened.append(url); });
+    about.showWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(about.versionText());
+    EXPECT_TRUE(about.versionText()->text().startsWith(QStringLiteral("Version: ")));
+    EXPECT_TRUE(about.copyrightField()->text().contains(QString::number(QDate::currentDate().year())));
+
+    QMXPrefs& prefs = QMXPrefs::s();
+    prefs.setIsDeveloperDevice(false);
+    about.tripleClickedFernLogo(Qt::NoModifier);
+    EXPECT_FALSE(prefs.isDeveloperDevice()) << "a triple click without Alt does nothing";
+    about.tripleClickedFernLogo(Qt::AltModifier);
+    EXPECT_TRUE(prefs.isDeveloperDevice());
+    about.tripleClickedFernLogo(Qt::AltModifier);
+    EXPECT_FALSE(prefs.isDeveloperDevice()) << "again turns it off";
+
+    about.legalButtonClicked();
+    about.quillmarkClicked();
+    EXPECT_EQ(opened, (QList<QUrl> { AboutWindowController::librariesURL(), AboutWindowController::homeURL() }));
+    about.close();
 }
 
 } // namespace
