@@ -5,7 +5,13 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 
+#include "QMCore/NetServices/QMBaseNetServices.h"
+
 #include "platform/ui/Alert.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -54,4 +60,22 @@ platform::Alert* QMXAnalyticsController::presentAnalyticsAlertIfNeeded(QWidget* 
         return nullptr;
     m_preferences.setHasSeenAnalyticsAlert(true);
     return m_presenter.present(m_preferences, window);
+}
+
+void QMXPresentAnalyticsAlertAtLaunch()
+{
+    const std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
+    if (!services || !services->signedIn())
+        return;
+    QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<platform::Window*>(top) && top->isVisible()) {
+            window = top;
+            break;
+        }
+    }
+    if (!window)
+        window = platform::CommandRouter::mainWindow();
+    QMXAnalyticsController controller(QMXPrefs::s());
+    controller.presentAnalyticsAlertIfNeeded(window);
 }

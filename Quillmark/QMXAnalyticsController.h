@@ -26,6 +26,10 @@ public:
     platform::Alert* present(QMXPrefs& preferences, QWidget* window) const;
 };
 
+// At launch: the question on the first visible journal window (else the
+// main window) when a user is signed in.
+void QMXPresentAnalyticsAlertAtLaunch();
+
 class QMXAnalyticsController {
 public:
     explicit QMXAnalyticsController(QMXPrefs& preferences);
