@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
 #include <QLabel>

@@ -7,11 +7,13 @@
 // Main thread only.
 
 #include "QMXKit/Controls/QMXTextFields.h"
+#include "QMXKit/EntryActions/ContextualEntryMenu.h"
 
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -21,8 +23,6 @@ class QMEntryChangeHandler;
 class QMEntryObserver;
 class QMXDatePickerPopover;
 class QToolBar;
-class QToolButton;
-class ContextualEntryMenu;
 
 class QMXSingleEntryToolbar : public QObject {
     Q_OBJECT
