@@ -157,6 +157,8 @@ void ExportUtils::runExporter(const std::shared_ptr<QMXJournalExporter>& exporte
         return;
     if (exporter->supportsFilePerJournal())
         exporter->setFilePerJournal(filePerJournal);
+    if (window)
+        exporter->setPresentationWindow(window);
     const QPointer<QWidget> target = window;
     exporter->exportEntries(entries, url, [exporter, url, target](bool success, const std::optional<QMError>& error) {
         if (success) {

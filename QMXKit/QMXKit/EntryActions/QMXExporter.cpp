@@ -59,7 +59,7 @@ void QMXExporter::exportEntries(const QList<QMEntry*>& entries, const QUrl& url,
     m_exporter = coreExporterWithEntryIDs(ids);
     m_exporter->setFilePerJournal(m_filePerJournal);
 
-    if (QWidget* window = platform::CommandRouter::mainWindow()) {
+    if (QWidget* window = presentationWindow()) {
         auto* sheet = new platform::ProgressSheet(window);
         sheet->setObjectName(QStringLiteral("QMXExportProgressWindow"));
         sheet->setText(QStringLiteral("Processing entries for export…"));
@@ -111,7 +111,7 @@ std::shared_ptr<QMExporter> QMXExporterJSON::coreExporterWithEntryIDs(const QLis
 
 void QMXExporterJSON::indicateExportCompletionForURL(const QUrl& url)
 {
-    auto* alert = new platform::Alert(platform::CommandRouter::mainWindow());
+    auto* alert = new platform::Alert(presentationWindow());
     alert->setObjectName(QStringLiteral("ExportCompletedAlert"));
     alert->setAlertStyle(platform::Alert::Style::Informational);
     alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Export completed"),
@@ -125,7 +125,7 @@ void QMXExporterJSON::indicateExportCompletionForURL(const QUrl& url)
             QMXRevealFileInFileManager(url);
         alert->deleteLater();
     };
-    if (QWidget* window = platform::CommandRouter::mainWindow(); window && window->isVisible())
+    if (QWidget* window = presentationWindow(); window && window->isVisible())
         alert->beginSheetModal(window, finish);
     else
         finish(alert->runModal());

@@ -4,6 +4,13 @@
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
+#include "platform/ui/CommandRouter.h"
+
+
+QWidget* QMXJournalExporter::presentationWindow() const
+{
+    return m_presentationWindow ? m_presentationWindow.data() : platform::CommandRouter::mainWindow();
+}
 
 std::shared_ptr<QMXJournalExporter> QMXMakeExporter(QMXExportFormat format)
 {

@@ -15,6 +15,8 @@
 #include "platform/foundation/QMError.h"
 
 #include <QList>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 #include <QUrl>
 
@@ -43,6 +45,14 @@ public:
     virtual bool filePerJournal() const { return false; }
     virtual void setFilePerJournal(bool) { }
     virtual bool supportsFilePerJournal() const { return false; }
+
+    // The window the export's sheets and alerts go on; the main window of
+    // the moment when none is set.
+    void setPresentationWindow(QWidget* window) { m_presentationWindow = window; }
+    QWidget* presentationWindow() const;
+
+private:
+    QPointer<QWidget> m_presentationWindow;
 };
 
 // A new exporter of the format.

@@ -91,7 +91,7 @@ void QMXPresswickPDFExporter::printEntries(const QList<QMEntry*>& entries, Compl
 
 void QMXPresswickPDFExporter::setupExportProgressAndExecute(Completion completion)
 {
-    QWidget* window = platform::CommandRouter::mainWindow();
+    QWidget* window = presentationWindow();
     if (!window) {
         // Nothing to show the progress on: the caller hears of a cancel,
         // which nobody is told about.
@@ -271,7 +271,7 @@ void QMXPresswickPDFExporter::configureSavePanel(QFileDialog& panel)
 
 void QMXPresswickPDFExporter::indicateExportCompletionForURL(const QUrl& url)
 {
-    QWidget* window = platform::CommandRouter::mainWindow();
+    QWidget* window = presentationWindow();
     auto* alert = new platform::Alert(window);
     alert->setObjectName(QStringLiteral("ExportCompletedAlert"));
     alert->setAlertStyle(platform::Alert::Style::Informational);

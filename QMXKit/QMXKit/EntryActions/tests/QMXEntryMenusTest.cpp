@@ -469,11 +469,13 @@ TEST_F(QMXEntryMenusTest, save_to_disk_copies_one_file_where_the_user_says)
     ASSERT_NE(service.savePanel(), nullptr);
     service.savePanel()->selectFile(target);
     // Past the panel's own replace question, which the user answered.
+    ASSERT_EQ(service.savePanel()->selectedFiles(), QStringList { target });
     static_cast<QDialog*>(service.savePanel())->done(QDialog::Accepted);
-    settle();
-    QFile replaced(target);
-    ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
-    EXPECT_EQ(replaced.readAll(), QByteArray("the report"));
+    const auto contents = [&] {
+        QFile replaced(target);
+        return replaced.open(QIODevice::ReadOnly) ? replaced.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(waitFor([&] { return contents() == QByteArray("the report"); })) << contents().toStdString();
 }
 
 } // namespace
