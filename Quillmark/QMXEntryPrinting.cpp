@@ -21,6 +21,7 @@ std::shared_ptr<QMXPresswickPDFExporter>& runningExporter()
 void render(const QList<QMEntry*>& entries, bool preview)
 {
     auto exporter = std::make_shared<QMXPresswickPDFExporter>();
+    exporter->setPresentationWindow(platform::CommandRouter::mainWindow());
     runningExporter() = exporter;
     const auto done = [exporter](bool success, const std::optional<QMError>& error) {
         platform::DispatchQueue::main().async([exporter, success, error] {

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QUrlQuery>
 
 using namespace entryactionstest;
@@ -467,9 +468,13 @@ TEST_F(QMXEntryMenusTest, save_to_disk_copies_one_file_where_the_user_says)
     service.perform();
     settle();
     ASSERT_NE(service.savePanel(), nullptr);
-    service.savePanel()->selectFile(target);
-    // Past the panel's own replace question, which the user answered.
+    service.savePanel()->setDirectory(directory);
+    auto* name = service.savePanel()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("report.txt")) << "the source's name is proposed";
+    name->setText(QStringLiteral("saved.txt"));
     ASSERT_EQ(service.savePanel()->selectedFiles(), QStringList { target });
+    // Past the panel's own replace question, which the user answered.
     static_cast<QDialog*>(service.savePanel())->done(QDialog::Accepted);
     const auto contents = [&] {
         QFile replaced(target);

@@ -253,6 +253,7 @@ TEST_F(QMXExportersTest, print_preview_renders_a_temporary_file_and_previews_it_
         printed.append({ pdfPath, preview, printer.pageLayout().pageSize().size(QPageSize::Point) });
     });
     auto exporter = std::make_shared<QMXPresswickPDFExporter>();
+    exporter->setPresentationWindow(&window);
     std::optional<bool> success;
     exporter->previewEntries({ one }, [&](bool ok, const std::optional<QMError>&) { success = ok; });
     EXPECT_TRUE(exporter->previewOnly());
@@ -267,9 +268,11 @@ TEST_F(QMXExportersTest, print_preview_renders_a_temporary_file_and_previews_it_
 
     // Print keeps a chosen file and shows the print dialog.
     auto printing = std::make_shared<QMXPresswickPDFExporter>();
+    printing->setPresentationWindow(&window);
     success.reset();
     printing->printEntries({ one }, [&](bool ok, const std::optional<QMError>&) { success = ok; });
     ASSERT_TRUE(waitFor([&] { return success.has_value(); }));
+    ASSERT_TRUE(*success);
     printing->runPrintOperation();
     ASSERT_EQ(printed.size(), 2);
     EXPECT_FALSE(printed[1].preview);

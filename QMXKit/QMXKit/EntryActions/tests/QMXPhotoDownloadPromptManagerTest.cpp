@@ -9,6 +9,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -51,6 +52,16 @@ protected:
         manager->showDownloadPromptWithContext(context(), [this](bool proceed) { answers.append(proceed); });
         settle();
         return manager;
+    }
+    static bool waitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 5000) {
+            settle();
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return done();
     }
     static void settle()
     {
@@ -134,8 +145,8 @@ TEST_F(QMXPhotoDownloadPromptManagerTest, download_now_shows_the_progress_and_cl
     EXPECT_TRUE(answers.isEmpty()) << "the prompt stays while downloading";
 
     progress->setCompletedUnitCount(42);
-    settle();
-    EXPECT_EQ(download->text(), QStringLiteral("Downloading (42%)"));
+    // The title follows through a throttle, within a fifth of a second.
+    EXPECT_TRUE(waitFor([&] { return download->text() == QStringLiteral("Downloading (42%)"); })) << download->text().toStdString();
 
     progress->setCompletedUnitCount(100);
     settle();
