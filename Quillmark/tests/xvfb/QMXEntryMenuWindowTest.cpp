@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTest>
@@ -146,8 +147,14 @@ TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_its_entry_as_plain_text)
     EXPECT_EQ(sheet->availableFileFormats().value(0), QStringLiteral("Plain Text / Markdown (.zip)"));
     const QString directory = testsupport::makeScratchDirectory(QStringLiteral("entry-menu-export"));
     const QString zip = QDir(directory).filePath(QStringLiteral("market.zip"));
-    sheet->savePanel()->selectFile(zip);
-    static_cast<QDialog*>(sheet->savePanel())->done(QDialog::Accepted);
+    QFileDialog* panel = sheet->savePanel();
+    panel->setDirectory(directory);
+    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->text().isEmpty()) << "a suggested name";
+    name->setText(QStringLiteral("market.zip"));
+    ASSERT_TRUE(waitUntil([&] { return panel->selectedFiles() == QStringList { zip }; }));
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
     ASSERT_TRUE(waitUntil([&] { return !revealed.isEmpty(); }, 20000)) << "the export did not finish";
     EXPECT_EQ(revealed, QList<QUrl> { QUrl::fromLocalFile(zip) });
     QFile file(zip);
