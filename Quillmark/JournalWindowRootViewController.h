@@ -12,8 +12,8 @@
 // outside themselves), …Commands.cpp (deleting, restoring, starring,
 // windows), …NewEntry.cpp (new entries).
 //
-// Stand-in until the kit's delete confirmation alert is built: deleting asks
-// with a plain window-modal alert.
+// Deleting asks through the kit's delete confirmation (the trash once,
+// permanent deletion always), unless a test puts its own question.
 //
 // Main thread only.
 

@@ -8,6 +8,7 @@
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/EntryActions/QMXDeleteEntriesConfirmationAlert.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -18,30 +19,6 @@
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
-#include "platform/ui/Alert.h"
-
-namespace {
-
-// Asks with a plain alert, as a window-modal question (see the header).
-bool qmConfirmDeletion(QWidget* window, const QList<QMEntry*>& entries, bool permanently)
-{
-    platform::Alert alert(window);
-    const bool one = entries.size() == 1;
-    if (permanently) {
-        alert.setMessageText(one ? QMMainLocalizedString(QStringLiteral("Delete this entry permanently?"))
-                                 : QMMainLocalizedString(QStringLiteral("Delete %1 entries permanently?")).arg(entries.size()));
-        alert.setInformativeText(QMMainLocalizedString(QStringLiteral("This operation cannot be undone.")));
-        alert.addButton(QMMainLocalizedString(QStringLiteral("Delete")));
-    } else {
-        alert.setMessageText(one ? QMMainLocalizedString(QStringLiteral("Move this entry to the Trash?"))
-                                 : QMMainLocalizedString(QStringLiteral("Move %1 entries to the Trash?")).arg(entries.size()));
-        alert.addButton(QMMainLocalizedString(QStringLiteral("Move to Trash")));
-    }
-    alert.addButton(platform::Alert::cancelButtonTitle());
-    return alert.runModal() == platform::AlertFirstButtonReturn;
-}
-
-} // namespace
 
 void JournalWindowRootViewController::registerEntryCommands()
 {
@@ -94,9 +71,18 @@ void JournalWindowRootViewController::handleDeleteEntries(const QList<QMEntry*>&
     QWidget* window = isViewLoaded() ? view()->window() : nullptr;
     if (!window || entries.isEmpty())
         return;
-    const bool confirmed = m_confirmDeletion ? m_confirmDeletion(entries, permanently)
-                                             : qmConfirmDeletion(window, entries, permanently);
-    if (!confirmed)
+    if (!m_confirmDeletion) {
+        // The kit's confirmation asks (the trash once, permanent deletion
+        // always) and deletes, telling the user of a failure.
+        auto* alert = new QMXDeleteEntriesConfirmationAlert(entries, permanently, window);
+        if (alert->performActionIfPossibleInWindow(window)) {
+            alert->deleteLater();
+            return;
+        }
+        alert->presentConfirmationInWindow(window, [alert](bool) { alert->deleteLater(); });
+        return;
+    }
+    if (!m_confirmDeletion(entries, permanently))
         return;
     TrashManager trash;
     const QMStatus done = permanently ? trash.deleteEntries(entries) : trash.trashEntries(entries);

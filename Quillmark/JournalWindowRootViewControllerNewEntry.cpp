@@ -7,6 +7,7 @@
 #include "Quillmark/JournalWindowManaging.h"
 #include "Quillmark/QMXJournalTemplate.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/QMXEntryEventMonitor.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 
@@ -59,6 +60,7 @@ QMEntry* JournalWindowRootViewController::handleNewEntry()
     QMXApplyJournalTemplate(entry);
     saveIfPossible(*m_filter->context());
     handleEditForEntry(entry);
+    QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntry"));
     return entry;
 }
 
@@ -72,6 +74,7 @@ void JournalWindowRootViewController::handleNewEntryForLocation(QMLocation* loca
     // A failed save leaves the entry to the editor's next save.
     (void)m_filter->context()->save();
     handleEditForEntry(entry);
+    QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryForLocation"));
 }
 
 void JournalWindowRootViewController::handleNewEntryForDate(const QDateTime& date)
@@ -87,6 +90,7 @@ void JournalWindowRootViewController::handleNewEntryForDate(const QDateTime& dat
         entry->fetchCurrentLocationAndWeather(date, {});
     saveIfPossible(*m_filter->context());
     handleEditForEntry(entry);
+    QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryForDate"));
 }
 
 void JournalWindowRootViewController::handleNewEntryInNewWindow()
@@ -101,6 +105,7 @@ void JournalWindowRootViewController::handleNewEntryInNewWindow()
     saveIfPossible(*m_filter->context());
     if (JournalWindowManaging* manager = JournalWindowManaging::shared())
         manager->showSinglePaneWindowForEntry(entry, QMXEntryDisplayModeEditing);
+    QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryInNewWindow"));
 }
 
 QMEntry* JournalWindowRootViewController::handleNewEntryForAudioDatas(const QList<QByteArray>& datas)
@@ -123,6 +128,7 @@ QMEntry* JournalWindowRootViewController::handleNewEntryForAudioDatas(const QLis
         entry->fetchCurrentLocationAndWeather(QDateTime(), {});
     // Stored with the editor's next save.
     handleEditForEntry(entry);
+    QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryForAudios"));
     return entry;
 }
 
@@ -179,5 +185,6 @@ QMEntry* JournalWindowRootViewController::handleNewEntryForProcessedImageDatas(c
     else if (addsLocationAutomatically())
         entry->fetchCurrentLocationAndWeather(QDateTime(), {});
     handleEditForEntry(entry);
+    QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryForPhotos"));
     return entry;
 }

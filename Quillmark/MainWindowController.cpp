@@ -4,6 +4,7 @@
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowLockManager.h"
 #include "Quillmark/QMXJournalContentsViewController.h"
+#include "Quillmark/QMXEntryContextMenus.h"
 #include "Quillmark/QMXMainToolbar.h"
 #include "Quillmark/QMXMainWindow.h"
 
@@ -103,6 +104,10 @@ platform::Window* MainWindowController::loadWindow()
     m_toolbar->setFilter(filter());
     m_toolbar->setSplitViewController(root->splitView());
     m_toolbar->install(window->toolbar());
+    m_toolbar->presentEntryMenu = [root = QPointer<JournalWindowRootViewController>(root)](QWidget* sender) {
+        if (root)
+            QMXShowToolbarEntryMenu(root->selectedEntries(), sender);
+    };
     connectToolbarToJournalContents();
     // Every filter's change retitles every journal window; each reads its own.
     m_titleObserver = platform::NotificationCenter::defaultCenter().addObserver(

@@ -6,6 +6,7 @@
 #include "Quillmark/QMXEntryDisplayViewController.h"
 #include "Quillmark/QMXJournalTemplate.h"
 #include "Quillmark/QMXSortJournalMenu.h"
+#include "Quillmark/QMXEntryEventMonitor.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -86,6 +87,7 @@ QMEntry* QMXContextualJournalMenu::handleAddEntry()
     } else if (MainWindowController* controller = manager ? manager->defaultController() : nullptr) {
         controller->rootViewController()->handleEditForEntry(entry);
     }
+    QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::handleAddEntry);
     return entry;
 }
 

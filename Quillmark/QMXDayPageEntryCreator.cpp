@@ -1,6 +1,7 @@
 #include "Quillmark/QMXDayPageEntryCreator.h"
 
 #include "Quillmark/QMXJournalTemplate.h"
+#include "Quillmark/QMXEntryEventMonitor.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -113,6 +114,8 @@ void QMXDayPageEntryCreator::reportAndOpen(QMEntry* entry)
 {
     if (reportEntryCreated)
         reportEntryCreated(entry, QMXDayViewEntrySource);
+    else
+        QMXEntryEventMonitor::entryCreated(entry, QMXDayViewEntrySource);
     if (openEntry) {
         openEntry(entry);
     } else if (view) {

@@ -1,6 +1,7 @@
 #include "Quillmark/QMXEntryDisplayViewController.h"
 
 #include "Quillmark/JournalWindowRootViewController.h"
+#include "Quillmark/QMXEntryEventMonitor.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
@@ -190,6 +191,8 @@ void QMXEntryDisplayViewController::setDisplayMode(int mode)
     m_displayMode = mode;
     if (mode == QMXEntryDisplayModeReading && wasEditing && m_editController && m_entry)
         m_editController->updateEntryTextFromEditor(true);
+    if (mode == QMXEntryDisplayModeReading && wasEditing)
+        QMXEntryEventMonitor::finishedEditingEntry();
     if (!isViewLoaded())
         return;
     m_editController->setReadOnly(mode == QMXEntryDisplayModeReading);

@@ -12,8 +12,8 @@
 // window's tool bar (install), after setting contentVC, the filter and the
 // split view.
 //
-// Stand-in until the entry context menu is built: the entry menu button
-// calls presentEntryMenu when set.
+// The entry menu button calls presentEntryMenu, which the window
+// controller sets to show the entry context menu.
 // Stand-in until the toolbar metadata formatter is built: the date label
 // shows the entry's date and time (the entry metadata formatter's short
 // form), the day, or the number of entries.

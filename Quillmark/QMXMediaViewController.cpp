@@ -3,6 +3,7 @@
 #include "Quillmark/QMXMediaCollectionView.h"
 #include "Quillmark/QMXMediaKindsControl.h"
 #include "Quillmark/WorkPaneSelection.h"
+#include "Quillmark/QMXEntryContextMenus.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
@@ -95,6 +96,7 @@ QWidget* QMXMediaViewController::loadView()
             &QMXMediaViewController::didClickMediaSegmentedControl);
 
     m_collectionView = new QMXMediaCollectionView(root);
+    QMXInstallMediaContextMenu(*this);
     m_emptyTimelineView = new QLabel(
         QMMainLocalizedString(QStringLiteral("No Media"), QStringLiteral("The media pane when nothing matches")), root);
     m_emptyTimelineView->setAlignment(Qt::AlignCenter);

@@ -3,6 +3,7 @@
 #include "Quillmark/QMXManagedJournalWindow.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QMXWindowMediaImport.h"
+#include "Quillmark/QMXEntryEventMonitor.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 
@@ -82,6 +83,7 @@ QMEntry* openFilesInNewEntry(QMXWindowManager& manager, platform::ManagedObjectC
         return nullptr;
     }
     QMXWindowMediaImport::loadAttachments(controller, files, entry, nullptr);
+    QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::fileImport);
     return entry;
 }
 

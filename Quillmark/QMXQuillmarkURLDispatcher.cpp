@@ -2,6 +2,7 @@
 
 #include "Quillmark/QMXPreferencePanes.h"
 #include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/QMXEntryEventMonitor.h"
 
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
@@ -211,6 +212,7 @@ bool QMXQuillmarkURLDispatcher::handlePost(const QUrl& url)
     if (const QMStatus saved = context->save(); !saved.ok())
         QMXLogError("There was an error saving the entry. Error: %@", saved.error().description());
     entry->fetchCurrentLocationAndWeather(entry->creationDate(), {});
+    QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::urlDispatcher);
 
     if (controller) {
         controller->handleEditForEntry(entry);
@@ -272,6 +274,7 @@ void QMXQuillmarkURLDispatcher::handleDailyPrompt(const QUrl& url)
             if (!entry)
                 return;
             saveIfPossible(context);
+            QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::dailyPromptURL);
             manager->showSinglePaneWindowForEntry(entry);
         });
     };

@@ -1,6 +1,10 @@
 #include "Quillmark/QMXSingleEntryRootViewController.h"
 
 #include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/QMXEntryEventMonitor.h"
+#include "Quillmark/QMXEntryPrinting.h"
+
+#include "QMXKit/Extensions/QMXResponderActions.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -20,6 +24,23 @@
 QMXSingleEntryRootViewController::QMXSingleEntryRootViewController(QObject* parent)
     : platform::ViewController(parent)
 {
+    registerAction(QMXResponderActions::printSelectedEntries, [this](const platform::ActionSender&) { printSelectedEntries(); },
+                   [this](QAction*) { return m_entry != nullptr; });
+    registerAction(QMXResponderActions::pdfPreviewOfSelectedEntries,
+                   [this](const platform::ActionSender&) { pdfPreviewOfSelectedEntries(); },
+                   [this](QAction*) { return m_entry != nullptr; });
+}
+
+void QMXSingleEntryRootViewController::printSelectedEntries()
+{
+    if (m_entry)
+        QMXEntryPrinting::printEntries({ m_entry });
+}
+
+void QMXSingleEntryRootViewController::pdfPreviewOfSelectedEntries()
+{
+    if (m_entry)
+        QMXEntryPrinting::previewEntries({ m_entry });
 }
 
 QMXSingleEntryRootViewController::~QMXSingleEntryRootViewController() = default;
@@ -97,5 +118,6 @@ QMEntry* QMXSingleEntryRootViewController::createNewEntry(QMJournal* journal)
         journal = QMJournal::defaultJournalInContext(*m_context);
     entry->setJournal(journal);
     saveIfPossible(*m_context);
+    QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::handleNewEntry);
     return entry;
 }

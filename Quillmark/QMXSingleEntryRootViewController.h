@@ -38,6 +38,10 @@ public:
     // without a context.
     QMEntry* createNewEntry(QMJournal* journal);
 
+    // Print and Print Preview of the entry.
+    void printSelectedEntries();
+    void pdfPreviewOfSelectedEntries();
+
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;

@@ -1,18 +1,25 @@
 #include "Quillmark/QMXSingleEntryToolbar.h"
 
+#include "Quillmark/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/QMXTimelineColors.h"
 
+#include "QMXKit/EntryActions/ContextualEntryMenu.h"
+
 #include "QMXKit/Controls/QMXTextFields.h"
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Popovers/QMXDatePickerPopover.h"
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -57,6 +64,17 @@ void QMXSingleEntryToolbar::install(QToolBar* toolbar)
             weakSelf->showDatePicker();
     };
     layout->addWidget(m_metadataLabel, 1);
+    m_infoButton = new QToolButton(holder);
+    m_infoButton->setObjectName(QStringLiteral("infoButton"));
+    m_infoButton->setToolTip(QMXKitLocalizedString(QStringLiteral("Entry Info"), QStringLiteral("Tooltip of the entry window's info button")));
+    m_infoButton->setIcon(QIcon::fromTheme(QStringLiteral("dialog-information"),
+                                           holder->style()->standardIcon(QStyle::SP_MessageBoxInformation)));
+    m_infoButton->setAutoRaise(true);
+    QObject::connect(m_infoButton, &QToolButton::clicked, this, [weakSelf] {
+        if (weakSelf)
+            weakSelf->infoButtonClicked(weakSelf->m_infoButton);
+    });
+    layout->addWidget(m_infoButton);
     holder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar->addWidget(holder);
     updateMetadataLabel();
@@ -91,6 +109,24 @@ void QMXSingleEntryToolbar::updateMetadataLabel()
     font.setPointSize(12);
     m_metadataLabel->setFont(font);
     m_metadataLabel->setText(m_formatter.metadataString(*m_entry, font).string());
+}
+
+void QMXSingleEntryToolbar::infoButtonClicked(QWidget* sender)
+{
+    platform::ManagedObjectContext* context = m_entry ? m_entry->managedObjectContext() : nullptr;
+    if (!m_entry || !context || !sender)
+        return;
+    saveIfPossible(*context);
+    // The previous menu goes when a new one is asked for: what it started
+    // (sheets, popovers) may outlive its closing.
+    if (m_entryMenu)
+        m_entryMenu->deleteLater();
+    auto* menu = new ContextualEntryMenu(context, true, sender);
+    menu->setEntry(m_entry);
+    menu->setEntryIDToURLBlock([](const QString& identifier) { return QMXQuillmarkURLDispatcher::urlForViewingEntryWithID(identifier); });
+    menu->setPositioningViewForPopups(sender);
+    m_entryMenu = menu;
+    menu->popup(sender->mapToGlobal(QPoint(0, sender->height())));
 }
 
 void QMXSingleEntryToolbar::showDatePicker()

@@ -1,16 +1,19 @@
 #pragma once
 // The toolbar line of an entry's own window: the entry's date and time in
-// the middle, a click on it opens the date picker. It follows the entry's
-// creation date and the "showTimezone" preference.
+// the middle, a click on it opens the date picker; at its end the info
+// button, which opens the entry's context menu with its counts. It follows
+// the entry's creation date and the "showTimezone" preference.
 //
 // Main thread only.
 
 #include "QMXKit/Controls/QMXTextFields.h"
+#include "QMXKit/EntryActions/ContextualEntryMenu.h"
 
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -37,6 +40,13 @@ public:
     void updateMetadataLabel();
     void showDatePicker();
 
+    QToolButton* infoButton() const { return m_infoButton.data(); }
+    // The entry's context menu over `sender`; nothing without an entry and
+    // its context.
+    void infoButtonClicked(QWidget* sender);
+    // The menu the info button opened last, while it exists.
+    ContextualEntryMenu* entryMenu() const { return m_entryMenu.data(); }
+
 private:
     void entryWasChanged(const QStringList& changedFields);
 
@@ -47,4 +57,6 @@ private:
     std::shared_ptr<QM_PFBlockObserver> m_prefObserver;
     QMEntryMetadataFormatter m_formatter;
     QPointer<QMXDatePickerPopover> m_datePicker;
+    QPointer<QToolButton> m_infoButton;
+    QPointer<ContextualEntryMenu> m_entryMenu;
 };

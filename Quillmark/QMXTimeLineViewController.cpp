@@ -3,6 +3,7 @@
 #include "Quillmark/QMXTimelineItemDelegate.h"
 #include "Quillmark/QMXTimelineModel.h"
 #include "Quillmark/WorkPaneSelection.h"
+#include "Quillmark/QMXEntryContextMenus.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
@@ -102,6 +103,7 @@ void QMXTimeLineViewController::viewDidLoad()
     });
     m_table->setItemDelegate(m_delegate);
     makeModel();
+    QMXInstallTimelineContextMenu(*this);
 
     auto& center = platform::NotificationCenter::defaultCenter();
     // Both settings change how every cell looks.

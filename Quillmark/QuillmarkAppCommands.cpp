@@ -1,8 +1,10 @@
 #include "Quillmark/QuillmarkAppCommands.h"
 
+#include "Quillmark/AboutWindowController.h"
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowController.h"
 #include "Quillmark/AgentManager.h"
+#include "Quillmark/QMXEntryEventMonitor.h"
 #include "Quillmark/QMXManagedJournalWindow.h"
 #include "Quillmark/QMXPreferencePanes.h"
 #include "Quillmark/QMXWindowManager.h"
@@ -128,6 +130,7 @@ QuillmarkAppCommands::Hooks QuillmarkAppCommands::applicationHooks()
             services->syncer()->syncNow();
     };
     hooks.openWebPage = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    hooks.showAboutWindow = [] { AboutWindowController::sharedAboutWindowController().showWindow(); };
     hooks.runAlert = [](platform::Alert& alert) { return static_cast<int>(alert.runModal()); };
     hooks.fetchLocationAndWeather = [](QMEntry* entry) {
         if (entry)
@@ -238,6 +241,7 @@ QMEntry* QuillmarkAppCommands::newEntryFromTemplate(QMTemplate* entryTemplate)
         m_hooks.fetchLocationAndWeather(entry);
     QMXLogInfo("Created entry %@ from template \"%@\"", entry->uuid(), entryTemplate->displayTitle());
     openEntry(entry);
+    QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::templateEntry);
     return entry;
 }
 
@@ -255,6 +259,7 @@ QMEntry* QuillmarkAppCommands::newEntryInNewWindow()
     QMXLogInfo("Creating new entry from handleNewEntryInNewWindow (probably from a menu item)");
     if (QMXManagedEntryWindow* window = manager.showSinglePaneWindowForEntry(entry))
         window->showWindow();
+    QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::newEntryInNewWindow);
     return entry;
 }
 

@@ -9,6 +9,8 @@
 #include "Quillmark/QMXUserActivityDispatcher.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkAppCommands.h"
+#include "Quillmark/QMXAnalyticsController.h"
+#include "Quillmark/QMXReviewPromptManager.h"
 
 #include "QMXKit/Account/QMXApplicationVisibility.h"
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
@@ -271,8 +273,10 @@ void QuillmarkAppDelegate::startApplication()
         QMXLogInfo("Running a new version of Quillmark.");
     if (m_steps.refreshHelperLoginItem)
         m_steps.refreshHelperLoginItem(newVersion);
+    QMXReviewPromptManager::manager().appDidLaunch();
     loadInitialWindowIfNeeded();
     setMainWindowLoaded(true);
+    QTimer::singleShot(0, this, [] { QMXPresentAnalyticsAlertAtLaunch(); });
     // After the waiting URL action, on the event loop.
     QTimer::singleShot(0, this, [this] {
         if (QuillmarkAppCommands* commands = QuillmarkAppCommands::of(this))

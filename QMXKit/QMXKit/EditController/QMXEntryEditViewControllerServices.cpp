@@ -8,6 +8,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/MediaViews/QMXAudioPlaceholderView.h"
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
+#include "QMXKit/EditController/QMXMediaContextMenu.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAudio.h"
@@ -169,7 +170,7 @@ void QMXEntryEditViewController::presentAudioPlayerPopupForAudio(QMAudio*, QMXAu
         view->presentQuickLook();
 }
 
-QMenu* QMXEntryEditViewController::editorViewContextMenuForEmbeddedURL(QMXEntryEditorView&, const QMEmbeddedURL&)
+QMenu* QMXEntryEditViewController::editorViewContextMenuForEmbeddedURL(QMXEntryEditorView& view, const QMEmbeddedURL& url)
 {
-    return nullptr;
+    return QMXMakeMediaContextMenu(*this, url, &view);
 }

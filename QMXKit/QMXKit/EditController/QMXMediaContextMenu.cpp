@@ -1,0 +1,142 @@
+#include "QMXKit/EditController/QMXMediaContextMenu.h"
+
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Import/QMLocalizedDateFormatter.h"
+#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/ManagedObjects/QMDetachedObjects.h"
+#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/TimeZoneFallback.h"
+
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+// Shared by every menu: medium date and time.
+QMLocalizedDateFormatter& contextMenuDateFormatter()
+{
+    static QMLocalizedDateFormatter formatter = [] {
+        QMLocalizedDateFormatter made;
+        made.setDateStyle(QMLocalizedDateFormatter::Style::mediumStyle);
+        made.setTimeStyle(QMLocalizedDateFormatter::Style::mediumStyle);
+        return made;
+    }();
+    return formatter;
+}
+
+QAction* addItem(QMenu* menu, const QString& title, std::function<void()> action)
+{
+    QAction* item = menu->addAction(title);
+    if (action)
+        QObject::connect(item, &QAction::triggered, menu, std::move(action));
+    return item;
+}
+
+} // namespace
+
+QMenu* QMXMakeMediaContextMenu(QMXEntryEditViewController& controller, const QMEmbeddedURL& url, QWidget* parent)
+{
+    const QMEmbeddedURLType type = url.urlType();
+    if (type != QMEmbeddedURLTypeImage && type != QMEmbeddedURLTypeVideo)
+        return nullptr;
+    const QString identifier = momentID(url.url());
+    QMEntry* entry = controller.entry();
+    platform::ManagedObjectContext* context = entry ? entry->managedObjectContext() : nullptr;
+    if (!context)
+        return nullptr;
+    QMAttachment* attachment = QMAttachment::existingAttachmentWithIdentifier(identifier, *context);
+    if (!attachment)
+        return nullptr;
+
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("MediaContextMenu"));
+    // One per right click; it goes once closed.
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    bool informationLine = false;
+    QMLocation* location = static_cast<QMLocation*>(attachment->location());
+    if (const QDateTime date = attachment->date(); date.isValid()) {
+        QMLocalizedDateFormatter& formatter = contextMenuDateFormatter();
+        if (location) {
+            std::optional<QTimeZone> zone = location->timeZone();
+            if (!zone) {
+                const QTimeZone fallback = TimeZoneFallback::timeZoneForCoordinate(location->coordinate());
+                if (fallback.isValid())
+                    zone = fallback;
+            }
+            formatter.setTimeZone(zone);
+        }
+        QAction* item = menu->addAction(formatter.stringFromDate(date));
+        item->setEnabled(false);
+        informationLine = true;
+    }
+    if (location) {
+        const QString text = QMLocationFormatter().stringForObjectValue(location);
+        if (!text.isEmpty()) {
+            QAction* item = menu->addAction(text);
+            item->setEnabled(false);
+            informationLine = true;
+            if (!location->hasDetails()) {
+                const QPointer<QAction> weakItem(item);
+                // The details go into the attachment's place, saved with the
+                // entry's next save, whether or not the menu still shows.
+                location->fetchDetailsWithCompletion([location, weakItem](QMDetachedObject found) {
+                    if (!found)
+                        return;
+                    copyAttributesFromObject(*location, *found);
+                    const QString title = QMLocationFormatter().stringForObjectValue(location);
+                    if (weakItem && !title.isEmpty())
+                        weakItem->setText(title);
+                });
+            }
+        }
+    }
+    if (informationLine)
+        menu->addSeparator();
+
+    QMXEntryEditViewController* target = &controller;
+    if (attachment->hasDataValue()) {
+        addItem(menu, QMXKitLocalizedString(QStringLiteral("Cut"), QStringLiteral("String for cutting a photo or video")),
+                [target, attachment] { target->cutAttachment(attachment); });
+        addItem(menu, QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("String for copying a photo or video")),
+                [target, attachment] { target->copyAttachment(attachment); });
+        menu->addSeparator();
+    }
+    const QString favorite = attachment->favoriteValue()
+        ? QMMainLocalizedString(QStringLiteral("Unfavorite"), QStringLiteral("Option to unfavorite photo"))
+        : QMMainLocalizedString(QStringLiteral("Favorite"), QStringLiteral("Option to favorite photo"));
+    addItem(menu, favorite, [target, attachment] { target->toggleFavoriteForAttachment(attachment); });
+    const QMEmbeddedURLRef urlRef = QMEmbeddedURL::create(url.url(), url.urlType());
+    addItem(menu,
+            QMXKitLocalizedString(QStringLiteral("Insert Text Below"),
+                                  QStringLiteral("Title for option to insert space for text below a video or photo")),
+            [target, urlRef] { target->insertTextBelow(urlRef); });
+    if (attachment->momentType() == QMEmbeddedURLTypeImage) {
+        addItem(menu, QMXKitLocalizedString(QStringLiteral("Rotate Left"), QStringLiteral("Title for option to rotate a photo counter-clockwise")),
+                [target, attachment] {
+                    if (auto* photo = dynamic_cast<QMPhoto*>(attachment))
+                        target->rotatePhoto(photo);
+                });
+    }
+    if (informationLine) {
+        const QString title = type == QMEmbeddedURLTypeImage
+            ? QMXKitLocalizedString(QStringLiteral("Update Entry to use Photo Information"),
+                                    QStringLiteral("Menu item on context menu when right clicking on a photo, in order to set journal entry to the photo's location and date information."))
+            : QMXKitLocalizedString(QStringLiteral("Update Entry to use Video Information"),
+                                    QStringLiteral("Menu item on context menu when right clicking on a video , in order to set journal entry to the video's location and date information."));
+        addItem(menu, title, [target, attachment] { target->useAttachmentInformationForEntry(attachment); });
+    }
+    menu->addSeparator();
+    // Two separators before Delete, so it stands apart.
+    menu->addAction(QString())->setSeparator(true);
+    QAction* remove = addItem(menu, QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("String for removing a photo or video")),
+                              [target, attachment] { target->deleteAttachment(attachment); });
+    remove->setProperty("qm_destructive", true);
+    return menu;
+}

@@ -1,0 +1,96 @@
+// The context menu of a photo or a video inside an entry's text: which
+// lines and items it holds for which attachment.
+
+#include <gtest/gtest.h>
+
+#include "QMXKit/EditController/QMXMediaContextMenu.h"
+#include "QMXKit/EditController/tests/EditControllerTestSupport.h"
+
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Places/QMLocation.h"
+
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+using namespace editcontrollertest;
+
+namespace {
+
+// The menu's items as titles, "--" for a separator.
+QStringList itemsOf(QMenu* menu)
+{
+    QStringList items;
+    for (QAction* item : menu->actions())
+        items.append(item->isSeparator() ? QStringLiteral("--") : item->text());
+    return items;
+}
+
+struct MediaMenuFixture {
+    ControllerWindow w;
+    template <class Kind>
+    Kind* attach(const QString& identifier, bool withData)
+    {
+        Kind* made = Kind::insertInManagedObjectContext(&w.store.mainContext());
+        made->setIdentifier(identifier);
+        made->setEntry(w.entry);
+        made->setHasDataValue(withData);
+        return made;
+    }
+    QMenu* menuFor(QMAttachment* attachment)
+    {
+        const QMEmbeddedURLRef url = QMEmbeddedURL::createWithMomentURL(attachment->momentURL());
+        return url ? QMXMakeMediaContextMenu(*w.controller, *url) : nullptr;
+    }
+};
+
+TEST(QMXMediaContextMenu, a_photo_without_date_or_place_starts_with_its_edits_and_ends_with_delete)
+{
+    MediaMenuFixture f;
+    QMPhoto* photo = f.attach<QMPhoto>(QStringLiteral("11111111111111111111111111111111"), true);
+    std::unique_ptr<QMenu> menu(f.menuFor(photo));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(itemsOf(menu.get()), (QStringList { "Cut", "Copy", "--", "Favorite", "Insert Text Below", "Rotate Left", "--",
+                                                  "--", "Delete" }));
+    EXPECT_TRUE(menu->actions().last()->property("qm_destructive").toBool());
+}
+
+TEST(QMXMediaContextMenu, a_dated_placed_favourite_video_without_its_file)
+{
+    MediaMenuFixture f;
+    QMVideo* video = f.attach<QMVideo>(QStringLiteral("22222222222222222222222222222222"), false);
+    video->setFavoriteValue(true);
+    video->setDate(QDateTime(QDate(2024, 5, 4), QTime(18, 30), QTimeZone::utc()));
+    QMLocation* place = QMLocation::insertInManagedObjectContext(&f.w.store.mainContext());
+    place->setLatitudeValue(48.8566);
+    place->setLongitudeValue(2.3522);
+    place->setPlaceName(QStringLiteral("Paris"));
+    place->setLocalityName(QStringLiteral("Paris"));
+    place->setTimeZoneName(QStringLiteral("Europe/Paris"));
+    video->setLocation(place);
+    std::unique_ptr<QMenu> menu(f.menuFor(video));
+    ASSERT_TRUE(menu);
+    const QStringList items = itemsOf(menu.get());
+    ASSERT_GE(items.size(), 4);
+    EXPECT_TRUE(items.at(0).contains(QStringLiteral("20:30")) || items.at(0).contains(QStringLiteral("8:30")))
+        << "the date in the place's zone: " << items.at(0).toStdString();
+    EXPECT_FALSE(menu->actions().at(0)->isEnabled()) << "information lines do nothing";
+    EXPECT_EQ(items.mid(2), (QStringList { "--", "Unfavorite", "Insert Text Below", "Update Entry to use Video Information",
+                                          "--", "--", "Delete" }))
+        << items.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(QMXMediaContextMenu, no_menu_for_other_kinds_or_unknown_attachments)
+{
+    MediaMenuFixture f;
+    QMAudio* audio = f.attach<QMAudio>(QStringLiteral("33333333333333333333333333333333"), true);
+    EXPECT_EQ(f.menuFor(audio), nullptr);
+    const QMEmbeddedURLRef missing = QMEmbeddedURL::createWithMomentURL(
+        QUrl(QStringLiteral("quillmark-moment://44444444444444444444444444444444")));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(QMXMakeMediaContextMenu(*f.w.controller, *missing), nullptr);
+}
+
+} // namespace

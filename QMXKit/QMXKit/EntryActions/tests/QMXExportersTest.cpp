@@ -1,0 +1,300 @@
+// The export user interface: the order and names of exports, the plain-text
+// layout, the Export submenu, the export sheet with its formats, the two
+// archive formats and the PDF format end to end, and printing's paper.
+
+#include "EntryActionsTestSupport.h"
+
+#include "QMXKit/EntryActions/ExportAccViewController.h"
+#include "QMXKit/EntryActions/ExportUtils.h"
+#include "QMXKit/EntryActions/QMXExporter.h"
+#include "QMXKit/EntryActions/QMXMenuExportEntry.h"
+#include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
+
+#include "QMCore/Tags/QMTag.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPageLayout>
+#include <QPrinter>
+
+using namespace entryactionstest;
+
+namespace {
+
+class QMXExportersTest : public EntryActionsFixture {
+protected:
+    void SetUp() override
+    {
+        QMXSetRevealFileHandler([this](const QUrl& file) { revealed.append(file); });
+        QMXSetOpenFileHandler([this](const QUrl& file) { opened.append(file); });
+    }
+    void TearDown() override
+    {
+        QMXSetRevealFileHandler({});
+        QMXSetOpenFileHandler({});
+        QMXPresswickPDFExporter::setPrintRunner({});
+    }
+    QString path(const QString& name) const { return QDir(directory).filePath(name); }
+
+    QList<QUrl> revealed;
+    QList<QUrl> opened;
+};
+
+TEST(ExportUtilsTest, the_suggested_name_is_the_date_and_the_time_of_now)
+{
+    struct Case {
+        QTime time;
+        const char* expected;
+    };
+    for (const Case& c : { Case { QTime(9, 5), "03-07-2024_9-05-AM" }, Case { QTime(21, 41), "03-07-2024_9-41-PM" },
+                           Case { QTime(0, 0), "03-07-2024_12-00-AM" } }) {
+        EXPECT_EQ(ExportUtils::suggestedFileName(QDateTime(QDate(2024, 3, 7), c.time)), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST_F(QMXExportersTest, entries_export_oldest_first_and_equal_dates_by_identifier)
+{
+    QMEntry* late = entry(travel, day(3, 9), QStringLiteral("late"));
+    QMEntry* b = entry(travel, day(3, 1), QStringLiteral("b"));
+    QMEntry* a = entry(home, day(3, 1), QStringLiteral("a"));
+    b->setUuid(QStringLiteral("BBBB"));
+    a->setUuid(QStringLiteral("AAAA"));
+    EXPECT_EQ(ExportUtils::sortEntriesForExport({ late, b, a }), (QList<QMEntry*> { a, b, late }));
+}
+
+TEST_F(QMXExportersTest, the_plain_text_layout_has_labelled_lines_then_the_text)
+{
+    QMXExporterTXT exporter;
+    const QString date = exporter.dateFormatter().stringFromDate(day(3, 1));
+    QMEntry* plain = entry(travel, day(3, 1), QStringLiteral("Just words"));
+    EXPECT_EQ(QString::fromUtf8(exporter.dataForEntry(plain)), QStringLiteral("\tDate:\t%1\n\nJust words").arg(date));
+
+    QMEntry* starred = entry(travel, day(3, 2), QStringLiteral("Shining"));
+    starred->setStarredValue(true);
+    starred->addTagsWithTagNames({ QStringLiteral("zebra"), QStringLiteral("Apple"), QStringLiteral("mango") });
+    const QString starredDate = exporter.dateFormatter().stringFromDate(day(3, 2));
+    EXPECT_EQ(QString::fromUtf8(exporter.dataForEntry(starred)),
+              QStringLiteral("\tDate:\t%1\n\tTags:\tApple, mango, zebra\n\tStarred\n\nShining").arg(starredDate));
+
+    // Oldest first, exactly one empty line between two entries.
+    EXPECT_EQ(exporter.exportEntriesAsString({ starred, plain }),
+              QString::fromUtf8(exporter.dataForEntry(plain)) + QStringLiteral("\n\n")
+                  + QString::fromUtf8(exporter.dataForEntry(starred)));
+}
+
+TEST_F(QMXExportersTest, the_export_submenu_has_three_formats_built_once)
+{
+    QList<QMXExportFormat> chosen;
+    QMXMenuExportEntry* menu = QMXMenuExportEntry::exportMenuWithExportBlock(
+        [&](QMXMenuExportEntry*, QMXExportFormat format) { chosen.append(format); }, &window);
+    menu->menuNeedsUpdate();
+    menu->menuNeedsUpdate();
+    QStringList titles;
+    for (QAction* item : menu->actions())
+        titles.append(item->text());
+    EXPECT_EQ(titles, (QStringList { "JSON", "PDF", "Plain Text / Markdown" }));
+    menu->itemForFormat(QMXExportFormat::pdf)->trigger();
+    menu->itemForFormat(QMXExportFormat::txt)->trigger();
+    EXPECT_EQ(chosen, (QList<QMXExportFormat> { QMXExportFormat::pdf, QMXExportFormat::txt }));
+    EXPECT_EQ(menu->targetWindow(), &window) << "the main window when none is set";
+}
+
+TEST_F(QMXExportersTest, nothing_to_export_says_so_and_opens_no_panel)
+{
+    ExportUtils::afterDownload_runExportSheetForWindow(&window, {}, QString(), false, QMXExportFormat::json);
+    settle();
+    platform::Alert* alert = shownAlert(QStringLiteral("NothingToExportAlert"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Nothing to export!"));
+    EXPECT_EQ(window.findChild<QFileDialog*>(), nullptr);
+}
+
+TEST_F(QMXExportersTest, the_sheet_lists_the_chosen_format_first_and_follows_a_change_of_format)
+{
+    QMEntry* one = entry(travel, day(3, 1), QStringLiteral("one"));
+    ExportUtils::afterDownload_runExportSheetForWindow(&window, { one }, QStringLiteral("My Export"), false, QMXExportFormat::pdf);
+    settle();
+    ExportAccViewController* controller = ExportUtils::currentExportController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->availableFileFormats(),
+              (QStringList { "PDF (.pdf)", "JSON (.zip)", "Plain Text / Markdown (.zip)" }));
+    QFileDialog* panel = controller->savePanel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->nameFilters(), QStringList { QStringLiteral("PDF document (*.pdf)") });
+    EXPECT_TRUE(controller->pdfOptions()->isVisibleTo(panel));
+    EXPECT_TRUE(controller->presswickExporter());
+
+    controller->fileFormatButton()->setCurrentText(QStringLiteral("JSON (.zip)"));
+    EXPECT_EQ(controller->selectedExporter()->format(), QMXExportFormat::json);
+    EXPECT_EQ(panel->nameFilters(), QStringList { QStringLiteral("ZIP archive (*.zip)") });
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Export zip file name:"));
+    EXPECT_FALSE(controller->pdfOptions()->isVisibleTo(panel));
+    EXPECT_FALSE(controller->presswickExporter());
+    panel->reject();
+    settle();
+}
+
+TEST_F(QMXExportersTest, the_font_sizes_and_page_sizes_offered)
+{
+    QList<double> expected { 7, 8, 8.5 };
+    for (int size = 9; size <= 21; ++size)
+        expected.append(size);
+    EXPECT_EQ(ExportAccViewController::avaliableFontSizes(), expected);
+    EXPECT_EQ(ExportAccViewController::pageSizeForTag(0), QMXExportPageSize::exportPageSizeForWidth(8.5, 11));
+    EXPECT_EQ(ExportAccViewController::pageSizeForTag(2), QMXExportPageSize::exportPageSizeForWidth(8.3, 11.7));
+    EXPECT_EQ(ExportAccViewController::pageSizeForTag(3), std::nullopt);
+}
+
+TEST_F(QMXExportersTest, a_json_export_writes_the_archive_and_offers_to_show_it)
+{
+    QMEntry* one = entry(travel, day(3, 1), QStringLiteral("first"));
+    QMEntry* two = entry(home, day(3, 2), QStringLiteral("second"));
+    const QUrl url = QUrl::fromLocalFile(path(QStringLiteral("export.zip")));
+    ExportUtils::runExporter(QMXMakeExporter(QMXExportFormat::json), { one, two }, url, false, &window);
+    ASSERT_TRUE(waitFor([] { return shownAlert(QStringLiteral("ExportCompletedAlert")) != nullptr; }));
+    EXPECT_TRUE(QFile::exists(url.toLocalFile()));
+    platform::Alert* alert = shownAlert(QStringLiteral("ExportCompletedAlert"));
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Export completed"));
+    EXPECT_EQ(buttonTitles(*alert), (QStringList { "OK", "Show .zip in File Manager" }));
+    EXPECT_TRUE(revealed.isEmpty()) << "only the second button shows it";
+    alert->buttons().at(1)->click();
+    settle();
+    EXPECT_EQ(revealed, QList<QUrl> { url });
+}
+
+TEST_F(QMXExportersTest, a_plain_text_export_shows_the_archive_in_the_file_manager)
+{
+    QMEntry* one = entry(travel, day(3, 1), QStringLiteral("Plain words"));
+    const QUrl url = QUrl::fromLocalFile(path(QStringLiteral("text.zip")));
+    ExportUtils::runExporter(QMXMakeExporter(QMXExportFormat::txt), { one }, url, false, &window);
+    ASSERT_TRUE(waitFor([&] { return !revealed.isEmpty(); }));
+    EXPECT_EQ(revealed, QList<QUrl> { url });
+    QFile archive(url.toLocalFile());
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray bytes = archive.readAll();
+    EXPECT_TRUE(bytes.startsWith("PK")) << "a ZIP archive";
+    EXPECT_TRUE(bytes.contains(".txt")) << "holding the text file";
+}
+
+TEST_F(QMXExportersTest, a_failed_archive_export_tells_the_user_why)
+{
+    QMEntry* one = entry(travel, day(3, 1), QStringLiteral("lost"));
+    const QUrl url = QUrl::fromLocalFile(path(QStringLiteral("no/such/folder/export.zip")));
+    ExportUtils::runExporter(QMXMakeExporter(QMXExportFormat::json), { one }, url, false, &window);
+    ASSERT_TRUE(waitFor([] { return shownAlert(QStringLiteral("ExportErrorAlert")) != nullptr; }));
+    EXPECT_FALSE(shownAlert(QStringLiteral("ExportErrorAlert"))->messageText().isEmpty());
+    EXPECT_EQ(shownAlert(QStringLiteral("ExportCompletedAlert")), nullptr);
+    EXPECT_TRUE(revealed.isEmpty());
+}
+
+TEST(QMXPresswickPDFExporterRules, a_cancelled_render_reports_no_error_and_any_other_failure_does)
+{
+    using E = QMPDFContextError;
+    struct Case {
+        const char* name;
+        E error;
+        bool reported;
+    };
+    const QList<Case> cases = {
+        { "cancelled", E::cancelled(), false },
+        { "only cancellations", E::multipleErrors({ E::cancelled(), E::cancelled() }), false },
+        { "an empty list", E::multipleErrors({}), false },
+        { "a cancellation and a limit", E::multipleErrors({ E::cancelled(), E::limitsReached() }), true },
+        { "an entry that cannot be drawn", E::appendEntry(QStringLiteral("loop")), true },
+        { "no data model", E::noDataModel(), true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QMXPresswickPDFExporter::errorForRenderFailure(c.error).has_value(), c.reported) << c.name;
+}
+
+TEST(QMXPresswickPDFExporterRules, printing_uses_the_export_page_size_else_a_narrow_letter_without_margins)
+{
+    QMXPresswickPDFExporter exporter;
+    EXPECT_EQ(exporter.printPaperSizeInPoints(), QSizeF(604.8, 792));
+    exporter.setExportPageSize(QMXExportPageSize::exportPageSizeForWidth(5.5, 8.5));
+    EXPECT_EQ(exporter.printPaperSizeInPoints(), QSizeF(396, 612));
+    QPrinter printer;
+    exporter.configurePrinter(printer);
+    const QSizeF paper = printer.pageLayout().pageSize().size(QPageSize::Point);
+    EXPECT_NEAR(paper.width(), 396, 1);
+    EXPECT_NEAR(paper.height(), 612, 1);
+    EXPECT_EQ(printer.pageLayout().margins(QPageLayout::Point), QMarginsF(0, 0, 0, 0));
+}
+
+TEST_F(QMXExportersTest, a_pdf_export_renders_the_entries_and_offers_to_view_or_show_the_file)
+{
+    QMEntry* one = entry(travel, day(3, 1), QStringLiteral("A day by the sea"));
+    QMEntry* two = entry(travel, day(3, 5), QStringLiteral("Back home"));
+    const QUrl url = QUrl::fromLocalFile(path(QStringLiteral("entries.pdf")));
+    ExportUtils::runExporter(QMXMakeExporter(QMXExportFormat::pdf), { two, one }, url, false, &window);
+    ASSERT_TRUE(waitFor([] { return shownAlert(QStringLiteral("ExportCompletedAlert")) != nullptr; }));
+    QFile file(url.toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF"));
+    platform::Alert* alert = shownAlert(QStringLiteral("ExportCompletedAlert"));
+    EXPECT_EQ(buttonTitles(*alert), (QStringList { "OK", "View PDF", "Show PDF in File Manager" }));
+    alert->buttons().at(1)->click();
+    settle();
+    EXPECT_EQ(opened, QList<QUrl> { url });
+    EXPECT_TRUE(revealed.isEmpty());
+}
+
+TEST_F(QMXExportersTest, print_preview_renders_a_temporary_file_and_previews_it_without_the_print_dialog)
+{
+    QMEntry* one = entry(travel, day(3, 1), QStringLiteral("To print"));
+    struct Printed {
+        QString path;
+        bool preview = false;
+        QSizeF paper;
+    };
+    QList<Printed> printed;
+    QMXPresswickPDFExporter::setPrintRunner([&](QPrinter& printer, const QString& pdfPath, bool preview) {
+        printed.append({ pdfPath, preview, printer.pageLayout().pageSize().size(QPageSize::Point) });
+    });
+    auto exporter = std::make_shared<QMXPresswickPDFExporter>();
+    exporter->setPresentationWindow(&window);
+    std::optional<bool> success;
+    exporter->previewEntries({ one }, [&](bool ok, const std::optional<QMError>&) { success = ok; });
+    EXPECT_TRUE(exporter->previewOnly());
+    ASSERT_TRUE(waitFor([&] { return success.has_value(); }));
+    ASSERT_TRUE(*success);
+    exporter->runPrintOperation();
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].path, exporter->outputURL().toLocalFile());
+    EXPECT_TRUE(printed[0].preview);
+    EXPECT_NEAR(printed[0].paper.width(), 604.8, 1);
+    EXPECT_NEAR(printed[0].paper.height(), 792, 1);
+
+    // Print keeps a chosen file and shows the print dialog.
+    auto printing = std::make_shared<QMXPresswickPDFExporter>();
+    printing->setPresentationWindow(&window);
+    success.reset();
+    printing->printEntries({ one }, [&](bool ok, const std::optional<QMError>&) { success = ok; });
+    ASSERT_TRUE(waitFor([&] { return success.has_value(); }));
+    ASSERT_TRUE(*success);
+    printing->runPrintOperation();
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_FALSE(printed[1].preview);
+}
+
+TEST_F(QMXExportersTest, cancelling_the_render_reports_failure_without_an_error)
+{
+    QList<QMEntry*> entries;
+    for (int index = 0; index < 3; ++index)
+        entries.append(entry(travel, day(3, index + 1), QStringLiteral("Entry %1").arg(index)));
+    auto exporter = std::make_shared<QMXPresswickPDFExporter>();
+    std::optional<bool> success;
+    std::optional<QMError> error;
+    exporter->exportEntries(entries, QUrl::fromLocalFile(path(QStringLiteral("cancelled.pdf"))),
+                            [&](bool ok, const std::optional<QMError>& failure) {
+                                success = ok;
+                                error = failure;
+                            });
+    exporter->cancelExport();
+    ASSERT_TRUE(waitFor([&] { return success.has_value(); }));
+    EXPECT_FALSE(*success);
+    EXPECT_FALSE(error.has_value());
+}
+
+} // namespace
