@@ -1,6 +1,5 @@
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Logging/QMLog.h"
 #include "platform/foundation/Bundle.h"
 
@@ -65,9 +64,4 @@ std::shared_ptr<const QImage> QMCoreBundle::imageNamed(const QString& name)
     if (image)
         table.images.insert(registeredName, image);
     return image;
-}
-
-std::optional<QColor> QMCoreBundle::colorNamed(const QString& name)
-{
-    return qm_colorNamed(name);
 }

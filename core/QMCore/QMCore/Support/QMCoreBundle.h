@@ -1,15 +1,13 @@
 #pragma once
 // The core framework's bundle (its resource directory, share/quillmark/QMCore
-// beside the library) and the images and named colours it carries: the one
-// place through which the kit, the application and the core itself reach
-// them.
+// beside the library) and the images it carries: the one place through
+// which the kit, the application and the core itself reach them. Its named
+// colours are read by qm_colorNamed() (Appearance/QMPaletteColors.h).
 
-#include <QColor>
 #include <QImage>
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 namespace platform {
 class Bundle;
@@ -29,6 +27,4 @@ public:
     // and both answer the same image object. The first request loads the
     // file; a name without a file answers none and registers nothing.
     static std::shared_ptr<const QImage> imageNamed(const QString& name);
-    // The named colour of the bundle's colour resources; none when absent.
-    static std::optional<QColor> colorNamed(const QString& name);
 };

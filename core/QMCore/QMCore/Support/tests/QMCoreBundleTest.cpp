@@ -49,12 +49,4 @@ TEST(QMCoreBundle, namesWithoutAResourceAnswerNone)
     }
 }
 
-TEST(QMCoreBundle, namedColoursComeFromTheColourResources)
-{
-    const auto blue = QMCoreBundle::colorNamed(QStringLiteral("quillmarkBlue"));
-    ASSERT_TRUE(blue);
-    EXPECT_TRUE(blue->isValid());
-    EXPECT_FALSE(QMCoreBundle::colorNamed(QStringLiteral("noSuchColour")));
-}
-
 } // namespace
