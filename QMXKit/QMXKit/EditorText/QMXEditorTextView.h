@@ -125,6 +125,10 @@ public:
     void setGrammarCheckingEnabled(bool enabled) override;
     void setAutomaticSpellingCorrectionEnabled(bool enabled) override;
     void insertText(const QString& text, platform::TextRange replacementRange = platform::TextRange::notFound()) override;
+    // The input system's inline completion inside marked text shows as
+    // provisional text (QMXEditorTextViewMarkedText.cpp).
+    void setMarkedText(const platform::AttributedString& text, platform::TextRange selectedRange,
+        platform::TextRange replacementRange) override;
     void deleteBackward() override;
     // Typed and pasted text goes through the rich storage's own replace,
     // which carries the line's style and the inline styles over to it.

@@ -3,6 +3,8 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
 #include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
 #include "platform/foundation/NotificationCenter.h"
@@ -264,6 +266,69 @@ TEST(QMXEditorTextView, typed_text_takes_the_style_of_its_line_and_markdown_shor
         }
         EXPECT_EQ(w.editor->string(), QString::fromLatin1(c.markdown)) << c.keys;
     }
+}
+
+// Types `keys`, "\n" standing for the Return key.
+void editorTypeWithReturns(QMXEditorTextView& view, const QString& keys)
+{
+    const QStringList parts = keys.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(&view, Qt::Key_Return);
+        QTest::keyClicks(&view, parts[i]);
+    }
+}
+
+TEST(QMXEditorTextView, return_continues_a_typed_list_and_an_empty_item_ends_it)
+{
+    const struct {
+        const char* keys;
+        const char* literal;  // the text with markdown shortcuts off: markers stay characters
+        const char* markdown; // with them on: markers become line styles
+    } cases[] = {
+        { "- a\nb", "- a\n- b", "- a\n- b\n" },
+        { "1. a\nb", "1. a\nb", "1. a\n2. b\n" },
+        { "- [ ] a\nb", "- [ ] a\n- [ ] b", "- [ ] a\n- [ ] b\n" },
+        // The empty item ends the list: "after" is a plain line (checked below).
+        { "- a\n\nafter", "- a\n\nafter", nullptr },
+    };
+    for (const auto& c : cases) {
+        EditorWindow literal;
+        literal.editor->textStorage().setAutoStyleMarkdownSyntax(false);
+        editorTypeWithReturns(literal.textView(), QString::fromUtf8(c.keys));
+        EXPECT_EQ(literal.text().toStdString(), c.literal) << "shortcuts off: " << c.keys;
+        EXPECT_EQ(literal.textView().selectedRange(), TextRange(literal.text().size(), 0)) << c.keys;
+
+        EditorWindow styled;
+        editorTypeWithReturns(styled.textView(), QString::fromUtf8(c.keys));
+        if (c.markdown) {
+            EXPECT_EQ(styled.editor->string().toStdString(), c.markdown) << "shortcuts on: " << c.keys;
+            continue;
+        }
+        const QString text = styled.text();
+        ASSERT_TRUE(text.startsWith(QStringLiteral("a\nafter"))) << text.toStdString();
+        const auto itemStyle = lineStyleIn(styled.editor->textStorage().attribute(QMTextAttributes::lineStyle(), 0));
+        const auto afterStyle = lineStyleIn(styled.editor->textStorage().attribute(QMTextAttributes::lineStyle(), 2));
+        ASSERT_TRUE(itemStyle);
+        EXPECT_TRUE(itemStyle->isListItem());
+        EXPECT_FALSE(afterStyle && afterStyle->isListItem()) << "the list ended at the empty item";
+    }
+}
+
+TEST(QMXEditorTextView, an_inline_completion_in_marked_text_shows_as_provisional_text)
+{
+    EditorWindow w;
+    QTest::keyClicks(&w.textView(), QStringLiteral("see "));
+    platform::MutableAttributedString marked { platform::AttributedString(QStringLiteral("tomorrow")) };
+    marked.addAttribute(QStringLiteral("NSTextCompletion"), true, TextRange(2, 6));
+    // No replacement location: the marks go where the view put the marked text.
+    w.textView().setMarkedText(marked, TextRange(2, 0), TextRange::notFound());
+    ASSERT_EQ(w.textView().markedRange(), TextRange(4, 8));
+    TextRange run;
+    const QVariant provisional = w.editor->textStorage().attribute(QMTextAttributes::provisional(), 6, &run);
+    EXPECT_EQ(provisional, QVariant(true));
+    EXPECT_EQ(run, TextRange(6, 6));
+    EXPECT_FALSE(w.editor->textStorage().attribute(QMTextAttributes::provisional(), 4).isValid());
 }
 
 TEST(QMXEditorTextView, views_in_the_document_surface_stand_at_their_document_frame_and_scroll_with_the_text)

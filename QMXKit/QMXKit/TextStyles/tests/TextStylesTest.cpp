@@ -138,4 +138,38 @@ TEST(QMFontLoader, a_folder_of_font_files_is_registered_once)
     EXPECT_EQ(QMFontLoader::registerFontsInFolder(dir.path()), 1);
     EXPECT_EQ(QMFontLoader::registerFontsInFolder(dir.path()), 0);
     EXPECT_EQ(QMFontLoader::registerFontsInFolder(dir.path() + QStringLiteral("/missing")), 0);
+    EXPECT_TRUE(QMFontLoader::registeredFontFiles().contains(QDir(dir.path()).filePath(QStringLiteral("Bundled.ttf"))));
+}
+
+TEST(QMFontLoader, truetype_files_come_before_opentype_ones_and_refused_files_are_logged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    // An OpenType name sorts first, yet TrueType files are registered first.
+    ASSERT_TRUE(QFile::copy(source, QDir(dir.path()).filePath(QStringLiteral("A.otf"))));
+    ASSERT_TRUE(QFile::copy(source, QDir(dir.path()).filePath(QStringLiteral("B.ttf"))));
+    QFile broken(QDir(dir.path()).filePath(QStringLiteral("C.ttf")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a font");
+    broken.close();
+    QDir(dir.path()).mkdir(QStringLiteral("Fonts"));
+    ASSERT_TRUE(QFile::copy(source, QDir(dir.path()).filePath(QStringLiteral("Fonts/Nested.ttf"))));
+
+    const QStringList before = QMFontLoader::registeredFontFiles();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(QMFontLoader::registerFontsInFolder(dir.path()), 2);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    const QStringList added = QMFontLoader::registeredFontFiles().mid(before.size());
+    EXPECT_EQ(added, (QStringList { QDir(dir.path()).filePath(QStringLiteral("B.ttf")),
+                                    QDir(dir.path()).filePath(QStringLiteral("A.otf")) }));
+    EXPECT_NE(logged.find("Error loading font(s), errors: ("), std::string::npos) << logged;
+    EXPECT_NE(logged.find("C.ttf"), std::string::npos) << logged;
+
+    // A folder without font files registers and logs nothing.
+    QTemporaryDir empty;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(QMFontLoader::registerFontsInFolder(empty.path()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string());
+    EXPECT_EQ(QMFontLoader::registeredFontFiles().size(), before.size() + 2);
 }

@@ -2,6 +2,7 @@
 
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Logging/QMForceNSLog.h"
 
 #include "platform/foundation/Bundle.h"
 
@@ -13,16 +14,16 @@
 
 namespace {
 
-std::mutex& fontLoaderLock()
-{
-    static std::mutex lock;
-    return lock;
-}
+struct FontLoaderState {
+    std::mutex lock;
+    QSet<QString> folders;
+    QStringList files;
+};
 
-QSet<QString>& registeredFontFolders()
+FontLoaderState& fontLoaderState()
 {
-    static QSet<QString> folders;
-    return folders;
+    static FontLoaderState state;
+    return state;
 }
 
 } // namespace
@@ -34,7 +35,7 @@ void QMFontLoader::registerCoreFonts()
 
 int QMFontLoader::registerFontsFromBundle(const platform::Bundle& bundle)
 {
-    return registerFontsInFolder(QDir(bundle.path()).filePath(QStringLiteral("Fonts")));
+    return registerFontsInFolder(bundle.path());
 }
 
 int QMFontLoader::registerFontsInFolder(const QString& folder)
@@ -42,17 +43,34 @@ int QMFontLoader::registerFontsInFolder(const QString& folder)
     if (!haveFontSystem())
         return 0;
     const QString key = QDir::cleanPath(QDir(folder).absolutePath());
-    std::lock_guard lock(fontLoaderLock());
-    if (registeredFontFolders().contains(key))
+    FontLoaderState& state = fontLoaderState();
+    std::lock_guard lock(state.lock);
+    if (state.folders.contains(key))
         return 0;
-    registeredFontFolders().insert(key);
-    int added = 0;
+    state.folders.insert(key);
     const QDir dir(key);
-    const QStringList files = dir.entryList({ QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.ttc") },
-        QDir::Files, QDir::Name);
-    for (const QString& file : files) {
-        if (QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0)
+    QStringList candidates;
+    for (const char* pattern : { "*.ttf", "*.otf" })
+        candidates += dir.entryList({ QString::fromLatin1(pattern) }, QDir::Files, QDir::Name);
+    int added = 0;
+    QStringList refused;
+    for (const QString& file : candidates) {
+        const QString path = dir.filePath(file);
+        if (QFontDatabase::addApplicationFont(path) >= 0) {
+            state.files.append(path);
             ++added;
+        } else {
+            refused.append(path + QStringLiteral(": not a usable font file"));
+        }
     }
+    if (!refused.isEmpty())
+        QMForceNSLog(refused.join(QStringLiteral(", ")));
     return added;
+}
+
+QStringList QMFontLoader::registeredFontFiles()
+{
+    FontLoaderState& state = fontLoaderState();
+    std::lock_guard lock(state.lock);
+    return state.files;
 }

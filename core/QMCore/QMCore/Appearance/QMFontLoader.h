@@ -1,13 +1,16 @@
 #pragma once
 // Font files that ship inside bundles, registered with the font system
-// once per bundle: every .ttf, .otf and .ttc file of the bundle's "Fonts"
-// folder (none there: nothing registered). Registering needs the font
-// system of a GUI application; without one nothing happens and the bundle
-// counts as not yet registered.
+// once per folder: the .ttf files, then the .otf files, at the top level of
+// a bundle's resources (none there: nothing registered, nothing logged).
+// Files the font system refuses are logged past the logging framework
+// (QMForceNSLog). Registering needs the font system of a GUI application;
+// without one nothing happens and the folder counts as not yet registered.
 //
-// Thread: any; registration is serialised.
+// Thread: any; registration and the list of registered files are guarded
+// by one lock.
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 class Bundle;
@@ -24,4 +27,6 @@ public:
     // The fonts in `folder`; answers how many files were added this time
     // (0 when the folder was registered before).
     static int registerFontsInFolder(const QString& folder);
+    // The font files registered so far, in the order they were added.
+    static QStringList registeredFontFiles();
 };

@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,38 @@ bool hasInlineEmphasis(const TextAttributes& attributes)
 {
     return QMTextAttributes::flag(attributes, QMTextAttributes::inlineCode()) || QMTextAttributes::flag(attributes, QMTextAttributes::italic())
         || QMTextAttributes::flag(attributes, QMTextAttributes::bold()) || QMTextAttributes::flag(attributes, QMTextAttributes::strikethrough());
+}
+
+bool markdownIsLineBreak(QChar character)
+{
+    return character == u'\n' || character == u'\r' || character == QChar(0x2028) || character == QChar(0x2029);
+}
+
+qsizetype markdownLongestBacktickRun(const QString& text)
+{
+    qsizetype longest = 0;
+    qsizetype current = 0;
+    for (const QChar character : text) {
+        current = character == u'`' ? current + 1 : 0;
+        longest = std::max(longest, current);
+    }
+    return longest;
+}
+
+// Inline code between backticks: one, or more than any backtick run of
+// the code (with a space inside each mark when the code starts or ends with
+// a backtick), so a backtick in the code cannot close the span.
+QString markdownWrappedInlineCode(const QString& code, bool useZWSpace)
+{
+    if (code.isEmpty())
+        return code;
+    const qsizetype inner = markdownLongestBacktickRun(code);
+    const QString mark(inner + 1, QLatin1Char('`'));
+    const bool pad = inner > 0 && (code.startsWith(u'`') || code.endsWith(u'`'));
+    QString wrapped = mark + (pad ? QStringLiteral(" ") : QString()) + code + (pad ? QStringLiteral(" ") : QString()) + mark;
+    if (useZWSpace)
+        wrapped = ZeroWidthSpace + wrapped + ZeroWidthSpace;
+    return wrapped;
 }
 
 QUrl linkTarget(const QVariant& value)
@@ -97,12 +131,44 @@ QString QMAttributedStringMarkdownConverter::unescapeCommonSyntaxChars(const QSt
 QString QMAttributedStringMarkdownConverter::convertAttributedStringToMarkdown(const AttributedString& attributedString)
 {
     m_conversion = std::make_unique<Conversion>(attributedString);
+    const QString& string = attributedString.string();
+    const auto& runs = attributedString.runs();
+    const auto inCodeBlock = [&](const auto& run) {
+        const auto lineStyle = m_conversion->analyzer.lineStyleAtLocation(run.range.location);
+        return lineStyle && lineStyle->isCodeBlock()
+            && !QMTextAttributes::flag(run.attributes, QMTextAttributes::horizontalRuleLine());
+    };
     QString markdown;
-    for (const auto& run : attributedString.runs())
-        markdown += convertString(attributedString.string().mid(run.range.location, run.range.length), run.range,
-                                  run.attributes);
+    markdown.reserve(string.size() + string.size() / 8);
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        const auto& run = runs[index];
+        if (inCodeBlock(run)) {
+            // Consecutive code-block lines are one block: one fence around
+            // all of them, their text as it stands.
+            qsizetype end = run.range.end();
+            while (index + 1 < runs.size() && inCodeBlock(runs[index + 1]))
+                end = runs[++index].range.end();
+            markdown += fencedCodeBlock(string.mid(run.range.location, end - run.range.location));
+            continue;
+        }
+        markdown += convertString(string.mid(run.range.location, run.range.length), run.range, run.attributes);
+    }
     m_conversion.reset();
     return markdown;
+}
+
+QString QMAttributedStringMarkdownConverter::fencedCodeBlock(const QString& code)
+{
+    // Line breaks at the end stay after the closing fence, as they separate
+    // the block from what follows.
+    qsizetype bodyEnd = code.size();
+    while (bodyEnd > 0 && markdownIsLineBreak(code.at(bodyEnd - 1)))
+        --bodyEnd;
+    const QString body = code.left(bodyEnd);
+    // A fence longer than any backtick run of the code, so code that holds
+    // "```" cannot end the block early.
+    const QString fence(std::max<qsizetype>(3, markdownLongestBacktickRun(body) + 1), QLatin1Char('`'));
+    return fence + QLatin1Char('\n') + body + QLatin1Char('\n') + fence + QLatin1Char('\n') + code.mid(bodyEnd);
 }
 
 QString QMAttributedStringMarkdownConverter::convertString(const QString& string, TextRange range,
@@ -122,18 +188,20 @@ QString QMAttributedStringMarkdownConverter::convertString(const QString& string
     const bool separatorAfter =
         range.end() >= length || QMEditorContentSupport::isSeparatorCharacterAtLocation(whole, range.end());
 
-    QString result = escapedMarkdownSyntaxFromString(string, TextRange(range.location, string.size()));
-
     if (QMTextAttributes::flag(attributes, QMTextAttributes::horizontalRuleLine())) {
         return (separatorBefore ? QString() : QStringLiteral("\n")) + QStringLiteral("---")
             + (separatorAfter ? QString() : QStringLiteral("\n"));
     }
 
-    if (lineStyle && lineStyle->isCodeBlock()) {
-        replaceTrimmedStringWithResultOfBlock(
-            result, [](const QString& trimmed) { return QStringLiteral("```\n%1\n```\n").arg(trimmed); });
+    const bool code = QMTextAttributes::flag(attributes, QMTextAttributes::inlineCode());
+    // Code keeps its characters: a backslash would show inside it.
+    const bool codeBlock = lineStyle && lineStyle->isCodeBlock();
+    QString result = code || codeBlock ? string
+                                       : escapedMarkdownSyntaxFromString(string, TextRange(range.location, string.size()));
+
+    if (codeBlock) {
+        result = fencedCodeBlock(result);
     } else {
-        const bool code = QMTextAttributes::flag(attributes, QMTextAttributes::inlineCode());
         const bool italic = QMTextAttributes::flag(attributes, QMTextAttributes::italic());
         const bool bold = QMTextAttributes::flag(attributes, QMTextAttributes::bold());
         const bool strikethrough = QMTextAttributes::flag(attributes, QMTextAttributes::strikethrough());
@@ -162,8 +230,11 @@ QString QMAttributedStringMarkdownConverter::convertString(const QString& string
                 && !emphasisAt(range.end());
             replaceTrimmedStringWithResultOfBlock(result, [&](const QString& trimmed) {
                 QString wrapped = trimmed;
-                for (qsizetype i = 0; i < marks.size(); ++i)
-                    wrapped = stringByWrapping(wrapped, marks.at(i), i == 0 && (!isolated || marks.size() > 1));
+                for (qsizetype i = 0; i < marks.size(); ++i) {
+                    const bool zwSpace = i == 0 && (!isolated || marks.size() > 1);
+                    wrapped = code && i == 0 ? markdownWrappedInlineCode(wrapped, zwSpace)
+                                             : stringByWrapping(wrapped, marks.at(i), zwSpace);
+                }
                 return wrapped;
             });
         }

@@ -38,10 +38,17 @@ public:
     // produced. The replacement table is built once per process.
     static QString removeEscapes(const QString& string);
 
+    // Code (inline code and code-block lines) is written as it stands,
+    // never escaped; consecutive code-block lines share one fence.
     QString convertAttributedStringToMarkdown(const platform::AttributedString& attributedString);
     // The markdown of one run: `string` is the run's text at `range` of the
-    // text being converted (outside a conversion, of an empty text).
+    // text being converted (outside a conversion, of an empty text). A run
+    // of a code-block line is fenced on its own.
     QString convertString(const QString& string, platform::TextRange range, const platform::TextAttributes& attributes);
+    // `code` between an opening fence line and a closing one; line breaks
+    // at its end follow the closing fence. The fence is three backticks, or
+    // one more than the longest backtick run of the code.
+    static QString fencedCodeBlock(const QString& code);
     // Every syntax string replaced by a backslash followed by it, in
     // syntaxChars() order (backslash first, so added backslashes are not
     // doubled). `range` must cover the whole string; any other range is a

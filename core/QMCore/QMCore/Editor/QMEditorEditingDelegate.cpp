@@ -3,6 +3,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/QMEntryTextEditingProcessor.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextStorage.h"
 #include "QMCore/Logging/QMLog.h"
@@ -41,6 +42,13 @@ QMEditorEditingDelegate::QMEditorEditingDelegate(QMEditorRichContentMutator& mut
 }
 
 QMEditorEditingDelegate::~QMEditorEditingDelegate() = default;
+
+QMEditorEditingProcessor* QMEditorEditingDelegate::editingProcessor() const
+{
+    if (!m_editingProcessor)
+        m_editingProcessor = std::make_shared<QMEntryTextEditingProcessor>();
+    return m_editingProcessor.get();
+}
 
 QMEditorEditingDelegate::Callback QMEditorEditingDelegate::textChangedCallback() const
 {

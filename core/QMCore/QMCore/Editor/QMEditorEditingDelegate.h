@@ -6,8 +6,8 @@
 //    and cut to the room left below the editor's limit of 409,600 UTF-16
 //    units (the room counts the replaced range as free).
 //  - Typing over protected content (embedded objects) keeps that content.
-//  - List-continuation rules may replace the change (an installed
-//    processor; none by default).
+//  - List-continuation rules may replace the change (Return, Tab,
+//    Backspace and Space at list and header markers of markdown text).
 //  - Every change it makes itself goes through the content mutator, so it
 //    is undoable and reported.
 //  - Selection changes scroll the caret to the middle of the view (when
@@ -61,8 +61,10 @@ public:
     // Held weakly.
     std::shared_ptr<QMEditorTextViewDelegate> textViewDelegate() const { return m_textViewDelegate.lock(); }
     void setTextViewDelegate(const std::shared_ptr<QMEditorTextViewDelegate>& delegate) { m_textViewDelegate = delegate; }
-    // The list-continuation rules; none until one is installed.
-    QMEditorEditingProcessor* editingProcessor() const { return m_editingProcessor.get(); }
+    // The list-continuation rules: the markdown editor's list rules
+    // (QMEntryTextEditingProcessor), made on first use, unless others were
+    // installed.
+    QMEditorEditingProcessor* editingProcessor() const;
     void setEditingProcessor(std::shared_ptr<QMEditorEditingProcessor> processor)
     {
         m_editingProcessor = std::move(processor);
@@ -107,7 +109,7 @@ private:
     Callback m_selectionChangedCallback;
     platform::TextAttributes m_textViewAttributes;
     std::weak_ptr<QMEditorTextViewDelegate> m_textViewDelegate;
-    std::shared_ptr<QMEditorEditingProcessor> m_editingProcessor;
+    mutable std::shared_ptr<QMEditorEditingProcessor> m_editingProcessor;
     // Liveness token that deferred blocks hold weakly.
     std::shared_ptr<QMEditorEditingDelegate*> m_self;
 };

@@ -10,10 +10,6 @@
 
 namespace {
 
-// The departure an open-ended stay is stored with (the store's distant
-// future).
-const QDateTime kOpenEndedDeparture(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
-
 QStringList deviceIdentifiersShownInFeed(platform::ManagedObjectContext& context)
 {
     platform::FetchRequest request = QMDevice::fetchRequest();
@@ -43,7 +39,7 @@ QList<QMVisit*> QMVisitsThatShouldDisplayInTimeSpan(const QMActivityFeedDataInpu
     platform::Predicate predicate = (arrival.greaterThan(start) && arrival.lessThan(end))
         || (departure.greaterThan(start) && departure.lessThan(end))
         || (arrival.lessThanOrEqualTo(start) && departure.equalTo(nullptr))
-        || (arrival.lessThan(start) && departure.greaterThan(end) && departure.notEqualTo(kOpenEndedDeparture));
+        || (arrival.lessThan(start) && departure.greaterThan(end) && departure.notEqualTo(QMVisitOpenEndedDeparture));
     const QStringList devices = deviceIdentifiersShownInFeed(context);
     if (!devices.isEmpty())
         predicate = predicate && Expression::keyPath(QMVisitAttributes::deviceIdentifier()).in(devices);

@@ -12,6 +12,9 @@
 
 class QMLocation;
 
+// A still running stay may be stored with this departure.
+inline const QDateTime QMVisitOpenEndedDeparture(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
+
 class QMVisit : public _QMVisit {
 public:
     // The recorded visit whose span holds `date` (arrived at or before it,

@@ -3,7 +3,39 @@
 #include "QMCore/Logging/QMLog.h"
 #include "platform/foundation/Bundle.h"
 
+#include <QHash>
 #include <QtGlobal>
+
+#include <mutex>
+
+namespace {
+
+// The process-wide table of named images.
+struct CoreNamedImages {
+    std::mutex lock;
+    QHash<QString, std::shared_ptr<const QImage>> images;
+};
+
+CoreNamedImages& coreNamedImages()
+{
+    static CoreNamedImages table;
+    return table;
+}
+
+std::shared_ptr<const QImage> coreLoadImageResource(const platform::Bundle& bundle, const QString& name)
+{
+    for (const char* extension : { "png", "jpg", "jpeg", "svg" }) {
+        const QString path = bundle.pathForResource(name, QString::fromLatin1(extension));
+        if (path.isEmpty())
+            continue;
+        QImage image(path);
+        if (!image.isNull())
+            return std::make_shared<const QImage>(std::move(image));
+    }
+    return nullptr;
+}
+
+} // namespace
 
 platform::Bundle& QMCoreBundle::bundle()
 {
@@ -14,4 +46,22 @@ platform::Bundle& QMCoreBundle::bundle()
         return &platform::Bundle::main();
     }();
     return *bundle;
+}
+
+std::shared_ptr<const QImage> QMCoreBundle::imageNamed(const QString& name)
+{
+    const platform::Bundle& core = bundle();
+    const QString prefix = core.bundleIdentifier() + QLatin1Char('-');
+    const bool prefixed = name.startsWith(prefix);
+    const QString registeredName = prefixed ? name : prefix + name;
+    const QString resourceName = prefixed ? name.mid(prefix.size()) : name;
+
+    CoreNamedImages& table = coreNamedImages();
+    const std::lock_guard guard(table.lock);
+    if (const auto found = table.images.constFind(registeredName); found != table.images.constEnd())
+        return *found;
+    std::shared_ptr<const QImage> image = coreLoadImageResource(core, resourceName);
+    if (image)
+        table.images.insert(registeredName, image);
+    return image;
 }

@@ -103,6 +103,63 @@ TEST(QMAttributedStringMarkdownConverter, convertsRunsToMarkdown)
         EXPECT_EQ(converter.convertAttributedStringToMarkdown(c.text), c.expected) << c.name;
 }
 
+TEST(QMAttributedStringMarkdownConverter, codeIsWrittenAsItStandsWithOneFencePerBlock)
+{
+    const TextAttributes code = attrs({ &C });
+    const ConversionCase cases[] = {
+        { "inline code keeps its dots and brackets",
+          TextBuilder().text("use ").text("a.b[0]*", code).text(" now.").build(), QStringLiteral("use `a.b[0]*` now\\.") },
+        { "nested marks around inline code",
+          TextBuilder().text("x ").text("a.b", attrs({ &C, &B, &I, &S })).text(" y").build(),
+          QStringLiteral("x ~~***") + ZW + "`a.b`" + ZW + "***~~ y" },
+        { "a backtick in inline code lengthens the marks",
+          TextBuilder().text("say ").text("a`b", code).text(" ok").build(), QStringLiteral("say ``a`b`` ok") },
+        { "inline code at a backtick gets inner spaces",
+          TextBuilder().text("say ").text("`x", code).text(" ok").build(), QStringLiteral("say `` `x `` ok") },
+        { "three code lines share one fence",
+          TextBuilder()
+              .text("intro\n")
+              .styled("a.b\n", codeStyle())
+              .styled("  x = [1] * 2;\n", codeStyle())
+              .styled("#include <y_z>\n", codeStyle())
+              .text("after")
+              .build(),
+          QStringLiteral("intro\n```\na.b\n  x = [1] * 2;\n#include <y_z>\n```\n\nafter") },
+        { "a bold run inside a code line stays plain code",
+          TextBuilder().text("let ", with(attrs({ &B }), QMTextAttributes::lineStyle(), platform::attributeValue(codeStyle()))).build(),
+          QStringLiteral("```\nlet \n```\n") },
+        { "code holding a fence gets a longer one",
+          TextBuilder().styled("```\n", codeStyle()).styled("x\n", codeStyle()).build(),
+          QStringLiteral("````\n```\nx\n````\n\n") },
+        { "two blocks apart get a fence each",
+          TextBuilder().styled("a\n", codeStyle()).text("mid\n").styled("b", codeStyle()).build(),
+          QStringLiteral("```\na\n```\n\nmid\n```\nb\n```\n") },
+    };
+    AttributedMarkdown converter;
+    for (const auto& c : cases)
+        EXPECT_EQ(converter.convertAttributedStringToMarkdown(c.text), c.expected) << c.name;
+
+    EXPECT_EQ(AttributedMarkdown::fencedCodeBlock(QStringLiteral("a.b\n\n")), QStringLiteral("```\na.b\n```\n\n\n"));
+}
+
+TEST(QMAttributedStringMarkdownConverter, blockMarksOfAWholeEntry)
+{
+    const ConversionCase cases[] = {
+        { "a number sign at a line start is escaped", TextBuilder().text("# not a title\n#tag").build(),
+          QStringLiteral("\\# not a title\n#tag") },
+        { "list levels one to three",
+          TextBuilder()
+              .styled("one\n", listStyle(QMTextLineListStyleBullet, 0, false, 1))
+              .styled("two\n", listStyle(QMTextLineListStyleNumbered, 1, false, 2))
+              .styled("three", listStyle(QMTextLineListStyleChecked, 0, false, 3))
+              .build(),
+          QStringLiteral("- one\n\t1. two\n\t\t- [ ] three") },
+    };
+    AttributedMarkdown converter;
+    for (const auto& c : cases)
+        EXPECT_EQ(converter.convertAttributedStringToMarkdown(c.text), c.expected) << c.name;
+}
+
 TEST(QMAttributedStringMarkdownConverter, levelsBeyondTheEditorsRangeAreCapped)
 {
     // The raw initialiser takes any level; the markdown repeats a character

@@ -1,0 +1,14 @@
+#include "QMXKit/EditorText/QMXEditorTextView.h"
+
+#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/QMTextStorageLineStyles.h"
+
+void QMXEditorTextView::setMarkedText(const platform::AttributedString& text, platform::TextRange selectedRange,
+    platform::TextRange replacementRange)
+{
+    platform::TextView::setMarkedText(text, selectedRange, replacementRange);
+    // The platform has stored the marked text: its range is where the
+    // completion runs lie, whatever range the input system named.
+    if (hasMarkedText() && dynamic_cast<QMRichTextStorage*>(textStorage()))
+        qm_applyAttributesFromMarkedText(richTextStorage(), text, markedRange());
+}

@@ -1,0 +1,20 @@
+#include "QMCore/WebClient/QMWebFilterError.h"
+
+#include "QMCore/WebClient/QMHTTPResponseFilter.h"
+
+#include <any>
+
+QMError QMWebFilterErrorMake(QMWebFilterError code)
+{
+    return QMError(QMWebFilterErrorDomain, static_cast<int>(code));
+}
+
+QMStatus QMWebErrorFilterCheckReply(const QByteArray& data, const QMURLResponse& response)
+{
+    if (!response.isHTTP)
+        return QMWebFilterErrorMake(QMWebFilterError::nonHTTPResponse);
+    QMError error;
+    if (!QMWebErrorFilter::defaultFilter()->filterObject(std::any(data), response, &error))
+        return error;
+    return {};
+}
