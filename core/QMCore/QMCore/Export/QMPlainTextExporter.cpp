@@ -20,9 +20,12 @@ const QString kEntrySeparator = QStringLiteral("\n\n");
 QString longDateAndTime(const QDateTime& date, const std::optional<QTimeZone>& zone)
 {
     // One per thread: it keeps its ICU formatter from one entry to the next.
-    thread_local QMLocalizedDateFormatter formatter;
-    formatter.setDateStyle(QMLocalizedDateFormatter::Style::longStyle);
-    formatter.setTimeStyle(QMLocalizedDateFormatter::Style::longStyle);
+    thread_local QMLocalizedDateFormatter formatter = [] {
+        QMLocalizedDateFormatter made;
+        made.setDateStyle(QMLocalizedDateFormatter::Style::longStyle);
+        made.setTimeStyle(QMLocalizedDateFormatter::Style::longStyle);
+        return made;
+    }();
     formatter.setTimeZone(zone);
     return formatter.stringFromDate(date.isValid() ? date : QDateTime::currentDateTimeUtc());
 }
@@ -111,9 +114,12 @@ QMStatus QMPlainTextExporter::exportEntry(QMEntry* entry, bool isFirst, QMExport
 {
     QString text = isFirst ? QString() : kEntrySeparator;
     text += metadataHeader(entry);
-    // Only in the export's context, which is never saved.
-    entry->embedAllNonEmbeddedAttachmentsInText();
-    for (QMAttachment* attachment : entry->attachmentsArray())
+    // Only in the export's context, which is never saved. Without
+    // attachments there is nothing to embed, and looking costs a text scan.
+    const QList<QMAttachment*> attachments = entry->attachmentsArray();
+    if (!attachments.isEmpty())
+        entry->embedAllNonEmbeddedAttachmentsInText();
+    for (QMAttachment* attachment : attachments)
         addAttachment(attachment);
     text += bodyText(entry);
     return writeString(text, stream);
