@@ -94,6 +94,13 @@ TEST_F(TextRendering, plain_paragraphs_encode_the_text)
     EXPECT_EQ(renderer.renderToHTML(QStringLiteral("<b>x</b> & y\nnext")),
               QStringLiteral("<p>&lt;b&gt;x&lt;/b&gt; &amp; y<br/>next</p>"));
     EXPECT_EQ(QMTextRenderer::plaintextHTMLString(QStringLiteral("a\n\nb")), QStringLiteral("<p>a<br/><br/>b</p>"));
+    // Emoji get their span in both modes, never as encoded text.
+    const QString emoji = QStringLiteral("<span class='emoji'>\U0001F600</span>");
+    EXPECT_TRUE(renderer.renderToHTML(QStringLiteral("hi \U0001F600")).contains(emoji)) << renderer.renderToHTML(QStringLiteral("hi \U0001F600")).toStdString();
+    QMTextRenderer markdown(QMTextRenderOptionMarkdown);
+    const QString html = markdown.renderToHTML(QStringLiteral("hi \U0001F600"));
+    EXPECT_TRUE(html.contains(QStringLiteral("\U0001F600</span>")) && html.contains(QStringLiteral("class=\"emoji\"")))
+        << html.toStdString();
 }
 
 TEST_F(TextRendering, titles_are_emphasised_only_when_they_are_plain_lines)
