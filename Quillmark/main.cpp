@@ -13,6 +13,7 @@
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkAppCommands.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
+#include "Quillmark/QuillmarkExportWiring.h"
 #include "Quillmark/QuillmarkImportWiring.h"
 #include "Quillmark/QuillmarkWindowWiring.h"
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
 
     QuillmarkWindowWiring::install(QMXWindowManager::shared());
     QuillmarkImportWiring::install();
+    QuillmarkExportWiring::install(&QuillmarkImportWiring::currentMainWindowController);
     QuillmarkAppDelegate delegate(QMXWindowManager::shared());
     delegate.setLaunchSteps(QuillmarkAppDelegate::applicationLaunchSteps());
     QuillmarkAppCommands::of(&delegate)->setHooks(QuillmarkAppCommands::applicationHooks());

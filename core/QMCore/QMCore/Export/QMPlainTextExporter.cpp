@@ -11,15 +11,21 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Sharing/QMParticipant.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kEntrySeparator = QStringLiteral("\n\n");
 
 QString longDateAndTime(const QDateTime& date, const std::optional<QTimeZone>& zone)
 {
-    QMLocalizedDateFormatter formatter;
-    formatter.setDateStyle(QMLocalizedDateFormatter::Style::longStyle);
-    formatter.setTimeStyle(QMLocalizedDateFormatter::Style::longStyle);
+    // One per thread: it keeps its ICU formatter from one entry to the next.
+    thread_local QMLocalizedDateFormatter formatter = [] {
+        QMLocalizedDateFormatter made;
+        made.setDateStyle(QMLocalizedDateFormatter::Style::longStyle);
+        made.setTimeStyle(QMLocalizedDateFormatter::Style::longStyle);
+        return made;
+    }();
     formatter.setTimeZone(zone);
     return formatter.stringFromDate(date.isValid() ? date : QDateTime::currentDateTimeUtc());
 }
@@ -70,8 +76,27 @@ QString QMPlainTextExporter::metadataHeader(QMEntry* entry, bool simple)
 
 QString QMPlainTextExporter::bodyText(QMEntry* entry)
 {
-    const QString markdown = QMAttributedStringMarkdownConverter::unescapeCommonSyntaxChars(entry->markdownText());
-    return QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(markdown);
+    return removingEmbeddedMedia(QMAttributedStringMarkdownConverter::unescapeCommonSyntaxChars(entry->markdownText()));
+}
+
+QString QMPlainTextExporter::removingEmbeddedMedia(const QString& text)
+{
+    QMEmbeddedURLFinder finder(QMEmbeddedURLFinder::momentTypes());
+    const QList<QMEmbeddedURLFinderResult> found = finder.findEmbeddedURLs(text);
+    if (found.isEmpty())
+        return text;
+    // The finds come in ascending order and never overlap, so the text
+    // between them is copied once.
+    QString kept;
+    kept.reserve(text.size());
+    qsizetype from = 0;
+    for (const QMEmbeddedURLFinderResult& result : found) {
+        const qsizetype start = std::max<qsizetype>(from, qsizetype(result.range.location));
+        kept.append(QStringView(text).mid(from, start - from));
+        from = std::max(from, qsizetype(result.range.location + result.range.length));
+    }
+    kept.append(QStringView(text).mid(from));
+    return kept;
 }
 
 QString QMPlainTextExporter::textOfEntries(const QList<QMEntry*>& entries, bool simpleHeaders)
@@ -89,9 +114,12 @@ QMStatus QMPlainTextExporter::exportEntry(QMEntry* entry, bool isFirst, QMExport
 {
     QString text = isFirst ? QString() : kEntrySeparator;
     text += metadataHeader(entry);
-    // Only in the export's context, which is never saved.
-    entry->embedAllNonEmbeddedAttachmentsInText();
-    for (QMAttachment* attachment : entry->attachmentsArray())
+    // Only in the export's context, which is never saved. Without
+    // attachments there is nothing to embed, and looking costs a text scan.
+    const QList<QMAttachment*> attachments = entry->attachmentsArray();
+    if (!attachments.isEmpty())
+        entry->embedAllNonEmbeddedAttachmentsInText();
+    for (QMAttachment* attachment : attachments)
         addAttachment(attachment);
     text += bodyText(entry);
     return writeString(text, stream);
