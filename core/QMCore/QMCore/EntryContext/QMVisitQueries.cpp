@@ -20,7 +20,7 @@ using platform::Predicate;
 using platform::SortDescriptor;
 
 // A still running stay may be stored with this departure.
-const QDateTime kOpenEndedDeparture(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
+const QDateTime kOpenEndedVisitDeparture(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
 
 Expression key(const QString& name)
 {
@@ -81,7 +81,7 @@ QList<QMVisit*> QMVisit::visitsHappeningDuringDate(const QDateTime& date, platfo
     QList<QMVisit*> openEnded;
     QList<QMVisit*> others;
     for (QMVisit* visit : spanning)
-        (visit->departureDate() == kOpenEndedDeparture ? openEnded : others).append(visit);
+        (visit->departureDate() == kOpenEndedVisitDeparture ? openEnded : others).append(visit);
     if (!others.isEmpty())
         return others;
     if (openEnded.isEmpty())
