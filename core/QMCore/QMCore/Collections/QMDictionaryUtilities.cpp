@@ -2,7 +2,7 @@
 
 namespace {
 
-bool isDictionary(const QVariant& value) { return value.typeId() == QMetaType::QVariantMap; }
+bool isVariantDictionary(const QVariant& value) { return value.typeId() == QMetaType::QVariantMap; }
 
 } // namespace
 
@@ -11,7 +11,7 @@ QVariantMap dictionaryByRecursivelyMergingEntriesFromDictionary(const QVariantMa
     QVariantMap result = receiver;
     for (auto it = other.cbegin(); it != other.cend(); ++it) {
         const auto existing = receiver.constFind(it.key());
-        if (existing != receiver.cend() && isDictionary(*existing) && isDictionary(it.value()))
+        if (existing != receiver.cend() && isVariantDictionary(*existing) && isVariantDictionary(it.value()))
             result.insert(it.key(),
                 dictionaryByRecursivelyMergingEntriesFromDictionary(existing->toMap(), it.value().toMap()));
         else

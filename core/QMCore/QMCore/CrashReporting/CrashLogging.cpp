@@ -12,20 +12,20 @@
 
 namespace {
 
-std::mutex& currentMutex()
+std::mutex& currentCrashLoggingMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-std::shared_ptr<CrashLogging>& currentStorage()
+std::shared_ptr<CrashLogging>& currentCrashLoggingStorage()
 {
     static std::shared_ptr<CrashLogging> current;
     return current;
 }
 
 // The language code of the current locale; none for the C locale.
-std::optional<QString> currentLanguageCode()
+std::optional<QString> crashLoggingLanguageCode()
 {
     const QLocale locale;
     if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
@@ -36,7 +36,7 @@ std::optional<QString> currentLanguageCode()
     return code;
 }
 
-std::chrono::milliseconds toMilliseconds(double seconds)
+std::chrono::milliseconds crashLoggingMilliseconds(double seconds)
 {
     return std::chrono::milliseconds(static_cast<qint64>(std::max(0.0, seconds) * 1000.0));
 }
@@ -73,8 +73,8 @@ CrashLogging::CrashLogging(std::shared_ptr<CrashLoggingDataProvider> dataProvide
 
 std::shared_ptr<CrashLogging> CrashLogging::current()
 {
-    std::lock_guard lock(currentMutex());
-    return currentStorage();
+    std::lock_guard lock(currentCrashLoggingMutex());
+    return currentCrashLoggingStorage();
 }
 
 QMResult<std::shared_ptr<CrashLogging>> CrashLogging::start()
@@ -110,8 +110,8 @@ QMResult<std::shared_ptr<CrashLogging>> CrashLogging::start()
 
     std::shared_ptr<CrashLogging> self = shared_from_this();
     {
-        std::lock_guard lock(currentMutex());
-        currentStorage() = self;
+        std::lock_guard lock(currentCrashLoggingMutex());
+        currentCrashLoggingStorage() = self;
     }
     setEventLoggingDefaultErrorLogger([](const QMError& error, const QVariantMap& userInfo) {
         if (const std::shared_ptr<CrashLogging> current = CrashLogging::current())
@@ -132,7 +132,7 @@ std::optional<FaultlineEvent> CrashLogging::beforeSend(std::optional<FaultlineEv
 
     if (!event->tags)
         event->tags = QMap<QString, QString>();
-    if (const std::optional<QString> language = currentLanguageCode())
+    if (const std::optional<QString> language = crashLoggingLanguageCode())
         event->tags->insert(QStringLiteral("locale"), *language);
     else
         event->tags->remove(QStringLiteral("locale"));
@@ -194,7 +194,7 @@ void CrashLogging::logErrorsImmediately(const QList<QMError>& errors, const std:
         });
     }
     platform::DispatchQueue::global(platform::QualityOfService::Default)
-        .async([timeout = toMilliseconds(m_flushTimeout), callback = std::move(callback)] {
+        .async([timeout = crashLoggingMilliseconds(m_flushTimeout), callback = std::move(callback)] {
             FaultlineClient::shared().flush(timeout);
             if (callback)
                 callback();
@@ -224,4 +224,4 @@ void CrashLogging::setNeedsDataRefresh()
     FaultlineClient::shared().setUser(record);
 }
 
-void CrashLogging::flushClient() const { FaultlineClient::shared().flush(toMilliseconds(m_flushTimeout)); }
+void CrashLogging::flushClient() const { FaultlineClient::shared().flush(crashLoggingMilliseconds(m_flushTimeout)); }

@@ -6,11 +6,11 @@
 
 namespace {
 
-double clampedToUnit(double value) { return value <= 0 ? 0 : std::min(value, 1.0); }
+double clampedTrackingRate(double value) { return value <= 0 ? 0 : std::min(value, 1.0); }
 
 // The configuration's value, or `disabled` while tracing is off.
 template <typename Value, typename Read>
-Value fromConfiguration(const CrashLoggingDataProvider& provider, Read read, Value disabled)
+Value fromTrackingConfiguration(const CrashLoggingDataProvider& provider, Read read, Value disabled)
 {
     const PerformanceTracking tracking = provider.performanceTracking();
     return tracking.configuration ? read(*tracking.configuration) : disabled;
@@ -26,7 +26,7 @@ PerformanceTracking::Configuration::Configuration(std::function<double()> sample
     , trackNetwork(trackNetwork)
     , trackUserInteraction(trackUserInteraction)
     , trackViewControllers(trackViewControllers)
-    , profilingRate(clampedToUnit(profilingRate))
+    , profilingRate(clampedTrackingRate(profilingRate))
 {
 }
 
@@ -50,37 +50,37 @@ std::function<double()> tracesSampler(const CrashLoggingDataProvider& provider)
 
 double profilingRate(const CrashLoggingDataProvider& provider)
 {
-    return fromConfiguration(provider, [](const auto& c) { return c.profilingRate; }, 0.0);
+    return fromTrackingConfiguration(provider, [](const auto& c) { return c.profilingRate; }, 0.0);
 }
 
 bool enableNetworkTracking(const CrashLoggingDataProvider& provider)
 {
-    return fromConfiguration(provider, [](const auto& c) { return c.trackNetwork; }, false);
+    return fromTrackingConfiguration(provider, [](const auto& c) { return c.trackNetwork; }, false);
 }
 
 bool enableFileIOTracking(const CrashLoggingDataProvider& provider)
 {
-    return fromConfiguration(provider, [](const auto& c) { return c.trackFileIO; }, false);
+    return fromTrackingConfiguration(provider, [](const auto& c) { return c.trackFileIO; }, false);
 }
 
 bool enableCoreDataTracking(const CrashLoggingDataProvider& provider)
 {
-    return fromConfiguration(provider, [](const auto& c) { return c.trackCoreData; }, false);
+    return fromTrackingConfiguration(provider, [](const auto& c) { return c.trackCoreData; }, false);
 }
 
 double tracesSampleRate(const CrashLoggingDataProvider& provider)
 {
     if (!provider.performanceTracking().isEnabled())
         return 0;
-    return clampedToUnit(tracesSampler(provider)());
+    return clampedTrackingRate(tracesSampler(provider)());
 }
 
 bool enableUIViewControllerTracking(const CrashLoggingDataProvider& provider)
 {
-    return fromConfiguration(provider, [](const auto& c) { return c.trackViewControllers; }, false);
+    return fromTrackingConfiguration(provider, [](const auto& c) { return c.trackViewControllers; }, false);
 }
 
 bool enableUserInteractionTracing(const CrashLoggingDataProvider& provider)
 {
-    return fromConfiguration(provider, [](const auto& c) { return c.trackUserInteraction; }, false);
+    return fromTrackingConfiguration(provider, [](const auto& c) { return c.trackUserInteraction; }, false);
 }

@@ -33,7 +33,7 @@ namespace {
         return safe;
     }
 
-    QVariantMap eventMap(const FaultlineEvent& event)
+    QVariantMap faultlineEventMap(const FaultlineEvent& event)
     {
         QVariantMap map {
             { QStringLiteral("event_id"), event.eventID },
@@ -112,7 +112,7 @@ FaultlineEvent CrashReportSender::crashEvent(const QString& fileName, const QByt
 
 QByteArray CrashReportSender::eventJSON(const FaultlineEvent& event)
 {
-    const QMResult<nlohmann::json> json = qm_LenientJSONFromVariant(eventMap(faultlineScrubbedEvent(event)));
+    const QMResult<nlohmann::json> json = qm_LenientJSONFromVariant(faultlineEventMap(faultlineScrubbedEvent(event)));
     return qm_CompactJSONText(json ? *json : nlohmann::json::object());
 }
 

@@ -26,9 +26,9 @@
 namespace {
 
 // How long one request may take; the flush time-out bounds every wait.
-constexpr std::chrono::seconds kRequestTimeout(30);
+constexpr std::chrono::seconds kFaultlineRequestTimeout(30);
 
-struct Queued {
+struct FaultlineQueuedEvent {
     FaultlineEvent event;
     QString reportPath; // a crash record, removed once accepted
 };
@@ -43,7 +43,7 @@ struct FaultlineClient::State {
     std::optional<platform::CrashReportDSN> dsn;
     std::shared_ptr<QMHTTPClient> http;
     std::optional<FaultlineUser> user;
-    std::deque<Queued> queue;
+    std::deque<FaultlineQueuedEvent> queue;
     QSet<QString> queuedReports;
     bool draining = false;
     platform::DispatchQueue sendQueue = platform::DispatchQueue::serial(QStringLiteral("com.quillmarkapp.faultline"));
@@ -194,7 +194,7 @@ void FaultlineClient::deliver(FaultlineEvent event, const QString& reportPath)
 void FaultlineClient::drain()
 {
     for (;;) {
-        Queued next;
+        FaultlineQueuedEvent next;
         std::shared_ptr<QMHTTPClient> http;
         platform::CrashReportDSN dsn;
         {
@@ -209,7 +209,7 @@ void FaultlineClient::drain()
             http = m_state->http;
             dsn = *m_state->dsn;
         }
-        platform::CrashReportSender sender(http, dsn, kRequestTimeout);
+        platform::CrashReportSender sender(http, dsn, kFaultlineRequestTimeout);
         const platform::CrashReportSender::Outcome outcome = sender.send(next.event);
         if (!next.reportPath.isEmpty()) {
             if (outcome == platform::CrashReportSender::Outcome::accepted && !QFile::remove(next.reportPath))

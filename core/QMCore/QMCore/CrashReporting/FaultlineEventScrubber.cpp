@@ -5,9 +5,9 @@
 
 namespace {
 
-const QString kEmailPlaceholder = QStringLiteral("[email]");
+const QString kFaultlineEmailPlaceholder = QStringLiteral("[email]");
 
-const QRegularExpression& emailPattern()
+const QRegularExpression& faultlineEmailPattern()
 {
     static const QRegularExpression pattern(
         QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9\\-]+(\\.[A-Za-z0-9\\-]+)*\\.[A-Za-z]{2,}"));
@@ -15,14 +15,14 @@ const QRegularExpression& emailPattern()
 }
 
 // A URL's query up to its fragment, whitespace or a closing quote.
-const QRegularExpression& urlQueryPattern()
+const QRegularExpression& faultlineURLQueryPattern()
 {
     static const QRegularExpression pattern(
         QStringLiteral("([A-Za-z][A-Za-z0-9+.\\-]*://[^\\s?#\"'<>]*)\\?[^\\s#\"'<>]*"));
     return pattern;
 }
 
-QUrl scrubbedURL(QUrl url)
+QUrl faultlineScrubbedURL(QUrl url)
 {
     url.setQuery(QString());
     url.setUserInfo(QString());
@@ -34,8 +34,8 @@ QUrl scrubbedURL(QUrl url)
 QString faultlineScrubbedText(const QString& text)
 {
     QString result = text;
-    result.replace(urlQueryPattern(), QStringLiteral("\\1"));
-    result.replace(emailPattern(), kEmailPlaceholder);
+    result.replace(faultlineURLQueryPattern(), QStringLiteral("\\1"));
+    result.replace(faultlineEmailPattern(), kFaultlineEmailPlaceholder);
     return result;
 }
 
@@ -45,7 +45,7 @@ QVariant faultlineScrubbedValue(const QVariant& value)
     case QMetaType::QString:
         return faultlineScrubbedText(value.toString());
     case QMetaType::QUrl:
-        return scrubbedURL(value.toUrl());
+        return faultlineScrubbedURL(value.toUrl());
     case QMetaType::QVariantMap: {
         QVariantMap map;
         const QVariantMap source = value.toMap();
@@ -92,7 +92,7 @@ FaultlineEvent faultlineScrubbedEvent(FaultlineEvent event)
     }
     if (event.user) {
         event.user->email.reset();
-        if (event.user->username && emailPattern().match(*event.user->username).hasMatch())
+        if (event.user->username && faultlineEmailPattern().match(*event.user->username).hasMatch())
             event.user->username.reset();
         if (event.user->userID)
             event.user->userID = faultlineScrubbedText(*event.user->userID);

@@ -4,13 +4,13 @@
 
 namespace {
 
-std::mutex& reporterMutex()
+std::mutex& errorReporterMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-std::shared_ptr<QMErrorReporterClient>& installedReporter()
+std::shared_ptr<QMErrorReporterClient>& installedErrorReporter()
 {
     static std::shared_ptr<QMErrorReporterClient> reporter;
     return reporter;
@@ -44,14 +44,14 @@ QString QMErrorReporterLevelName(QMErrorReporterLevel level)
 
 std::shared_ptr<QMErrorReporterClient> QMErrorReporter::sharedReporter()
 {
-    std::lock_guard lock(reporterMutex());
-    return installedReporter();
+    std::lock_guard lock(errorReporterMutex());
+    return installedErrorReporter();
 }
 
 void QMErrorReporter::setSharedReporter(std::shared_ptr<QMErrorReporterClient> client)
 {
-    std::lock_guard lock(reporterMutex());
-    installedReporter() = std::move(client);
+    std::lock_guard lock(errorReporterMutex());
+    installedErrorReporter() = std::move(client);
 }
 
 void QMErrorReporter::reportError(const QMError& error, QMErrorReporterLevel level)
