@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPixmap>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
@@ -76,6 +77,10 @@ TEST_F(CrashLoggingViewTest, shows_the_actions_and_marks_the_waited_error)
         [&] { return view.sendErrorAndWaitStatus() == CrashLoggingView::SendErrorAndWaitStatus::done; },
         std::chrono::seconds(60)));
     EXPECT_EQ(view.statusMarkLabel()->text(), QStringLiteral("✅"));
+    if (const QString directory = qEnvironmentVariable("QM_SCREENSHOT_DIR"); !directory.isEmpty()) {
+        widget->resize(widget->sizeHint());
+        EXPECT_TRUE(widget->grab().save(directory + QStringLiteral("/crash-logging-test.png")));
+    }
     const QList<QJsonObject> events = receive(1);
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].value(QStringLiteral("extra")).toObject().value(QStringLiteral("custom-userInfo-key")).toString(),
