@@ -15,6 +15,7 @@
 #include "QMXKit/Account/QMXApplicationVisibility.h"
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/Foundation/QMXSessionEvents.h"
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -263,6 +264,7 @@ void QuillmarkAppDelegate::startApplication()
 {
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     prefs.setSessionCount(prefs.sessionCount() + 1);
+    QMXSessionEvents::trackAppSessionStarted();
     m_isReady = true;
     std::vector<Block> ready = std::move(m_readyBlocks);
     m_readyBlocks.clear();

@@ -2,6 +2,7 @@
 
 #include "Quillmark/QuillmarkAppCommands.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
+#include "Quillmark/QuillmarkDeveloperMenu.h"
 #include "Quillmark/QuillmarkWebLinks.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
@@ -186,6 +187,7 @@ void QuillmarkMainMenu::populate(QMenuBar* menuBar)
     buildViewMenu(menuBar);
     buildJournalMenu(menuBar);
     buildHelpMenu(menuBar);
+    QuillmarkDeveloperMenu::addTo(menuBar);
     QList<QPointer<QMenuBar>>& bars = populatedBars();
     bars.removeAll(QPointer<QMenuBar>());
     bars.append(menuBar);

@@ -1,8 +1,9 @@
 // The main application: the start every process of the system runs (shared
-// container, kit preferences, logging into "Main", event tracking), then the
-// delegate's launch: the single-instance and data-version guards before the
-// event loop, the store (which the main application may create and migrate)
-// and the application proper once it runs.
+// container, kit preferences, logging into "Main", event tracking, crash
+// reporting), then the delegate's launch: the single-instance and
+// data-version guards before the event loop, the store (which the main
+// application may create and migrate) and the application proper once it
+// runs.
 //
 // QUILLMARK_QUIT_AFTER_LAUNCH=1 (for tests that start the program expecting
 // it to end) quits the normal way once the launch has finished.
@@ -21,6 +22,7 @@
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
+#include "QMCore/CrashReporting/QMCrashLogging.h"
 #include "QMCore/UsageEvents/QMEventTrackingLogger.h"
 #include "QMCore/Logging/QMQtMessages.h"
 #include "QMCore/Sync/QMWallE.h"
@@ -43,6 +45,7 @@ int main(int argc, char** argv)
     QMXStartProcessLogging(QMXLoggingProcess::mainApplication);
     QMEventTrackingLogger::sharedLogger().start();
     QMStartEventTracking();
+    QMCrashLogging::shared().start();
 
     // The clean-up of unused files runs to its end on the queue that
     // prepared the store, so a quit right after the launch does not cut it.

@@ -98,9 +98,9 @@ QMImageCacheProduct QMXImageCacheDatasource::produceImage(QMImageCache&, const Q
     if (source.isNull())
         return std::monostate {};
     if (imageType == QMCacheImageTypeTimelineThumbnail)
-        return aspectFilledThumbnail(source, QMXThumbnailForTimelineImageSize, 10);
+        return aspectFilledThumbnail(source, QMXThumbnailForTimelineImageSize.toSize(), 10);
     if (imageType == QMCacheImageTypePhotosThumbnail)
-        return aspectFilledThumbnail(source, QMXThumbnailForPhotosImageSize, 0);
+        return aspectFilledThumbnail(source, QMXThumbnailForPhotosImageSize.toSize(), 0);
     if (imageType == QMCacheImageTypeMultiEntryThumbnail) {
         if (source.width() <= QMXMultiEntryThumbnailMaximumWidth)
             return source;
@@ -125,12 +125,12 @@ QImage QMXImageCacheDatasource::placeholderImage(QMImageCache&, const QString&, 
 {
     if (imageType == QMCacheImageTypeTimelineThumbnail) {
         if (m_placeholderImageForTimelineThumbnail.isNull())
-            m_placeholderImageForTimelineThumbnail = producePlaceholderImage(QMXThumbnailForTimelineImageSize, 24, 10, 10);
+            m_placeholderImageForTimelineThumbnail = producePlaceholderImage(QMXThumbnailForTimelineImageSize.toSize(), 24, 10, 10);
         return m_placeholderImageForTimelineThumbnail;
     }
     if (imageType == QMCacheImageTypePhotosThumbnail) {
         if (m_placeholderImageForPhotosThumbnail.isNull())
-            m_placeholderImageForPhotosThumbnail = producePlaceholderImage(QMXThumbnailForPhotosImageSize, 58, 25);
+            m_placeholderImageForPhotosThumbnail = producePlaceholderImage(QMXThumbnailForPhotosImageSize.toSize(), 58, 25);
         return m_placeholderImageForPhotosThumbnail;
     }
     return {};

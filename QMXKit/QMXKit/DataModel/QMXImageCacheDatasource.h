@@ -5,18 +5,11 @@
 // always under the cache's ".jpg" names) and read.
 
 #include "QMCore/Attachments/QMImageCacheDatasource.h"
+#include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
 #include <QSize>
 
-// Timeline rows, calendar days, search results: 154 x 154, rounded corners
-// of radius 10, kept on disk.
-inline const QMCacheImageType QMCacheImageTypeTimelineThumbnail = QStringLiteral("timelineThumb");
-// The media grid: 400 x 400, square corners, kept on disk.
-inline const QMCacheImageType QMCacheImageTypePhotosThumbnail = QStringLiteral("photosThumb");
-// The multiple-entry view: scaled to a width of at most 400; memory only.
-inline const QMCacheImageType QMCacheImageTypeMultiEntryThumbnail = QStringLiteral("multiEntryThumb");
-inline constexpr QSize QMXThumbnailForTimelineImageSize(154, 154);
-inline constexpr QSize QMXThumbnailForPhotosImageSize(400, 400);
+// The thumbnail kinds and sizes are the kit's exported names.
 inline constexpr int QMXMultiEntryThumbnailMaximumWidth = 400;
 
 class QMXImageCacheDatasource : public QMImageCacheDatasource {

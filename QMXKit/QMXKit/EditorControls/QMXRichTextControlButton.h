@@ -58,7 +58,8 @@ public:
     void setType(QMRichTextControlType type) override { m_type = type; }
     bool isEnabled() const override { return QWidget::isEnabled(); }
     void setEnabled(bool enabled) override { QWidget::setEnabled(enabled); }
-    QSizeF requestedPadding() const override { return {}; }
+    // Zero on both sides: a default QSizeF would be (-1, -1) and shrink the frame.
+    QSizeF requestedPadding() const override { return QSizeF(0, 0); }
     QMRichTextStorage* textStorage() const override { return m_textStorage; }
     void setTextStorage(QMRichTextStorage* storage) override { m_textStorage = storage; }
     std::shared_ptr<platform::TextContainer> textContainer() const override { return m_textContainer; }

@@ -3,6 +3,7 @@
 // add, edit and remove link commands.
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
+#include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
@@ -26,7 +27,7 @@
 namespace {
 
 // The Format item's tag: the Link submenu goes just after it.
-constexpr int editorFormatMenuItemTag = 1111;
+constexpr int editorFormatMenuItemTag = static_cast<int>(formatMenuTag);
 
 const char* const editorTextFormatItems[][3] = {
     { "Header 1", "doHeader1:", "Menu item that will make the selected text a header." },

@@ -6,7 +6,8 @@ namespace {
 
 void track(const char* name)
 {
-    QMEventTrackingManager::trackEvent(QString::fromLatin1(name), {}, false);
+    // No property map at all: the events carry none.
+    QMEventTrackingManager::trackEvent(QMPathlogEvent { QString::fromLatin1(name), std::nullopt }, false);
 }
 
 } // namespace

@@ -8,22 +8,35 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-Messages::Messages()
+QString Messages::kitResourcePath()
 {
     platform::Bundle* kit = QM_OWN_BUNDLE(QStringLiteral("QMXKit"));
-    const QUrl resource = kit ? kit->urlForResource(QStringLiteral("QuoteMessages"), QStringLiteral("plist")) : QUrl();
-    const QString path = resource.toLocalFile();
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        QMXLogWarn("Unable to find messages resource file");
-        return;
-    }
-    const QMResult<QVariant> read = platform::PropertyList::readFile(path);
-    if (!read) {
+    return kit ? kit->urlForResource(QStringLiteral("QuoteMessages"), QStringLiteral("plist")).toLocalFile() : QString();
+}
+
+Messages::Messages()
+    : Messages(kitResourcePath())
+{
+}
+
+Messages::Messages(const QString& resourcePath)
+    : m_resourcePath(resourcePath)
+{
+    resetMessagesArray();
+}
+
+void Messages::resetMessagesArray()
+{
+    m_messages.clear();
+    const QMResult<QVariant> read = m_resourcePath.isEmpty() || !QFileInfo::exists(m_resourcePath)
+        ? QMResult<QVariant>(QMError(QMCocoaErrorDomain, QMFileReadNoSuchFileError))
+        : platform::PropertyList::readFile(m_resourcePath);
+    if (!read || read->typeId() != QMetaType::QVariantList) {
         QMXLogWarn("Unable to find messages resource file");
         return;
     }
     for (const QVariant& item : read->toList()) {
-        if (item.typeId() == QMetaType::QString && !item.toString().isEmpty())
+        if (item.typeId() == QMetaType::QString)
             m_messages.append(item.toString());
     }
 }
@@ -32,6 +45,7 @@ std::optional<QString> Messages::nextMessage()
 {
     if (m_messages.isEmpty())
         return std::nullopt;
-    m_current = m_messages.at(int(QRandomGenerator::global()->bounded(qsizetype(m_messages.size()))));
+    const quint32 random = QRandomGenerator::global()->generate();
+    m_current = m_messages.at(static_cast<qsizetype>(random % static_cast<quint32>(m_messages.size())));
     return m_current;
 }

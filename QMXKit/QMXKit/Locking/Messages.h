@@ -1,6 +1,7 @@
 #pragma once
-// The quotes of the lock screen: the kit's property list "QuoteMessages"
-// (an array of strings), one picked at random per lock window.
+// The quotes of the lock screen: the kit's property list "QuoteMessages.plist"
+// (an array of strings), one picked at random each time the lock screen is
+// set up.
 
 #include <QString>
 #include <QStringList>
@@ -9,22 +10,27 @@
 
 class Messages {
 public:
-    // Loads the kit's list; a missing or unreadable one leaves it empty
-    // (logged).
+    // Loads the kit's list.
     Messages();
-    explicit Messages(QStringList messages)
-        : m_messages(std::move(messages))
-    {
-    }
+    // Loads the list from the property list at `resourcePath`.
+    explicit Messages(const QString& resourcePath);
 
-    // A uniformly random quote, remembered as currentMessage(); none when
-    // the list is empty.
+    // Reads the list again: a missing or unreadable resource logs "Unable to
+    // find messages resource file" and leaves the list empty.
+    void resetMessagesArray();
+
+    // A message at a uniformly random 32-bit number modulo the list's length,
+    // remembered as currentMessage(); none for an empty list, which leaves
+    // currentMessage() as it was.
     std::optional<QString> nextMessage();
     const std::optional<QString>& currentMessage() const { return m_current; }
     const QStringList& messages() const { return m_messages; }
-    void setMessagesMask(int) { }
+
+    // The kit's "QuoteMessages.plist"; empty when the kit's bundle has none.
+    static QString kitResourcePath();
 
 private:
+    QString m_resourcePath;
     QStringList m_messages;
     std::optional<QString> m_current;
 };

@@ -15,6 +15,7 @@
 // thread the distributed notification centre delivers on (the main thread).
 
 #include "QMCore/Reminders/QMReminder.h"
+#include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
 #include "platform/foundation/Executor.h"
 #include "platform/foundation/ObserverList.h"
@@ -29,9 +30,6 @@
 #include <optional>
 
 class QMXPrefs;
-
-inline const QString QuillmarkRemindersDidChangeNotification
-    = QStringLiteral("com.quillmarkapp.QuillmarkRemindersDidChangeNotification");
 
 using QMReminderList = QList<std::shared_ptr<QMReminder>>;
 

@@ -1,68 +1,99 @@
 #pragma once
-// The crash-reporting front end: captures crashes of this process into
-// report files and sends the reports of earlier runs to the crash-report
-// service named by the provider's DSN.
+// The front end through which the system reports crashes, errors and
+// messages to the crash-report service, over the process's FaultlineClient.
+// It configures the client from the host's data provider, filters every
+// event before it is sent (beforeSend: the user's opt-out first, then tags,
+// the reporting user and an attached diagnostic log), turns errors and
+// messages into events, and lets a caller wait until events have left.
 //
-// start(), in order:
-// - a user who opted out gets neither capture nor sending (reports already
-//   on disk stay there, unsent);
-// - the signal handlers are installed, writing into reportsDirectory();
-// - an empty or unusable DSN makes sending unavailable: start() returns that
-//   error and the pending reports stay for a later launch;
-// - otherwise the pending reports are sent in the background (see
-//   CrashReportSender), each removed only once the service accepted it.
-// The provider is asked for its answers at start() and again when sending.
+// Diagnostics go to the analytics package's log (PathlogLogDebug).
 
-#include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/CrashReporting/CrashLoggingDataProvider.h"
+#include "QMCore/CrashReporting/FaultlineClient.h"
+#include "QMCore/CrashReporting/FaultlineEvent.h"
+#include "QMCore/HTTP/QMHTTPClient.h"
 
 #include "platform/foundation/QMError.h"
 
-#include <chrono>
+#include <QList>
+
+#include <functional>
 #include <memory>
 
-inline const QString CrashLoggingErrorDomain = QStringLiteral("CrashLoggingErrorDomain");
+class EventLogging;
 
-// Receives the front end's own diagnostics; none is used by this system.
-class CrashLoggingEventLogging {
+class CrashLogging : public std::enable_shared_from_this<CrashLogging> {
 public:
-    virtual ~CrashLoggingEventLogging() = default;
-};
+    // Read by nothing of this system.
+    static inline const QString forceCrashLoggingKey = QStringLiteral("force-crash-logging");
 
-class CrashLogging {
-public:
-    // `client` defaults to the QtNetwork client; `flushTimeout` bounds each
-    // report request.
-    CrashLogging(std::shared_ptr<CrashLoggingDataProvider> dataProvider,
-        std::shared_ptr<CrashLoggingEventLogging> eventLogging, std::chrono::seconds flushTimeout,
-        std::shared_ptr<QMHTTPClient> client = {});
+    // Stores the three values and does nothing else. `eventLogging` may be
+    // null (no log is ever attached); `flushTimeout` in seconds bounds each
+    // flush. `http` is the transport handed to the client at start (tests).
+    CrashLogging(std::shared_ptr<CrashLoggingDataProvider> dataProvider, std::shared_ptr<EventLogging> eventLogging,
+        double flushTimeout, std::shared_ptr<QMHTTPClient> http = {});
+    virtual ~CrashLogging() = default;
     CrashLogging(const CrashLogging&) = delete;
     CrashLogging& operator=(const CrashLogging&) = delete;
 
-    QMStatus start();
+    // Validates the DSN, configures and starts the client and becomes
+    // current(). A malformed DSN is returned as the error, with nothing
+    // started or changed. The instance must be held by a shared_ptr.
+    virtual QMResult<std::shared_ptr<CrashLogging>> start();
 
-    // Sends the pending reports now, on the calling thread (start() does this
-    // in the background). Returns how many were accepted; the DSN's error
-    // when sending is unavailable; nothing is sent for an opted-out user.
-    QMResult<int> sendPendingReports();
+    // The filter the client runs on every event before sending it.
+    virtual std::optional<FaultlineEvent> beforeSend(std::optional<FaultlineEvent> event);
 
-    // A deliberate crash (SIGABRT) to test the whole chain.
-    [[noreturn]] void crash();
+    // A test crash.
+    [[noreturn]] virtual void crash();
 
-    // "<Application Support of this process>/CrashReports", created on demand.
-    static QString reportsDirectory();
+    // One event from the error: the underlying error's description as
+    // message (else the error's), extra data from `userInfo` (the error's
+    // own when none is given) with "error-code" and "error-domain", the
+    // error's own entries written over both.
+    void logError(const QMError& error, const std::optional<QVariantMap>& userInfo = std::nullopt,
+        FaultlineLevel level = FaultlineLevel::error);
+    void logMessage(const QString& message, const std::optional<QVariantMap>& properties = std::nullopt,
+        FaultlineLevel level = FaultlineLevel::info);
+    // Captures the errors with `userInfo` and `level` as their scope, then
+    // flushes in the background and calls `callback` there, once.
+    void logErrorImmediately(const QMError& error, const std::optional<QVariantMap>& userInfo, FaultlineLevel level,
+        std::function<void()> callback);
+    void logErrorsImmediately(const QList<QMError>& errors, const std::optional<QVariantMap>& userInfo,
+        FaultlineLevel level, std::function<void()> callback);
+    // As above, flushing on the calling thread (at most about flushTimeout).
+    void logErrorAndWait(
+        const QMError& error, const std::optional<QVariantMap>& userInfo, FaultlineLevel level = FaultlineLevel::error);
+    // Hands the client a fresh user record with additionalUserData.
+    void setNeedsDataRefresh();
 
-    // What start() settled for this run.
-    bool isCapturing() const { return m_capturing; }
-    bool isSessionTrackingEnabled() const { return m_sessionTracking; }
-    const PerformanceTracking& performanceTracking() const { return m_performanceTracking; }
+    double flushTimeout() const { return m_flushTimeout; }
+    const std::shared_ptr<CrashLoggingDataProvider>& dataProvider() const { return m_dataProvider; }
+
+    // The instance started last; never cleared.
+    static std::shared_ptr<CrashLogging> current();
+
+    // Where crash records wait for the next start.
+    static QString reportsDirectory() { return FaultlineClient::reportsDirectory(); }
 
 private:
-    std::shared_ptr<CrashLoggingDataProvider> m_dataProvider;
-    std::shared_ptr<CrashLoggingEventLogging> m_eventLogging;
-    std::chrono::seconds m_flushTimeout;
-    std::shared_ptr<QMHTTPClient> m_client;
-    bool m_capturing = false;
-    bool m_sessionTracking = false;
-    PerformanceTracking m_performanceTracking;
+    void flushClient() const;
+
+    const std::shared_ptr<CrashLoggingDataProvider> m_dataProvider;
+    const std::shared_ptr<EventLogging> m_eventLogging;
+    const double m_flushTimeout;
+    const std::shared_ptr<QMHTTPClient> m_http;
+};
+
+// The user record of a reporting user: each field only when present.
+FaultlineUser faultlineUserFor(const PathlogUser& user);
+
+// The test error of the crash-logging test view: its description is
+// "<title> (code <code>)".
+struct FaultlineTestError {
+    QString title;
+    int code = 0;
+    static inline const QString domain = QStringLiteral("FaultlineTestError");
+    QString errorDescription() const;
+    QMError error() const;
 };

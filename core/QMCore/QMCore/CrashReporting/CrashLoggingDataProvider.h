@@ -1,7 +1,8 @@
 #pragma once
-// What the crash-reporting front end asks of the application: where to send,
-// under which identity, and whether the user opted out. Every member is asked
-// again at each use, so answers may change while the process runs.
+// What crash reporting asks of the application: where to send, under which
+// identity, and whether the user opted out. Every member is asked again at
+// each use (never cached), from whatever thread the client calls on, so
+// answers may change while the process runs.
 
 #include "QMCore/CrashReporting/PerformanceTracking.h"
 
@@ -11,9 +12,9 @@
 #include <optional>
 
 struct PathlogUser {
-    QString userID;
-    QString email;
-    QString username;
+    std::optional<QString> userID;
+    std::optional<QString> email;
+    std::optional<QString> username;
     bool operator==(const PathlogUser&) const = default;
 };
 
@@ -21,15 +22,29 @@ class CrashLoggingDataProvider {
 public:
     virtual ~CrashLoggingDataProvider() = default;
 
-    // "https://<public key>@<host>/<project>"; empty: sending is unavailable.
-    virtual QString endpointDSN() const = 0;
-    // An opted-out user's crashes are neither captured nor sent.
-    virtual bool userOptedOut() const = 0;
+    // "https://<public key>@<host>/<project>" (CrashReportDSN).
+    virtual QString reportingDSN() const = 0;
+    // True drops every event before it is sent.
+    virtual bool userDidOptOut() const = 0;
     virtual QString environmentName() const = 0;
-    virtual QString releaseName() const = 0;
-    virtual std::optional<PathlogUser> reportingUser() const = 0;
-    // Extra facts sent with each report.
+    // Default: the main bundle's build number (CFBundleVersion).
+    virtual QString releaseName() const;
+    virtual std::optional<PathlogUser> crashReportUser() const = 0;
+    // Put on the client's user record by a data refresh, never on events.
     virtual QVariantMap additionalUserData() const { return {}; }
-    virtual bool shouldEnableAutomaticSessionTracking() const = 0;
-    virtual PerformanceTracking performanceTracking() const = 0;
+    virtual bool shouldEnableAutomaticSessionTracking() const { return false; }
+    virtual PerformanceTracking performanceTracking() const { return PerformanceTracking::disabled(); }
 };
+
+// Derived from performanceTracking(); crash logging always uses these.
+bool enableAutoPerformanceTracking(const CrashLoggingDataProvider& provider);
+// The configuration's sampler, or one that answers 0 while disabled.
+std::function<double()> tracesSampler(const CrashLoggingDataProvider& provider);
+double profilingRate(const CrashLoggingDataProvider& provider);
+bool enableNetworkTracking(const CrashLoggingDataProvider& provider);
+bool enableFileIOTracking(const CrashLoggingDataProvider& provider);
+bool enableCoreDataTracking(const CrashLoggingDataProvider& provider);
+// The sampler's current answer within 0...1; 0 while disabled.
+double tracesSampleRate(const CrashLoggingDataProvider& provider);
+bool enableUIViewControllerTracking(const CrashLoggingDataProvider& provider);
+bool enableUserInteractionTracing(const CrashLoggingDataProvider& provider);

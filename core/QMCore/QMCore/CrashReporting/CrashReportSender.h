@@ -1,20 +1,21 @@
 #pragma once
-// Sends the crash reports waiting in a directory to the crash-report service.
+// Sends one event to the crash-report service.
 //
-// Each report goes as one POST of multipart/form-data to the address's
-// report URL: a part "event" (application/json: an "event_id", the report's
-// "timestamp", "platform" "native", "level" "fatal", the file name under
-// "report_file", plus the caller's facts such as release, environment and
-// user) and a part "report" with the report file's raw bytes. The public key
-// travels in the "X-Quillmark-Crash-Key" header. A report file is removed
-// only after the service answered 2xx; any other answer keeps it for the next
-// launch, and a transport failure (service unreachable) stops the run.
+// Each event goes as one POST of multipart/form-data to the address's report
+// URL: a part "event" (application/json: "event_id", "timestamp", "platform"
+// "native", "level" by name, "message", "environment", "release", and when
+// present "extra", "tags", "user" (only "id", "username" and "data": no
+// e-mail address ever leaves), "exception" with the error's "domain" and
+// "code", and "report_file") and, for the crash of an earlier run, a part
+// "report" with the report file's raw bytes. The public key travels in the
+// "X-Quillmark-Crash-Key" header. Events are scrubbed
+// (FaultlineEventScrubber.h) before they are written.
 
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/CrashReporting/CrashReportDSN.h"
+#include "QMCore/CrashReporting/FaultlineEvent.h"
 
 #include <QStringList>
-#include <QVariantMap>
 
 #include <chrono>
 #include <memory>
@@ -29,15 +30,26 @@ public:
     // files are not reports).
     static QStringList pendingReports(const QString& directory);
 
-    // Sends every pending report; returns how many were accepted (and removed).
-    int sendPendingReports(const QString& directory, const QVariantMap& eventFacts);
+    // The fatal event of a report file: its time from the file's name
+    // ("<seconds since 1970>-<pid>.qmcrash"), its message from the report's
+    // signal line, the bytes attached.
+    static FaultlineEvent crashEvent(const QString& fileName, const QByteArray& report);
 
-    // The request body for one report, and its content type.
+    enum class Outcome {
+        accepted, // 2xx
+        refused, // any other status
+        unreachable, // no answer
+    };
+    Outcome send(const FaultlineEvent& event);
+
+    // The event part's JSON, after scrubbing.
+    static QByteArray eventJSON(const FaultlineEvent& event);
+    // The request body for one event, and its content type.
     struct Body {
         QByteArray contentType;
         QByteArray data;
     };
-    static Body makeBody(const QString& reportFileName, const QByteArray& report, const QVariantMap& eventFacts);
+    static Body makeBody(const FaultlineEvent& event);
 
 private:
     std::shared_ptr<QMHTTPClient> m_client;

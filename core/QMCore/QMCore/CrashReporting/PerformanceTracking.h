@@ -1,19 +1,24 @@
 #pragma once
-// Whether the crash-reporting front end traces performance, and how.
+// Whether crash reporting traces performance, and how.
 
 #include <functional>
 #include <optional>
 
 struct PerformanceTracking {
     struct Configuration {
-        // The share of transactions traced, asked per transaction (0...1).
+        // Keeps `profilingRate` within 0...1; the sampler's answers are
+        // taken as they come.
+        Configuration(std::function<double()> sampler, double profilingRate, bool trackCoreData, bool trackFileIO,
+            bool trackNetwork, bool trackUserInteraction, bool trackViewControllers);
+
+        // The sample rate of traces, asked anew for every trace decision.
         std::function<double()> sampler;
-        bool traceCoreData = false;
-        bool traceFileIO = false;
-        bool traceNetwork = false;
-        bool traceUserInteraction = false;
-        bool traceViewControllers = false;
-        // The share of traced transactions that are also profiled (0...1).
+        bool trackCoreData = false;
+        bool trackFileIO = false;
+        bool trackNetwork = false;
+        bool trackUserInteraction = false;
+        bool trackViewControllers = false;
+        // The share of traces that are also profiled (0...1).
         double profilingRate = 0;
     };
 

@@ -1,12 +1,29 @@
 #include "QMCore/CrashReporting/QMCrashLogging.h"
 
+#include "QMCore/Logging/QMLog.h"
+
+#include <cstdlib>
+
 QMCrashLoggingShim::QMCrashLoggingShim(std::shared_ptr<QMHTTPClient> client)
     : m_dataProvider(std::make_shared<QMCrashLoggingDataProvider>())
-    , m_crashLogging(
-          std::make_unique<CrashLogging>(m_dataProvider, nullptr, std::chrono::seconds(15), std::move(client)))
+    , m_crashLogging(std::make_shared<CrashLogging>(m_dataProvider, nullptr, 15.0, std::move(client)))
 {
 }
 
-void QMCrashLoggingShim::start() { (void)m_crashLogging->start(); }
+QMCrashLoggingShim& QMCrashLoggingShim::shared()
+{
+    static QMCrashLoggingShim* shared = new QMCrashLoggingShim();
+    return *shared;
+}
 
-void QMCrashLoggingShim::crash() { m_crashLogging->crash(); }
+void QMCrashLoggingShim::start()
+{
+    if (const QMResult<std::shared_ptr<CrashLogging>> started = m_crashLogging->start(); !started)
+        QMLogInfo("Crash reporting is off for this run: %@", started.error().localizedDescription());
+}
+
+void QMCrashLoggingShim::crash()
+{
+    m_crashLogging->crash();
+    std::abort(); // an override that returned
+}

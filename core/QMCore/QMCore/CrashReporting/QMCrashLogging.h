@@ -1,8 +1,8 @@
 #pragma once
 // The application's start-up object for crash reporting: it makes the data
-// provider and the front end (no event logging, 15-second flush timeout) and
-// starts it as the first step of launching. Known to the other deliverables
-// as QMCrashLogging.
+// provider and the crash logging (no event logging, 15-second flush
+// time-out) and starts it as the first step of launching. Known to the other
+// deliverables as QMCrashLogging.
 
 #include "QMCore/CrashReporting/CrashLogging.h"
 #include "QMCore/CrashReporting/QMCrashLoggingDataProvider.h"
@@ -14,19 +14,22 @@ public:
     // `client` is for tests; the QtNetwork client by default.
     explicit QMCrashLoggingShim(std::shared_ptr<QMHTTPClient> client = {});
 
-    // Starts the front end; a failure leaves reporting off for the process
-    // (or, when only sending is unavailable, reports stay on disk) and is not
-    // an error of the caller's.
+    // The process's one instance.
+    static QMCrashLoggingShim& shared();
+
+    // Starts crash logging; without a usable service address the process
+    // runs without crash reporting (logged), which is not the caller's error.
     void start();
     // A test crash on request.
     [[noreturn]] void crash();
 
     CrashLogging& crashLogging() { return *m_crashLogging; }
+    const std::shared_ptr<CrashLogging>& crashLoggingPointer() const { return m_crashLogging; }
     const std::shared_ptr<QMCrashLoggingDataProvider>& dataProvider() const { return m_dataProvider; }
 
 private:
     std::shared_ptr<QMCrashLoggingDataProvider> m_dataProvider;
-    std::unique_ptr<CrashLogging> m_crashLogging;
+    std::shared_ptr<CrashLogging> m_crashLogging;
 };
 
 using QMCrashLogging = QMCrashLoggingShim;

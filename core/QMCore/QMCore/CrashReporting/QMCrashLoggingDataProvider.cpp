@@ -28,20 +28,14 @@ PerformanceTracking QMCrashLoggingDataProvider::performanceTrackingFor(
         || !configuration->isFeatureEnabled(
             QMClientConfigurationFeatureIdentifier(QMClientConfigurationFeature::faultlineProfiling), now))
         return PerformanceTracking::disabled();
-    PerformanceTracking::Configuration tracing;
-    tracing.sampler = [] { return 0.005; };
-    tracing.traceCoreData = false;
-    tracing.traceFileIO = true;
-    tracing.traceNetwork = false;
-    tracing.traceUserInteraction = true;
-    tracing.traceViewControllers = true;
-    tracing.profilingRate = 0.5;
+    PerformanceTracking::Configuration tracing([] { return 0.005; }, 0.5, /*trackCoreData*/ false,
+        /*trackFileIO*/ true, /*trackNetwork*/ false, /*trackUserInteraction*/ true, /*trackViewControllers*/ true);
     return PerformanceTracking::enabled(std::move(tracing));
 }
 
-QString QMCrashLoggingDataProvider::endpointDSN() const { return Secrets::crashReportingDSN(); }
+QString QMCrashLoggingDataProvider::reportingDSN() const { return Secrets::crashReportingDSN(); }
 
-bool QMCrashLoggingDataProvider::userOptedOut() const { return optedOut(QMCrashLoggingCache::loadUser()); }
+bool QMCrashLoggingDataProvider::userDidOptOut() const { return optedOut(QMCrashLoggingCache::loadUser()); }
 
 QString QMCrashLoggingDataProvider::environmentName() const { return QStringLiteral("release"); }
 
@@ -51,13 +45,12 @@ QString QMCrashLoggingDataProvider::releaseName() const
         + QMProductBuildNumber();
 }
 
-std::optional<PathlogUser> QMCrashLoggingDataProvider::reportingUser() const
+std::optional<PathlogUser> QMCrashLoggingDataProvider::crashReportUser() const
 {
     const std::optional<QMCrashLoggingCache::User> user = QMCrashLoggingCache::loadUser();
     if (!user)
         return std::nullopt;
-    const QString email = user->email.value_or(QString());
-    return PathlogUser { user->userID.value_or(QString()), email, email };
+    return PathlogUser { user->userID, user->email, user->email };
 }
 
 bool QMCrashLoggingDataProvider::shouldEnableAutomaticSessionTracking() const

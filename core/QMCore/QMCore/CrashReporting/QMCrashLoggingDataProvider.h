@@ -17,11 +17,11 @@ public:
     // client configuration.
     QMCrashLoggingDataProvider();
 
-    QString endpointDSN() const override;
-    bool userOptedOut() const override;
+    QString reportingDSN() const override;
+    bool userDidOptOut() const override;
     QString environmentName() const override;
     QString releaseName() const override;
-    std::optional<PathlogUser> reportingUser() const override;
+    std::optional<PathlogUser> crashReportUser() const override;
     bool shouldEnableAutomaticSessionTracking() const override;
     PerformanceTracking performanceTracking() const override { return m_performanceTracking; }
 

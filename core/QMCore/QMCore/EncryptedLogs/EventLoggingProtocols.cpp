@@ -6,6 +6,41 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <mutex>
+
+namespace {
+
+std::mutex& defaultErrorLoggerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+EventLoggingDefaultErrorLogger& defaultErrorLogger()
+{
+    static EventLoggingDefaultErrorLogger logger;
+    return logger;
+}
+
+} // namespace
+
+void setEventLoggingDefaultErrorLogger(EventLoggingDefaultErrorLogger logger)
+{
+    std::lock_guard lock(defaultErrorLoggerMutex());
+    defaultErrorLogger() = std::move(logger);
+}
+
+void EventLoggingDelegate::logError(const QMError& error, const QVariantMap& userInfo)
+{
+    EventLoggingDefaultErrorLogger logger;
+    {
+        std::lock_guard lock(defaultErrorLoggerMutex());
+        logger = defaultErrorLogger();
+    }
+    if (logger)
+        logger(error, userInfo);
+}
+
 QMError eventLoggingHTTPError(const QString& description, const QString& reason, int status)
 {
     return QMError(EventLoggingFileUploadErrorDomain, status,

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 // Upload failures share the analytics package's error domain.
@@ -70,6 +71,12 @@ public:
     virtual void uploadFailed(const QMError&, const LogFile&) {}
     virtual void didFinishUploadingLog(const LogFile&) {}
     // A queued log could not be encrypted (userInfo: "errorFile",
-    // "errorLine", "logFileUUID").
-    virtual void logError(const QMError& error, const QVariantMap& userInfo) = 0;
+    // "errorLine", "logFileUUID"). Default: reported as an error event
+    // through the crash reporting last started, if any.
+    virtual void logError(const QMError& error, const QVariantMap& userInfo);
 };
+
+// Where the default logError goes; crash reporting installs itself here when
+// it starts (it sits above this folder). Any thread.
+using EventLoggingDefaultErrorLogger = std::function<void(const QMError& error, const QVariantMap& userInfo)>;
+void setEventLoggingDefaultErrorLogger(EventLoggingDefaultErrorLogger logger);

@@ -1,12 +1,12 @@
 #include "QMCore/CrashReporting/CrashReportSender.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/CrashReporting/CrashLogging.h"
+#include "QMCore/CrashReporting/FaultlineEventScrubber.h"
+#include "QMCore/CrashReporting/tests/CrashLoggingTestSupport.h"
 #include "QMCore/CrashReporting/CrashReportDSN.h"
-#include "QMCore/CrashReporting/CrashSignalHandler.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueRunner.h"
-#include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <atomic>
 
 using platform::CrashReportDSN;
 using platform::CrashReportSender;
@@ -24,82 +27,19 @@ using testsupport::FakeHTTPServer;
 
 namespace {
 
-const QString kReportKey = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+using crashlogging_test::dsnFor;
+using crashlogging_test::kReportKey;
+using crashlogging_test::multipartParts;
 
-QString dsnFor(const QUrl& base, const QString& project = QStringLiteral("42"))
-{
-    return QStringLiteral("http://%1@127.0.0.1:%2/%3").arg(kReportKey).arg(base.port()).arg(project);
-}
-
-void writeReportFile(const QString& path, const QByteArray& content)
+void writeSenderReportFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
 }
 
-// The named parts of a multipart/form-data body.
-QMap<QByteArray, QByteArray> multipartParts(const FakeHTTPRequest& request)
-{
-    QMap<QByteArray, QByteArray> parts;
-    const QByteArray type = request.headers.value("content-type");
-    const qsizetype at = type.indexOf("boundary=");
-    if (at < 0)
-        return parts;
-    const QByteArray delimiter = "--" + type.mid(at + 9);
-    qsizetype position = request.body.indexOf(delimiter);
-    while (position >= 0) {
-        const qsizetype start = position + delimiter.size();
-        if (request.body.mid(start, 2) == "--")
-            break;
-        const qsizetype next = request.body.indexOf(delimiter, start);
-        if (next < 0)
-            break;
-        const QByteArray part
-            = request.body.mid(start + 2, next - start - 4); // skip CRLF after delimiter and before next
-        const qsizetype headerEnd = part.indexOf("\r\n\r\n");
-        const QByteArray headers = part.left(headerEnd);
-        const qsizetype nameAt = headers.indexOf("name=\"");
-        const QByteArray name = headers.mid(nameAt + 6, headers.indexOf('"', nameAt + 6) - nameAt - 6);
-        parts.insert(name, part.mid(headerEnd + 4));
-        position = next;
-    }
-    return parts;
-}
-
-// A provider with fixed answers.
-class FixedProvider : public CrashLoggingDataProvider {
-public:
-    QString dsn;
-    bool optedOut = false;
-    std::optional<PathlogUser> user;
-
-    QString endpointDSN() const override { return dsn; }
-    bool userOptedOut() const override { return optedOut; }
-    QString environmentName() const override { return QStringLiteral("release"); }
-    QString releaseName() const override { return QStringLiteral("com.example.test@1.0+7"); }
-    std::optional<PathlogUser> reportingUser() const override { return user; }
-    QVariantMap additionalUserData() const override { return { { QStringLiteral("extra"), QStringLiteral("x") } }; }
-    bool shouldEnableAutomaticSessionTracking() const override { return !optedOut; }
-    PerformanceTracking performanceTracking() const override { return PerformanceTracking::disabled(); }
-};
-
 class CrashReportSenderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_directory = CrashLogging::reportsDirectory();
-        QDir(m_directory).removeRecursively();
-        QDir().mkpath(m_directory);
-    }
-    void TearDown() override
-    {
-        platform::CrashSignalHandler::uninstall();
-        QDir(m_directory).removeRecursively();
-    }
-    QStringList remaining() const { return QDir(m_directory).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-
-    QString m_directory;
     FakeHTTPServer m_server;
     std::shared_ptr<QMNetworkHTTPClient> m_client = std::make_shared<QMNetworkHTTPClient>();
 };
@@ -146,126 +86,144 @@ TEST(CrashReportDSN, accepts_only_https_or_loopback_addresses_with_a_key_and_pro
     }
 }
 
-TEST_F(CrashReportSenderTest, accepted_reports_are_sent_whole_and_removed)
+TEST(CrashReportSender, a_report_file_becomes_a_fatal_event_with_its_time_and_signal)
 {
-    const QByteArray first = "Quillmark crash report\nsignal: 11 (SIGSEGV)\nbacktrace:\n\x01\xff binary tail";
-    writeReportFile(m_directory + QStringLiteral("/1700000000-10.qmcrash"), first);
-    writeReportFile(m_directory + QStringLiteral("/1700000100-11.qmcrash"), "second report");
-    writeReportFile(m_directory + QStringLiteral("/.1700000200-12.partial"), "half a report");
-    writeReportFile(m_directory + QStringLiteral("/notes.txt"), "not a report");
-
-    const CrashReportDSN dsn = CrashReportDSN::parse(dsnFor(m_server.baseURL())).valueOr({});
-    CrashReportSender sender(m_client, dsn, std::chrono::seconds(30));
-    const QVariantMap facts { { QStringLiteral("release"), QStringLiteral("r@1+2") },
-        { QStringLiteral("user"), QVariantMap { { QStringLiteral("id"), QStringLiteral("u1") } } } };
-    EXPECT_EQ(sender.sendPendingReports(m_directory, facts), 2);
-
-    EXPECT_EQ(remaining(), (QStringList { QStringLiteral(".1700000200-12.partial"), QStringLiteral("notes.txt") }));
-    const QList<FakeHTTPRequest> requests = m_server.requests();
-    ASSERT_EQ(requests.size(), 2);
-    EXPECT_EQ(requests[0].method, "POST");
-    EXPECT_EQ(requests[0].target, "/api/42/crash-reports");
-    EXPECT_EQ(requests[0].headers.value("x-quillmark-crash-key"), kReportKey.toLower().toLatin1());
-    EXPECT_TRUE(requests[0].headers.value("content-type").startsWith("multipart/form-data; boundary="));
-
-    const QMap<QByteArray, QByteArray> parts = multipartParts(requests[0]);
-    EXPECT_EQ(parts.value("report"), first);
-    const QJsonObject event = QJsonDocument::fromJson(parts.value("event")).object();
-    EXPECT_EQ(event.value(QStringLiteral("release")).toString(), QStringLiteral("r@1+2"));
-    EXPECT_EQ(
-        event.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("u1"));
-    EXPECT_EQ(event.value(QStringLiteral("report_file")).toString(), QStringLiteral("1700000000-10.qmcrash"));
-    EXPECT_EQ(event.value(QStringLiteral("timestamp")).toString(), QStringLiteral("2023-11-14T22:13:20Z"));
-    EXPECT_EQ(event.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
-    EXPECT_EQ(event.value(QStringLiteral("event_id")).toString().size(), 32);
-    EXPECT_EQ(multipartParts(requests[1]).value("report"), "second report");
+    const QByteArray report = "Quillmark crash report\npid: 10\nsignal: 11 (SIGSEGV)\nbacktrace:\n\x01\xff tail";
+    const FaultlineEvent event = CrashReportSender::crashEvent(QStringLiteral("1700000000-10.qmcrash"), report);
+    EXPECT_EQ(event.level, FaultlineLevel::fatal);
+    EXPECT_EQ(event.timestamp, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+    EXPECT_EQ(event.message, QStringLiteral("The process crashed with 11 (SIGSEGV)"));
+    EXPECT_EQ(event.crashReport, report);
+    EXPECT_EQ(event.crashReportFileName, QStringLiteral("1700000000-10.qmcrash"));
+    EXPECT_EQ(CrashReportSender::crashEvent(QStringLiteral("odd.qmcrash"), "no signal line").timestamp, std::nullopt);
 }
 
-TEST_F(CrashReportSenderTest, refused_reports_stay_for_the_next_launch)
+TEST(CrashReportSender, pending_reports_are_the_finished_files_oldest_first)
 {
-    writeReportFile(m_directory + QStringLiteral("/1-1.qmcrash"), "refused");
-    writeReportFile(m_directory + QStringLiteral("/2-2.qmcrash"), "accepted");
-    writeReportFile(m_directory + QStringLiteral("/3-3.qmcrash"), "server error");
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    writeSenderReportFile(directory.filePath(QStringLiteral("1700000100-11.qmcrash")), "b");
+    writeSenderReportFile(directory.filePath(QStringLiteral("1700000000-10.qmcrash")), "a");
+    writeSenderReportFile(directory.filePath(QStringLiteral(".1700000200-12.partial")), "half");
+    writeSenderReportFile(directory.filePath(QStringLiteral("notes.txt")), "no");
+    EXPECT_EQ(CrashReportSender::pendingReports(directory.path()),
+        (QStringList { directory.filePath(QStringLiteral("1700000000-10.qmcrash")),
+            directory.filePath(QStringLiteral("1700000100-11.qmcrash")) }));
+}
+
+TEST_F(CrashReportSenderTest, an_event_goes_whole_with_its_report_and_key)
+{
+    const QByteArray report = "Quillmark crash report\nsignal: 11 (SIGSEGV)\nbacktrace:\n\x01\xff binary tail";
+    FaultlineEvent event = CrashReportSender::crashEvent(QStringLiteral("1700000000-10.qmcrash"), report);
+    event.eventID = QStringLiteral("0123456789abcdef0123456789abcdef");
+    event.release = QStringLiteral("r@1+2");
+    event.environment = QStringLiteral("release");
+    event.extra = QVariantMap { { QStringLiteral("k"), QStringLiteral("v") } };
+    event.tags = QMap<QString, QString> { { QStringLiteral("app.state"), QStringLiteral("unknown") } };
+    event.user = FaultlineUser { QStringLiteral("u1"), QStringLiteral("u1@example.com"), QStringLiteral("name"), {} };
+
+    CrashReportSender sender(m_client, CrashReportDSN::parse(dsnFor(m_server.baseURL())).valueOr({}), std::chrono::seconds(30));
+    std::atomic<int> outcome { -1 };
+    // The fake service answers on this thread's loop; the request goes from a queue.
+    platform::DispatchQueue::global().async([&] { outcome = int(sender.send(event)); });
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return outcome.load() >= 0; }, std::chrono::seconds(60)));
+    EXPECT_EQ(outcome.load(), int(CrashReportSender::Outcome::accepted));
+    ASSERT_EQ(m_server.requests().size(), 1);
+
+    const FakeHTTPRequest request = m_server.requests()[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/api/42/crash-reports");
+    EXPECT_EQ(request.headers.value("x-quillmark-crash-key"), kReportKey.toLower().toLatin1());
+    EXPECT_TRUE(request.headers.value("content-type").startsWith("multipart/form-data; boundary="));
+    const QMap<QByteArray, QByteArray> parts = multipartParts(request);
+    EXPECT_EQ(parts.value("report"), report);
+    const QJsonObject json = QJsonDocument::fromJson(parts.value("event")).object();
+    EXPECT_EQ(json.value(QStringLiteral("event_id")).toString(), event.eventID);
+    EXPECT_EQ(json.value(QStringLiteral("release")).toString(), QStringLiteral("r@1+2"));
+    EXPECT_EQ(json.value(QStringLiteral("environment")).toString(), QStringLiteral("release"));
+    EXPECT_EQ(json.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
+    EXPECT_EQ(json.value(QStringLiteral("platform")).toString(), QStringLiteral("native"));
+    EXPECT_EQ(json.value(QStringLiteral("timestamp")).toString(), QStringLiteral("2023-11-14T22:13:20Z"));
+    EXPECT_EQ(json.value(QStringLiteral("report_file")).toString(), QStringLiteral("1700000000-10.qmcrash"));
+    EXPECT_EQ(json.value(QStringLiteral("extra")).toObject().value(QStringLiteral("k")).toString(), QStringLiteral("v"));
+    EXPECT_EQ(json.value(QStringLiteral("tags")).toObject().value(QStringLiteral("app.state")).toString(),
+        QStringLiteral("unknown"));
+    const QJsonObject user = json.value(QStringLiteral("user")).toObject();
+    EXPECT_EQ(user.value(QStringLiteral("id")).toString(), QStringLiteral("u1"));
+    EXPECT_EQ(user.value(QStringLiteral("username")).toString(), QStringLiteral("name"));
+    EXPECT_FALSE(user.contains(QStringLiteral("email")));
+    EXPECT_FALSE(request.body.contains("u1@example.com"));
+}
+
+TEST_F(CrashReportSenderTest, outcomes_follow_the_service_answer)
+{
     m_server.setHandler([](const FakeHTTPRequest& request) {
-        const QByteArray report = multipartParts(request).value("report");
-        if (report == "refused")
-            return FakeHTTPReply { 400, {} };
-        if (report == "server error")
-            return FakeHTTPReply { 503, {} };
-        return FakeHTTPReply { 202, {} };
+        const QJsonObject event = QJsonDocument::fromJson(multipartParts(request).value("event")).object();
+        return FakeHTTPReply { event.value(QStringLiteral("message")).toString().toInt(), {} };
     });
     CrashReportSender sender(
         m_client, CrashReportDSN::parse(dsnFor(m_server.baseURL())).valueOr({}), std::chrono::seconds(30));
-    EXPECT_EQ(sender.sendPendingReports(m_directory, {}), 1);
-    EXPECT_EQ(remaining(), (QStringList { QStringLiteral("1-1.qmcrash"), QStringLiteral("3-3.qmcrash") }));
-    EXPECT_EQ(m_server.requests().size(), 3);
-}
+    const struct {
+        int status;
+        CrashReportSender::Outcome outcome;
+    } cases[] = {
+        { 202, CrashReportSender::Outcome::accepted },
+        { 200, CrashReportSender::Outcome::accepted },
+        { 400, CrashReportSender::Outcome::refused },
+        { 503, CrashReportSender::Outcome::refused },
+    };
+    for (const auto& c : cases) {
+        FaultlineEvent event;
+        event.message = QString::number(c.status);
+        std::atomic<int> outcome { -1 };
+        const qsizetype before = m_server.requests().size();
+        platform::DispatchQueue::global().async([&] { outcome = int(sender.send(event)); });
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return outcome.load() >= 0; }, std::chrono::seconds(60)));
+        ASSERT_EQ(m_server.requests().size(), before + 1);
+        EXPECT_EQ(outcome.load(), int(c.outcome)) << c.status;
+        EXPECT_FALSE(multipartParts(m_server.requests().last()).contains("report")) << "no report part without a crash";
+    }
 
-TEST_F(CrashReportSenderTest, an_unreachable_service_keeps_every_report)
-{
-    writeReportFile(m_directory + QStringLiteral("/1-1.qmcrash"), "a");
-    writeReportFile(m_directory + QStringLiteral("/2-2.qmcrash"), "b");
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     QUrl base(QStringLiteral("http://127.0.0.1"));
     base.setPort(closed.serverPort());
     closed.close();
-    CrashReportSender sender(m_client, CrashReportDSN::parse(dsnFor(base)).valueOr({}), std::chrono::seconds(30));
-    EXPECT_EQ(sender.sendPendingReports(m_directory, {}), 0);
-    EXPECT_EQ(remaining().size(), 2);
+    CrashReportSender unreachable(m_client, CrashReportDSN::parse(dsnFor(base)).valueOr({}), std::chrono::seconds(30));
+    EXPECT_EQ(unreachable.send(FaultlineEvent {}), CrashReportSender::Outcome::unreachable);
 }
 
-TEST_F(CrashReportSenderTest, front_end_start_follows_opt_out_and_service_address)
+TEST(FaultlineEventScrubber, no_email_address_or_url_query_leaves_in_an_event)
 {
     const struct {
-        const char* label;
-        bool optedOut;
-        bool withDSN;
-        bool startSucceeds;
-        bool capturing;
-        bool sends;
-    } cases[] = {
-        { "opted out", true, true, true, false, false },
-        { "no service configured", false, false, false, true, false },
-        { "configured and opted in", false, true, true, true, true },
+        QVariant value;
+        QVariant expected;
+    } values[] = {
+        { QStringLiteral("mail a.b+c@mail.example.org now"), QStringLiteral("mail [email] now") },
+        { QStringLiteral("GET https://api.example.com/fetch?token=s3cret&url=x failed"),
+            QStringLiteral("GET https://api.example.com/fetch failed") },
+        { QStringLiteral("\"http://h/p?q=1#frag\""), QStringLiteral("\"http://h/p#frag\"") },
+        { QUrl(QStringLiteral("https://user:pw@h.example/p?token=1")), QUrl(QStringLiteral("https://h.example/p")) },
+        { QVariantList { QStringLiteral("x@y.com"), 3 }, QVariantList { QStringLiteral("[email]"), 3 } },
+        { QVariantMap { { QStringLiteral("nested"), QVariantMap { { QStringLiteral("u"), QStringLiteral("ftp://h/?a=b") } } } },
+            QVariantMap { { QStringLiteral("nested"), QVariantMap { { QStringLiteral("u"), QStringLiteral("ftp://h/") } } } } },
+        { QStringLiteral("no address @ all, 2 @ 3"), QStringLiteral("no address @ all, 2 @ 3") },
+        { 42, 42 },
     };
-    for (const auto& c : cases) {
-        writeReportFile(m_directory + QStringLiteral("/5-5.qmcrash"), "pending");
-        auto provider = std::make_shared<FixedProvider>();
-        provider->optedOut = c.optedOut;
-        provider->dsn = c.withDSN ? dsnFor(m_server.baseURL()) : QString();
-        provider->user = PathlogUser { QStringLiteral("u9"), QStringLiteral("e@x"), QStringLiteral("e@x") };
-        CrashLogging crashLogging(provider, nullptr, std::chrono::seconds(15), m_client);
-        const qsizetype before = m_server.requests().size();
+    for (const auto& row : values)
+        EXPECT_EQ(faultlineScrubbedValue(row.value), row.expected) << row.value.toString().toStdString();
 
-        const QMStatus started = crashLogging.start();
-        EXPECT_EQ(started.ok(), c.startSucceeds) << c.label;
-        if (!c.withDSN && !started.ok()) {
-            EXPECT_EQ(started.error().domain(), platform::CrashReportDSNErrorDomain) << c.label;
-        }
-        EXPECT_EQ(crashLogging.isCapturing(), c.capturing) << c.label;
-        EXPECT_EQ(platform::CrashSignalHandler::isInstalled(), c.capturing) << c.label;
-        EXPECT_EQ(crashLogging.isSessionTrackingEnabled(), !c.optedOut) << c.label;
-
-        if (c.sends) {
-            ASSERT_TRUE(platform::runMainQueueUntil([&] { return remaining().isEmpty(); }, std::chrono::seconds(60)))
-                << c.label;
-            ASSERT_EQ(m_server.requests().size(), before + 1);
-            const QJsonObject event
-                = QJsonDocument::fromJson(multipartParts(m_server.requests().last()).value("event")).object();
-            EXPECT_EQ(event.value(QStringLiteral("user")).toObject().value(QStringLiteral("username")).toString(),
-                QStringLiteral("e@x"));
-            EXPECT_EQ(event.value(QStringLiteral("environment")).toString(), QStringLiteral("release"));
-            EXPECT_EQ(event.value(QStringLiteral("extra")).toObject().value(QStringLiteral("extra")).toString(),
-                QStringLiteral("x"));
-        } else {
-            // Synchronous sending gives the same verdict and sends nothing.
-            const QMResult<int> sent = crashLogging.sendPendingReports();
-            EXPECT_EQ(sent.ok(), c.optedOut) << c.label;
-            EXPECT_EQ(m_server.requests().size(), before) << c.label;
-            EXPECT_EQ(remaining(), QStringList { QStringLiteral("5-5.qmcrash") }) << c.label;
-        }
-        platform::CrashSignalHandler::uninstall();
-        QFile::remove(m_directory + QStringLiteral("/5-5.qmcrash"));
-    }
+    FaultlineEvent event;
+    event.message = QStringLiteral("Sign-in of me@example.com failed");
+    event.tags = QMap<QString, QString> { { QStringLiteral("t"), QStringLiteral("https://h/?q=me") } };
+    event.user = FaultlineUser { QStringLiteral("id-1"), QStringLiteral("me@example.com"), QStringLiteral("me@example.com"),
+        { { QStringLiteral("from"), QStringLiteral("me@example.com") } } };
+    const FaultlineEvent scrubbed = faultlineScrubbedEvent(event);
+    EXPECT_EQ(scrubbed.message, QStringLiteral("Sign-in of [email] failed"));
+    EXPECT_EQ(scrubbed.tags->value(QStringLiteral("t")), QStringLiteral("https://h/"));
+    EXPECT_EQ(scrubbed.user->userID, QStringLiteral("id-1"));
+    EXPECT_EQ(scrubbed.user->email, std::nullopt);
+    EXPECT_EQ(scrubbed.user->username, std::nullopt) << "a username that is an address";
+    EXPECT_EQ(scrubbed.user->data.value(QStringLiteral("from")), QStringLiteral("[email]"));
+    EXPECT_FALSE(CrashReportSender::eventJSON(event).contains("me@example.com"));
 }

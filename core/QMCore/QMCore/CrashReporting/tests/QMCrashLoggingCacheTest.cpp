@@ -85,8 +85,8 @@ TEST_F(QMCrashLoggingCacheTest, a_stored_value_that_is_not_a_user_record_counts_
         EXPECT_EQ(QMCrashLoggingCache::loadUser(), std::nullopt) << qPrintable(stored.toString());
         EXPECT_TRUE(QMCrashLoggingCache::didOptOut());
         const QMCrashLoggingDataProvider provider;
-        EXPECT_TRUE(provider.userOptedOut());
-        EXPECT_EQ(provider.reportingUser(), std::nullopt);
+        EXPECT_TRUE(provider.userDidOptOut());
+        EXPECT_EQ(provider.crashReportUser(), std::nullopt);
         EXPECT_FALSE(provider.shouldEnableAutomaticSessionTracking());
     }
     // An extra unknown key does not spoil the record.
@@ -111,15 +111,15 @@ TEST_F(QMCrashLoggingCacheTest, provider_answers_follow_the_cached_record)
         { "opted out", User { QStringLiteral("u1"), QStringLiteral("e@x"), true }, true,
             PathlogUser { QStringLiteral("u1"), QStringLiteral("e@x"), QStringLiteral("e@x") }, false },
         { "no choice recorded", User { QStringLiteral("u1"), std::nullopt, std::nullopt }, true,
-            PathlogUser { QStringLiteral("u1"), QString(), QString() }, false },
+            PathlogUser { QStringLiteral("u1"), std::nullopt, std::nullopt }, false },
     };
     for (const auto& c : cases) {
         QMCrashLoggingCache::discardUserCache();
         if (c.cached)
             QMCrashLoggingCache::saveUser(*c.cached);
         const QMCrashLoggingDataProvider provider;
-        EXPECT_EQ(provider.userOptedOut(), c.optedOut) << c.label;
-        EXPECT_EQ(provider.reportingUser(), c.user) << c.label;
+        EXPECT_EQ(provider.userDidOptOut(), c.optedOut) << c.label;
+        EXPECT_EQ(provider.crashReportUser(), c.user) << c.label;
         EXPECT_EQ(provider.shouldEnableAutomaticSessionTracking(), c.sessionTracking) << c.label;
         EXPECT_EQ(provider.environmentName(), QStringLiteral("release"));
         EXPECT_TRUE(provider.additionalUserData().isEmpty());
@@ -173,11 +173,11 @@ TEST(QMCrashLoggingPerformanceTracking, tracing_needs_an_opted_in_user_and_the_p
         const PerformanceTracking::Configuration& configuration = *tracking.configuration;
         ASSERT_TRUE(configuration.sampler);
         EXPECT_DOUBLE_EQ(configuration.sampler(), 0.005);
-        EXPECT_FALSE(configuration.traceCoreData);
-        EXPECT_TRUE(configuration.traceFileIO);
-        EXPECT_FALSE(configuration.traceNetwork);
-        EXPECT_TRUE(configuration.traceUserInteraction);
-        EXPECT_TRUE(configuration.traceViewControllers);
+        EXPECT_FALSE(configuration.trackCoreData);
+        EXPECT_TRUE(configuration.trackFileIO);
+        EXPECT_FALSE(configuration.trackNetwork);
+        EXPECT_TRUE(configuration.trackUserInteraction);
+        EXPECT_TRUE(configuration.trackViewControllers);
         EXPECT_DOUBLE_EQ(configuration.profilingRate, 0.5);
     }
 }

@@ -3,6 +3,7 @@
 #include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/CrashReporting/CrashSignalHandler.h"
+#include "QMCore/CrashReporting/FaultlineClient.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/foundation/AtomicFile.h"
@@ -57,25 +58,31 @@ TEST_F(QMCrashLoggingTest, an_opted_in_user_gets_capture_and_earlier_reports_sen
     QMCrashLogging crashLogging(std::make_shared<QMNetworkHTTPClient>());
     crashLogging.start();
     EXPECT_TRUE(platform::CrashSignalHandler::isInstalled());
-    EXPECT_TRUE(crashLogging.crashLogging().isSessionTrackingEnabled());
+    EXPECT_EQ(CrashLogging::current(), crashLogging.crashLoggingPointer());
+    EXPECT_TRUE(FaultlineClient::shared().options().enableAutoSessionTracking);
     ASSERT_TRUE(platform::runMainQueueUntil(
         [&] { return !QFile::exists(m_directory + QStringLiteral("/100-1.qmcrash")); }, std::chrono::seconds(60)));
     ASSERT_EQ(m_server.requests().size(), 1);
     EXPECT_EQ(m_server.requests()[0].target, "/api/3/crash-reports");
-    EXPECT_TRUE(m_server.requests()[0].body.contains("\"email\":\"seven@example.com\""));
+    EXPECT_TRUE(m_server.requests()[0].body.contains("\"id\":\"user-7\""));
+    EXPECT_FALSE(m_server.requests()[0].body.contains("seven@example.com")) << "e-mail addresses stay home";
 }
 
-TEST_F(QMCrashLoggingTest, without_a_recorded_choice_nothing_is_captured_or_sent)
+TEST_F(QMCrashLoggingTest, without_a_recorded_choice_nothing_is_sent_and_earlier_crashes_are_dropped)
 {
     for (const bool withRecord : { false, true }) {
         if (withRecord)
             QMCrashLoggingCache::setEmail(QStringLiteral("unasked@example.com"));
         QMCrashLogging crashLogging(std::make_shared<QMNetworkHTTPClient>());
         crashLogging.start();
-        EXPECT_FALSE(platform::CrashSignalHandler::isInstalled());
         EXPECT_FALSE(crashLogging.dataProvider()->performanceTracking().isEnabled());
-        EXPECT_EQ(crashLogging.crashLogging().sendPendingReports().valueOr(-1), 0);
+        crashLogging.crashLogging().logMessage(QStringLiteral("not for the service"));
+        ASSERT_TRUE(platform::runMainQueueUntil(
+            [] { return FaultlineClient::shared().flush(std::chrono::milliseconds(0)); }, std::chrono::seconds(30)));
         EXPECT_TRUE(m_server.requests().isEmpty());
-        EXPECT_TRUE(QFile::exists(m_directory + QStringLiteral("/100-1.qmcrash")));
+        EXPECT_FALSE(QFile::exists(m_directory + QStringLiteral("/100-1.qmcrash")));
+        QFile pending(m_directory + QStringLiteral("/100-1.qmcrash"));
+        ASSERT_TRUE(pending.open(QIODevice::WriteOnly));
+        pending.write("an earlier crash");
     }
 }

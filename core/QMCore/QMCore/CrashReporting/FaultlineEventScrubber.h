@@ -1,0 +1,15 @@
+#pragma once
+// What an event may not carry off the machine: e-mail addresses and the
+// query strings of URLs (which hold tokens and search terms). Applied to
+// every event right before it is written for the service, after the filter:
+// the user record loses its e-mail (and a username that is one), and the
+// message, tags and extra data, nested values included, have addresses
+// replaced by "[email]" and URL queries cut off.
+
+#include "QMCore/CrashReporting/FaultlineEvent.h"
+
+#include <QVariant>
+
+QString faultlineScrubbedText(const QString& text);
+QVariant faultlineScrubbedValue(const QVariant& value);
+FaultlineEvent faultlineScrubbedEvent(FaultlineEvent event);
