@@ -21,7 +21,7 @@ enum class QMJournalView;
 enum class QMOperationType;
 enum class QMSessionType;
 
-// The catalogue's events (QMPathlogEventBuilders.cpp). Every property value
+// The catalogue's events (Analytics/QMPathlogEventBuilders.cpp). Every property value
 // is text: whole numbers in decimal without grouping, flags "true"/"false".
 // Journal names go out only as their "journal_name_sha256" keyed hash.
 struct QMPathlogEvent {
