@@ -1,5 +1,7 @@
 #include "QMCore/Books/QMPDFBackCover.h"
 
+#include "QMCore/Support/QMCoreBundle.h"
+
 #include "QMCore/Books/QMPDFCoverFonts.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
@@ -17,13 +19,10 @@ QMPDFBackCover::QMPDFBackCover(const QRectF& frame)
 
 std::optional<QImage> QMPDFBackCover::loadLogoImage()
 {
-    const QString path = coreBundle().pathForResource(QStringLiteral("quillmark-logo"), QStringLiteral("png"));
-    if (path.isEmpty())
+    const std::shared_ptr<const QImage> image = QMCoreBundle::imageNamed(QStringLiteral("quillmark-logo"));
+    if (!image || image->isNull())
         return std::nullopt;
-    QImage image(path);
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return *image;
 }
 
 QMPDFBackCover::Placement QMPDFBackCover::placement(int slot) const

@@ -1,5 +1,7 @@
 #include "QMCore/Books/QMPDFBookFinalPage.h"
 
+#include "QMCore/Support/QMCoreBundle.h"
+
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QPainter>
@@ -16,13 +18,10 @@ QMPDFBookFinalPage::QMPDFBookFinalPage(const QRectF& frame, std::optional<QImage
 
 std::optional<QImage> QMPDFBookFinalPage::loadLogoImage()
 {
-    const QString path = coreBundle().pathForResource(QStringLiteral("one-color-logo"), QStringLiteral("png"));
-    if (path.isEmpty())
+    const std::shared_ptr<const QImage> image = QMCoreBundle::imageNamed(QStringLiteral("one-color-logo"));
+    if (!image || image->isNull())
         return std::nullopt;
-    QImage image(path);
-    if (image.isNull())
-        return std::nullopt;
-    return image;
+    return *image;
 }
 
 void QMPDFBookFinalPage::draw(QPainter& painter, const QRectF& /*dirtyRect*/) const
