@@ -16,7 +16,7 @@
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMTodayEntriesManager.h"
-#include "QMCore/RichEditing/QMToolbarMetadataFormatter.h"
+#include "QMCore/Import/QMToolbarMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Journals/QMJournalsObserver.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"

@@ -1,4 +1,4 @@
-#include "QMCore/RichEditing/QMToolbarMetadataFormatter.h"
+#include "QMCore/Import/QMToolbarMetadataFormatter.h"
 
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Dates/QMRelativeDateFormatting.h"

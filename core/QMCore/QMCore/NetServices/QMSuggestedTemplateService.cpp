@@ -1,4 +1,4 @@
-#include "QMCore/Templates/QMSuggestedTemplateService.h"
+#include "QMCore/NetServices/QMSuggestedTemplateService.h"
 
 #include "QMCore/Body/QMTemplateFormatter.h"
 #include "QMCore/Journals/QMJournal.h"

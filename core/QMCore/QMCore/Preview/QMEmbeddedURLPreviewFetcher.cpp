@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMEmbeddedURLPreviewFetcher.h"
+#include "QMCore/Preview/QMEmbeddedURLPreviewFetcher.h"
 
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"

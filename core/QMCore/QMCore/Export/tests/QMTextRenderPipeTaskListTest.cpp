@@ -1,4 +1,4 @@
-#include "QMCore/RichEditing/QMTextRenderPipeTaskList.h"
+#include "QMCore/Export/QMTextRenderPipeTaskList.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"

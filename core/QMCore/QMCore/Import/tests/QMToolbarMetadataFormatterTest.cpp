@@ -1,4 +1,4 @@
-#include "QMCore/RichEditing/QMToolbarMetadataFormatter.h"
+#include "QMCore/Import/QMToolbarMetadataFormatter.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"

@@ -1,7 +1,7 @@
 // Both gallery versions brought up to date by the suggested template
 // service, from a content service and a sync server on 127.0.0.1.
 
-#include "QMCore/Templates/QMSuggestedTemplateService.h"
+#include "QMCore/NetServices/QMSuggestedTemplateService.h"
 
 #include "QMCore/Body/QMTemplateFormatter.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMEmbeddedURLPreviewFetcher.h"
+#include "QMCore/Preview/QMEmbeddedURLPreviewFetcher.h"
 
 #include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
@@ -302,8 +302,9 @@ TEST_F(PreviewFetcherTest, failed_answers_end_as_failed_with_their_error_and_one
         ASSERT_TRUE(last.error);
         EXPECT_EQ(last.error->kind, c.kind);
         EXPECT_EQ(last.error->url, QUrl(QStringLiteral("https://example.com/a")));
-        if (c.kind == Kind::urlUnfetchable)
+        if (c.kind == Kind::urlUnfetchable) {
             EXPECT_EQ(QString::number(last.error->statusCode), QString::fromLatin1(c.name));
+        }
         EXPECT_EQ(attribute(last, "fetchState"), QStringLiteral("failed"));
         EXPECT_EQ(attribute(last, "imageState"), QStringLiteral("fetchingImage"));
         EXPECT_FALSE(last.embeddedURL->attributes()->contains("info"));
