@@ -300,13 +300,10 @@ QSet<QString> QMEmbeddedURLPreviewFetcher::resolvedIconURLStrings(const QStringL
             resolved.insert(icon);
             continue;
         }
-        QUrl url = page;
-        // A path that would change the address's shape (query or fragment
-        // marks in it) forms no URL.
-        const QString path = icon.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('#'), 0, 0);
-        if (path != icon || page.isEmpty() || !page.isValid())
+        if (page.isEmpty() || !page.isValid())
             continue;
-        url.setPath(path, QUrl::TolerantMode);
+        QUrl url = page;
+        url.setPath(icon, QUrl::DecodedMode);
         if (!url.isValid())
             continue;
         resolved.insert(url.toString(QUrl::FullyEncoded));
@@ -316,13 +313,23 @@ QSet<QString> QMEmbeddedURLPreviewFetcher::resolvedIconURLStrings(const QStringL
 
 void QMEmbeddedURLPreviewFetcher::fetchBestIcon(const QVariantMap& answer)
 {
+    // An answer without icons ends the image step as one whose icons all
+    // failed: the card shows no picture instead of waiting for one.
+    const auto noImage = [this] {
+        m_store->setAttribute(kImageState, QStringLiteral("noImage"));
+        notify();
+    };
     const QVariant iconsValue = answer.value(QStringLiteral("icons"));
-    if (iconsValue.typeId() != QMetaType::QVariantList)
+    if (iconsValue.typeId() != QMetaType::QVariantList) {
+        noImage();
         return;
+    }
     QStringList icons;
     for (const QVariant& icon : iconsValue.toList()) {
-        if (icon.typeId() != QMetaType::QString)
+        if (icon.typeId() != QMetaType::QString) {
+            noImage();
             return;
+        }
         icons.append(icon.toString());
     }
 
@@ -368,6 +375,8 @@ void QMEmbeddedURLPreviewFetcher::fetchBestIcon(const QVariantMap& answer)
             *best, QMEmbeddedURLPreviewImageMaxDimension, [self](std::optional<QMPhotoProcessorResizeResult> result) {
                 if (result && !result->data.isEmpty())
                     self->storeImage(result->data, true);
+                else
+                    self->m_store->setAttribute(kImageState, QStringLiteral("noImage"));
                 self->m_store->popKeepAlive();
                 self->notify();
             });

@@ -60,7 +60,8 @@ public:
     // collapse.
     QSet<QString> resolvedIconURLStrings(const QStringList& icons) const;
     // The icon step of an answer: downloads its icons in parallel and keeps
-    // the largest picture.
+    // the largest picture. Without icons, or when no picture can be kept,
+    // "imageState" becomes "noImage".
     void fetchBestIcon(const QVariantMap& answer);
 
 private:

@@ -66,6 +66,8 @@ TEST_F(QMToolbarMetadataFormatterTest, several_entries_show_their_date_range_and
     QMEntry* june3 = entryAt(local(2024, 6, 3));
     QMEntry* june2late = entryAt(local(2024, 6, 2, 22));
     store.mainContext().processPendingChanges();
+    // New entries get a date of their own; this one loses it.
+    dateless->setValueForKey(QMEntryAttributes::normalizedGMTDate(), QVariant());
     ASSERT_FALSE(dateless->sortingDate().isValid());
 
     const struct {
