@@ -11,13 +11,16 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Sharing/QMParticipant.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kEntrySeparator = QStringLiteral("\n\n");
 
 QString longDateAndTime(const QDateTime& date, const std::optional<QTimeZone>& zone)
 {
-    QMLocalizedDateFormatter formatter;
+    // One per thread: it keeps its ICU formatter from one entry to the next.
+    thread_local QMLocalizedDateFormatter formatter;
     formatter.setDateStyle(QMLocalizedDateFormatter::Style::longStyle);
     formatter.setTimeStyle(QMLocalizedDateFormatter::Style::longStyle);
     formatter.setTimeZone(zone);
@@ -70,8 +73,27 @@ QString QMPlainTextExporter::metadataHeader(QMEntry* entry, bool simple)
 
 QString QMPlainTextExporter::bodyText(QMEntry* entry)
 {
-    const QString markdown = QMAttributedStringMarkdownConverter::unescapeCommonSyntaxChars(entry->markdownText());
-    return QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(markdown);
+    return removingEmbeddedMedia(QMAttributedStringMarkdownConverter::unescapeCommonSyntaxChars(entry->markdownText()));
+}
+
+QString QMPlainTextExporter::removingEmbeddedMedia(const QString& text)
+{
+    QMEmbeddedURLFinder finder(QMEmbeddedURLFinder::momentTypes());
+    const QList<QMEmbeddedURLFinderResult> found = finder.findEmbeddedURLs(text);
+    if (found.isEmpty())
+        return text;
+    // The finds come in ascending order and never overlap, so the text
+    // between them is copied once.
+    QString kept;
+    kept.reserve(text.size());
+    qsizetype from = 0;
+    for (const QMEmbeddedURLFinderResult& result : found) {
+        const qsizetype start = std::max<qsizetype>(from, qsizetype(result.range.location));
+        kept.append(QStringView(text).mid(from, start - from));
+        from = std::max(from, qsizetype(result.range.location + result.range.length));
+    }
+    kept.append(QStringView(text).mid(from));
+    return kept;
 }
 
 QString QMPlainTextExporter::textOfEntries(const QList<QMEntry*>& entries, bool simpleHeaders)

@@ -30,6 +30,9 @@ public:
     static QString simpleMetadataHeader(QMEntry* entry);
     // The markdown text of `entry` as the export writes it.
     static QString bodyText(QMEntry* entry);
+    // `text` without its references to moments, photos, audio, video and
+    // PDF attachments (exactly the found ranges; the text around them stays).
+    static QString removingEmbeddedMedia(const QString& text);
     // The text of `entries` in one piece, as one export file holds them,
     // without touching their attachments. Call on their context's queue.
     static QString textOfEntries(const QList<QMEntry*>& entries, bool simpleHeaders = false);

@@ -7,9 +7,48 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <QHash>
+
+#include <functional>
 #include <memory>
+#include <mutex>
+
+// The last ICU formatter made by a formatter (and the copies of it): making
+// one costs far more than formatting, and lists and exports format one date
+// after another with the same pattern.
+struct QMLocalizedDateFormatter::Cache {
+    std::mutex mutex;
+    QString pattern;
+    QByteArray locale;
+    QByteArray zone;
+    std::unique_ptr<icu::SimpleDateFormat> format;
+};
 
 namespace localized_date_formatting {
+
+namespace {
+
+// Patterns by locale and styles or template, for the whole process.
+QString cachedPattern(const QString& key, const std::function<QString()>& make)
+{
+    static std::mutex mutex;
+    static QHash<QString, QString> patterns;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto found = patterns.constFind(key); found != patterns.cend())
+            return *found;
+    }
+    const QString pattern = make();
+    std::lock_guard lock(mutex);
+    patterns.insert(key, pattern);
+    return pattern;
+}
+
+} // namespace
+
+QString makePatternFromTemplate(const QString& fieldTemplate, const QLocale& locale);
+QString makePatternFromStyles(QMLocalizedDateFormatter::Style date, QMLocalizedDateFormatter::Style time,
+                              const QLocale& locale);
 
 QString fromICU(const icu::UnicodeString& text)
 {
@@ -35,6 +74,12 @@ icu::DateFormat::EStyle icuStyle(QMLocalizedDateFormatter::Style style)
 
 QString patternFromTemplate(const QString& fieldTemplate, const QLocale& locale)
 {
+    return cachedPattern(QString::fromLatin1(icuLocaleIdentifier(locale)) + QStringLiteral("|t|") + fieldTemplate,
+                         [&] { return makePatternFromTemplate(fieldTemplate, locale); });
+}
+
+QString makePatternFromTemplate(const QString& fieldTemplate, const QLocale& locale)
+{
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale icuLocale(icuLocaleIdentifier(locale).constData());
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
@@ -47,6 +92,13 @@ QString patternFromTemplate(const QString& fieldTemplate, const QLocale& locale)
 
 QString patternFromStyles(QMLocalizedDateFormatter::Style date, QMLocalizedDateFormatter::Style time,
                           const QLocale& locale)
+{
+    return cachedPattern(QString::fromLatin1(icuLocaleIdentifier(locale)) + QStringLiteral("|s|%1|%2").arg(int(date)).arg(int(time)),
+                         [&] { return makePatternFromStyles(date, time, locale); });
+}
+
+QString makePatternFromStyles(QMLocalizedDateFormatter::Style date, QMLocalizedDateFormatter::Style time,
+                              const QLocale& locale)
 {
     const icu::Locale icuLocale(icuLocaleIdentifier(locale).constData());
     std::unique_ptr<icu::DateFormat> format(
@@ -86,14 +138,26 @@ QString QMLocalizedDateFormatter::stringFromDate(const QDateTime& date) const
     const QString pattern = dateFormat();
     if (!date.isValid() || pattern.isEmpty())
         return {};
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale(icuLocaleIdentifier(effectiveLocale()).constData());
-    icu::SimpleDateFormat format(toICU(pattern), icuLocale, status);
-    if (U_FAILURE(status))
-        return {};
+    const QByteArray locale = icuLocaleIdentifier(effectiveLocale());
     const QByteArray zone = m_timeZone ? m_timeZone->id() : QTimeZone::systemTimeZoneId();
-    format.adoptTimeZone(icu::TimeZone::createTimeZone(toICU(QString::fromUtf8(zone))));
+    std::lock_guard lock(m_cache->mutex);
+    if (!m_cache->format || m_cache->pattern != pattern || m_cache->locale != locale) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto format = std::make_unique<icu::SimpleDateFormat>(toICU(pattern), icu::Locale(locale.constData()), status);
+        if (U_FAILURE(status))
+            return {};
+        m_cache->format = std::move(format);
+        m_cache->pattern = pattern;
+        m_cache->locale = locale;
+        m_cache->zone.clear();
+    }
+    if (m_cache->zone != zone) {
+        m_cache->format->adoptTimeZone(icu::TimeZone::createTimeZone(toICU(QString::fromUtf8(zone))));
+        m_cache->zone = zone;
+    }
     icu::UnicodeString text;
-    format.format(UDate(date.toMSecsSinceEpoch()), text);
+    m_cache->format->format(UDate(date.toMSecsSinceEpoch()), text);
     return localized_date_formatting::fromICU(text);
 }
+
+QMLocalizedDateFormatter::QMLocalizedDateFormatter() : m_cache(std::make_shared<Cache>()) { }

@@ -9,13 +9,14 @@
 #include <QString>
 #include <QTimeZone>
 
+#include <memory>
 #include <optional>
 
 class QMLocalizedDateFormatter {
 public:
     enum class Style { none, shortStyle, mediumStyle, longStyle, fullStyle };
 
-    QMLocalizedDateFormatter() = default;
+    QMLocalizedDateFormatter();
 
     // The locale's best pattern for the template's fields (their order and
     // punctuation do not matter).
@@ -43,4 +44,8 @@ private:
     Style m_timeStyle = Style::none;
     std::optional<QTimeZone> m_timeZone;
     std::optional<QLocale> m_locale;
+    // Shared by copies; guarded by its own lock, so one formatter may be
+    // used from several threads.
+    struct Cache;
+    std::shared_ptr<Cache> m_cache;
 };

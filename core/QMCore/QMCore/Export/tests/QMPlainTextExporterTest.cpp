@@ -5,6 +5,9 @@
 
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
+#include "QMCore/Export/QMPlainTextMediaLinks.h"
+#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Import/QMWeatherFormatter.h"
 
 #include <QLocale>
 
@@ -72,6 +75,78 @@ TEST_F(PlainTextExport, headers_have_one_line_per_known_piece_or_only_the_date_w
     EXPECT_TRUE(joined.startsWith(QStringLiteral("\tDate:\t")));
     EXPECT_TRUE(joined.contains(QStringLiteral("Dinner in Lyon")));
     EXPECT_TRUE(joined.contains(QStringLiteral("\n\n\tDate:\tMarch 6, 2021"))) << joined.toStdString();
+}
+
+TEST_F(PlainTextExport, a_journal_with_attachments_exports_to_exactly_the_expected_text)
+{
+    buildFixture();
+    QMEntry* dinner = QMEntryQueries::entryForUUID(kPersonalFirstUUID, context());
+    QMEntry* second = QMEntryQueries::entryForUUID(kPersonalSecondUUID, context());
+    ASSERT_TRUE(dinner && second);
+    // The photo is referenced in the text, the audio only attached: the export
+    // embeds it and then takes both references out again.
+    dinner->setRichTextJSON(QString());
+    dinner->setMarkdownText(QStringLiteral("Dinner in Lyon\n![](quillmark-moment://") + kPhotoIdentifier
+                            + QStringLiteral(") was good\\."));
+    dinner->setTimeZone(QTimeZone::utc());
+    second->setTimeZone(QTimeZone::utc());
+    QMTestStore::save(context());
+
+    auto exporter = std::make_shared<QMPlainTextExporter>(
+        QList<platform::ManagedObjectID> { dinner->objectID(), second->objectID() });
+    const ExportRun run = exportFolder(exporter);
+    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.success);
+    const QString folder = run.folder.toLocalFile();
+    EXPECT_EQ(filesBelow(folder), QStringList({ QStringLiteral("Journal.txt"),
+                                                QStringLiteral("audios/") + md5(kAudioBytes) + QStringLiteral(".m4a"),
+                                                QStringLiteral("photos/") + md5(kPhotoBytes) + QStringLiteral(".jpeg") }));
+    const QString expected = QStringLiteral("\tDate:\tMarch 4, 2021 at 5:06:07\u202FAM UTC\n"
+                                            "\tWeather:\t%1\n"
+                                            "\tLocation:\t%2\n\n"
+                                            // The attached audio was embedded after a blank line
+                                            // and is gone again, its line breaks left.
+                                            "Dinner in Lyon\n was good.\n\n\n\n"
+                                            "\n\n"
+                                            "\tDate:\tMarch 5, 2021 at 10:00:00\u202FAM UTC\n\n"
+                                            "Second day")
+                                 .arg(QMWeatherFormatter().stringFromWeather(dinner->weather()),
+                                      QMLocationFormatter().stringForObjectValue(dinner->location()));
+    const QString written = QString::fromUtf8(readFile(QDir(folder).filePath(QStringLiteral("Journal.txt"))));
+    EXPECT_EQ(written, expected) << written.toStdString();
+}
+
+TEST_F(PlainTextExport, only_media_references_leave_the_text)
+{
+    const QString photo = QStringLiteral("![](quillmark-moment://") + kPhotoIdentifier + u')';
+    const QString audio = QStringLiteral("![](quillmark-moment:/audio/") + kAudioIdentifier + u')';
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        { QStringLiteral("no media"), QStringLiteral("no media") },
+        { QStringLiteral("a ") + photo + QStringLiteral(" b"), QStringLiteral("a  b") },
+        { photo + u'\n' + audio, QStringLiteral("\n") },
+        { QStringLiteral("[a link](https://example.com) stays"), QStringLiteral("[a link](https://example.com) stays") },
+        { QStringLiteral("![outside](https://example.com/p.png)"), QStringLiteral("![outside](https://example.com/p.png)") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QMPlainTextExporter::removingEmbeddedMedia(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST_F(PlainTextExport, rich_text_attachments_become_links_into_the_media_folders)
+{
+    buildFixture();
+    const auto text = [](QMAttachment* attachment) {
+        const std::optional<platform::AttributedString> link = QMPlainTextMediaLink(attachment);
+        return link ? link->string() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(text(photo), QStringLiteral("![](photos/") + md5(kPhotoBytes) + QStringLiteral(".jpeg)"));
+    EXPECT_EQ(text(audio), QStringLiteral("![](audios/") + md5(kAudioBytes) + QStringLiteral(".m4a)"));
+    EXPECT_EQ(text(nullptr), QStringLiteral("<none>"));
+    QMPhoto* undigested = QMPhoto::insertInManagedObjectContext(&context());
+    undigested->setType(QStringLiteral("png"));
+    EXPECT_EQ(text(undigested), QStringLiteral("![](photos/Unknown.png)"));
 }
 
 } // namespace

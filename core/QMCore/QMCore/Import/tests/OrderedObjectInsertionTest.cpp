@@ -105,6 +105,22 @@ TEST_F(OrderedInsertion, between_equal_values_the_run_around_the_item_is_spread_
     EXPECT_EQ(valuesOf(list), (QList<double> { 200, 52.5, 50, 47.5, 20 }));
 }
 
+TEST_F(OrderedInsertion, neighbours_closer_than_a_thousandth_are_spread_too)
+{
+    QList<OrderedItem*> list = listOf({ 100, 50.0005, 50, 0 });
+    OrderedItem* item = make();
+    insertOrderedItem(list, item, 2);
+    ASSERT_EQ(list[2], item);
+    const double centre = item->order;
+    EXPECT_GT(centre, 50);
+    EXPECT_LT(centre, 50.0005);
+    // The three values within 5 of the new one now stand 2.5 apart, in order.
+    EXPECT_DOUBLE_EQ(list[1]->order, centre + 2.5);
+    EXPECT_DOUBLE_EQ(list[3]->order, centre - 2.5);
+    EXPECT_EQ(list[0]->order, 100);
+    EXPECT_EQ(list[4]->order, 0);
+}
+
 TEST_F(OrderedInsertion, a_list_out_of_order_neither_fails_nor_loses_items)
 {
     QList<OrderedItem*> list = listOf({ 10, 12 });
