@@ -17,6 +17,8 @@
 //
 // No state; any thread, the context's queue for actions.
 
+#include "QMCore/Export/QMTextRendererPipe.h"
+
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -29,18 +31,16 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMTextRenderPipeTaskList {
+class QMTextRenderPipeTaskList : public QMTextRendererPipe {
 public:
     static inline const QString actionURLScheme = QStringLiteral("task-list-item-changed");
 
-    virtual ~QMTextRenderPipeTaskList() = default;
-
-    unsigned priority() const { return 1; }
+    unsigned priority() const override { return 1; }
     // The bundle's "TaskListCheckboxClickHandler.js"; empty when it is
     // missing or unreadable.
-    std::optional<QString> javascript() const;
+    std::optional<QString> javascript() const override;
     // With an entry: embedCheckboxes(); without one the text as it is.
-    QString processPipedText(const QString& text, QMEntry* entry);
+    QString processPipedText(const QString& text, QMEntry* entry) override;
     virtual QString embedCheckboxes(const QString& text, QMEntry& entry);
 
     // True for a task-list action URL, whether or not anything changed.

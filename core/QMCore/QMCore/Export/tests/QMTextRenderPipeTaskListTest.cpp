@@ -1,5 +1,7 @@
 #include "QMCore/Export/QMTextRenderPipeTaskList.h"
 
+#include "QMCore/Export/QMTextRenderer.h"
+
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -130,4 +132,19 @@ TEST_F(QMTextRenderPipeTaskListTest, the_page_script_reports_clicks_with_the_act
     EXPECT_TRUE(script->contains(QStringLiteral("'task-list-item'")));
     for (const char* name : { "taskIndex", "taskCount", "entryUUID" })
         EXPECT_TRUE(script->contains(QLatin1String(name))) << name;
+}
+
+TEST_F(QMTextRenderPipeTaskListTest, a_rendered_page_carries_the_boxes_and_the_script_once)
+{
+    QMEntry* entry = makeEntry(QStringLiteral("E1"), QString());
+    auto taskList = std::make_shared<QMTextRenderPipeTaskList>();
+    QMTextRenderer renderer(QMTextRenderOptions {}, { taskList });
+    const QString page = renderer.renderToHTML(QStringLiteral("- [x] done\n- [ ] open"), entry);
+    EXPECT_EQ(page.count(QStringLiteral("type=\"checkbox\"")) + page.count(QStringLiteral("type='checkbox'")), 2)
+        << qPrintable(page);
+    EXPECT_EQ(page.count(QStringLiteral("<script type='text/javascript'>")), 1) << qPrintable(page);
+    EXPECT_TRUE(page.contains(*taskList->javascript()));
+    // Without an entry nothing becomes a box, and the script still comes.
+    const QString bare = renderer.renderToHTML(QStringLiteral("- [x] done"), nullptr);
+    EXPECT_FALSE(bare.contains(QStringLiteral("checkbox"))) << qPrintable(bare);
 }
