@@ -183,12 +183,17 @@ void QMXEditorURLPreviewView::recalculateFaces()
 
 void QMXEditorURLPreviewView::elideTexts()
 {
-    const int width = std::max(40, m_siteNameTF->width());
-    m_siteNameTF->setText(m_siteNameTF->fontMetrics().elidedText(m_siteName, Qt::ElideRight, width));
+    // The text column's width follows from the card's own, so the texts are
+    // right before the layout has placed the labels.
+    const bool picture = !m_mainImage->isHidden() || !m_progressIndicator->isHidden();
+    if (QLayout* face = m_linkFace->layout())
+        face->setContentsMargins(picture ? 0 : previewPadding, 0, previewPadding, 0);
+    const int column = std::max(40, width() - (picture ? previewCardImageSide + previewPadding : previewPadding) - previewPadding);
+    m_siteNameTF->setText(m_siteNameTF->fontMetrics().elidedText(m_siteName, Qt::ElideRight, column));
     // The description keeps to the lines its box has room for.
     const QFontMetrics metrics = m_titleTF->fontMetrics();
     const int lines = std::max(1, (previewCardImageSide - 2 * previewPadding - metrics.height() - 4) / metrics.lineSpacing());
-    m_titleTF->setText(metrics.elidedText(m_description, Qt::ElideRight, std::max(40, m_titleTF->width()) * lines - metrics.averageCharWidth() * 2));
+    m_titleTF->setText(metrics.elidedText(m_description, Qt::ElideRight, column * lines - metrics.averageCharWidth() * 4 * lines));
 }
 
 int QMXEditorURLPreviewView::cardHeight() const
