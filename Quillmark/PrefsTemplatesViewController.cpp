@@ -21,7 +21,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMSiblingSaveMerging.h"
 #include "QMCore/Tags/QMTag.h"
-#include "QMCore/Templates/QMSuggestedTemplateService.h"
+#include "QMCore/NetServices/QMSuggestedTemplateService.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
 

@@ -15,7 +15,8 @@
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Import/QMEntryMetadataFormatter.h"
+#include "QMCore/Entries/QMTodayEntriesManager.h"
+#include "QMCore/Import/QMToolbarMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Journals/QMJournalsObserver.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
@@ -458,25 +459,23 @@ void QMXMainToolbar::updateMetadataLabel()
     if (!m_metadataText)
         return;
     const auto current = selection();
-    const QLocale locale;
+    const QMToolbarMetadataFormatter formatter;
     QString text;
     if (current && current->selected().size() == 1) {
         // Sorted by edit date the label keeps what it shows.
         if (m_filter && m_filter->criteria()->sortBy() == 1)
             return;
         QMEntry* entry = *current->selected().begin();
-        // The entry header's short date and time, which fits the column's toolbar.
-        QMEntryMetadataFormatter formatter(QMEntryMetadataComponentTime | QMEntryMetadataComponentDate);
-        text = entry->creationDate().isValid() ? formatter.metadataString(*entry).string() : QString();
-    } else if (current && current->onThisDayDate()) {
-        text = QMMainLocalizedString(QStringLiteral("On This Day: %@"))
-                   .replace(QStringLiteral("%@"), locale.toString(current->onThisDayDate()->dateInLocalTimeZone().date(),
-                                                                  QStringLiteral("MMMM d")));
+        text = entry->creationDate().isValid()
+            ? formatter.singleEntryString(*entry, m_metadataText->palette().color(QPalette::WindowText)).string()
+            : QString();
+    } else if (current && current->onThisDayDate() && m_filter && m_filter->context()) {
+        QMTodayEntriesManager manager(*m_filter->context());
+        text = formatter.onThisDayString(*current->onThisDayDate(), manager).string();
     } else if (current && current->dayViewDate()) {
-        text = locale.toString(current->dayViewDate()->dateInLocalTimeZone().date(), QLocale::LongFormat);
+        text = formatter.dayViewString(*current->dayViewDate()).string();
     } else if (current && current->selected().size() > 1) {
-        text = QMMainLocalizedString(QStringLiteral("%@ Entries"))
-                   .replace(QStringLiteral("%@"), locale.toString(qlonglong(current->selected().size())));
+        text = formatter.multipleEntriesString(current->selected());
     }
     m_metadataText->setText(text);
     if (QWidget* button = m_metadataText->parentWidget()) {

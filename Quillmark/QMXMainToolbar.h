@@ -14,9 +14,9 @@
 //
 // The entry menu button calls presentEntryMenu, which the window
 // controller sets to show the entry context menu.
-// Stand-in until the toolbar metadata formatter is built: the date label
-// shows the entry's date and time (the entry metadata formatter's short
-// form), the day, or the number of entries.
+// The date label shows the toolbar metadata formatter's line for the
+// selection: one entry's time and date, on this day with its count, the
+// day view's day, or several entries' date range and count.
 //
 // Main thread only.
 

@@ -5,7 +5,7 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Templates/QMSuggestedTemplateService.h"
+#include "QMCore/NetServices/QMSuggestedTemplateService.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
 

@@ -1,9 +1,8 @@
 #pragma once
-// Stand-in until the link-preview, web-content and external-video views
-// exist: embedded content of those kinds (a link preview, an external video
-// or audio, a rendered code block) shows as its link or code text in a
-// framed box, so the entry's text around it stays readable and the content
-// is not lost from view.
+// Stand-in until the web-content and external-video views exist: embedded
+// content of those kinds (an external video or audio, a rendered code
+// block) shows as its link or code text in a framed box, so the entry's
+// text around it stays readable and the content is not lost from view.
 //
 // Main thread only.
 

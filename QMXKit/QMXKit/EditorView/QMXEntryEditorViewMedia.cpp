@@ -7,6 +7,7 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMXKit/EditorControls/QMXEditorEmbeddedTextView.h"
+#include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
 #include "QMXKit/EditorControls/QMXEditorHorizonalRuleLineView.h"
 #include "QMXKit/EditorControls/QMXRichTextControlButton.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
@@ -165,8 +166,17 @@ QMEmbeddedContentHandlerRef QMXEntryEditorView::createHandlerForMomentType(const
         };
         return sharedMediaView(audio);
     }
+    if (type == QMEmbeddedURLTypePreview) {
+        QMXEditorURLPreviewView* card = QMXEditorURLPreviewView::instantiate();
+        card->setContainerView(container);
+        card->deletionHandler = [editor](const std::shared_ptr<const QMTextEmbeddedContent>& content) {
+            if (editor)
+                editor->removeEmbeddedContent(content);
+        };
+        return sharedMediaView(card);
+    }
     if (type == QMEmbeddedURLTypeExternalVideo || type == QMEmbeddedURLTypeExternalAudio
-        || type == QMEmbeddedURLTypePreview || type == QMEmbeddedURLTypeRenderableCodeBlock) {
+        || type == QMEmbeddedURLTypeRenderableCodeBlock) {
         auto* text = new QMXEditorEmbeddedTextView(QRect(0, 0, 200, 200));
         text->setContainerView(container);
         return sharedMediaView(text);

@@ -241,8 +241,10 @@ TEST_F(QMXMainToolbarTest, date_label_shows_what_is_selected_and_follows_it)
 {
     selection().selectEntry(entry);
     EXPECT_TRUE(toolbar.metadataLabelText().contains(QStringLiteral("2024"))) << toolbar.metadataLabelText().toStdString();
+    second->setCreationDate(QDateTime(QDate(2024, 5, 4), QTime(9, 30), QTimeZone::utc()), QTimeZone::utc());
     selection().selectEntries({ entry, second });
-    EXPECT_EQ(toolbar.metadataLabelText(), QStringLiteral("2 Entries"));
+    EXPECT_TRUE(toolbar.metadataLabelText().endsWith(QStringLiteral(" (2 entries)"))) << toolbar.metadataLabelText().toStdString();
+    EXPECT_TRUE(toolbar.metadataLabelText().contains(QStringLiteral("2024"))) << toolbar.metadataLabelText().toStdString();
     selection().clearAllSelection();
     EXPECT_EQ(toolbar.metadataLabelText(), QString());
 }

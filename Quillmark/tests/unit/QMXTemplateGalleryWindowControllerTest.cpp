@@ -5,7 +5,7 @@
 #include "Quillmark/QMXTemplateGalleryCellView.h"
 #include "TemplateTestSupport.h"
 
-#include "QMCore/Templates/QMSuggestedTemplateService.h"
+#include "QMCore/NetServices/QMSuggestedTemplateService.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
 #include "QMCore/Templates/tests/QMContentServiceFake.h"
 

@@ -4,6 +4,7 @@
 
 #include "QMXKit/EditorControls/QMXEditorEmbeddedTextView.h"
 #include "QMXKit/EditorControls/QMXEditorHorizonalRuleLineView.h"
+#include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 #include "QMXKit/MediaViews/QMXAudioPlaceholderView.h"
 #include "QMXKit/MediaViews/QMXPDFAttachmentPlaceholderView.h"
@@ -105,7 +106,7 @@ protected:
 
 TEST_F(QMXEntryEditorViewMediaTest, each_moment_type_gets_its_own_view_over_the_text)
 {
-    enum class Made { gallery, audio, pdf, rule, text, none };
+    enum class Made { gallery, audio, pdf, rule, text, card, none };
     const struct {
         QMEmbeddedURLType type;
         Made made;
@@ -117,7 +118,7 @@ TEST_F(QMXEntryEditorViewMediaTest, each_moment_type_gets_its_own_view_over_the_
         { QMEmbeddedURLTypeHorizontalRuleLine, Made::rule },
         { QMEmbeddedURLTypeExternalVideo, Made::text },
         { QMEmbeddedURLTypeExternalAudio, Made::text },
-        { QMEmbeddedURLTypePreview, Made::text },
+        { QMEmbeddedURLTypePreview, Made::card },
         { QMEmbeddedURLTypeRenderableCodeBlock, Made::text },
         { QMEmbeddedURLTypeQuillmarkEntry, Made::none },
         { QStringLiteral("sticker"), Made::none },
@@ -132,6 +133,7 @@ TEST_F(QMXEntryEditorViewMediaTest, each_moment_type_gets_its_own_view_over_the_
         EXPECT_EQ(qobject_cast<QMXPDFAttachmentPlaceholderView*>(view) != nullptr, c.made == Made::pdf);
         EXPECT_EQ(dynamic_cast<QMXEditorHorizonalRuleLineView*>(handler.get()) != nullptr, c.made == Made::rule);
         EXPECT_EQ(dynamic_cast<QMXEditorEmbeddedTextView*>(handler.get()) != nullptr, c.made == Made::text);
+        EXPECT_EQ(dynamic_cast<QMXEditorURLPreviewView*>(handler.get()) != nullptr, c.made == Made::card);
         if (handler) {
             handler->addToContainerView();
             EXPECT_EQ(qobject_cast<QWidget*>(view) ? qobject_cast<QWidget*>(view)->parentWidget()

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 
 inline const QString QMHTTPClientErrorDomain = QStringLiteral("QMHTTPClientErrorDomain");
 // Above every QtNetwork error number.
@@ -32,6 +33,9 @@ struct QMHTTPRequest {
     // The longest the whole request may take, from sending to the last byte
     // of the reply.
     std::chrono::milliseconds timeout { 30000 };
+    // The most body bytes this reply may bring, below the in-memory cap of
+    // every reply (QMReplyGuard.h); none: that cap alone.
+    std::optional<qint64> maximumBodyBytes;
 };
 
 struct QMHTTPResponse {

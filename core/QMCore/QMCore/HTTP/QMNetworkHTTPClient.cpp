@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <memory>
 
 QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
@@ -14,8 +15,10 @@ QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
 
-    std::unique_ptr<QNetworkReply> reply(
-        transport.send(networkRequest, request.method, request.body, QMReplyLimits::inMemory(request.timeout)));
+    QMReplyLimits limits = QMReplyLimits::inMemory(request.timeout);
+    if (request.maximumBodyBytes)
+        limits.maximumBodyBytes = std::min(*limits.maximumBodyBytes, std::max<qint64>(*request.maximumBodyBytes, 0));
+    std::unique_ptr<QNetworkReply> reply(transport.send(networkRequest, request.method, request.body, limits));
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -34,6 +34,8 @@
     X(Bool, shouldAutomaticallyCreateTagsFromHashtags, setShouldAutomaticallyCreateTagsFromHashtags)                   \
     X(Bool, addLocationAutomatically, setAddLocationAutomatically)                                                     \
     X(String, weatherServiceURLString, setWeatherServiceURLString)                                                     \
+    X(String, linkPreviewServiceURLString, setLinkPreviewServiceURLString)                                             \
+    X(String, linkPreviewServiceToken, setLinkPreviewServiceToken)                                                     \
     X(String, fallbackCurrentDeviceIdentifier, setFallbackCurrentDeviceIdentifier)                                     \
     X(Bool, dev_simulateSlowMigrations, setDev_simulateSlowMigrations)                                                 \
     X(Bool, hasDisplayedWelcomeEntry, setHasDisplayedWelcomeEntry)                                                     \

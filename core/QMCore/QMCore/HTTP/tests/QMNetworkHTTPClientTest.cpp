@@ -94,6 +94,42 @@ TEST(QMNetworkHTTPClient, a_body_past_the_in_memory_cap_fails_and_one_at_the_cap
     }
 }
 
+TEST(QMNetworkHTTPClient, a_request_s_own_cap_applies_below_the_in_memory_cap)
+{
+    constexpr qint64 settingCap = 64 * 1024;
+    testsupport::ScopedReplyCap scopedCap(settingCap);
+    FakeHTTPServer server;
+    QMNetworkHTTPClient client;
+    const struct {
+        const char* name;
+        qint64 requestCap;
+        qint64 bodyBytes;
+        bool arrives;
+    } cases[] = {
+        { "at the request's cap", 1000, 1000, true },
+        { "one byte over the request's cap", 1000, 1001, false },
+        { "a request cap above the setting: the setting holds", 10 * settingCap, settingCap + 1, false },
+        { "a request cap above the setting lets the setting's bytes in", 10 * settingCap, settingCap, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setHandler([&](const FakeHTTPRequest&) {
+            return FakeHTTPReply { 200, QByteArray(c.bodyBytes, 'b'), "application/octet-stream" };
+        });
+        QMHTTPRequest request;
+        request.url = server.baseURL().resolved(QUrl(QStringLiteral("/picture")));
+        request.maximumBodyBytes = c.requestCap;
+        const QMResult<QMHTTPResponse> response = client.send(request);
+        if (c.arrives) {
+            ASSERT_TRUE(response.ok()) << qPrintable(response.error().description());
+            EXPECT_EQ(response->body.size(), c.bodyBytes);
+        } else {
+            ASSERT_FALSE(response.ok());
+            EXPECT_EQ(response.error().code(), QMHTTPClientReplyTooLargeError);
+        }
+    }
+}
+
 TEST(QMNetworkHTTPClient, a_trickling_reply_fails_at_its_time_out_not_at_its_end)
 {
     FakeHTTPServer server;

@@ -24,6 +24,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <future>
 #include <mutex>
 
 namespace auth_manager_test {

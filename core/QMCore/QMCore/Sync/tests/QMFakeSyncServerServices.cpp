@@ -166,8 +166,12 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::serviceRoutes(const FakeRout
     }
     if (route.is("GET", { "api", "v1", "templates" }))
         return fakeJSONReply(200,
-            FakeJSON { { "categories", FakeJSON::array({ FakeJSON { { "identifier", "c1" }, { "name", "Daily" } } }) },
-                { "templates", FakeJSON::array({ FakeJSON { { "identifier", "t1" }, { "name", "Gratitude" } } }) } });
+            FakeJSON { { "categories",
+                           FakeJSON::array({ FakeJSON { { "id", "c1" }, { "name", "Daily" }, { "description", "Every day" },
+                               { "templates", FakeJSON::array({ "t1" }) } } }) },
+                { "templates",
+                    FakeJSON::array({ FakeJSON { { "id", "t1" }, { "name", "Gratitude" }, { "content", "{}" },
+                        { "symbol", FakeJSON { { "name", "heart" } } }, { "color", "FF8800" }, { "image", "" } } }) } });
     if (route.is("GET", { "api", "weather", "token" }))
         return fakeJSONReply(200, FakeJSON { { "token", "wk-token" }, { "expires_on", nowMilliseconds() + 3600000 } });
     if (route.is("GET", { "api", "users", "notifications", "feed" })) {

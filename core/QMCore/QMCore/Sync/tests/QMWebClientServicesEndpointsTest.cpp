@@ -281,9 +281,10 @@ TEST_F(QMWebClientServicesEndpointsTest, replies_decode_into_their_records)
 
     const QMResult<QMSuggestedTemplatesWrapper> gallery = client.getSuggestedTemplates();
     ASSERT_TRUE(gallery);
-    ASSERT_EQ(gallery->templates.size(), 1);
-    EXPECT_EQ(gallery->templates.first().value(QStringLiteral("name")), JSONValue::string(QStringLiteral("Gratitude")));
-    EXPECT_EQ(gallery->categories.size(), 1);
+    ASSERT_EQ(gallery->categories.size(), 1);
+    ASSERT_EQ(gallery->categories.first().templates.size(), 1);
+    EXPECT_EQ(gallery->categories.first().templates.first().name, QStringLiteral("Gratitude"));
+    EXPECT_EQ(gallery->categories.first().templates.first().symbolName, QStringLiteral("heart"));
 
     server.addUnreadMarker(QStringLiteral("M1"), QStringLiteral("J1"), QStringLiteral("E1"));
     const QMResult<QList<QMWebUnreadMarker>> markers = client.fetchUnreadMarkers();

@@ -1,0 +1,92 @@
+#pragma once
+// A link preview inside an entry's text: a card with the page's picture,
+// its title and description as the preview service described them (the
+// core's preview fetcher stores them on the embedded URL), and the link's
+// host below. A click on the card opens the link in the desktop's browser;
+// the host line opens a menu with Copy, Share and Delete.
+//
+// While the picture is being fetched a spinner stands in its place; without
+// one the text takes the whole card. A preview that holds neither title nor
+// description shows only the host line. Pages of video and music sites show
+// the same card: this desktop has no web view to play them in.
+//
+// Main thread only.
+
+#include "QMXKit/Controls/QMXEmbeddedContentView.h"
+
+#include <QUrl>
+
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QToolButton;
+class ScaleAspectFillImageView;
+
+class QMXEditorURLPreviewView : public QMXEmbeddedContentView {
+    Q_OBJECT
+public:
+    // A new card (what the editor makes for each "url-preview" object).
+    static QMXEditorURLPreviewView* instantiate();
+    explicit QMXEditorURLPreviewView(QWidget* parent = nullptr);
+
+    // Removes the shown object from the text (the editor's mutator).
+    std::function<void(const std::shared_ptr<const QMTextEmbeddedContent>& content)> deletionHandler;
+    // Opens a link; the desktop's handler unless set (tests record here).
+    std::function<void(const QUrl& url)> linkOpener;
+
+    // The type of the entry's journal; nothing here depends on it.
+    qint64 journalType() const { return m_journalType; }
+    void setJournalType(qint64 type) { m_journalType = type; }
+    double textInset() const { return m_textInset; }
+    // A different inset shows the content again.
+    void setTextInset(double inset);
+
+    // The link of the shown object; empty without one.
+    QUrl url() const;
+    // What the card shows now.
+    QString siteNameText() const;
+    QString descriptionText() const;
+    QString hostText() const;
+    bool isLinkFaceShown() const;
+    bool isImageShown() const;
+    bool isSpinnerShown() const;
+
+    // The card's actions.
+    void clicked();
+    void copyUrl();
+    void deleteSelf();
+    // The menu of the host line (Copy, Share, a separator, Delete).
+    QMenu* makeMenu();
+    void presentMenu(QWidget* sender);
+
+    // The card's width is the column's; its height what its face needs.
+    void updateStyle() override;
+    QSize sizeHint() const override;
+
+protected:
+    void embeddedContentDidChange(const std::shared_ptr<const QMTextEmbeddedContent>& previous) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateContent();
+    void recalculateFaces();
+    void elideTexts();
+    int cardHeight() const;
+
+    qint64 m_journalType = 0;
+    double m_textInset = 25.0;
+    bool m_pressed = false;
+    QString m_siteName;
+    QString m_description;
+    QWidget* m_linkFace;
+    ScaleAspectFillImageView* m_mainImage;
+    QProgressBar* m_progressIndicator;
+    QLabel* m_siteNameTF;
+    QLabel* m_titleTF;
+    QToolButton* m_linkButton;
+};
