@@ -11,7 +11,8 @@
 
 QStringList QMXDiagnosticSecretPreferenceNames()
 {
-    return { QStringLiteral("PKCS12EncryptionPhrase"), QStringLiteral("mapTileURLTemplate") };
+    return { QStringLiteral("PKCS12EncryptionPhrase"), QStringLiteral("mapTileURLTemplate"),
+             QStringLiteral("linkPreviewServiceToken") };
 }
 
 namespace {

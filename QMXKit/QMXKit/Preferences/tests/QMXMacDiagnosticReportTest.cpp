@@ -30,6 +30,7 @@ TEST(QMXMacDiagnosticReport, sections_describe_the_settings_with_secrets_redacte
     EXPECT_EQ(sections.value(QStringLiteral("NSUserDefaults")), QString());
 
     standard.setPersistentDomain({ { QStringLiteral("PKCS12EncryptionPhrase"), QStringLiteral("standard-phrase") },
+                                     { QStringLiteral("linkPreviewServiceToken"), QStringLiteral("preview-token-secret") },
                                      { QStringLiteral("visibleSetting"), 5 } },
         domainName);
     sections = QMXMacDiagnosticReportSections();
@@ -42,8 +43,9 @@ TEST(QMXMacDiagnosticReport, sections_describe_the_settings_with_secrets_redacte
     const QString own = sections.value(QStringLiteral("NSUserDefaults"));
     EXPECT_TRUE(own.contains(QStringLiteral("visibleSetting : 5"))) << own.toStdString();
     EXPECT_TRUE(own.contains(QStringLiteral("PKCS12EncryptionPhrase : (Present but redacted)"))) << own.toStdString();
+    EXPECT_TRUE(own.contains(QStringLiteral("linkPreviewServiceToken : (Present but redacted)"))) << own.toStdString();
     for (const QString& body : sections) {
-        for (const char* secret : { "hunter2-phrase", "tile-secret", "standard-phrase" })
+        for (const char* secret : { "hunter2-phrase", "tile-secret", "standard-phrase", "preview-token-secret" })
             EXPECT_FALSE(body.contains(QLatin1String(secret))) << secret << " in " << body.toStdString();
     }
 
