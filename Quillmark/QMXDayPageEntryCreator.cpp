@@ -1,6 +1,7 @@
 #include "Quillmark/QMXDayPageEntryCreator.h"
 
 #include "Quillmark/QMXJournalTemplate.h"
+#include "Quillmark/QMXNewEntryTracking.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -9,6 +10,7 @@
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoImageManager.h"
 #include "QMCore/Attachments/QMPhotoProcessor.h"
@@ -144,6 +146,7 @@ QMEntry* QMXDayPageEntryCreator::newEntryForDay()
         entry->setIsAllDayValue(true);
         entry->setCreationDate(calendar.middayForDate(*date), calendar.timeZone());
     }
+    QMXTrackNewEntry(entry, false);
     reportAndOpen(entry);
     return entry;
 }
@@ -199,6 +202,7 @@ QMEntry* QMXDayPageEntryCreator::newEntryFromEvent(const platform::CalendarEvent
     } else if (QMVisit* visit = QMVisit::existingVisitAtDate(entry->creationDate(), context)) {
         entry->setLocation(visit->storedLocation());
     }
+    QMXTrackNewEntry(entry, QMEntryInitialContent::importedText, false);
     finishEntry(entry);
     return entry;
 }
@@ -217,6 +221,7 @@ QMEntry* QMXDayPageEntryCreator::newEntryFromVisit(QMVisit* visit, const std::op
         entry->setLocation(location);
     if (const double duration = visit->duration(); duration != 0)
         entry->setDurationValue(qint64(duration));
+    QMXTrackNewEntry(entry, QMEntryInitialContent::visit, false);
     finishEntry(entry);
     return entry;
 }
@@ -479,6 +484,8 @@ void QMXDayPageEntryCreator::importImage(const std::shared_ptr<MediaImport>& imp
                 if (const QDateTime taken = photo->date(); taken.isValid())
                     entry->setCreationDate(taken, entry->timeZone());
                 photo->setEntry(entry);
+                QMXTrackNewEntry(entry, QMEntryInitialContent::attachment, false);
+                QMEventTrackingManager::trackAttachmentAdded(photo, QMAttachmentSource::dayView);
                 if (alive.lock())
                     finishEntry(entry);
                 else
@@ -533,6 +540,8 @@ void QMXDayPageEntryCreator::importVideo(const std::shared_ptr<MediaImport>& imp
                     import->sheet->dismissSheet();
                 }
                 processed->setEntry(import->entry);
+                QMXTrackNewEntry(import->entry, QMEntryInitialContent::attachment, false);
+                QMEventTrackingManager::trackAttachmentAdded(processed, QMAttachmentSource::dayView);
                 if (alive.lock())
                     finishEntry(import->entry);
                 else

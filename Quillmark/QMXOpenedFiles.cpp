@@ -1,6 +1,7 @@
 #include "Quillmark/QMXOpenedFiles.h"
 
 #include "Quillmark/QMXManagedJournalWindow.h"
+#include "Quillmark/QMXNewEntryTracking.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QMXWindowMediaImport.h"
 
@@ -81,6 +82,7 @@ QMEntry* openFilesInNewEntry(QMXWindowManager& manager, platform::ManagedObjectC
         saveIfPossible(context);
         return nullptr;
     }
+    QMXTrackNewEntry(entry, QMEntryInitialContent::attachment, true);
     QMXWindowMediaImport::loadAttachments(controller, files, entry, nullptr);
     return entry;
 }

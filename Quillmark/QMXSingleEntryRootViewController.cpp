@@ -1,6 +1,7 @@
 #include "Quillmark/QMXSingleEntryRootViewController.h"
 
 #include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/QMXNewEntryTracking.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -97,5 +98,6 @@ QMEntry* QMXSingleEntryRootViewController::createNewEntry(QMJournal* journal)
         journal = QMJournal::defaultJournalInContext(*m_context);
     entry->setJournal(journal);
     saveIfPossible(*m_context);
+    QMXTrackNewEntry(entry, true);
     return entry;
 }
