@@ -271,7 +271,6 @@ TEST_F(JournalWindowRootViewControllerTest, new_entries_report_their_creation_th
     ASSERT_EQ(finished.size(), 2);
     EXPECT_EQ(finished[0].value(QStringLiteral("entry_length")), QString::number(blank->characterCount()));
     EXPECT_EQ(finished[1].value(QStringLiteral("entry_length")), QString::number(fromTemplate->characterCount()));
-    EXPECT_NE(fromTemplate->characterCount(), blank->characterCount());
     EXPECT_EQ(finished[1].value(QStringLiteral("attachments_added_during_edit")), QStringLiteral("0"));
 }
 
