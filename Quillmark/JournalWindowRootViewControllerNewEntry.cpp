@@ -6,11 +6,13 @@
 
 #include "Quillmark/JournalWindowManaging.h"
 #include "Quillmark/QMXJournalTemplate.h"
+#include "Quillmark/QMXNewEntryTracking.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
 #include "Quillmark/QMXEntryEventMonitor.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 
+#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
@@ -59,6 +61,7 @@ QMEntry* JournalWindowRootViewController::handleNewEntry()
     entry->setJournal(preferredJournal());
     QMXApplyJournalTemplate(entry);
     saveIfPossible(*m_filter->context());
+    QMXTrackNewEntry(entry, true);
     handleEditForEntry(entry);
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntry"));
     return entry;
@@ -73,6 +76,7 @@ void JournalWindowRootViewController::handleNewEntryForLocation(QMLocation* loca
     entry->setLocation(location);
     // A failed save leaves the entry to the editor's next save.
     (void)m_filter->context()->save();
+    QMXTrackNewEntry(entry, true);
     handleEditForEntry(entry);
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryForLocation"));
 }
@@ -89,6 +93,7 @@ void JournalWindowRootViewController::handleNewEntryForDate(const QDateTime& dat
     if (addsLocationAutomatically())
         entry->fetchCurrentLocationAndWeather(date, {});
     saveIfPossible(*m_filter->context());
+    QMXTrackNewEntry(entry, true);
     handleEditForEntry(entry);
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryForDate"));
 }
@@ -103,6 +108,7 @@ void JournalWindowRootViewController::handleNewEntryInNewWindow()
     entry->setJournal(journals && !journals->isEmpty() ? *journals->begin() : preferredJournal());
     QMXApplyJournalTemplate(entry);
     saveIfPossible(*m_filter->context());
+    QMXTrackNewEntry(entry, true);
     if (JournalWindowManaging* manager = JournalWindowManaging::shared())
         manager->showSinglePaneWindowForEntry(entry, QMXEntryDisplayModeEditing);
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryInNewWindow"));
@@ -126,6 +132,9 @@ QMEntry* JournalWindowRootViewController::handleNewEntryForAudioDatas(const QLis
     entry->appendAttachments(audios);
     if (addsLocationAutomatically())
         entry->fetchCurrentLocationAndWeather(QDateTime(), {});
+    QMXTrackNewEntry(entry, QMEntryInitialContent::attachment, false);
+    for (QMAttachment* audio : audios)
+        QMEventTrackingManager::trackAttachmentAdded(audio, QMAttachmentSource::audioRecorder);
     // Stored with the editor's next save.
     handleEditForEntry(entry);
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryForAudios"));
@@ -184,6 +193,7 @@ QMEntry* JournalWindowRootViewController::handleNewEntryForProcessedImageDatas(c
         entry->fetchReverseGeoLocationAndWeatherForLocation(location, entry->creationDate());
     else if (addsLocationAutomatically())
         entry->fetchCurrentLocationAndWeather(QDateTime(), {});
+    QMXTrackNewEntry(entry, QMEntryInitialContent::attachment, true);
     handleEditForEntry(entry);
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryForPhotos"));
     return entry;

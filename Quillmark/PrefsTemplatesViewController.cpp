@@ -2,6 +2,7 @@
 
 #include "Quillmark/JournalWindowRootViewController.h"
 #include "Quillmark/MainWindowController.h"
+#include "Quillmark/QMXNewEntryTracking.h"
 #include "Quillmark/QMXManagedJournalWindow.h"
 #include "Quillmark/QMXPrefsTemplatesModel.h"
 #include "Quillmark/QMXTemplateEditorWindowController.h"
@@ -11,6 +12,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -404,12 +406,15 @@ void PrefsTemplatesViewController::openTemplateEditorWith(QMTemplate* aTemplate)
     else if (edited->isSuggestedValue())
         edited = edited->userCreatedCopy();
     m_editor = std::make_unique<QMXTemplateEditorWindowController>(edited, *m_context);
-    const bool begun = m_editor->beginSheet(window, [this](platform::ModalResponse response) {
+    const bool begun = m_editor->beginSheet(window, [this, edited](platform::ModalResponse response) {
         if (m_editor)
             m_editor.release()->deleteLater();
-        if (response == platform::ModalResponseOK)
+        if (response == platform::ModalResponseOK) {
+            const bool added = edited->isInserted();
             saveIfPossible(*m_context);
-        else
+            if (added)
+                QMEventTrackingManager::trackTemplateAdded(edited);
+        } else
             m_context->rollback();
     });
     if (!begun) {
@@ -498,6 +503,7 @@ void PrefsTemplatesViewController::newEntryWithTemplate(QObject* sender)
     if (QMXPrefs::sharedPrefs().addLocationAutomatically())
         entry->fetchCurrentLocationAndWeather(QDateTime(), {});
     saveIfPossible(*main);
+    QMXTrackNewEntry(entry, true);
     if (m_environment.openEntryWindow)
         m_environment.openEntryWindow(entry, window);
 }

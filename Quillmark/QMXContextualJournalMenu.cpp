@@ -5,6 +5,7 @@
 #include "Quillmark/MainWindowController.h"
 #include "Quillmark/QMXEntryDisplayViewController.h"
 #include "Quillmark/QMXJournalTemplate.h"
+#include "Quillmark/QMXNewEntryTracking.h"
 #include "Quillmark/QMXSortJournalMenu.h"
 #include "Quillmark/QMXEntryEventMonitor.h"
 
@@ -80,6 +81,7 @@ QMEntry* QMXContextualJournalMenu::handleAddEntry()
         entry->fetchCurrentLocationAndWeather(QDateTime(), {});
     // A failed save leaves the entry to the editor's next save.
     (void)m_context->save();
+    QMXTrackNewEntry(entry, true);
     JournalWindowManaging* manager = JournalWindowManaging::shared();
     if (QMXPrefs::s().shouldOpenEntryInNewWindow()) {
         if (manager)

@@ -2,6 +2,7 @@
 
 #include "Quillmark/QMXJournalTemplate.h"
 #include "Quillmark/QMXEntryEventMonitor.h"
+#include "Quillmark/QMXNewEntryTracking.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -10,6 +11,7 @@
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoImageManager.h"
 #include "QMCore/Attachments/QMPhotoProcessor.h"
@@ -147,6 +149,7 @@ QMEntry* QMXDayPageEntryCreator::newEntryForDay()
         entry->setIsAllDayValue(true);
         entry->setCreationDate(calendar.middayForDate(*date), calendar.timeZone());
     }
+    QMXTrackNewEntry(entry, false);
     reportAndOpen(entry);
     return entry;
 }
@@ -202,6 +205,7 @@ QMEntry* QMXDayPageEntryCreator::newEntryFromEvent(const platform::CalendarEvent
     } else if (QMVisit* visit = QMVisit::existingVisitAtDate(entry->creationDate(), context)) {
         entry->setLocation(visit->storedLocation());
     }
+    QMXTrackNewEntry(entry, QMEntryInitialContent::importedText, false);
     finishEntry(entry);
     return entry;
 }
@@ -220,6 +224,7 @@ QMEntry* QMXDayPageEntryCreator::newEntryFromVisit(QMVisit* visit, const std::op
         entry->setLocation(location);
     if (const double duration = visit->duration(); duration != 0)
         entry->setDurationValue(qint64(duration));
+    QMXTrackNewEntry(entry, QMEntryInitialContent::visit, false);
     finishEntry(entry);
     return entry;
 }
@@ -482,6 +487,8 @@ void QMXDayPageEntryCreator::importImage(const std::shared_ptr<MediaImport>& imp
                 if (const QDateTime taken = photo->date(); taken.isValid())
                     entry->setCreationDate(taken, entry->timeZone());
                 photo->setEntry(entry);
+                QMXTrackNewEntry(entry, QMEntryInitialContent::attachment, false);
+                QMEventTrackingManager::trackAttachmentAdded(photo, QMAttachmentSource::dayView);
                 if (alive.lock())
                     finishEntry(entry);
                 else
@@ -536,6 +543,8 @@ void QMXDayPageEntryCreator::importVideo(const std::shared_ptr<MediaImport>& imp
                     import->sheet->dismissSheet();
                 }
                 processed->setEntry(import->entry);
+                QMXTrackNewEntry(import->entry, QMEntryInitialContent::attachment, false);
+                QMEventTrackingManager::trackAttachmentAdded(processed, QMAttachmentSource::dayView);
                 if (alive.lock())
                     finishEntry(import->entry);
                 else

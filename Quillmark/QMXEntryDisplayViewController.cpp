@@ -8,6 +8,7 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
+#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
@@ -189,8 +190,13 @@ void QMXEntryDisplayViewController::setDisplayMode(int mode)
     }
     const bool wasEditing = m_displayMode == QMXEntryDisplayModeEditing;
     m_displayMode = mode;
-    if (mode == QMXEntryDisplayModeReading && wasEditing && m_editController && m_entry)
+    if (mode == QMXEntryDisplayModeEditing && !wasEditing)
+        m_editingClock.start();
+    if (mode == QMXEntryDisplayModeReading && wasEditing && m_editController && m_entry) {
         m_editController->updateEntryTextFromEditor(true);
+        // The editor keeps no count of what an edit added.
+        QMEventTrackingManager::trackEntryFinishedEditing(m_entry, m_editingClock.elapsed() / 1000, 0, 0, 0, 0);
+    }
     if (mode == QMXEntryDisplayModeReading && wasEditing)
         QMXEntryEventMonitor::finishedEditingEntry();
     if (!isViewLoaded())

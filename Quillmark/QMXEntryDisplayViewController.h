@@ -14,6 +14,7 @@
 #include "platform/foundation/QMError.h"
 #include "platform/ui/ViewController.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -108,6 +109,8 @@ private:
     QPushButton* m_editButton = nullptr;
     QPointer<QWidget> m_watchedWindow;
     platform::ObserverToken m_activeEditorObserver;
+    // Since the entry last entered editing, for the end-of-edit usage event.
+    QElapsedTimer m_editingClock;
     QPointer<class QMXVersionsPopover> m_versionsPopover;
     std::unique_ptr<QMXEntryEditViewUsePhotoInfoProtocol> m_usePhotoInfo;
 };

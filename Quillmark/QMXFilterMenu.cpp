@@ -3,6 +3,7 @@
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
+#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
@@ -89,11 +90,14 @@ QAction* QMXFilterMenu::addItem(FilterMenuItems item, const QString& title, cons
 }
 
 void QMXFilterMenu::registerToggle(const QString& selector, bool (QMFilteredEntriesCriteria::*read)() const,
-                                   void (QMFilteredEntriesCriteria::*write)(bool))
+                                   void (QMFilteredEntriesCriteria::*write)(bool), std::optional<QMFilterType> type)
 {
-    registerAction(selector, [this, read, write](const platform::ActionSender&) {
+    registerAction(selector, [this, read, write, type](const platform::ActionSender&) {
         auto& criteria = *m_filter->criteria();
-        (criteria.*write)(!(criteria.*read)());
+        const bool on = !(criteria.*read)();
+        (criteria.*write)(on);
+        if (on && type)
+            QMEventTrackingManager::trackFilterApplied(*type);
     });
 }
 
@@ -104,13 +108,13 @@ void QMXFilterMenu::buildItems()
     header->setEnabled(false);
 
     addItem(FilterMenuItems::photo, QStringLiteral("Photo"), QStringLiteral("photoFilterMenuItemAction"));
-    registerToggle(QStringLiteral("photoFilterMenuItemAction"), &C::hasPhoto, &C::setHasPhoto);
+    registerToggle(QStringLiteral("photoFilterMenuItemAction"), &C::hasPhoto, &C::setHasPhoto, QMFilterType::photo);
     addItem(FilterMenuItems::audio, QStringLiteral("Audio"), QStringLiteral("audioFilterMenuItemAction"));
-    registerToggle(QStringLiteral("audioFilterMenuItemAction"), &C::hasAudio, &C::setHasAudio);
+    registerToggle(QStringLiteral("audioFilterMenuItemAction"), &C::hasAudio, &C::setHasAudio, QMFilterType::audio);
     addItem(FilterMenuItems::video, QStringLiteral("Video"), QStringLiteral("videoFilterMenuItemAction"));
-    registerToggle(QStringLiteral("videoFilterMenuItemAction"), &C::hasVideo, &C::setHasVideo);
+    registerToggle(QStringLiteral("videoFilterMenuItemAction"), &C::hasVideo, &C::setHasVideo, QMFilterType::video);
     addItem(FilterMenuItems::pdf, QStringLiteral("PDF"), QStringLiteral("pdfFilterMenuItemAction"));
-    registerToggle(QStringLiteral("pdfFilterMenuItemAction"), &C::hasPDF, &C::setHasPDF);
+    registerToggle(QStringLiteral("pdfFilterMenuItemAction"), &C::hasPDF, &C::setHasPDF, QMFilterType::pdf);
 
     addItem(FilterMenuItems::region, QStringLiteral("Region"), QStringLiteral("regionFilterMenuItemAction"));
     registerAction(QStringLiteral("regionFilterMenuItemAction"),
@@ -120,12 +124,12 @@ void QMXFilterMenu::buildItems()
                    [this](const platform::ActionSender&) { placeFilterMenuItemAction(); });
 
     addItem(FilterMenuItems::favorite, QStringLiteral("Favorite"), QStringLiteral("favoriteFilterMenuItemAction"));
-    registerToggle(QStringLiteral("favoriteFilterMenuItemAction"), &C::starred, &C::setStarred);
+    registerToggle(QStringLiteral("favoriteFilterMenuItemAction"), &C::starred, &C::setStarred, QMFilterType::favorite);
     addItem(FilterMenuItems::tag, QStringLiteral("Tags"), QStringLiteral("tagsFilterMenuItemAction"));
     registerAction(QStringLiteral("tagsFilterMenuItemAction"),
                    [this](const platform::ActionSender&) { tagsFilterMenuItemAction(); });
     addItem(FilterMenuItems::untagged, QStringLiteral("Untagged"), QStringLiteral("untaggedFilterMenuItemAction"));
-    registerToggle(QStringLiteral("untaggedFilterMenuItemAction"), &C::noTags, &C::setNoTags);
+    registerToggle(QStringLiteral("untaggedFilterMenuItemAction"), &C::noTags, &C::setNoTags, std::nullopt);
 
     // The year picker is the Date item's submenu; its menu action is that item.
     m_yearPicker = new YearPickerMenu(this, this);
@@ -142,9 +146,9 @@ void QMXFilterMenu::buildItems()
     });
 
     addItem(FilterMenuItems::checklist, QStringLiteral("Checklist"), QStringLiteral("checklistFilterMenuItemAction"));
-    registerToggle(QStringLiteral("checklistFilterMenuItemAction"), &C::hasChecklist, &C::setHasChecklist);
+    registerToggle(QStringLiteral("checklistFilterMenuItemAction"), &C::hasChecklist, &C::setHasChecklist, QMFilterType::checklist);
     addItem(FilterMenuItems::publish, QStringLiteral("Published"), QStringLiteral("publishFilterMenuItemAction"));
-    registerToggle(QStringLiteral("publishFilterMenuItemAction"), &C::published, &C::setPublished);
+    registerToggle(QStringLiteral("publishFilterMenuItemAction"), &C::published, &C::setPublished, QMFilterType::published);
 
     QMenu* activities = makeActivitySubmenu();
     addMenu(activities);
@@ -152,7 +156,7 @@ void QMXFilterMenu::buildItems()
     m_filterMenuItems.insert(FilterMenuItems::activity, activities->menuAction());
 
     addItem(FilterMenuItems::music, QStringLiteral("Music"), QStringLiteral("musicFilterMenuItemAction"));
-    registerToggle(QStringLiteral("musicFilterMenuItemAction"), &C::hasMusic, &C::setHasMusic);
+    registerToggle(QStringLiteral("musicFilterMenuItemAction"), &C::hasMusic, &C::setHasMusic, QMFilterType::music);
     addItem(FilterMenuItems::onThisDay, QStringLiteral("On This Day"), QStringLiteral("onThisDayFilterMenuItemAction"));
     registerAction(QStringLiteral("onThisDayFilterMenuItemAction"), [this](const platform::ActionSender&) {
         auto& criteria = *m_filter->criteria();
@@ -271,6 +275,7 @@ void QMXFilterMenu::datePickerChangedSelectionWithItem(QAction* item)
         const auto end = QMCalendar::current().dateByAdding(QMCalendarUnit::year, 1, start);
         criteria.setStartDate(start);
         criteria.setEndDate(end.value_or(QDateTime()));
+        QMEventTrackingManager::trackFilterApplied(QMFilterType::date);
         return;
     }
     criteria.setStartDate(QDateTime());
@@ -280,8 +285,10 @@ void QMXFilterMenu::datePickerChangedSelectionWithItem(QAction* item)
 void QMXFilterMenu::activityFilterSubmenuActionWithItem(QAction* item)
 {
     const QVariant represented = item ? item->data() : QVariant();
-    m_filter->criteria()->setActivityName(represented.typeId() == QMetaType::QString ? represented.toString()
-                                                                                      : QString());
+    const QString activity = represented.typeId() == QMetaType::QString ? represented.toString() : QString();
+    m_filter->criteria()->setActivityName(activity);
+    if (!activity.isEmpty())
+        QMEventTrackingManager::trackFilterApplied(QMFilterType::activity);
 }
 
 QMXTagsPopover* QMXFilterMenu::makePopover(QPointer<QMXTagsPopover>& slot)
@@ -316,6 +323,10 @@ void QMXFilterMenu::placeFilterMenuItemAction()
         platform::ManagedObject* chosen = selected.isEmpty() ? nullptr : selected.first()->representedObject();
         criteria->setLocation(dynamic_cast<QMLocation*>(chosen));
         criteria->setNamedRegion(dynamic_cast<QMNamedRegion*>(chosen));
+        if (dynamic_cast<QMNamedRegion*>(chosen))
+            QMEventTrackingManager::trackFilterApplied(QMFilterType::namedRegion);
+        else if (dynamic_cast<QMLocation*>(chosen))
+            QMEventTrackingManager::trackFilterApplied(QMFilterType::places);
     };
     controller->configureForPlacesFromEntries(std::nullopt);
     controller->allowsMultipleSelection = false;
@@ -346,6 +357,8 @@ void QMXFilterMenu::tagsFilterMenuItemAction()
                 tags.insert(tag);
         }
         criteria->setTags(tags);
+        if (!tags.isEmpty())
+            QMEventTrackingManager::trackFilterApplied(QMFilterType::tags);
     };
     controller->matchingModeChanged = [criteria](QMXTagsPopoverViewController*, quint64 mode) {
         criteria->setMatchAllTags(mode == 1);

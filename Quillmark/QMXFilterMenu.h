@@ -14,6 +14,8 @@
 
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 
+#include "QMCore/Analytics/QMAnalyticsVocabulary.h"
+
 #include "platform/ui/Responder.h"
 
 #include <QHash>
@@ -74,8 +76,9 @@ private:
     QMenu* makeActivitySubmenu();
     void setUpYearCounter();
     void updateActivityItemStates();
+    // `type`: what turning the filter on reports to usage analytics.
     void registerToggle(const QString& selector, bool (QMFilteredEntriesCriteria::*read)() const,
-                        void (QMFilteredEntriesCriteria::*write)(bool));
+                        void (QMFilteredEntriesCriteria::*write)(bool), std::optional<QMFilterType> type);
     void datePickerChangedSelectionWithItem(QAction* item);
     void activityFilterSubmenuActionWithItem(QAction* item);
     void placeFilterMenuItemAction();

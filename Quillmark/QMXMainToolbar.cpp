@@ -12,6 +12,7 @@
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -556,8 +557,10 @@ void QMXMainToolbar::clickedTimelineSelectionControl(int segment)
         if (m_segments[i])
             m_segments[i]->setChecked(i == segment);
     }
+    const int mode = segment >= 1 && segment <= 3 ? segment : 0;
+    QMEventTrackingManager::trackJournalViewSelected(QMJournalView(mode));
     if (m_selectionDelegate)
-        m_selectionDelegate->setWorkPaneWith(segment >= 1 && segment <= 3 ? segment : 0);
+        m_selectionDelegate->setWorkPaneWith(mode);
 }
 
 void QMXMainToolbar::concealButtonClicked()

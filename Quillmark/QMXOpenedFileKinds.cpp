@@ -1,6 +1,7 @@
 #include "Quillmark/QMXOpenedFileKinds.h"
 
 #include "Quillmark/QMXManagedJournalWindow.h"
+#include "Quillmark/QMXNewEntryTracking.h"
 #include "Quillmark/QMXOpenedFiles.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
@@ -249,6 +250,7 @@ bool QMXOpenedFileKinds::createEntryFromTextFile(const QString& path, Kind kind)
     entry->setJournal(QMJournal::defaultJournalInContext(context));
     if (const QMStatus saved = context.save(); !saved)
         QMXLogError("There was an error saving the entry. Error: %@", saved.error().description());
+    QMXTrackNewEntry(entry, QMEntryInitialContent::importedText, true);
     window->handleEditForEntry(entry);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "Quillmark/QMXOpenedFiles.h"
 
 #include "Quillmark/QMXManagedJournalWindow.h"
+#include "Quillmark/QMXNewEntryTracking.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QMXWindowMediaImport.h"
 #include "Quillmark/QMXEntryEventMonitor.h"
@@ -82,6 +83,7 @@ QMEntry* openFilesInNewEntry(QMXWindowManager& manager, platform::ManagedObjectC
         saveIfPossible(context);
         return nullptr;
     }
+    QMXTrackNewEntry(entry, QMEntryInitialContent::attachment, true);
     QMXWindowMediaImport::loadAttachments(controller, files, entry, nullptr);
     QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::fileImport);
     return entry;

@@ -1,5 +1,6 @@
 #include "Quillmark/QMXQuillmarkURLDispatcher.h"
 
+#include "Quillmark/QMXNewEntryTracking.h"
 #include "Quillmark/QMXPreferencePanes.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QMXEntryEventMonitor.h"
@@ -211,6 +212,7 @@ bool QMXQuillmarkURLDispatcher::handlePost(const QUrl& url)
     // Saved at once: the entry is in the store whether or not a window edits it.
     if (const QMStatus saved = context->save(); !saved.ok())
         QMXLogError("There was an error saving the entry. Error: %@", saved.error().description());
+    QMXTrackNewEntry(entry, QMEntryInitialContent::importedText, true);
     entry->fetchCurrentLocationAndWeather(entry->creationDate(), {});
     QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::urlDispatcher);
 

@@ -10,6 +10,7 @@
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardImageRetriever.h"
 
+#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -379,9 +380,11 @@ void QMXSideMenuViewController::didClickRow(int row)
         // matches the criteria again.
         if (list && list->criteria())
             list->criteria()->setJournals(QSet<QMJournal*>());
+        QMEventTrackingManager::trackJournalSelected(true, nullptr);
         platform::NotificationCenter::defaultCenter().post(QMXShouldReselectActiveWorkPaneNotification);
         break;
     case Kind::journal:
+        QMEventTrackingManager::trackJournalSelected(false, m_contents[row].journal);
         platform::NotificationCenter::defaultCenter().post(QMXShouldReselectActiveWorkPaneNotification);
         break;
     case Kind::newJournal:

@@ -5,6 +5,7 @@
 #include "Quillmark/QMXEntryPrinting.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
+#include "Quillmark/QMXNewEntryTracking.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -119,5 +120,6 @@ QMEntry* QMXSingleEntryRootViewController::createNewEntry(QMJournal* journal)
     entry->setJournal(journal);
     saveIfPossible(*m_context);
     QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::handleNewEntry);
+    QMXTrackNewEntry(entry, true);
     return entry;
 }

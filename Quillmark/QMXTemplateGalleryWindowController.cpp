@@ -2,6 +2,7 @@
 
 #include "Quillmark/QMXTemplateEditorWindowController.h"
 
+#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
@@ -142,11 +143,15 @@ void QMXTemplateGalleryWindowController::templateWasClicked(QMTemplate* aTemplat
 
 void QMXTemplateGalleryWindowController::editorDidEnd(platform::ModalResponse response)
 {
+    QMTemplate* edited = m_editor ? m_editor->editedTemplate() : nullptr;
     // Let go of the editor once its completion has returned.
     if (m_editor)
         m_editor.release()->deleteLater();
     if (response == platform::ModalResponseOK) {
+        const bool added = edited && edited->isInserted();
         saveIfPossible(*m_context);
+        if (added)
+            QMEventTrackingManager::trackTemplateAdded(edited);
         if (m_window)
             m_window->endSheet(platform::ModalResponseOK);
     } else {

@@ -6,6 +6,7 @@
 #include "Quillmark/AgentManager.h"
 #include "Quillmark/QMXEntryEventMonitor.h"
 #include "Quillmark/QMXManagedJournalWindow.h"
+#include "Quillmark/QMXNewEntryTracking.h"
 #include "Quillmark/QMXPreferencePanes.h"
 #include "Quillmark/QMXWindowManager.h"
 #include "Quillmark/QuillmarkAppDelegate.h"
@@ -240,6 +241,7 @@ QMEntry* QuillmarkAppCommands::newEntryFromTemplate(QMTemplate* entryTemplate)
     if (QMXPrefs::sharedPrefs().addLocationAutomatically() && m_hooks.fetchLocationAndWeather)
         m_hooks.fetchLocationAndWeather(entry);
     QMXLogInfo("Created entry %@ from template \"%@\"", entry->uuid(), entryTemplate->displayTitle());
+    QMXTrackNewEntry(entry, false);
     openEntry(entry);
     QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::templateEntry);
     return entry;
@@ -257,6 +259,7 @@ QMEntry* QuillmarkAppCommands::newEntryInNewWindow()
         journal = active->selectedJournals().value(0);
     entry->setJournal(journal ? journal : QMJournal::defaultJournalInContext(*context));
     QMXLogInfo("Creating new entry from handleNewEntryInNewWindow (probably from a menu item)");
+    QMXTrackNewEntry(entry, false);
     if (QMXManagedEntryWindow* window = manager.showSinglePaneWindowForEntry(entry))
         window->showWindow();
     QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::newEntryInNewWindow);

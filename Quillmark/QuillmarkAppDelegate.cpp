@@ -15,12 +15,12 @@
 #include "QMXKit/Account/QMXApplicationVisibility.h"
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
-#include "QMXKit/Foundation/QMXSessionEvents.h"
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "widgets/QMWidgetManager.h"
 
+#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Entries/QMWelcomeEntryController.h"
 #include "QMCore/NetServices/QMNetPollingManager.h"
@@ -161,6 +161,7 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
         std::exit(0);
     };
     steps.isNewVersion = [] { return QMXDataVersionGuard::forRunningApplication().isNewVersion(); };
+    steps.isNewInstall = [] { return QMXDataVersionGuard::forRunningApplication().isNewInstall(); };
     steps.updatePreviousVersion = [] { QMXDataVersionGuard::forRunningApplication().updatePreviousVersion(); };
     steps.handleURL = [](const QString& urlText) {
         // Media a URL's entry may show are taken in first.
@@ -264,7 +265,10 @@ void QuillmarkAppDelegate::startApplication()
 {
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     prefs.setSessionCount(prefs.sessionCount() + 1);
-    QMXSessionEvents::trackAppSessionStarted();
+    // Before the stored version is brought up to date, which ends "new".
+    if (m_steps.isNewInstall && m_steps.isNewInstall())
+        QMEventTrackingManager::trackFirstLaunch();
+    m_usageSession.begin(prefs.sessionCount());
     m_isReady = true;
     std::vector<Block> ready = std::move(m_readyBlocks);
     m_readyBlocks.clear();
@@ -399,12 +403,14 @@ bool QuillmarkAppDelegate::handleQuillmarkURL(const QString& urlText)
 void QuillmarkAppDelegate::applicationDidBecomeActive()
 {
     pollingManagerDo([](QMNetPollingManager& polling) { polling.restorePollingStateFromExtraLong(); });
+    executeBlockWhenReady([this] { m_usageSession.begin(QMXPrefs::sharedPrefs().sessionCount()); });
     if (m_steps.onActivation)
         executeBlockWhenReady(m_steps.onActivation);
 }
 
 void QuillmarkAppDelegate::applicationWillResignActive()
 {
+    m_usageSession.end();
     pollingManagerDo([](QMNetPollingManager& polling) { polling.useExtraLongPollingAndRememberState(); });
 }
 
@@ -415,6 +421,7 @@ void QuillmarkAppDelegate::applicationDidChangeOcclusionState()
 
 void QuillmarkAppDelegate::applicationWillTerminate()
 {
+    m_usageSession.end();
     destroyMainWindow();
 }
 

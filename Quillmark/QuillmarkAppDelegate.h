@@ -12,6 +12,8 @@
 //
 // Main thread only.
 
+#include "QMXKit/Foundation/QMXUsageSession.h"
+
 #include "platform/foundation/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/ui/Responder.h"
@@ -55,6 +57,8 @@ public:
         // Shows a store error and ends the process (status 0).
         std::function<void(const QMError&)> presentStoreErrorAndExit;
         std::function<bool()> isNewVersion;
+        // True on a fresh installation: the first launch is reported.
+        std::function<bool()> isNewInstall;
         std::function<void()> updatePreviousVersion;
         // Carries out a URL of the scheme once URLs can run.
         std::function<bool(const QString& urlText)> handleURL;
@@ -134,4 +138,6 @@ private:
     platform::ObserverToken m_unlockObservation;
     // Shared with the net services' polling, which may outlive the delegate.
     std::shared_ptr<QMXApplicationVisibility> m_visibility;
+    // Open from readiness or activation until resigning or quitting.
+    QMXUsageSession m_usageSession { QMSessionType::app };
 };

@@ -1,6 +1,7 @@
 #include "QMXAStatusBarController.h"
 
 #include "QMXKit/Foundation/QMXSessionEvents.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -181,6 +182,7 @@ void QMXAStatusBarController::showEntryPopoverInMode(int mode, const std::shared
         window->activateWindow();
     }
     QMXSessionEvents::trackMenuBarSessionStarted();
+    m_usageSession.begin(QMXPrefs::sharedPrefs().sessionCount());
 }
 
 QWidget* QMXAStatusBarController::present(QMXAEntryViewController* controller)
@@ -221,6 +223,7 @@ void QMXAStatusBarController::hideEntryWindow()
     m_isHighlighted = false;
     m_isShowingEntryPopover = false;
     m_currentMode = 0;
+    m_usageSession.end();
     updateButtonWithCorrectImage();
     if (AgentEntryWindow* window = m_window) {
         m_window = nullptr;

@@ -13,6 +13,8 @@
 #include "QMXASettingsMenu.h"
 #include "ReminderAlarm.h"
 
+#include "QMXKit/Foundation/QMXUsageSession.h"
+
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -83,6 +85,8 @@ private:
     std::unique_ptr<QMXASettingsMenu> m_settingsMenu;
     std::unique_ptr<QMXAEntryViewController> m_cachedEntryViewController;
     QPointer<AgentEntryWindow> m_window;
+    // A session lasts while the entry window shows.
+    QMXUsageSession m_usageSession { QMSessionType::macMenuBar };
 };
 
 // The tray icons, drawn: a quill in black (a template the desktop may

@@ -57,6 +57,7 @@ QMXShareViewController::QMXShareViewController(std::unique_ptr<QMXShareQuickEntr
     m_quickEntry->didOpenEntry = [this] {
         if (!m_answered) {
             m_answered = true;
+            m_usageSession.end();
             m_request.completeRequest();
         }
     };
@@ -120,6 +121,7 @@ void QMXShareViewController::viewDidLoad()
     if (!prepDataModel())
         return;
     QMXSessionEvents::trackShareExtensionSessionStarted();
+    m_usageSession.begin(QMXPrefs::sharedPrefs().sessionCount());
     m_quickEntry->setContext(m_environment.mainContext ? m_environment.mainContext() : nullptr);
     m_quickEntry->setMinTextViewHeight(100);
     m_quickEntry->setShouldAllowDragging(true);
@@ -179,6 +181,7 @@ void QMXShareViewController::cancelExtRequest(const QString& domain, int code)
     if (m_answered)
         return;
     m_answered = true;
+    m_usageSession.end();
     QVariantMap info;
     if (const std::optional<QMXShareInputItem> item = m_request.inputItem())
         info.insert(QStringLiteral("NSExtensionItemsAndErrorsKey"), QVariantList { QVariant::fromValue(QMError(domain, code)) });
@@ -191,6 +194,7 @@ void QMXShareViewController::dismissShareSheet()
     if (m_answered)
         return;
     m_answered = true;
+    m_usageSession.end();
     m_request.cancelRequest(QMError(QMXCocoaErrorDomain, QMXShareUserCancelledError));
 }
 
@@ -208,6 +212,7 @@ void QMXShareViewController::userRequestsToCreateEntry()
 {
     if (createAndSaveEntry() && !m_answered) {
         m_answered = true;
+        m_usageSession.end();
         m_request.completeRequest();
     }
 }

@@ -14,6 +14,7 @@
 
 #include "share-extension/QMXShareItems.h"
 
+#include "QMXKit/Foundation/QMXUsageSession.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryAttachment.h"
 
 #include "platform/foundation/QMError.h"
@@ -142,4 +143,6 @@ private:
     bool m_setUp = false;
     bool m_loaded = false;
     bool m_answered = false;
+    // From the sheet's loading until the request is answered.
+    QMXUsageSession m_usageSession { QMSessionType::shareExtension };
 };

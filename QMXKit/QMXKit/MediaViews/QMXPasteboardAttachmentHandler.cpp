@@ -1,8 +1,10 @@
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 
+#include "QMXKit/MediaViews/QMXAttachmentAnalyticsSource.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 #include "QMXKit/MediaViews/QMXVideoProcessor.h"
 
+#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMVideo.h"
@@ -273,6 +275,10 @@ void QMXPasteboardAttachmentHandler::complete(const std::shared_ptr<Insertion>& 
     } else {
         if (!made.isEmpty() && m_entry) {
             m_entry->appendAttachments(made);
+            if (const std::optional<QMAttachmentSource> source = QMXAttachmentAnalyticsSource(insertion->mediaSource)) {
+                for (QMAttachment* attachment : made)
+                    QMEventTrackingManager::trackAttachmentAdded(attachment, *source);
+            }
             if (postAttachmentInsertionHandler)
                 postAttachmentInsertionHandler(made);
         }

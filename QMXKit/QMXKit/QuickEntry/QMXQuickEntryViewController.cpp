@@ -8,6 +8,7 @@
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
@@ -516,6 +517,8 @@ void QMXQuickEntryViewController::updateEntry()
     if (QMXPrefs::sharedPrefs().shouldAutomaticallyCreateTagsFromHashtags())
         m_entry->ensureHashtags();
     QMXSessionEvents::trackEntryCreated(m_entry, nullptr, "Menu Bar");
+    QMEventTrackingManager::trackEntryCreated(
+        m_entry, attachments.isEmpty() ? QMEntryInitialContent::blank : QMEntryInitialContent::attachment);
 }
 
 QMEntry* QMXQuickEntryViewController::saveAndPrepareForNewEntry()

@@ -9,6 +9,7 @@
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
+#include "QMCore/Analytics/tests/QMUsageEventListener.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Lists/QMFilteredEntriesPhotoCounter.h"
 #include "QMCore/Places/QMLocation.h"
@@ -230,6 +231,47 @@ TEST_F(JournalWindowRootViewControllerTest, a_new_entry_starts_from_its_journals
     home->setTemplateID(QStringLiteral("MISSING"));
     QMEntry* plain = controller.handleNewEntry();
     EXPECT_TRUE(plain->richTextJSON().isEmpty());
+}
+
+TEST_F(JournalWindowRootViewControllerTest, new_entries_report_their_creation_their_template_and_the_end_of_editing)
+{
+    QMTemplate* entryTemplate = QMTemplate::insertInManagedObjectContext(&context());
+    entryTemplate->setUuid(QStringLiteral("TEMPLATE-7"));
+    entryTemplate->setGalleryTemplateID(QStringLiteral("GALLERY-3"));
+    entryTemplate->setRichTextJSON(makeEntry(home, day2024(1, 5), QStringLiteral("Gratitude"))->richTextJSON());
+    QMTestStore::save(context());
+    JournalWindowRootViewController& controller = makeRoot({ work });
+    QMUsageEventListener listener;
+
+    QMEntry* blank = controller.handleNewEntry();
+    work->setTemplateID(QStringLiteral("TEMPLATE-7"));
+    QMEntry* fromTemplate = controller.handleNewEntry();
+
+    const auto created = listener.named(QStringLiteral("mac_entry_create"));
+    ASSERT_EQ(created.size(), 2);
+    EXPECT_EQ(created[0].value(QStringLiteral("initial_content")), QStringLiteral("blank"));
+    EXPECT_EQ(created[1].value(QStringLiteral("initial_content")), QStringLiteral("template"));
+    for (const auto& properties : created)
+        EXPECT_EQ(properties.value(QStringLiteral("journal_name_sha256")), QMPathlogEvent::journalNameHash(work->name()));
+    const auto applied = listener.named(QStringLiteral("mac_template_applied"));
+    ASSERT_EQ(applied.size(), 1) << "only the entry that starts from a template";
+    EXPECT_EQ(applied[0].value(QStringLiteral("template_id")), QStringLiteral("TEMPLATE-7"));
+    EXPECT_EQ(applied[0].value(QStringLiteral("gallery_template_id")), QStringLiteral("GALLERY-3"));
+    EXPECT_EQ(applied[0].value(QStringLiteral("markdown_character_count")),
+              QString::number(fromTemplate->markdownText().size()));
+
+    // The second entry ended the editing of the first; leaving editing
+    // reports the edited entry once, and reading again adds nothing.
+    ASSERT_EQ(listener.named(QStringLiteral("mac_entry_edit_finish")).size(), 1);
+    QMXEntryDisplayViewController* display = controller.entryDisplayController();
+    ASSERT_EQ(display->displayMode(), QMXEntryDisplayModeEditing);
+    display->setDisplayMode(QMXEntryDisplayModeReading);
+    display->setDisplayMode(QMXEntryDisplayModeReading);
+    const auto finished = listener.named(QStringLiteral("mac_entry_edit_finish"));
+    ASSERT_EQ(finished.size(), 2);
+    EXPECT_EQ(finished[0].value(QStringLiteral("entry_length")), QString::number(blank->characterCount()));
+    EXPECT_EQ(finished[1].value(QStringLiteral("entry_length")), QString::number(fromTemplate->characterCount()));
+    EXPECT_EQ(finished[1].value(QStringLiteral("attachments_added_during_edit")), QStringLiteral("0"));
 }
 
 TEST_F(JournalWindowRootViewControllerTest, a_new_entry_for_another_day_is_an_all_day_entry)

@@ -8,6 +8,7 @@
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
+#include "QMCore/Analytics/tests/QMUsageEventListener.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -103,6 +104,33 @@ TEST_F(QMXFilterMenuTest, toggle_items_flip_their_criterion_and_show_it_checked_
         EXPECT_TRUE(next->filterMenuItems().value(c.item)->isChecked());
         next->filterMenuItems().value(c.item)->trigger();
         EXPECT_FALSE((criteria().*c.read)());
+    }
+}
+
+TEST_F(QMXFilterMenuTest, turning_a_filter_on_reports_its_type_and_turning_it_off_reports_nothing)
+{
+    const struct {
+        FilterMenuItems item;
+        const char* type; // none: no type reports it
+    } cases[] = {
+        { FilterMenuItems::photo, "photo" },         { FilterMenuItems::audio, "audio" },
+        { FilterMenuItems::video, "video" },         { FilterMenuItems::pdf, "pdf" },
+        { FilterMenuItems::favorite, "favorite" },   { FilterMenuItems::untagged, nullptr },
+        { FilterMenuItems::checklist, "checklist" }, { FilterMenuItems::publish, "published" },
+        { FilterMenuItems::music, "music" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(filterMenuItemsRawValue(c.item).toStdString());
+        QMUsageEventListener listener;
+        makeMenu()->filterMenuItems().value(c.item)->trigger();
+        makeMenu()->filterMenuItems().value(c.item)->trigger();
+        const auto applied = listener.named(QStringLiteral("mac_filter_applied"));
+        if (!c.type) {
+            EXPECT_TRUE(applied.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(applied.size(), 1);
+        EXPECT_EQ(applied[0].value(QStringLiteral("filter_type")), QString::fromLatin1(c.type));
     }
 }
 

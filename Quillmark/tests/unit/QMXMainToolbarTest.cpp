@@ -11,6 +11,7 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Analytics/tests/QMUsageEventListener.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,34 @@ TEST_F(QMXMainToolbarTest, switcher_segments_ask_the_host_for_their_pane)
     EXPECT_EQ(QMXTimelineModeForWorkPaneTag(1), QMXTimelineMode::calendar);
     EXPECT_FALSE(QMXTimelineModeFromRawValue(4).has_value());
     EXPECT_FALSE(QMXTimelineModeForWorkPaneTag(5).has_value());
+}
+
+TEST_F(QMXMainToolbarTest, a_click_on_a_switcher_segment_reports_the_chosen_view)
+{
+    QMUsageEventListener listener;
+    const struct {
+        QMXTimelineMode mode;
+        const char* view;
+    } cases[] = { { QMXTimelineMode::media, "media" }, { QMXTimelineMode::map, "map" },
+                  { QMXTimelineMode::calendar, "calendar" }, { QMXTimelineMode::timeline, "timeline" } };
+    QStringList expected;
+    for (const auto& c : cases) {
+        auto* segment = bar->findChild<QToolButton*>(QMXTimelineModeImageName(c.mode));
+        ASSERT_NE(segment, nullptr) << c.view;
+        QTest::mouseClick(segment, Qt::LeftButton);
+        expected.append(QString::fromLatin1(c.view));
+    }
+    QStringList views;
+    for (const auto& properties : listener.named(QStringLiteral("mac_journal_view_select")))
+        views.append(properties.value(QStringLiteral("view")));
+    EXPECT_EQ(views, expected);
+    EXPECT_EQ(host.requests, (QList<qint64>{ 1, 2, 3, 0 }));
+
+    // The Trash forcing the timeline is no choice of the user's.
+    listener.events.clear();
+    filter->criteria()->setJournals(QSet<QMJournal*>{ trash });
+    settle();
+    EXPECT_TRUE(listener.named(QStringLiteral("mac_journal_view_select")).isEmpty());
 }
 
 TEST_F(QMXMainToolbarTest, date_label_shows_what_is_selected_and_follows_it)

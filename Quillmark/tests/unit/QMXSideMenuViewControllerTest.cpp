@@ -7,6 +7,7 @@
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 
+#include "QMCore/Analytics/tests/QMUsageEventListener.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -507,4 +508,20 @@ TEST(QMXSideMenuViewController, arrow_keys_move_through_the_rows_by_the_same_rul
     QTest::keyClick(&table, Qt::Key_Return);
     EXPECT_EQ(f.criteriaJournals(), QSet<QMJournal*> { f.gamma }) << "Return does nothing special";
     view->hide();
+}
+
+TEST(QMXSideMenuViewController, clicks_on_all_entries_and_journals_report_the_selection)
+{
+    SideMenuFixture f;
+    QMUsageEventListener listener;
+    f.sidebar.didClickRow(f.rowOf(f.beta));
+    f.sidebar.didClickRow(f.rowOf(Kind::allEntries));
+    f.sidebar.didClickRow(f.rowOf(Kind::trash));
+    f.sidebar.didClickRow(f.rowOf(Kind::settings));
+    const auto selected = listener.named(QStringLiteral("mac_journal_select"));
+    ASSERT_EQ(selected.size(), 2) << "the Trash and the settings are no journal";
+    EXPECT_EQ(selected[0].value(QStringLiteral("is_all_entries")), QStringLiteral("false"));
+    EXPECT_EQ(selected[0].value(QStringLiteral("journal_name_sha256")), QMPathlogEvent::journalNameHash(QStringLiteral("Beta")));
+    EXPECT_EQ(selected[1].value(QStringLiteral("is_all_entries")), QStringLiteral("true"));
+    EXPECT_EQ(selected[1].value(QStringLiteral("journal_name_sha256")), QMPathlogEvent::journalNameHash(QString()));
 }

@@ -8,7 +8,9 @@
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Locking/tests/TurnableLockingManager.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Analytics/tests/QMUsageEventListener.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 
 #include "QMIntents/QMUserActivityLink.h"
@@ -132,6 +134,50 @@ TEST_F(QuillmarkAppDelegateTest, activation_work_waits_for_readiness)
         (QStringList { QStringLiteral("store"), QStringLiteral("pending media"), QStringLiteral("activation work") }));
     delegate.applicationDidBecomeActive();
     EXPECT_EQ(events.count(QStringLiteral("activation work")), 2) << "later activations run at once";
+}
+
+TEST_F(QuillmarkAppDelegateTest, the_launch_and_each_return_to_the_application_start_one_usage_session)
+{
+    QuillmarkAppDelegate::LaunchSteps steps;
+    steps.prepareStore = [](QuillmarkAppDelegate::StoreCompletion completion) { completion(std::nullopt); };
+    delegate.setLaunchSteps(steps);
+    QMUsageEventListener listener;
+    const QString start = QStringLiteral("mac_session_start");
+    const QString end = QStringLiteral("mac_session_end");
+
+    delegate.applicationDidBecomeActive();
+    EXPECT_TRUE(listener.events.isEmpty()) << "nothing before readiness";
+    launch();
+    const qint64 launches = QMXPrefs::sharedPrefs().sessionCount();
+    const auto starts = listener.named(start);
+    ASSERT_EQ(starts.size(), 1) << "the early activation and the launch are one session";
+    EXPECT_EQ(starts[0].value(QStringLiteral("session_type")), QStringLiteral("app"));
+    EXPECT_EQ(starts[0].value(QStringLiteral("session_count")), QString::number(launches));
+    EXPECT_FALSE(listener.names().contains(QStringLiteral("mac_first_launch"))) << "no install check, no first launch";
+
+    delegate.applicationDidBecomeActive();
+    delegate.applicationWillResignActive();
+    delegate.applicationWillResignActive();
+    delegate.applicationDidBecomeActive();
+    delegate.applicationWillTerminate();
+    QStringList sessions = listener.names();
+    sessions.removeIf([&](const QString& name) { return name != start && name != end; });
+    EXPECT_EQ(sessions, (QStringList { start, end, start, end }));
+}
+
+TEST_F(QuillmarkAppDelegateTest, a_new_installation_reports_its_first_launch_before_the_session)
+{
+    QuillmarkAppDelegate::LaunchSteps steps;
+    steps.prepareStore = [](QuillmarkAppDelegate::StoreCompletion completion) { completion(std::nullopt); };
+    steps.isNewInstall = [] { return true; };
+    delegate.setLaunchSteps(steps);
+    QMUsageEventListener listener;
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    launch();
+    const QStringList names = listener.names();
+    ASSERT_TRUE(names.contains(QStringLiteral("mac_first_launch")));
+    EXPECT_LT(names.indexOf(QStringLiteral("mac_first_launch")), names.indexOf(QStringLiteral("mac_session_start")));
+    EXPECT_GE(QMPrefs::shared().firstLaunchDate(), before);
 }
 
 TEST_F(QuillmarkAppDelegateTest, without_a_signed_in_user_the_credential_check_follows_once_unlocked)

@@ -5,6 +5,7 @@
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 #include "QMXKit/Pasteboard/tests/PasteboardTestSupport.h"
 
+#include "QMCore/Analytics/tests/QMUsageEventListener.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
@@ -156,6 +157,18 @@ TEST_F(QMXPasteboardAttachmentHandlerTest, one_failing_import_of_three_leaves_th
     }
     EXPECT_FALSE(context().hasChanges()) << "saved";
     EXPECT_EQ(attachmentsInContext(), 2) << "the failed one was deleted";
+}
+
+TEST_F(QMXPasteboardAttachmentHandlerTest, each_joined_attachment_is_reported_with_its_kind_and_source)
+{
+    QMUsageEventListener listener;
+    const QString first = pasteboardtest::imageFile(folder, QStringLiteral("first.png"));
+    const QString broken = pasteboardtest::scratchFile(folder, QStringLiteral("broken.jpg"), 64);
+    ASSERT_EQ(insert({ fileResult(first), fileResult(broken) }).size(), 1);
+    const auto added = listener.named(QStringLiteral("mac_attachment_add"));
+    ASSERT_EQ(added.size(), 1) << "the failed import is no added attachment";
+    EXPECT_EQ(added[0].value(QStringLiteral("attachment_type")), QStringLiteral("image"));
+    EXPECT_EQ(added[0].value(QStringLiteral("attachment_source")), QStringLiteral("paste"));
 }
 
 TEST_F(QMXPasteboardAttachmentHandlerTest, data_with_a_url_is_made_from_the_data_and_filled_from_the_file)

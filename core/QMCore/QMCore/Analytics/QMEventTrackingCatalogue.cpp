@@ -11,7 +11,6 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMNetServicesAuthManager.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Support/QMOfflineError.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include <QDateTime>
@@ -236,12 +235,12 @@ void QMEventTrackingManager::trackTextFieldEdited(const QString& identifier)
 
 void QMEventTrackingManager::trackIntentRun(const QString& identifier) { trackEvent(QMPathlogEvent::intentRun(identifier)); }
 
-void QMEventTrackingManager::trackEntryUploadSuccess() { trackEvent(QMPathlogEvent::entryUpload(true)); }
+// The sync engine reports uploads from below the analytics service: one copy.
+void QMEventTrackingManager::trackEntryUploadSuccess() { QMMediaTransferEvents::trackEntryUploadSuccess(); }
 
 void QMEventTrackingManager::trackEntryUploadFailedIfNeeded(const QMError& error)
 {
-    if (!isNotConnectedToInternet(error))
-        trackEvent(QMPathlogEvent::entryUpload(false));
+    QMMediaTransferEvents::trackEntryUploadFailedIfNeeded(error);
 }
 
 void QMEventTrackingManager::trackEntryComment(QMOperationType operationType)

@@ -21,6 +21,7 @@
 #include "QMCore/Sync/QMSyncFetchEntryOperation.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Sync/QMSyncUnfulfillPromiseOperation.h"
+#include "QMCore/UsageEvents/QMMediaTransferEvents.h"
 #include "QMCore/WebClient/QMWebSession.h"
 #include "QMCore/WebRecords/QMWebEntryFeed.h"
 
@@ -86,10 +87,13 @@ public:
     // The engine's clock. Default: the wall clock.
     virtual QDateTime now() const { return QMClock::system()->now(); }
 
-    // Analytics of uploads; the events arrive with the analytics, until then
-    // these do nothing.
-    virtual void trackEntryUploadSuccess() { }
-    virtual void trackEntryUploadFailedIfNeeded(const QMError& /*error*/) { }
+    // Analytics of entry uploads ("mac_entry_upload"; none for want of a
+    // connection).
+    virtual void trackEntryUploadSuccess() { QMMediaTransferEvents::trackEntryUploadSuccess(); }
+    virtual void trackEntryUploadFailedIfNeeded(const QMError& error)
+    {
+        QMMediaTransferEvents::trackEntryUploadFailedIfNeeded(error);
+    }
 };
 
 class QMSyncEngineParts : public QMNSEntryUploadClientDelegate,

@@ -34,6 +34,14 @@ void QMMediaTransferEvents::trackAttachmentDownloadFailedIfNeeded(int mediaType,
         send(QMPathlogEvent::attachmentDownload(mediaType, false));
 }
 
+void QMMediaTransferEvents::trackEntryUploadSuccess() { send(QMPathlogEvent::entryUpload(true)); }
+
+void QMMediaTransferEvents::trackEntryUploadFailedIfNeeded(const QMError& error)
+{
+    if (!isNotConnectedToInternet(error))
+        send(QMPathlogEvent::entryUpload(false));
+}
+
 void QMMediaTransferEvents::trackAttachmentRepaired(QMMissingMediaRepairMethod method)
 {
     QString name;

@@ -26,6 +26,9 @@ public:
     static void trackAttachmentUploadFailedIfNeeded(const QString& momentType, const QMError& error);
     static void trackAttachmentDownloadSuccess(int mediaType);
     static void trackAttachmentDownloadFailedIfNeeded(int mediaType, const QMError& error);
+    // "mac_entry_upload" with "status", the same way.
+    static void trackEntryUploadSuccess();
+    static void trackEntryUploadFailedIfNeeded(const QMError& error);
 
     // Media repairs: "missing_media_repaired"
     // with "method"; a server or local matchmaking repair also adds one to

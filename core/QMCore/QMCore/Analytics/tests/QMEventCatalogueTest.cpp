@@ -4,6 +4,7 @@
 #include "QMCore/Analytics/QMAnalyticsVocabulary.h"
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Analytics/QMJournalNameHashKey.h"
+#include "QMCore/Analytics/tests/QMUsageEventListener.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMHistoryStoreStack.h"
 #include "QMCore/Encryption/QMDataDigests.h"
@@ -30,32 +31,7 @@ using Properties = QMap<QString, QString>;
 
 QString hashOf(const QString& name) { return QMPathlogEvent::journalNameHash(name); }
 
-// Listens to the published events with consent given; puts consent back.
-class CatalogueListener {
-public:
-    CatalogueListener()
-    {
-        net_services_test_support::ensureSharedPrefs();
-        m_savedConsent = QMPrefs::shared().reportUsageMetrics();
-        QMPrefs::shared().setReportUsageMetrics(true);
-        m_subscription = QMEventTrackingManager::eventsSubject()->subscribe(
-            [this](const QMPathlogEvent& event) { events.append(event); });
-    }
-    ~CatalogueListener() { QMPrefs::shared().setReportUsageMetrics(m_savedConsent); }
-
-    // The last event's properties without the date every recorded event gets.
-    Properties last() const
-    {
-        Properties properties = events.isEmpty() ? Properties() : events.last().properties.value_or(Properties());
-        properties.remove(QMLocalDateEventPropertyKey);
-        return properties;
-    }
-    QList<QMPathlogEvent> events;
-
-private:
-    QMAnalyticsSubscription m_subscription;
-    bool m_savedConsent = false;
-};
+using CatalogueListener = QMUsageEventListener;
 
 } // namespace
 
@@ -170,6 +146,9 @@ TEST(QMEventCatalogueTest, taps_built_from_notifications_and_links)
     EXPECT_EQ(listener.events.size(), before);
     QMEventTrackingManager::trackEntryUploadFailedIfNeeded(QMError(QStringLiteral("NSURLErrorDomain"), -1001));
     EXPECT_EQ(listener.last(), (Properties { { "status", "failed" } }));
+    QMEventTrackingManager::trackEntryUploadSuccess();
+    EXPECT_EQ(listener.events.last().name, QStringLiteral("mac_entry_upload"));
+    EXPECT_EQ(listener.last(), (Properties { { "status", "success" } }));
 }
 
 TEST(QMEventCatalogueTest, journal_names_go_out_keyed_per_installation)

@@ -1,0 +1,30 @@
+#pragma once
+// One usage session of a desktop process: its start and its end reach the
+// usage catalogue once each, with the time in between as the duration in
+// whole seconds. A start while a session is open, or an end without one,
+// changes nothing, so repeated activation signals make one session.
+
+#include "QMCore/Analytics/QMAnalyticsVocabulary.h"
+
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+class QMXUsageSession {
+public:
+    // Seconds on a steady clock; the process's monotonic clock when empty.
+    using Clock = std::function<double()>;
+
+    explicit QMXUsageSession(QMSessionType type, Clock clock = {});
+
+    // `sessionCount`: the launches counted so far (the kit preference).
+    void begin(qint64 sessionCount);
+    void end();
+    bool isOpen() const { return m_startedAt.has_value(); }
+
+private:
+    QMSessionType m_type;
+    Clock m_clock;
+    std::optional<double> m_startedAt;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// The usage-analytics source of an attachment added through the editor's
+// insertion, from the media source the attachment records. Sources that are
+// no user's adding (rotation, copies, imports) have none.
+
+#include "QMCore/Analytics/QMAnalyticsVocabulary.h"
+
+#include <QString>
+
+#include <optional>
+
+std::optional<QMAttachmentSource> QMXAttachmentAnalyticsSource(const QString& mediaSource);
