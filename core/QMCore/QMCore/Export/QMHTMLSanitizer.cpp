@@ -279,7 +279,29 @@ bool isCheckbox(const Tag& tag)
     return false;
 }
 
-QString startTagText(const Tag& tag, const TagRule& rule)
+// The attributes that tie a task box to a task: kept only on a box of the
+// entry being cleaned, with numbers that are numbers.
+QString taskBoxAttributes(const Tag& tag, const QString& boxesEntryUUID)
+{
+    if (boxesEntryUUID.isEmpty())
+        return QString();
+    QHash<QString, QString> values;
+    for (const auto& [name, raw] : tag.attributes) {
+        if (!values.contains(name))
+            values.insert(name, decodedEntities(raw));
+    }
+    if (values.value(QStringLiteral("class")) != u"task-list-item" || values.value(QStringLiteral("name")) != u"task-item"
+        || values.value(QStringLiteral("entryuuid")) != boxesEntryUUID)
+        return QString();
+    const std::optional<QString> index = cleanedValue(Attr::number, values.value(QStringLiteral("taskindex")));
+    const std::optional<QString> count = cleanedValue(Attr::number, values.value(QStringLiteral("taskcount")));
+    if (!index || !count)
+        return QString();
+    return QStringLiteral(" name=\"task-item\" taskIndex=\"") + *index + QStringLiteral("\" taskCount=\"") + *count
+        + QStringLiteral("\" entryUUID=\"") + htmlAttributeEncoding(boxesEntryUUID) + u'"';
+}
+
+QString startTagText(const Tag& tag, const TagRule& rule, const QString& boxesEntryUUID)
 {
     QString out = u'<' + tag.name;
     QSet<QString> written;
@@ -301,6 +323,8 @@ QString startTagText(const Tag& tag, const TagRule& rule)
     }
     if (hasLink)
         out += QStringLiteral(" rel=\"noopener noreferrer\"");
+    if (tag.name == u"input")
+        out += taskBoxAttributes(tag, boxesEntryUUID);
     out += u'>';
     return out;
 }
@@ -320,7 +344,7 @@ bool QMHTMLSanitizer::isAllowedImageURL(const QString& url)
                                "data:image/webp;" });
 }
 
-QString QMHTMLSanitizer::sanitize(const QString& html)
+QString QMHTMLSanitizer::sanitize(const QString& html, const QString& boxesEntryUUID)
 {
     const QHash<QString, TagRule>& rules = allowedTags();
     QString out;
@@ -386,7 +410,7 @@ QString QMHTMLSanitizer::sanitize(const QString& html)
         }
         if (tag->name == u"input" && !isCheckbox(*tag))
             continue;
-        out += startTagText(*tag, *rule);
+        out += startTagText(*tag, *rule, boxesEntryUUID);
         if (!rule->isVoid)
             open.append(tag->name);
     }

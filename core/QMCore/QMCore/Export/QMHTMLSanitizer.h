@@ -9,12 +9,17 @@
 // in-page "#" targets; images only http(s) and data:image sources. Comments
 // and declarations are dropped; stray "<" and "&" become text. The output
 // is balanced: every element opened is closed.
+//
+// Task-list boxes (an input of class "task-list-item" named "task-item")
+// keep their task index, task count and entry identifier only when that
+// identifier is `boxesEntryUUID`, the entry whose text is being cleaned: a
+// box written into one entry's text can never name another entry.
 
 #include <QString>
 
 class QMHTMLSanitizer {
 public:
-    static QString sanitize(const QString& html);
+    static QString sanitize(const QString& html, const QString& boxesEntryUUID = QString());
 
     // Whether `url` (entities already decoded) may be a link target.
     static bool isAllowedLinkURL(const QString& url);

@@ -150,7 +150,8 @@ QString QMTextRenderer::renderToHTML(const std::optional<QString>& givenText, QM
     if (hasOption(QMTextRenderOptionMarkdown)) {
         text = wrapEmojiInHtmlClassFor(text);
         const std::shared_ptr<Remarkable> parser = remarkable();
-        html = QMHTMLSanitizer::sanitize(parser ? parser->render(text) : plaintextHTMLString(text));
+        html = QMHTMLSanitizer::sanitize(parser ? parser->render(text) : plaintextHTMLString(text),
+                                        entry ? entry->uuid() : QString());
     } else {
         // Emoji spans are made after the encoding, which would show them as text.
         html = wrapEmojiInHtmlClassFor(plaintextHTMLString(text));

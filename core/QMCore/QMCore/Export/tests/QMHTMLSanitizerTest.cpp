@@ -82,4 +82,33 @@ TEST(QMHTMLSanitizer, link_and_image_schemes)
     }
 }
 
+TEST(QMHTMLSanitizer, task_boxes_keep_their_task_only_for_the_entry_being_cleaned)
+{
+    const QString box = QStringLiteral("<input class='task-list-item' type='checkbox' name='task-item' taskIndex='1' "
+                                       "taskCount='2' entryUUID='%1' checked>");
+    const QString kept = QStringLiteral("<input class=\"task-list-item\" type=\"checkbox\" checked name=\"task-item\" "
+                                        "taskIndex=\"1\" taskCount=\"2\" entryUUID=\"E1\">");
+    const QString bare = QStringLiteral("<input class=\"task-list-item\" type=\"checkbox\" checked>");
+    const struct {
+        const char* label;
+        QString html;
+        QString entryUUID;
+        QString expected;
+    } cases[] = {
+        { "own box", box.arg("E1"), QStringLiteral("E1"), kept },
+        { "a box naming another entry", box.arg("E2"), QStringLiteral("E1"), bare },
+        { "no entry", box.arg("E1"), QString(), bare },
+        { "another class", QString(box.arg("E1")).replace("'task-list-item'", "'x'"), QStringLiteral("E1"),
+          QStringLiteral("<input class=\"x\" type=\"checkbox\" checked>") },
+        { "another name", QString(box.arg("E1")).replace("'task-item'", "'y'"), QStringLiteral("E1"), bare },
+        { "an index that is no number", QString(box.arg("E1")).replace("taskIndex='1'", "taskIndex='1\" onclick=\"x'"),
+          QStringLiteral("E1"), bare },
+        { "a text field stays out", QStringLiteral("<input class='task-list-item' type='text' name='task-item' "
+                                                   "taskIndex='0' taskCount='1' entryUUID='E1'>"),
+          QStringLiteral("E1"), QString() },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QMHTMLSanitizer::sanitize(c.html, c.entryUUID), c.expected) << c.label;
+}
+
 } // namespace

@@ -148,3 +148,15 @@ TEST_F(QMTextRenderPipeTaskListTest, a_rendered_page_carries_the_boxes_and_the_s
     const QString bare = renderer.renderToHTML(QStringLiteral("- [x] done"), nullptr);
     EXPECT_FALSE(bare.contains(QStringLiteral("checkbox"))) << qPrintable(bare);
 }
+
+TEST_F(QMTextRenderPipeTaskListTest, a_rendered_page_keeps_the_task_of_its_own_boxes_only)
+{
+    QMEntry* entry = makeEntry(QStringLiteral("E1"), QString());
+    QMTextRenderer renderer(QMTextRenderOptionMarkdown, { std::make_shared<QMTextRenderPipeTaskList>() });
+    const QString forged = QStringLiteral("<input class='task-list-item' type='checkbox' name='task-item' taskIndex='0' "
+                                          "taskCount='1' entryUUID='E2'>\n\n");
+    const QString page = renderer.renderToHTML(forged + QStringLiteral("- [x] done\n- [ ] open"), entry);
+    EXPECT_EQ(page.count(QStringLiteral("entryUUID=\"E1\"")), 2) << qPrintable(page);
+    EXPECT_TRUE(page.contains(QStringLiteral("taskIndex=\"1\" taskCount=\"2\" entryUUID=\"E1\""))) << qPrintable(page);
+    EXPECT_FALSE(page.contains(QStringLiteral("E2"))) << qPrintable(page);
+}
