@@ -17,6 +17,7 @@
 #include "Quillmark/QMXTimeLineViewController.h"
 #include "Quillmark/QMXTimelineModel.h"
 #include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/QMXWindowPlacement.h"
 #include "Quillmark/QuillmarkEntryWindow.h"
 #include "Quillmark/QuillmarkJournalWindow.h"
 #include "Quillmark/QuillmarkWindowWiring.h"
@@ -32,6 +33,7 @@
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowFrames.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -52,6 +54,9 @@ using journalwindowtest::xdotool;
 TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_entry_window_to_edit)
 {
     QM_REQUIRE_XVFB();
+    // An entry window of an earlier test may have kept its frame; this one
+    // checks the placement a first entry window gets.
+    platform::WindowFrames::removeFrame(singleEntryWindowFrameName());
     SharedStore store;
     QMJournal* journal = QMJournal::defaultJournalInContext(store.context());
     QList<QMEntry*> entries;
