@@ -56,7 +56,7 @@ TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_en
     QM_REQUIRE_XVFB();
     // An entry window of an earlier test may have kept its frame; this one
     // checks the placement a first entry window gets.
-    platform::WindowFrames::removeFrame(singleEntryWindowFrameName());
+    platform::WindowFrames::removeFrame(QMXWindowPlacement::singleEntryWindowFrameName());
     SharedStore store;
     QMJournal* journal = QMJournal::defaultJournalInContext(store.context());
     QList<QMEntry*> entries;
