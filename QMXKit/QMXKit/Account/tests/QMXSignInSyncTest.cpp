@@ -26,6 +26,10 @@ using platform::uitest::waitUntil;
 
 namespace {
 
+// Making a fresh account's key pair takes seconds in a sanitizer build on
+// a busy machine.
+constexpr int kKeyMaking = 60000;
+
 class QMXSignInSyncTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -164,10 +168,10 @@ TEST_F(QMXSignInSyncTest, a_fresh_account_gets_its_keys_and_its_journal_and_a_la
     signInThroughTheWindow();
     ASSERT_TRUE(waitUntil([&] { return services->signedIn() && services->syncEnabled(); }));
     // The account had no user key: one is registered, its master key kept here.
-    EXPECT_TRUE(waitUntil([&] { return server.userKey().has_value(); })) << "no user key was registered";
-    EXPECT_TRUE(waitUntil([] { return UserMasterKey::fromKeychain(QStringLiteral("U1")).has_value(); }))
+    EXPECT_TRUE(waitUntil([&] { return server.userKey().has_value(); }, kKeyMaking)) << "no user key was registered";
+    EXPECT_TRUE(waitUntil([] { return UserMasterKey::fromKeychain(QStringLiteral("U1")).has_value(); }, kKeyMaking))
         << "no master key in the keychain";
-    EXPECT_TRUE(waitUntil([&] { return storeHasUser(QStringLiteral("U1")); }))
+    EXPECT_TRUE(waitUntil([&] { return storeHasUser(QStringLiteral("U1")); }, kKeyMaking))
         << "the signed-in account has no local user record";
 
     EXPECT_TRUE(waitUntil([&] { return serverHasEntry(QStringLiteral("ENTRY-BEFORE")); }, 120000))
@@ -183,8 +187,8 @@ TEST_F(QMXSignInSyncTest, the_next_launch_on_the_same_store_is_signed_in_and_syn
     signInThroughTheWindow();
     ASSERT_TRUE(waitUntil([&] { return first->signedIn() && first->syncEnabled(); }));
     // The launch after the sign-in needs the local user record to be saved.
-    ASSERT_TRUE(waitUntil([&] { return storeHasUser(QStringLiteral("U1")); }));
-    ASSERT_TRUE(waitUntil([&] { return server.userKey().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return storeHasUser(QStringLiteral("U1")); }, kKeyMaking));
+    ASSERT_TRUE(waitUntil([&] { return server.userKey().has_value(); }, kKeyMaking));
     closeLoginWindows();
     first.reset();
     endServices();
