@@ -367,24 +367,19 @@ void ContextualEntryMenu::versionHistoryClicked()
     sendActionUpResponderChain(QStringLiteral("handleShowVersions:"), platform::ActionSender(m_positioningView.data()));
 }
 
-void ContextualEntryMenu::deleteItemClicked()
-{
-    const QSet<QMEntry*> all = allEntries();
-    if (sendActionUpResponderChain(QMXResponderActions::handleDeleteEntries, platform::ActionSender::withValue(all)))
-        return;
-    if (deleteEntriesInteractively(all, false)) {
-        m_entries.reset();
-        m_entry = nullptr;
-        refreshVisibility();
-    }
-}
+void ContextualEntryMenu::deleteItemClicked() { deleteAllEntries(QMXResponderActions::handleDeleteEntries, false); }
 
 void ContextualEntryMenu::permanentlyDeleteItemClicked()
 {
+    deleteAllEntries(QMXResponderActions::handlePermanentlyDeletedEntries, true);
+}
+
+void ContextualEntryMenu::deleteAllEntries(const QString& responderAction, bool permanentDeletion)
+{
     const QSet<QMEntry*> all = allEntries();
-    if (sendActionUpResponderChain(QMXResponderActions::handlePermanentlyDeletedEntries, platform::ActionSender::withValue(all)))
+    if (sendActionUpResponderChain(responderAction, platform::ActionSender::withValue(all)))
         return;
-    if (deleteEntriesInteractively(all, true)) {
+    if (deleteEntriesInteractively(all, permanentDeletion)) {
         m_entries.reset();
         m_entry = nullptr;
         refreshVisibility();

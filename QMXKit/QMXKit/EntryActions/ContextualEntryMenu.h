@@ -115,6 +115,8 @@ public:
     void versionHistoryClicked();
     void deleteItemClicked();
     void permanentlyDeleteItemClicked();
+    // Offers the deletion to the responder chain first, else asks and deletes.
+    void deleteAllEntries(const QString& responderAction, bool permanentDeletion);
     void restoreItemClicked();
     void tagItemClicked();
     void showLocationEditor();
