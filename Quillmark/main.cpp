@@ -8,15 +8,15 @@
 // QUILLMARK_QUIT_AFTER_LAUNCH=1 (for tests that start the program expecting
 // it to end) quits the normal way once the launch has finished.
 
-#include "Quillmark/QMXDataModelExit.h"
-#include "Quillmark/QMXOpenedFiles.h"
-#include "Quillmark/QMXTerminationSignals.h"
-#include "Quillmark/QMXWindowManager.h"
-#include "Quillmark/QuillmarkAppCommands.h"
-#include "Quillmark/QuillmarkAppDelegate.h"
-#include "Quillmark/QuillmarkExportWiring.h"
-#include "Quillmark/QuillmarkImportWiring.h"
-#include "Quillmark/QuillmarkWindowWiring.h"
+#include "Quillmark/Launch/QMXDataModelExit.h"
+#include "Quillmark/Launch/QMXTerminationSignals.h"
+#include "Quillmark/Shell/QMXOpenedFiles.h"
+#include "Quillmark/Shell/QuillmarkAppCommands.h"
+#include "Quillmark/Shell/QuillmarkAppDelegate.h"
+#include "Quillmark/Shell/QuillmarkExportWiring.h"
+#include "Quillmark/Shell/QuillmarkImportWiring.h"
+#include "Quillmark/Shell/QuillmarkWindowWiring.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"

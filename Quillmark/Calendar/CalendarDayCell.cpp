@@ -1,6 +1,6 @@
-#include "Quillmark/CalendarDayCell.h"
+#include "Quillmark/Calendar/CalendarDayCell.h"
 
-#include "Quillmark/QMXCalendarColors.h"
+#include "Quillmark/Calendar/QMXCalendarColors.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

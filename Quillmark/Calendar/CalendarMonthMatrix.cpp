@@ -1,7 +1,7 @@
-#include "Quillmark/CalendarMonthMatrix.h"
+#include "Quillmark/Calendar/CalendarMonthMatrix.h"
 
-#include "Quillmark/CalendarMonthRowModel.h"
-#include "Quillmark/QMXCalendarViewDataSource.h"
+#include "Quillmark/Calendar/CalendarMonthRowModel.h"
+#include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

@@ -12,7 +12,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/CalendarDayCell.h"
+#include "Quillmark/Calendar/CalendarDayCell.h"
 
 #include <QDate>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "Quillmark/CalendarMonthRowModel.h"
+#include "Quillmark/Calendar/CalendarMonthRowModel.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"

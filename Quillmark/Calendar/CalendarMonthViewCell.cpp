@@ -1,4 +1,4 @@
-#include "Quillmark/CalendarMonthViewCell.h"
+#include "Quillmark/Calendar/CalendarMonthViewCell.h"
 
 #include <QResizeEvent>
 

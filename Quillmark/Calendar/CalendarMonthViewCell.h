@@ -6,7 +6,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/CalendarMonthMatrix.h"
+#include "Quillmark/Calendar/CalendarMonthMatrix.h"
 
 #include <QSizeF>
 #include <QWidget>

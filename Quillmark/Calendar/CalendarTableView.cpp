@@ -1,8 +1,8 @@
-#include "Quillmark/CalendarTableView.h"
+#include "Quillmark/Calendar/CalendarTableView.h"
 
-#include "Quillmark/CalendarMonthMatrix.h"
-#include "Quillmark/CalendarMonthViewCell.h"
-#include "Quillmark/QMXCalendarViewDataSource.h"
+#include "Quillmark/Calendar/CalendarMonthMatrix.h"
+#include "Quillmark/Calendar/CalendarMonthViewCell.h"
+#include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 

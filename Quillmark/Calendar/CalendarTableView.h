@@ -11,8 +11,8 @@
 //
 // Main thread only.
 
-#include "Quillmark/CalendarMonthMatrix.h"
-#include "Quillmark/QMXCalendarViewDataSource.h"
+#include "Quillmark/Calendar/CalendarMonthMatrix.h"
+#include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
 #include <QAbstractScrollArea>
 #include <QDate>

@@ -1,11 +1,11 @@
-#include "Quillmark/CalendarViewController.h"
+#include "Quillmark/Calendar/CalendarViewController.h"
 
-#include "Quillmark/CalendarMonthViewCell.h"
-#include "Quillmark/CalendarTableView.h"
-#include "Quillmark/QMXCalendarViewDataSource.h"
-#include "Quillmark/QMXCalendarViewDelegate.h"
-#include "Quillmark/QMXJournalContentsViewController.h"
-#include "Quillmark/WeekdayView.h"
+#include "Quillmark/Calendar/CalendarMonthViewCell.h"
+#include "Quillmark/Calendar/CalendarTableView.h"
+#include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
+#include "Quillmark/Calendar/QMXCalendarViewDelegate.h"
+#include "Quillmark/Calendar/WeekdayView.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 

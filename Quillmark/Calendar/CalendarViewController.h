@@ -15,9 +15,9 @@
 //
 // Main thread only.
 
-#include "Quillmark/CalendarTableView.h"
-#include "Quillmark/WeekdayView.h"
-#include "Quillmark/WorkPaneViewController.h"
+#include "Quillmark/Calendar/CalendarTableView.h"
+#include "Quillmark/Calendar/WeekdayView.h"
+#include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
 #include "platform/foundation/ObserverToken.h"
 

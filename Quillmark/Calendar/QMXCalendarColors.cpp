@@ -1,6 +1,6 @@
-#include "Quillmark/QMXCalendarColors.h"
+#include "Quillmark/Calendar/QMXCalendarColors.h"
 
-#include "Quillmark/QMXTimelineColors.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXCalendarDayContextualMenu.h"
+#include "Quillmark/Calendar/QMXCalendarDayContextualMenu.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 

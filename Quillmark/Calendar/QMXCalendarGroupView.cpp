@@ -1,4 +1,4 @@
-#include "Quillmark/QMXCalendarGroupView.h"
+#include "Quillmark/Calendar/QMXCalendarGroupView.h"
 
 #include <QResizeEvent>
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXCalendarViewDataSource.h"
+#include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

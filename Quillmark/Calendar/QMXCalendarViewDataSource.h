@@ -13,7 +13,7 @@
 //
 // Main thread only (the filter's context is the main-queue context).
 
-#include "Quillmark/CalendarMonthRowModel.h"
+#include "Quillmark/Calendar/CalendarMonthRowModel.h"
 
 #include "platform/foundation/ObserverToken.h"
 #include "platform/objectstore/value/ManagedObjectID.h"

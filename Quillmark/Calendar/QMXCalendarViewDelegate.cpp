@@ -1,8 +1,8 @@
-#include "Quillmark/QMXCalendarViewDelegate.h"
+#include "Quillmark/Calendar/QMXCalendarViewDelegate.h"
 
-#include "Quillmark/CalendarMonthViewCell.h"
-#include "Quillmark/QMXCalendarGroupView.h"
-#include "Quillmark/QMXCalendarViewDataSource.h"
+#include "Quillmark/Calendar/CalendarMonthViewCell.h"
+#include "Quillmark/Calendar/QMXCalendarGroupView.h"
+#include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"

@@ -9,8 +9,8 @@
 // It reaches the window's selection through the data source's filter (a
 // child selection of the window's). Main thread only.
 
-#include "Quillmark/CalendarTableView.h"
-#include "Quillmark/QMXCalendarDayContextualMenu.h"
+#include "Quillmark/Calendar/CalendarTableView.h"
+#include "Quillmark/Calendar/QMXCalendarDayContextualMenu.h"
 
 #include <QDateTime>
 #include <QObject>

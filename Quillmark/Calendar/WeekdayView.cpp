@@ -1,7 +1,7 @@
-#include "Quillmark/WeekdayView.h"
+#include "Quillmark/Calendar/WeekdayView.h"
 
-#include "Quillmark/CalendarMonthRowModel.h"
-#include "Quillmark/QMXCalendarColors.h"
+#include "Quillmark/Calendar/CalendarMonthRowModel.h"
+#include "Quillmark/Calendar/QMXCalendarColors.h"
 
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 

@@ -1,6 +1,6 @@
-#include "Quillmark/QMXDayPageAuthorizations.h"
+#include "Quillmark/DayView/QMXDayPageAuthorizations.h"
 
-#include "Quillmark/QMXIndividualDaySections.h"
+#include "Quillmark/DayView/QMXIndividualDaySections.h"
 
 #include "QMCore/Attachments/QMPhotoLibraryAccess.h"
 #include "QMCore/Places/QMLocationManager.h"

@@ -1,8 +1,8 @@
-#include "Quillmark/QMXDayPageEntryCreator.h"
+#include "Quillmark/DayView/QMXDayPageEntryCreator.h"
 
-#include "Quillmark/QMXJournalTemplate.h"
-#include "Quillmark/QMXEntryEventMonitor.h"
-#include "Quillmark/QMXNewEntryTracking.h"
+#include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
+#include "Quillmark/EntryEvents/QMXJournalTemplate.h"
+#include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"

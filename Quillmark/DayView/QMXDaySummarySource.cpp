@@ -1,4 +1,4 @@
-#include "Quillmark/QMXDaySummarySource.h"
+#include "Quillmark/DayView/QMXDaySummarySource.h"
 
 #include "QMCore/Entries/QMDaySummaryBuilder.h"
 #include "QMCore/EntryContext/QMDaySummary.h"

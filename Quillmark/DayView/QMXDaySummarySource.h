@@ -5,7 +5,7 @@
 // with pictures at 400 × 400 points. The summary rides along as the data's
 // source for the new entries made from it.
 
-#include "Quillmark/QMXIndividualDayData.h"
+#include "Quillmark/DayView/QMXIndividualDayData.h"
 
 class QMDaySummary;
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXDayViewAnnotations.h"
+#include "Quillmark/DayView/QMXDayViewAnnotations.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "Quillmark/QMXDayViewColors.h"
+#include "Quillmark/DayView/QMXDayViewColors.h"
 
-#include "Quillmark/QMXMultiEntryColors.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
 
 #include "QMCore/Appearance/QMColor.h"
 

@@ -1,8 +1,8 @@
-#include "Quillmark/QMXDayViewController.h"
+#include "Quillmark/DayView/QMXDayViewController.h"
 
-#include "Quillmark/QMXDayViewColors.h"
-#include "Quillmark/QMXDayViewIcons.h"
-#include "Quillmark/QMXIndividualDayViewController.h"
+#include "Quillmark/DayView/QMXDayViewColors.h"
+#include "Quillmark/DayView/QMXDayViewIcons.h"
+#include "Quillmark/DayView/QMXIndividualDayViewController.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXDayViewIcons.h"
+#include "Quillmark/DayView/QMXDayViewIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "Quillmark/QMXDayViewMapCells.h"
+#include "Quillmark/DayView/QMXDayViewMapCells.h"
 
-#include "Quillmark/QMXIndividualDayLayout.h"
+#include "Quillmark/DayView/QMXIndividualDayLayout.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
 #include "QMXKit/Map/QMMAnnotationView.h"

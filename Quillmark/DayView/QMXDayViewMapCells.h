@@ -7,8 +7,8 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXDayViewAnnotations.h"
-#include "Quillmark/QMXDayViewViews.h"
+#include "Quillmark/DayView/QMXDayViewAnnotations.h"
+#include "Quillmark/DayView/QMXDayViewViews.h"
 
 #include "QMXKit/Map/QMMMapView.h"
 

@@ -1,7 +1,7 @@
-#include "Quillmark/QMXDayViewSectionHeaderView.h"
+#include "Quillmark/DayView/QMXDayViewSectionHeaderView.h"
 
-#include "Quillmark/QMXDayViewColors.h"
-#include "Quillmark/QMXDayViewIcons.h"
+#include "Quillmark/DayView/QMXDayViewColors.h"
+#include "Quillmark/DayView/QMXDayViewIcons.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Controls/QMXColorViews.h"

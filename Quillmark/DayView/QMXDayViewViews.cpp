@@ -1,7 +1,7 @@
-#include "Quillmark/QMXDayViewViews.h"
+#include "Quillmark/DayView/QMXDayViewViews.h"
 
-#include "Quillmark/QMXDayViewColors.h"
-#include "Quillmark/QMXDayViewIcons.h"
+#include "Quillmark/DayView/QMXDayViewColors.h"
+#include "Quillmark/DayView/QMXDayViewIcons.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
 #include "QMXKit/Controls/QMXImageViews.h"

@@ -1,6 +1,6 @@
-#include "Quillmark/QMXIndividualDayColumns.h"
+#include "Quillmark/DayView/QMXIndividualDayColumns.h"
 
-#include "Quillmark/QMXIndividualDayLayout.h"
+#include "Quillmark/DayView/QMXIndividualDayLayout.h"
 
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayoutAlgorithm.h"
 

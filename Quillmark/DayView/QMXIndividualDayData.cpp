@@ -1,4 +1,4 @@
-#include "Quillmark/QMXIndividualDayData.h"
+#include "Quillmark/DayView/QMXIndividualDayData.h"
 
 #include <algorithm>
 

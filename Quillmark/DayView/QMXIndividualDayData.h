@@ -10,7 +10,7 @@
 // main queue; dropping the handle it returns withdraws a build that has not
 // started.
 
-#include "Quillmark/QMXDayViewAnnotations.h"
+#include "Quillmark/DayView/QMXDayViewAnnotations.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXIndividualDayLayout.h"
+#include "Quillmark/DayView/QMXIndividualDayLayout.h"
 
 #include "QMCore/Appearance/QMFont.h"
 

@@ -6,8 +6,8 @@
 // description or a long title grows its item; the fixed parts (photo area,
 // map area, margins) are those of the cells in QMXDayViewViews.
 
-#include "Quillmark/QMXIndividualDaySections.h"
-#include "Quillmark/QMXIndividualDayTexts.h"
+#include "Quillmark/DayView/QMXIndividualDaySections.h"
+#include "Quillmark/DayView/QMXIndividualDayTexts.h"
 
 #include <QMargins>
 #include <QString>

@@ -1,11 +1,11 @@
 // The day page's permission rows: what each says, and what a click on it
 // asks of the platform.
 
-#include "Quillmark/QMXIndividualDayViewController.h"
+#include "Quillmark/DayView/QMXIndividualDayViewController.h"
 
-#include "Quillmark/QMXDayPageAuthorizations.h"
-#include "Quillmark/QMXDayViewViews.h"
-#include "Quillmark/QMXIndividualDayTexts.h"
+#include "Quillmark/DayView/QMXDayPageAuthorizations.h"
+#include "Quillmark/DayView/QMXDayViewViews.h"
+#include "Quillmark/DayView/QMXIndividualDayTexts.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXIndividualDaySections.h"
+#include "Quillmark/DayView/QMXIndividualDaySections.h"
 
 QMXIndividualDaySections QMXIndividualDaySections::make(const Facts& facts)
 {

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXIndividualDayTexts.h"
+#include "Quillmark/DayView/QMXIndividualDayTexts.h"
 
 #include "QMCore/Dates/QMRelativeDateFormatting.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"

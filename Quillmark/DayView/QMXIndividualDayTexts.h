@@ -4,7 +4,7 @@
 // labels, and the on-this-day line ("You have 4 entries on June 3
 // (2019–2023)").
 
-#include "Quillmark/QMXIndividualDaySections.h"
+#include "Quillmark/DayView/QMXIndividualDaySections.h"
 
 #include <QDateTime>
 #include <QLocale>

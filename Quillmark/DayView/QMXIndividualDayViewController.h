@@ -14,9 +14,9 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXDayViewSectionHeaderView.h"
-#include "Quillmark/QMXIndividualDayData.h"
-#include "Quillmark/QMXIndividualDaySections.h"
+#include "Quillmark/DayView/QMXDayViewSectionHeaderView.h"
+#include "Quillmark/DayView/QMXIndividualDayData.h"
+#include "Quillmark/DayView/QMXIndividualDaySections.h"
 
 #include "platform/foundation/ObserverToken.h"
 #include "platform/ui/Popover.h"

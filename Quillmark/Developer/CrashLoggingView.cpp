@@ -1,4 +1,4 @@
-#include "Quillmark/CrashLoggingView.h"
+#include "Quillmark/Developer/CrashLoggingView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 

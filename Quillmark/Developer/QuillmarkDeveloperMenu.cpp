@@ -1,6 +1,6 @@
-#include "Quillmark/QuillmarkDeveloperMenu.h"
+#include "Quillmark/Developer/QuillmarkDeveloperMenu.h"
 
-#include "Quillmark/CrashLoggingView.h"
+#include "Quillmark/Developer/CrashLoggingView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 

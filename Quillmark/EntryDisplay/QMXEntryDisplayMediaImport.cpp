@@ -2,8 +2,8 @@
 // whether the entry takes the media's date and place belongs to the
 // window's controller.
 
-#include "Quillmark/QMXEntryDisplayViewController.h"
-#include "Quillmark/QMXWindowMediaImport.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXWindowMediaImport.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"

@@ -1,7 +1,7 @@
-#include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 
-#include "Quillmark/JournalWindowRootViewController.h"
-#include "Quillmark/QMXEntryEventMonitor.h"
+#include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/EditController/QMXEntryEditViewController.h"

@@ -2,9 +2,9 @@
 // loaded revision in the pane and the pane's own entry again after a
 // restore or when it closes.
 
-#include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 
-#include "Quillmark/QMXVersionsPopover.h"
+#include "Quillmark/EntryDisplay/QMXVersionsPopover.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXEntryPrinting.h"
+#include "Quillmark/EntryDisplay/QMXEntryPrinting.h"
 
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"

@@ -1,11 +1,11 @@
-#include "Quillmark/QMXSingleEntryRootViewController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
 
-#include "Quillmark/QMXEntryDisplayViewController.h"
-#include "Quillmark/QMXEntryEventMonitor.h"
-#include "Quillmark/QMXEntryPrinting.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryPrinting.h"
+#include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
-#include "Quillmark/QMXNewEntryTracking.h"
+#include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"

@@ -1,7 +1,7 @@
-#include "Quillmark/QMXSingleEntryToolbar.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
 
-#include "Quillmark/QMXQuillmarkURLDispatcher.h"
-#include "Quillmark/QMXTimelineColors.h"
+#include "Quillmark/Shell/QMXQuillmarkURLDispatcher.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 

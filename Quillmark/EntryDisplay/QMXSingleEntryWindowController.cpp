@@ -1,11 +1,11 @@
-#include "Quillmark/QMXSingleEntryWindowController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
 
-#include "Quillmark/QMXEntryDisplayViewController.h"
-#include "Quillmark/QMXSingleEntryRootViewController.h"
-#include "Quillmark/QMXSingleEntryToolbar.h"
-#include "Quillmark/QMXSingleEntryWindowTitle.h"
-#include "Quillmark/QMXWindowManager.h"
-#include "Quillmark/QMXWindowPlacement.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryWindowTitle.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
+#include "Quillmark/Windows/QMXWindowPlacement.h"
 
 #include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"

@@ -9,7 +9,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXSingleEntryRootViewController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
 
 #include "QMXKit/Locking/QMXLockingWindowController.h"
 

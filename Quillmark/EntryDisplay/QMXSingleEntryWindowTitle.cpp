@@ -1,4 +1,4 @@
-#include "Quillmark/QMXSingleEntryWindowTitle.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryWindowTitle.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"

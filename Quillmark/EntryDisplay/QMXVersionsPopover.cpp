@@ -1,7 +1,7 @@
-#include "Quillmark/QMXVersionsPopover.h"
+#include "Quillmark/EntryDisplay/QMXVersionsPopover.h"
 
-#include "Quillmark/QMXVersionsViewModel.h"
-#include "Quillmark/QMXVersionsViews.h"
+#include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"
+#include "Quillmark/EntryDisplay/QMXVersionsViews.h"
 
 #include "QMCore/Sync/VersionHistoryController.h"
 

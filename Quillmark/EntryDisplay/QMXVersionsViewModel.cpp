@@ -1,4 +1,4 @@
-#include "Quillmark/QMXVersionsViewModel.h"
+#include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Localization/QMLocalizedString.h"

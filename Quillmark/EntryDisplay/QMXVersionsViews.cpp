@@ -1,6 +1,6 @@
-#include "Quillmark/QMXVersionsViews.h"
+#include "Quillmark/EntryDisplay/QMXVersionsViews.h"
 
-#include "Quillmark/QMXVersionsViewModel.h"
+#include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 

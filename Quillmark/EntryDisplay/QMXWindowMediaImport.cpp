@@ -1,4 +1,4 @@
-#include "Quillmark/QMXWindowMediaImport.h"
+#include "Quillmark/EntryDisplay/QMXWindowMediaImport.h"
 
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 

@@ -1,6 +1,6 @@
-#include "Quillmark/QMXEntryEventMonitor.h"
+#include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 
-#include "Quillmark/QMXReviewPromptManager.h"
+#include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
 
 #include "QMXKit/Foundation/QMXSessionEvents.h"
 #include "QMXKit/Preferences/QMXPrefs.h"

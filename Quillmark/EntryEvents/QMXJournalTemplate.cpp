@@ -1,4 +1,4 @@
-#include "Quillmark/QMXJournalTemplate.h"
+#include "Quillmark/EntryEvents/QMXJournalTemplate.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

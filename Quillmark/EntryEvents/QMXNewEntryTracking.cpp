@@ -1,4 +1,4 @@
-#include "Quillmark/QMXNewEntryTracking.h"
+#include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Entries/QMEntry.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXReviewPromptManager.h"
+#include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMMErrorRecoveryAttempter.h"
+#include "Quillmark/Errors/QMMErrorRecoveryAttempter.h"
 
 void QMMErrorRecoveryAttempter::addRecoveryOptionWithTitle(const QString& title, Handler handler)
 {

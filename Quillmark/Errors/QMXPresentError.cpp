@@ -1,6 +1,6 @@
-#include "Quillmark/QMXPresentError.h"
+#include "Quillmark/Errors/QMXPresentError.h"
 
-#include "Quillmark/QMMErrorPreparer.h"
+#include "Quillmark/Errors/QMMErrorPreparer.h"
 
 #include "QMCore/Journals/QMJournal.h"
 

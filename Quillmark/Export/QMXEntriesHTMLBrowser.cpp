@@ -1,4 +1,4 @@
-#include "Quillmark/QMXEntriesHTMLBrowser.h"
+#include "Quillmark/Export/QMXEntriesHTMLBrowser.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Export/QMTextRenderPipeTaskList.h"

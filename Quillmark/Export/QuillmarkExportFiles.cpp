@@ -1,4 +1,4 @@
-#include "Quillmark/QuillmarkExportFiles.h"
+#include "Quillmark/Export/QuillmarkExportFiles.h"
 
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Export/QMExportHTMLAttachmentBlock.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/ImportAccessoryViewController.h"
+#include "Quillmark/Import/ImportAccessoryViewController.h"
 
 #include "QMCore/Import/Quillmark1xImporter.h"
 #include "QMCore/Import/TXTJournalImporter.h"

@@ -1,6 +1,6 @@
-#include "Quillmark/ImportSheetController.h"
+#include "Quillmark/Import/ImportSheetController.h"
 
-#include "Quillmark/QMXPresentError.h"
+#include "Quillmark/Errors/QMXPresentError.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/JournalImporter.h"

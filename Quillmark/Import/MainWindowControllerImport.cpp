@@ -1,9 +1,9 @@
-#include "Quillmark/MainWindowControllerImport.h"
+#include "Quillmark/Import/MainWindowControllerImport.h"
 
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMXDataMigrationSheetController.h"
-#include "Quillmark/QMXLegacyMigrationAdapters.h"
-#include "Quillmark/QMXPresentError.h"
+#include "Quillmark/Errors/QMXPresentError.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Migration/QMXDataMigrationSheetController.h"
+#include "Quillmark/Migration/QMXLegacyMigrationAdapters.h"
 
 #include "QMCore/Import/JournalImporter.h"
 #include "QMCore/Import/Quillmark1xImporter.h"

@@ -6,8 +6,8 @@
 //
 // Main thread only.
 
-#include "Quillmark/ImportAccessoryViewController.h"
-#include "Quillmark/ImportSheetController.h"
+#include "Quillmark/Import/ImportAccessoryViewController.h"
+#include "Quillmark/Import/ImportSheetController.h"
 
 #include "platform/ui/ModalResponse.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXCSVImportErrorText.h"
+#include "Quillmark/Import/QMXCSVImportErrorText.h"
 
 #include "QMCore/Import/QMCSVError.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,10 +1,10 @@
-#include "Quillmark/QMXMenuImportJournal.h"
+#include "Quillmark/Import/QMXMenuImportJournal.h"
 
-#include "Quillmark/ImportAccessoryViewController.h"
-#include "Quillmark/QMXCSVImportErrorText.h"
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/MainWindowControllerImport.h"
-#include "Quillmark/QMXPresentError.h"
+#include "Quillmark/Errors/QMXPresentError.h"
+#include "Quillmark/Import/ImportAccessoryViewController.h"
+#include "Quillmark/Import/MainWindowControllerImport.h"
+#include "Quillmark/Import/QMXCSVImportErrorText.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 

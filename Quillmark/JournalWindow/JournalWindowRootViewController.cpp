@@ -1,9 +1,9 @@
-#include "Quillmark/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 
-#include "Quillmark/QMXDetailAreaViewController.h"
-#include "Quillmark/QMXEntryDisplayViewController.h"
-#include "Quillmark/QMXJournalContentsViewController.h"
-#include "Quillmark/QMXSideMenuViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 

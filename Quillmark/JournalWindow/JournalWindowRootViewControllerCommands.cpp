@@ -1,10 +1,10 @@
 // Deleting, restoring and starring entries, and opening windows.
 
-#include "Quillmark/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 
-#include "Quillmark/JournalWindowManaging.h"
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowManaging.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"

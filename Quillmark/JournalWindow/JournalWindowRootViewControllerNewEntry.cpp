@@ -2,13 +2,13 @@
 // window's preferred journal, given the journal's template, saved and shown
 // for editing.
 
-#include "Quillmark/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 
-#include "Quillmark/JournalWindowManaging.h"
-#include "Quillmark/QMXJournalTemplate.h"
-#include "Quillmark/QMXNewEntryTracking.h"
-#include "Quillmark/QMXEntryDisplayViewController.h"
-#include "Quillmark/QMXEntryEventMonitor.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
+#include "Quillmark/EntryEvents/QMXJournalTemplate.h"
+#include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
+#include "Quillmark/JournalWindow/JournalWindowManaging.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 

@@ -1,10 +1,10 @@
-#include "Quillmark/QMXDetailAreaViewController.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 
-#include "Quillmark/QMXDayViewController.h"
-#include "Quillmark/QMXOnThisDayViewController.h"
-#include "Quillmark/QMXEntryDisplayViewController.h"
-#include "Quillmark/QMXJournalSummaryViewController.h"
-#include "Quillmark/QMXMultipleEntryViewController.h"
+#include "Quillmark/DayView/QMXDayViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalSummaryViewController.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewController.h"
+#include "Quillmark/OnThisDay/QMXOnThisDayViewController.h"
 
 #include "QMXKit/Extensions/NoKeyboardTabView.h"
 

@@ -1,11 +1,11 @@
-#include "Quillmark/QMXEntryContextMenus.h"
+#include "Quillmark/JournalWindow/QMXEntryContextMenus.h"
 
-#include "Quillmark/QMXMediaCollectionView.h"
-#include "Quillmark/QMXMediaDataSource.h"
-#include "Quillmark/QMXMediaViewController.h"
-#include "Quillmark/QMXQuillmarkURLDispatcher.h"
-#include "Quillmark/QMXTimeLineViewController.h"
-#include "Quillmark/QMXTimelineModel.h"
+#include "Quillmark/Media/QMXMediaCollectionView.h"
+#include "Quillmark/Media/QMXMediaDataSource.h"
+#include "Quillmark/Media/QMXMediaViewController.h"
+#include "Quillmark/Shell/QMXQuillmarkURLDispatcher.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 

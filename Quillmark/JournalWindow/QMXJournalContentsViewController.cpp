@@ -1,8 +1,8 @@
-#include "Quillmark/QMXJournalContentsViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 
-#include "Quillmark/QMXTimeLineViewController.h"
-#include "Quillmark/QMXWorkPaneFactories.h"
-#include "Quillmark/WorkPaneSelection.h"
+#include "Quillmark/JournalWindow/QMXWorkPaneFactories.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/WorkPanes/WorkPaneSelection.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

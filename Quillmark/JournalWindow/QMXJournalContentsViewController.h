@@ -16,9 +16,9 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXMainToolbar.h"
-#include "Quillmark/WorkPaneViewController.h"
-#include "Quillmark/QMXWorkPaneNotifications.h"
+#include "Quillmark/Toolbar/QMXMainToolbar.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneNotifications.h"
+#include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
 #include "QMXKit/Extensions/QMXViewController.h"
 

@@ -1,9 +1,9 @@
-#include "Quillmark/QMXJournalSummaryViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalSummaryViewController.h"
 
-#include "Quillmark/QMXContextualJournalMenu.h"
-#include "Quillmark/QMXManagedJournalWindow.h"
-#include "Quillmark/QMXTimelineColors.h"
-#include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/JournalWindow/QMXContextualJournalMenu.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
+#include "Quillmark/Windows/QMXManagedJournalWindow.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXSortJournalMenu.h"
+#include "Quillmark/JournalWindow/QMXSortJournalMenu.h"
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,16 +1,16 @@
-#include "Quillmark/QMXWorkPaneFactories.h"
+#include "Quillmark/JournalWindow/QMXWorkPaneFactories.h"
 
 // Each pane adds one include and one return below, on its own lines, so
 // that the panes' changes stay apart.
 
 // The calendar pane.
-#include "Quillmark/CalendarViewController.h"
+#include "Quillmark/Calendar/CalendarViewController.h"
 
 // The photos pane.
-#include "Quillmark/QMXMediaViewController.h"
+#include "Quillmark/Media/QMXMediaViewController.h"
 
 // The map pane.
-#include "Quillmark/QMMEntriesMapViewController.h"
+#include "Quillmark/Map/QMMEntriesMapViewController.h"
 
 QMXJournalContentsViewController::PaneFactory QMXWorkPaneFactoryForTag(int tag)
 {

@@ -5,7 +5,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXJournalContentsViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 
 // Empty for a tag that has no pane.
 QMXJournalContentsViewController::PaneFactory QMXWorkPaneFactoryForTag(int tag);

@@ -1,4 +1,4 @@
-#include "Quillmark/AgentManager.h"
+#include "Quillmark/Launch/AgentManager.h"
 
 #include "QMXKit/LoginItem/QMXHelperApplication.h"
 #include "QMXKit/Logging/QMXLog.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXAnalyticsController.h"
+#include "Quillmark/Launch/QMXAnalyticsController.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Preferences/QMXPrefs.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXDataModelExit.h"
+#include "Quillmark/Launch/QMXDataModelExit.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Logging/QMLog.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXDataVersionGuard.h"
+#include "Quillmark/Launch/QMXDataVersionGuard.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

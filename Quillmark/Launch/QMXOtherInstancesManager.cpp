@@ -1,4 +1,4 @@
-#include "Quillmark/QMXOtherInstancesManager.h"
+#include "Quillmark/Launch/QMXOtherInstancesManager.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXTerminationSignals.h"
+#include "Quillmark/Launch/QMXTerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "Quillmark/PrefsPasswordSheetController.h"
+#include "Quillmark/Lock/PrefsPasswordSheetController.h"
 
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 

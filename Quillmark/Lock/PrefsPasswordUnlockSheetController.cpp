@@ -1,4 +1,4 @@
-#include "Quillmark/PrefsPasswordUnlockSheetController.h"
+#include "Quillmark/Lock/PrefsPasswordUnlockSheetController.h"
 
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 

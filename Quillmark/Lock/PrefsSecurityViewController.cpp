@@ -1,7 +1,7 @@
-#include "Quillmark/PrefsSecurityViewController.h"
+#include "Quillmark/Lock/PrefsSecurityViewController.h"
 
-#include "Quillmark/PrefsPasswordSheetController.h"
-#include "Quillmark/PrefsPasswordUnlockSheetController.h"
+#include "Quillmark/Lock/PrefsPasswordSheetController.h"
+#include "Quillmark/Lock/PrefsPasswordUnlockSheetController.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"

@@ -1,6 +1,6 @@
-#include "Quillmark/QMMClusteredEntriesPopoverViewController.h"
+#include "Quillmark/Map/QMMClusteredEntriesPopoverViewController.h"
 
-#include "Quillmark/QMMEntryAndPhotoCell.h"
+#include "Quillmark/Map/QMMEntryAndPhotoCell.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 

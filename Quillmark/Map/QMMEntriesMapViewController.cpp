@@ -1,8 +1,8 @@
-#include "Quillmark/QMMEntriesMapViewController.h"
+#include "Quillmark/Map/QMMEntriesMapViewController.h"
 
-#include "Quillmark/QMMClusteredEntriesPopoverViewController.h"
-#include "Quillmark/QMMEntryPinAnnotation.h"
-#include "Quillmark/QMXJournalContentsViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Map/QMMClusteredEntriesPopoverViewController.h"
+#include "Quillmark/Map/QMMEntryPinAnnotation.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"

@@ -20,7 +20,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/WorkPaneViewController.h"
+#include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
 #include "QMXKit/Map/QMMMapView.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMMEntryAndPhotoCell.h"
+#include "Quillmark/Map/QMMEntryAndPhotoCell.h"
 
 #include "QMCore/Attachments/QMImageCache.h"
 #include "QMCore/Attachments/QMImageCacheTypes.h"

@@ -1,6 +1,6 @@
-#include "Quillmark/QMMPhotoSourcePickerViewController.h"
+#include "Quillmark/Media/QMMPhotoSourcePickerViewController.h"
 
-#include "Quillmark/QMMPictureTakerSheet.h"
+#include "Quillmark/Media/QMMPictureTakerSheet.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
 

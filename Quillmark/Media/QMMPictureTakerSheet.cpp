@@ -1,4 +1,4 @@
-#include "Quillmark/QMMPictureTakerSheet.h"
+#include "Quillmark/Media/QMMPictureTakerSheet.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
 

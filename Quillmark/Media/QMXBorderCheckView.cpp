@@ -1,4 +1,4 @@
-#include "Quillmark/QMXBorderCheckView.h"
+#include "Quillmark/Media/QMXBorderCheckView.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Support/QMCoreBundle.h"

@@ -1,8 +1,8 @@
-#include "Quillmark/QMXMediaCollectionView.h"
+#include "Quillmark/Media/QMXMediaCollectionView.h"
 
-#include "Quillmark/QMXMediaCollectionViewCell.h"
-#include "Quillmark/QMXMediaContentView.h"
-#include "Quillmark/QMXMediaTimelineVideoPlayerView.h"
+#include "Quillmark/Media/QMXMediaCollectionViewCell.h"
+#include "Quillmark/Media/QMXMediaContentView.h"
+#include "Quillmark/Media/QMXMediaTimelineVideoPlayerView.h"
 
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 

@@ -10,7 +10,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXMediaCollectionViewLayout.h"
+#include "Quillmark/Media/QMXMediaCollectionViewLayout.h"
 
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 

@@ -1,8 +1,8 @@
-#include "Quillmark/QMXMediaCollectionViewCell.h"
+#include "Quillmark/Media/QMXMediaCollectionViewCell.h"
 
-#include "Quillmark/QMXMediaContentView.h"
-#include "Quillmark/QMXMediaInfoViews.h"
-#include "Quillmark/QMXMediaTimelineVideoPlayerView.h"
+#include "Quillmark/Media/QMXMediaContentView.h"
+#include "Quillmark/Media/QMXMediaInfoViews.h"
+#include "Quillmark/Media/QMXMediaTimelineVideoPlayerView.h"
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXMediaCollectionViewLayout.h"
+#include "Quillmark/Media/QMXMediaCollectionViewLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 //
 // Items are the grid's item indices (its only section). Main thread only.
 
-#include "Quillmark/QMXMediaCollectionViewLayoutRowInfo.h"
+#include "Quillmark/Media/QMXMediaCollectionViewLayoutRowInfo.h"
 
 #include <QList>
 #include <QPointF>

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXMediaCollectionViewLayoutRowInfo.h"
+#include "Quillmark/Media/QMXMediaCollectionViewLayoutRowInfo.h"
 
 #include <QStringList>
 

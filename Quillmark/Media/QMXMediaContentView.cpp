@@ -1,7 +1,7 @@
-#include "Quillmark/QMXMediaContentView.h"
+#include "Quillmark/Media/QMXMediaContentView.h"
 
-#include "Quillmark/QMXMediaInfoViews.h"
-#include "Quillmark/QMXMediaTimelineVideoPlayerView.h"
+#include "Quillmark/Media/QMXMediaInfoViews.h"
+#include "Quillmark/Media/QMXMediaTimelineVideoPlayerView.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 

@@ -1,7 +1,7 @@
-#include "Quillmark/QMXMediaDataSource.h"
+#include "Quillmark/Media/QMXMediaDataSource.h"
 
-#include "Quillmark/QMXManagedJournalWindow.h"
-#include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/Windows/QMXManagedJournalWindow.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"

@@ -8,8 +8,8 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXMediaCollectionView.h"
-#include "Quillmark/QMXMediaCollectionViewCell.h"
+#include "Quillmark/Media/QMXMediaCollectionView.h"
+#include "Quillmark/Media/QMXMediaCollectionViewCell.h"
 
 #include "QMCore/Lists/QMMediaResultsController.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXMediaInfoViews.h"
+#include "Quillmark/Media/QMXMediaInfoViews.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"

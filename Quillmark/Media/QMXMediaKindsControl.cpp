@@ -1,4 +1,4 @@
-#include "Quillmark/QMXMediaKindsControl.h"
+#include "Quillmark/Media/QMXMediaKindsControl.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXMediaTimelineVideoPlayerView.h"
+#include "Quillmark/Media/QMXMediaTimelineVideoPlayerView.h"
 
 #include "QMCore/Attachments/QMVideo.h"
 

@@ -1,9 +1,9 @@
-#include "Quillmark/QMXMediaViewController.h"
+#include "Quillmark/Media/QMXMediaViewController.h"
 
-#include "Quillmark/QMXMediaCollectionView.h"
-#include "Quillmark/QMXMediaKindsControl.h"
-#include "Quillmark/WorkPaneSelection.h"
-#include "Quillmark/QMXEntryContextMenus.h"
+#include "Quillmark/JournalWindow/QMXEntryContextMenus.h"
+#include "Quillmark/Media/QMXMediaCollectionView.h"
+#include "Quillmark/Media/QMXMediaKindsControl.h"
+#include "Quillmark/WorkPanes/WorkPaneSelection.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 

@@ -13,10 +13,10 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXMediaCollectionView.h"
-#include "Quillmark/QMXMediaDataSource.h"
-#include "Quillmark/QMXMediaKindsControl.h"
-#include "Quillmark/WorkPaneViewController.h"
+#include "Quillmark/Media/QMXMediaCollectionView.h"
+#include "Quillmark/Media/QMXMediaDataSource.h"
+#include "Quillmark/Media/QMXMediaKindsControl.h"
+#include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
 #include "platform/foundation/ObserverToken.h"
 

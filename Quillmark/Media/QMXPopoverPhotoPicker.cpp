@@ -1,6 +1,6 @@
-#include "Quillmark/QMXPopoverPhotoPicker.h"
+#include "Quillmark/Media/QMXPopoverPhotoPicker.h"
 
-#include "Quillmark/QMXBorderCheckView.h"
+#include "Quillmark/Media/QMXBorderCheckView.h"
 
 #include "QMXKit/Controls/QMXImageViews.h"
 

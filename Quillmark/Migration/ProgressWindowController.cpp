@@ -1,4 +1,4 @@
-#include "Quillmark/ProgressWindowController.h"
+#include "Quillmark/Migration/ProgressWindowController.h"
 
 #include "platform/ui/Window.h"
 

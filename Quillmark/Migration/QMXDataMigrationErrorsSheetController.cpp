@@ -1,4 +1,4 @@
-#include "Quillmark/QMXDataMigrationErrorsSheetController.h"
+#include "Quillmark/Migration/QMXDataMigrationErrorsSheetController.h"
 
 #include "QMCore/Files/QMFileNaming.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,6 +1,6 @@
-#include "Quillmark/QMXDataMigrationFinishedSheetController.h"
+#include "Quillmark/Migration/QMXDataMigrationFinishedSheetController.h"
 
-#include "Quillmark/QMXDataMigrationErrorsSheetController.h"
+#include "Quillmark/Migration/QMXDataMigrationErrorsSheetController.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
 

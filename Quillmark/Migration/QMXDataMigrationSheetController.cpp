@@ -1,7 +1,7 @@
-#include "Quillmark/QMXDataMigrationSheetController.h"
+#include "Quillmark/Migration/QMXDataMigrationSheetController.h"
 
-#include "Quillmark/QMXDataMigrationFinishedSheetController.h"
-#include "Quillmark/QMXPresentError.h"
+#include "Quillmark/Errors/QMXPresentError.h"
+#include "Quillmark/Migration/QMXDataMigrationFinishedSheetController.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"

@@ -15,7 +15,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXLegacyMigration.h"
+#include "Quillmark/Migration/QMXLegacyMigration.h"
 
 #include "platform/ui/Sheet.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXDataMigrator1_to_2.h"
+#include "Quillmark/Migration/QMXDataMigrator1_to_2.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMEntry.h"

@@ -1,6 +1,6 @@
-#include "Quillmark/QMXLegacyMigrationAdapters.h"
+#include "Quillmark/Migration/QMXLegacyMigrationAdapters.h"
 
-#include "Quillmark/QMXDataMigrator1_to_2.h"
+#include "Quillmark/Migration/QMXDataMigrator1_to_2.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"

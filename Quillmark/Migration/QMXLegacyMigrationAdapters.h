@@ -2,7 +2,7 @@
 // The application's legacy migrations and lock password store behind the
 // migration sheet's interfaces (QMXLegacyMigration.h).
 
-#include "Quillmark/QMXLegacyMigration.h"
+#include "Quillmark/Migration/QMXLegacyMigration.h"
 
 #include <memory>
 

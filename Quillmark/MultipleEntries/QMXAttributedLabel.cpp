@@ -1,6 +1,6 @@
-#include "Quillmark/QMXAttributedLabel.h"
+#include "Quillmark/MultipleEntries/QMXAttributedLabel.h"
 
-#include "Quillmark/QMXAttributedTextPainter.h"
+#include "Quillmark/Timeline/QMXAttributedTextPainter.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXClickableBackgroundView.h"
+#include "Quillmark/MultipleEntries/QMXClickableBackgroundView.h"
 
 #include <QChildEvent>
 

@@ -1,6 +1,6 @@
-#include "Quillmark/QMXMultiEntryColors.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
 
-#include "Quillmark/QMXTimelineColors.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include "QMCore/Appearance/QMColor.h"
 

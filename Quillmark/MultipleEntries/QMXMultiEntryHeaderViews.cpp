@@ -1,6 +1,6 @@
-#include "Quillmark/QMXMultiEntryHeaderViews.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeaderViews.h"
 
-#include "Quillmark/QMXMultiEntryColors.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
 

@@ -1,6 +1,6 @@
-#include "Quillmark/QMXMultiEntryHeightGenerator.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeightGenerator.h"
 
-#include "Quillmark/QMXMultipleEntryViewItem.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 

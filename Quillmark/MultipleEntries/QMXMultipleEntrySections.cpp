@@ -1,4 +1,4 @@
-#include "Quillmark/QMXMultipleEntrySections.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntrySections.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Export/QMYearsAgoLabel.h"

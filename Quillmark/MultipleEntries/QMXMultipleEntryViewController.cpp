@@ -1,10 +1,10 @@
-#include "Quillmark/QMXMultipleEntryViewController.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewController.h"
 
-#include "Quillmark/QMXMultiEntryColors.h"
-#include "Quillmark/QMXMultiEntryHeaderViews.h"
-#include "Quillmark/QMXMultiEntryHeightGenerator.h"
-#include "Quillmark/QMXMultipleEntryViewItem.h"
-#include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeaderViews.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeightGenerator.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

@@ -9,7 +9,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXMultipleEntrySections.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntrySections.h"
 
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 #include "QMXKit/Extensions/QMXViewController.h"

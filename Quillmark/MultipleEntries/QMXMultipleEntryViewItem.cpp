@@ -1,7 +1,7 @@
-#include "Quillmark/QMXMultipleEntryViewItem.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
 
-#include "Quillmark/QMXAttributedLabel.h"
-#include "Quillmark/QMXMultiEntryColors.h"
+#include "Quillmark/MultipleEntries/QMXAttributedLabel.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
 
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 #include "QMXKit/Controls/QMXColorViews.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXOnThisDayModel.h"
+#include "Quillmark/OnThisDay/QMXOnThisDayModel.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Dates/QMCalendar.h"

@@ -8,7 +8,7 @@
 //
 // Main thread.
 
-#include "Quillmark/QMIOnThisDaySection.h"
+#include "Quillmark/OnThisDay/QMIOnThisDaySection.h"
 
 #include <QColor>
 #include <QDateTime>

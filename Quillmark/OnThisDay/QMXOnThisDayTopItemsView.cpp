@@ -1,6 +1,6 @@
-#include "Quillmark/QMXOnThisDayTopItemsView.h"
+#include "Quillmark/OnThisDay/QMXOnThisDayTopItemsView.h"
 
-#include "Quillmark/QMXMultiEntryColors.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -9,7 +9,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXOnThisDayModel.h"
+#include "Quillmark/OnThisDay/QMXOnThisDayModel.h"
 
 #include "QMXKit/Map/QMMMapView.h"
 

@@ -1,9 +1,9 @@
-#include "Quillmark/QMXOnThisDayViewController.h"
+#include "Quillmark/OnThisDay/QMXOnThisDayViewController.h"
 
-#include "Quillmark/QMXMultiEntryColors.h"
-#include "Quillmark/QMXMultiEntryHeaderViews.h"
-#include "Quillmark/QMXMultiEntryHeightGenerator.h"
-#include "Quillmark/QMXMultipleEntryViewItem.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeaderViews.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeightGenerator.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Preferences/QMXPrefs.h"

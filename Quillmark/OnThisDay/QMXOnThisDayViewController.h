@@ -14,8 +14,8 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXOnThisDayModel.h"
-#include "Quillmark/QMXOnThisDayTopItemsView.h"
+#include "Quillmark/OnThisDay/QMXOnThisDayModel.h"
+#include "Quillmark/OnThisDay/QMXOnThisDayTopItemsView.h"
 
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 

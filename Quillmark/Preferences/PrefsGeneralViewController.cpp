@@ -1,4 +1,4 @@
-#include "Quillmark/PrefsGeneralViewController.h"
+#include "Quillmark/Preferences/PrefsGeneralViewController.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

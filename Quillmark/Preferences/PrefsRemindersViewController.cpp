@@ -1,6 +1,6 @@
-#include "Quillmark/PrefsRemindersViewController.h"
+#include "Quillmark/Preferences/PrefsRemindersViewController.h"
 
-#include "Quillmark/QMXPrefsRemindersDetailController.h"
+#include "Quillmark/Preferences/QMXPrefsRemindersDetailController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

@@ -10,7 +10,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXSavedRemindersArrayController.h"
+#include "Quillmark/Preferences/QMXSavedRemindersArrayController.h"
 
 #include "platform/foundation/ObserverToken.h"
 #include "platform/ui/UiClock.h"

@@ -1,10 +1,10 @@
-#include "Quillmark/QMXPreferencePanes.h"
+#include "Quillmark/Preferences/QMXPreferencePanes.h"
 
-#include "Quillmark/PrefsGeneralViewController.h"
-#include "Quillmark/PrefsRemindersViewController.h"
-#include "Quillmark/PrefsSecurityViewController.h"
-#include "Quillmark/PrefsTemplatesViewController.h"
-#include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/Lock/PrefsSecurityViewController.h"
+#include "Quillmark/Preferences/PrefsGeneralViewController.h"
+#include "Quillmark/Preferences/PrefsRemindersViewController.h"
+#include "Quillmark/Templates/PrefsTemplatesViewController.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Account/PrefsSyncViewController.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"

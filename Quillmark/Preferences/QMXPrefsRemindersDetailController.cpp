@@ -1,6 +1,6 @@
-#include "Quillmark/QMXPrefsRemindersDetailController.h"
+#include "Quillmark/Preferences/QMXPrefsRemindersDetailController.h"
 
-#include "Quillmark/QMXReminderValueTransformers.h"
+#include "Quillmark/Preferences/QMXReminderValueTransformers.h"
 
 #include "QMXKit/Pickers/QMXJournalPickerPopover.h"
 #include "QMXKit/Pickers/QMXJournalPickerViewController.h"

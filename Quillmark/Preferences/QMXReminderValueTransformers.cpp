@@ -1,4 +1,4 @@
-#include "Quillmark/QMXReminderValueTransformers.h"
+#include "Quillmark/Preferences/QMXReminderValueTransformers.h"
 
 std::optional<QDateTime>
 QMXTimeComponentsToDateValueTransformer::transformedValue(const std::optional<QMReminderDateComponents>& components)

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXSavedRemindersArrayController.h"
+#include "Quillmark/Preferences/QMXSavedRemindersArrayController.h"
 
 #include "platform/foundation/DistributedNotificationCenter.h"
 #include "platform/foundation/NotificationCenter.h"

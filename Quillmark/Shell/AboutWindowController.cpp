@@ -1,4 +1,4 @@
-#include "Quillmark/AboutWindowController.h"
+#include "Quillmark/Shell/AboutWindowController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

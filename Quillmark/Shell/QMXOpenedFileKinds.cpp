@@ -1,11 +1,11 @@
-#include "Quillmark/QMXOpenedFileKinds.h"
+#include "Quillmark/Shell/QMXOpenedFileKinds.h"
 
-#include "Quillmark/QMXManagedJournalWindow.h"
-#include "Quillmark/QMXNewEntryTracking.h"
-#include "Quillmark/QMXOpenedFiles.h"
-#include "Quillmark/QMXWindowManager.h"
-#include "Quillmark/QuillmarkAppDelegate.h"
-#include "Quillmark/QuillmarkImportWiring.h"
+#include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
+#include "Quillmark/Shell/QMXOpenedFiles.h"
+#include "Quillmark/Shell/QuillmarkAppDelegate.h"
+#include "Quillmark/Shell/QuillmarkImportWiring.h"
+#include "Quillmark/Windows/QMXManagedJournalWindow.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,10 +1,10 @@
-#include "Quillmark/QMXOpenedFiles.h"
+#include "Quillmark/Shell/QMXOpenedFiles.h"
 
-#include "Quillmark/QMXManagedJournalWindow.h"
-#include "Quillmark/QMXNewEntryTracking.h"
-#include "Quillmark/QMXWindowManager.h"
-#include "Quillmark/QMXWindowMediaImport.h"
-#include "Quillmark/QMXEntryEventMonitor.h"
+#include "Quillmark/EntryDisplay/QMXWindowMediaImport.h"
+#include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
+#include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
+#include "Quillmark/Windows/QMXManagedJournalWindow.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 

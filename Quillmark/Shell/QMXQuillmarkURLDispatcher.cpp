@@ -1,9 +1,9 @@
-#include "Quillmark/QMXQuillmarkURLDispatcher.h"
+#include "Quillmark/Shell/QMXQuillmarkURLDispatcher.h"
 
-#include "Quillmark/QMXNewEntryTracking.h"
-#include "Quillmark/QMXPreferencePanes.h"
-#include "Quillmark/QMXWindowManager.h"
-#include "Quillmark/QMXEntryEventMonitor.h"
+#include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
+#include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
+#include "Quillmark/Preferences/QMXPreferencePanes.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 #include "QMXKit/DataModel/QMXDataModel.h"

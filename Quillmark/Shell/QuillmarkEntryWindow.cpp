@@ -1,8 +1,8 @@
-#include "Quillmark/QuillmarkEntryWindow.h"
+#include "Quillmark/Shell/QuillmarkEntryWindow.h"
 
-#include "Quillmark/QMXSingleEntryWindowController.h"
-#include "Quillmark/QMXWindowPlacement.h"
-#include "Quillmark/QuillmarkMainMenu.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
+#include "Quillmark/Shell/QuillmarkMainMenu.h"
+#include "Quillmark/Windows/QMXWindowPlacement.h"
 
 #include "platform/ui/Window.h"
 

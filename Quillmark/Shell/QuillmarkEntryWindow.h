@@ -5,8 +5,8 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXManagedJournalWindow.h"
-#include "Quillmark/QMXSingleEntryWindowController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
+#include "Quillmark/Windows/QMXManagedJournalWindow.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
-#include "Quillmark/QuillmarkExportWiring.h"
+#include "Quillmark/Shell/QuillmarkExportWiring.h"
 
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QuillmarkExportFiles.h"
-#include "Quillmark/QuillmarkMainMenu.h"
+#include "Quillmark/Export/QuillmarkExportFiles.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Shell/QuillmarkMainMenu.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
 

@@ -1,10 +1,10 @@
-#include "Quillmark/QuillmarkImportWiring.h"
+#include "Quillmark/Shell/QuillmarkImportWiring.h"
 
-#include "Quillmark/MainWindowControllerImport.h"
-#include "Quillmark/QMXMenuImportJournal.h"
-#include "Quillmark/QMXWindowManager.h"
-#include "Quillmark/QuillmarkJournalWindow.h"
-#include "Quillmark/QuillmarkMainMenu.h"
+#include "Quillmark/Import/MainWindowControllerImport.h"
+#include "Quillmark/Import/QMXMenuImportJournal.h"
+#include "Quillmark/Shell/QuillmarkJournalWindow.h"
+#include "Quillmark/Shell/QuillmarkMainMenu.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include <QMenu>
 

@@ -1,9 +1,9 @@
-#include "Quillmark/QuillmarkJournalWindow.h"
+#include "Quillmark/Shell/QuillmarkJournalWindow.h"
 
-#include "Quillmark/JournalWindowRootViewController.h"
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMXJournalContentsViewController.h"
-#include "Quillmark/QuillmarkMainMenu.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Shell/QuillmarkMainMenu.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 

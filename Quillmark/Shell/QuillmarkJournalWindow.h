@@ -7,8 +7,8 @@
 //
 // Main thread only.
 
-#include "Quillmark/MainWindowLockManager.h"
-#include "Quillmark/QMXManagedJournalWindow.h"
+#include "Quillmark/JournalWindow/MainWindowLockManager.h"
+#include "Quillmark/Windows/QMXManagedJournalWindow.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "Quillmark/QuillmarkJournalWindowManaging.h"
+#include "Quillmark/Shell/QuillmarkJournalWindowManaging.h"
 
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMXWindowManager.h"
-#include "Quillmark/QMXSingleEntryWindowController.h"
-#include "Quillmark/QuillmarkEntryWindow.h"
-#include "Quillmark/QuillmarkJournalWindow.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Shell/QuillmarkEntryWindow.h"
+#include "Quillmark/Shell/QuillmarkJournalWindow.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 MainWindowController* QuillmarkJournalWindowManaging::controllerOf(const QMXManagedJournalWindow* window)
 {

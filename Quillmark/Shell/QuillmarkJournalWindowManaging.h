@@ -5,7 +5,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/JournalWindowManaging.h"
+#include "Quillmark/JournalWindow/JournalWindowManaging.h"
 
 class QMXManagedJournalWindow;
 class QMXWindowManager;

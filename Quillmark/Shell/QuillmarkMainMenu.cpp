@@ -1,9 +1,9 @@
-#include "Quillmark/QuillmarkMainMenu.h"
+#include "Quillmark/Shell/QuillmarkMainMenu.h"
 
-#include "Quillmark/QuillmarkAppCommands.h"
-#include "Quillmark/QuillmarkAppDelegate.h"
-#include "Quillmark/QuillmarkDeveloperMenu.h"
-#include "Quillmark/QuillmarkWebLinks.h"
+#include "Quillmark/Developer/QuillmarkDeveloperMenu.h"
+#include "Quillmark/Shell/QuillmarkAppCommands.h"
+#include "Quillmark/Shell/QuillmarkAppDelegate.h"
+#include "Quillmark/Shell/QuillmarkWebLinks.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Preferences/QMXPrefs.h"

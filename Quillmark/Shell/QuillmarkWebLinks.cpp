@@ -1,4 +1,4 @@
-#include "Quillmark/QuillmarkWebLinks.h"
+#include "Quillmark/Shell/QuillmarkWebLinks.h"
 
 namespace QuillmarkWebLinks {
 

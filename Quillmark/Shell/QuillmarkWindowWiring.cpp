@@ -1,11 +1,11 @@
-#include "Quillmark/QuillmarkWindowWiring.h"
+#include "Quillmark/Shell/QuillmarkWindowWiring.h"
 
-#include "Quillmark/QMXContextualJournalMenu.h"
-#include "Quillmark/QMXSideMenuJournalCellView.h"
-#include "Quillmark/QMXWindowManager.h"
-#include "Quillmark/QuillmarkJournalWindow.h"
-#include "Quillmark/QuillmarkEntryWindow.h"
-#include "Quillmark/QuillmarkJournalWindowManaging.h"
+#include "Quillmark/JournalWindow/QMXContextualJournalMenu.h"
+#include "Quillmark/Shell/QuillmarkEntryWindow.h"
+#include "Quillmark/Shell/QuillmarkJournalWindow.h"
+#include "Quillmark/Shell/QuillmarkJournalWindowManaging.h"
+#include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Account/QMXLoginWindowController.h"
 #include "QMXKit/Account/QMXNetServicesDesktop.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXSideMenuBasicCellView.h"
+#include "Quillmark/Sidebar/QMXSideMenuBasicCellView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // The cell of the sidebar's fixed rows (Today, On This Day, Trash, Settings,
 // Sign In): a main text and, at the trailing edge, a detail text (a count).
 
-#include "Quillmark/QMXSideMenuRoundedCellView.h"
+#include "Quillmark/Sidebar/QMXSideMenuRoundedCellView.h"
 
 class QLabel;
 

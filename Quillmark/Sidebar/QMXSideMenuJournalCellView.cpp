@@ -1,4 +1,4 @@
-#include "Quillmark/QMXSideMenuJournalCellView.h"
+#include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Appearance/QMPaletteColors.h"

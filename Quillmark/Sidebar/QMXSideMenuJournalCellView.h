@@ -12,7 +12,7 @@
 
 #include "QMCore/Journals/JournalSortMode.h"
 
-#include "Quillmark/QMXSideMenuRoundedCellView.h"
+#include "Quillmark/Sidebar/QMXSideMenuRoundedCellView.h"
 
 #include <QImage>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXSideMenuRoundedCellView.h"
+#include "Quillmark/Sidebar/QMXSideMenuRoundedCellView.h"
 
 #include <QHBoxLayout>
 

@@ -1,6 +1,6 @@
-#include "Quillmark/QMXSideMenuTableView.h"
+#include "Quillmark/Sidebar/QMXSideMenuTableView.h"
 
-#include "Quillmark/QMXSideMenuJournalCellView.h"
+#include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

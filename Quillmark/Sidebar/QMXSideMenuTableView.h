@@ -9,7 +9,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXSidebarRowView.h"
+#include "Quillmark/Sidebar/QMXSidebarRowView.h"
 
 #include "platform/ui/Dragging.h"
 

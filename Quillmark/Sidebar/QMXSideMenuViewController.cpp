@@ -1,9 +1,9 @@
-#include "Quillmark/QMXSideMenuViewController.h"
+#include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 
-#include "Quillmark/QMXSideMenuBasicCellView.h"
-#include "Quillmark/QMXSideMenuJournalCellView.h"
-#include "Quillmark/QMXSideMenuTableView.h"
-#include "Quillmark/QMXSyncStatusCell.h"
+#include "Quillmark/Sidebar/QMXSideMenuBasicCellView.h"
+#include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
+#include "Quillmark/Sidebar/QMXSideMenuTableView.h"
+#include "Quillmark/Sidebar/QMXSyncStatusCell.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/Logging/QMXLog.h"

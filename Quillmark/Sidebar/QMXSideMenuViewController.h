@@ -18,8 +18,8 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXSideMenuRowContents.h"
-#include "Quillmark/QMXWorkPaneNotifications.h"
+#include "Quillmark/Sidebar/QMXSideMenuRowContents.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneNotifications.h"
 
 #include "QMXKit/Extensions/QMXViewController.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXSidebarRowView.h"
+#include "Quillmark/Sidebar/QMXSidebarRowView.h"
 
 #include <QPainter>
 #include <QPalette>

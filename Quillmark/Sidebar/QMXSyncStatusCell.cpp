@@ -1,6 +1,6 @@
-#include "Quillmark/QMXSyncStatusCell.h"
+#include "Quillmark/Sidebar/QMXSyncStatusCell.h"
 
-#include "Quillmark/QMXSideMenuRoundedCellView.h"
+#include "Quillmark/Sidebar/QMXSideMenuRoundedCellView.h"
 
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMSyncStatusAttributedString.h"

@@ -11,7 +11,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXTemplateGalleryWindowController.h"
+#include "Quillmark/Templates/QMXTemplateGalleryWindowController.h"
 
 #include "platform/foundation/ObserverToken.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

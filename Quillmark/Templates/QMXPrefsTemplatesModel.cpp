@@ -1,4 +1,4 @@
-#include "Quillmark/QMXPrefsTemplatesModel.h"
+#include "Quillmark/Templates/QMXPrefsTemplatesModel.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXSuggestedTemplateContainerView.h"
+#include "Quillmark/Templates/QMXSuggestedTemplateContainerView.h"
 
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/Templates/QMTemplate.h"

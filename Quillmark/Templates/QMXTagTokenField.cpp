@@ -1,4 +1,4 @@
-#include "Quillmark/QMXTagTokenField.h"
+#include "Quillmark/Templates/QMXTagTokenField.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

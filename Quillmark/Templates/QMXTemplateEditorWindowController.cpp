@@ -1,6 +1,6 @@
-#include "Quillmark/QMXTemplateEditorWindowController.h"
+#include "Quillmark/Templates/QMXTemplateEditorWindowController.h"
 
-#include "Quillmark/QMXTagTokenField.h"
+#include "Quillmark/Templates/QMXTagTokenField.h"
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXTemplateGalleryCellView.h"
+#include "Quillmark/Templates/QMXTemplateGalleryCellView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

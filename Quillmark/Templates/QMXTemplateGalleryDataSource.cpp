@@ -1,7 +1,7 @@
-#include "Quillmark/QMXTemplateGalleryDataSource.h"
+#include "Quillmark/Templates/QMXTemplateGalleryDataSource.h"
 
-#include "Quillmark/QMXSuggestedTemplateContainerView.h"
-#include "Quillmark/QMXTemplateGalleryCellView.h"
+#include "Quillmark/Templates/QMXSuggestedTemplateContainerView.h"
+#include "Quillmark/Templates/QMXTemplateGalleryCellView.h"
 
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Templates/QMTemplateCategory.h"

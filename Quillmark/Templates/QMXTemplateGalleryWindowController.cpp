@@ -1,6 +1,6 @@
-#include "Quillmark/QMXTemplateGalleryWindowController.h"
+#include "Quillmark/Templates/QMXTemplateGalleryWindowController.h"
 
-#include "Quillmark/QMXTemplateEditorWindowController.h"
+#include "Quillmark/Templates/QMXTemplateEditorWindowController.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Localization/QMLocalizedString.h"

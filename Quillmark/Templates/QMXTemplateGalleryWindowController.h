@@ -11,8 +11,8 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXSuggestedTemplateContainerView.h"
-#include "Quillmark/QMXTemplateGalleryDataSource.h"
+#include "Quillmark/Templates/QMXSuggestedTemplateContainerView.h"
+#include "Quillmark/Templates/QMXTemplateGalleryDataSource.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Sheet.h"

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXAttributedTextPainter.h"
+#include "Quillmark/Timeline/QMXAttributedTextPainter.h"
 
 #include "platform/text/TextValues.h"
 

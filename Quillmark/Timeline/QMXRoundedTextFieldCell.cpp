@@ -1,4 +1,4 @@
-#include "Quillmark/QMXRoundedTextFieldCell.h"
+#include "Quillmark/Timeline/QMXRoundedTextFieldCell.h"
 
 #include <QImage>
 #include <QPainter>

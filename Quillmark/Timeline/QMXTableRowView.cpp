@@ -1,6 +1,6 @@
-#include "Quillmark/QMXTableRowView.h"
+#include "Quillmark/Timeline/QMXTableRowView.h"
 
-#include "Quillmark/QMXTimelineColors.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include <QPainter>
 #include <QPalette>

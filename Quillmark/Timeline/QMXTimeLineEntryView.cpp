@@ -1,7 +1,7 @@
-#include "Quillmark/QMXTimeLineEntryView.h"
+#include "Quillmark/Timeline/QMXTimeLineEntryView.h"
 
-#include "Quillmark/QMXAttributedTextPainter.h"
-#include "Quillmark/QMXTimelineColors.h"
+#include "Quillmark/Timeline/QMXAttributedTextPainter.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

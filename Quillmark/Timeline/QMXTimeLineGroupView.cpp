@@ -1,7 +1,7 @@
-#include "Quillmark/QMXTimeLineGroupView.h"
+#include "Quillmark/Timeline/QMXTimeLineGroupView.h"
 
-#include "Quillmark/QMXTableRowView.h"
-#include "Quillmark/QMXTimelineColors.h"
+#include "Quillmark/Timeline/QMXTableRowView.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include "QMCore/Appearance/QMFont.h"
 

@@ -1,6 +1,6 @@
-#include "Quillmark/QMXTimeLineRowView.h"
+#include "Quillmark/Timeline/QMXTimeLineRowView.h"
 
-#include "Quillmark/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Entries/QMEntry.h"

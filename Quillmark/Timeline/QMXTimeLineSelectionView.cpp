@@ -1,6 +1,6 @@
-#include "Quillmark/QMXTimeLineSelectionView.h"
+#include "Quillmark/Timeline/QMXTimeLineSelectionView.h"
 
-#include "Quillmark/QMXTimelineColors.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include "QMCore/Appearance/QMColor.h"
 

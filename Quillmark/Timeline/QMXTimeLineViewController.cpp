@@ -1,9 +1,9 @@
-#include "Quillmark/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
 
-#include "Quillmark/QMXTimelineItemDelegate.h"
-#include "Quillmark/QMXTimelineModel.h"
-#include "Quillmark/WorkPaneSelection.h"
-#include "Quillmark/QMXEntryContextMenus.h"
+#include "Quillmark/JournalWindow/QMXEntryContextMenus.h"
+#include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
+#include "Quillmark/WorkPanes/WorkPaneSelection.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

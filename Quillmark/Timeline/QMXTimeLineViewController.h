@@ -11,7 +11,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/WorkPaneViewController.h"
+#include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
 #include "QMXKit/Controls/InteractionTableView.h"
 

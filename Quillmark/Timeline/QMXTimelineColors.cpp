@@ -1,4 +1,4 @@
-#include "Quillmark/QMXTimelineColors.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include "QMCore/Appearance/QMColor.h"
 

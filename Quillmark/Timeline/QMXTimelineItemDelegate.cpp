@@ -1,9 +1,9 @@
-#include "Quillmark/QMXTimelineItemDelegate.h"
+#include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
 
-#include "Quillmark/QMXTimeLineGroupView.h"
-#include "Quillmark/QMXTimeLineRowView.h"
-#include "Quillmark/QMXTimelineColors.h"
-#include "Quillmark/QMXTimelineModel.h"
+#include "Quillmark/Timeline/QMXTimeLineGroupView.h"
+#include "Quillmark/Timeline/QMXTimeLineRowView.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 
 #include "QMCore/Entries/QMEntry.h"
 

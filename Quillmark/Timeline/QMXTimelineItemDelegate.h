@@ -8,7 +8,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXTimeLineEntryView.h"
+#include "Quillmark/Timeline/QMXTimeLineEntryView.h"
 
 #include <QCache>
 #include <QStyledItemDelegate>

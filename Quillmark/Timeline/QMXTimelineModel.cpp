@@ -1,4 +1,4 @@
-#include "Quillmark/QMXTimelineModel.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 
 #include "QMXKit/Controls/InteractionTableView.h"
 

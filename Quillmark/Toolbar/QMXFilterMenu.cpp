@@ -1,4 +1,4 @@
-#include "Quillmark/QMXFilterMenu.h"
+#include "Quillmark/Toolbar/QMXFilterMenu.h"
 
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"

@@ -10,7 +10,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/YearPickerMenu.h"
+#include "Quillmark/Toolbar/YearPickerMenu.h"
 
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 

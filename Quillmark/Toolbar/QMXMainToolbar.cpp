@@ -1,8 +1,8 @@
-#include "Quillmark/QMXMainToolbar.h"
+#include "Quillmark/Toolbar/QMXMainToolbar.h"
 
-#include "Quillmark/QMXFilterMenu.h"
-#include "Quillmark/QMXTimelineModeIcons.h"
-#include "Quillmark/SearchPopoverViewController.h"
+#include "Quillmark/Toolbar/QMXFilterMenu.h"
+#include "Quillmark/Toolbar/QMXTimelineModeIcons.h"
+#include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 // The popover header reads its controller inline.

@@ -20,7 +20,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXTimelineMode.h"
+#include "Quillmark/Toolbar/QMXTimelineMode.h"
 
 #include "platform/foundation/ObserverToken.h"
 #include "platform/ui/Popover.h"

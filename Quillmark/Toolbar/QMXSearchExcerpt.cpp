@@ -1,4 +1,4 @@
-#include "Quillmark/QMXSearchExcerpt.h"
+#include "Quillmark/Toolbar/QMXSearchExcerpt.h"
 
 #include "QMCore/Body/QMMarkdownPlainText.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXTimelineMode.h"
+#include "Quillmark/Toolbar/QMXTimelineMode.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXTimelineModeIcons.h"
+#include "Quillmark/Toolbar/QMXTimelineModeIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -4,7 +4,7 @@
 // lines of a list, a picture with a hill and a sun, a map pin, a calendar
 // page. The segments show only these, so that four fit beside the date.
 
-#include "Quillmark/QMXTimelineMode.h"
+#include "Quillmark/Toolbar/QMXTimelineMode.h"
 
 #include <QColor>
 #include <QIcon>

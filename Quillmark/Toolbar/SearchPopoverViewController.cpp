@@ -2,10 +2,10 @@
 // one search at a time, the result list, opening rows, applying groups and
 // the keys. The list's model and drawing are in SearchResultsView.cpp.
 
-#include "Quillmark/SearchPopoverViewController.h"
+#include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
-#include "Quillmark/QMXSearchExcerpt.h"
-#include "Quillmark/SearchResultsView.h"
+#include "Quillmark/Toolbar/QMXSearchExcerpt.h"
+#include "Quillmark/Toolbar/SearchResultsView.h"
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"

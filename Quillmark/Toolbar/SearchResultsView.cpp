@@ -1,6 +1,6 @@
-#include "Quillmark/SearchResultsView.h"
+#include "Quillmark/Toolbar/SearchResultsView.h"
 
-#include "Quillmark/SearchPopoverViewController.h"
+#include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
 #include "QMXKit/Extensions/QMXViewHelpers.h"
 

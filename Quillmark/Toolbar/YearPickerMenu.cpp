@@ -1,4 +1,4 @@
-#include "Quillmark/YearPickerMenu.h"
+#include "Quillmark/Toolbar/YearPickerMenu.h"
 
 #include "platform/ui/CommandRouter.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXMainWindow.h"
+#include "Quillmark/Windows/QMXMainWindow.h"
 
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 

@@ -12,7 +12,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/QMXManagedJournalWindow.h"
+#include "Quillmark/Windows/QMXManagedJournalWindow.h"
 
 #include "platform/foundation/ObserverToken.h"
 

@@ -1,6 +1,6 @@
-#include "Quillmark/QMXWindowPlacement.h"
+#include "Quillmark/Windows/QMXWindowPlacement.h"
 
-#include "Quillmark/QMXMainWindow.h"
+#include "Quillmark/Windows/QMXMainWindow.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"

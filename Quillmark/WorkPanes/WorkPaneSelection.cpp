@@ -1,4 +1,4 @@
-#include "Quillmark/WorkPaneSelection.h"
+#include "Quillmark/WorkPanes/WorkPaneSelection.h"
 
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 

@@ -1,6 +1,6 @@
-#include "Quillmark/WorkPaneViewController.h"
+#include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
-#include "Quillmark/WorkPaneSelection.h"
+#include "Quillmark/WorkPanes/WorkPaneSelection.h"
 
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 

@@ -1,6 +1,6 @@
 #include "CalendarFixture.h"
 
-#include "Quillmark/CalendarViewController.h"
+#include "Quillmark/Calendar/CalendarViewController.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"

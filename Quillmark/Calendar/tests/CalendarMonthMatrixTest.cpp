@@ -4,12 +4,12 @@
 
 #include "CalendarFixture.h"
 
-#include "Quillmark/CalendarMonthMatrix.h"
-#include "Quillmark/CalendarMonthRowModel.h"
-#include "Quillmark/CalendarMonthViewCell.h"
-#include "Quillmark/QMXCalendarColors.h"
-#include "Quillmark/QMXCalendarViewDataSource.h"
-#include "Quillmark/WeekdayView.h"
+#include "Quillmark/Calendar/CalendarMonthMatrix.h"
+#include "Quillmark/Calendar/CalendarMonthRowModel.h"
+#include "Quillmark/Calendar/CalendarMonthViewCell.h"
+#include "Quillmark/Calendar/QMXCalendarColors.h"
+#include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
+#include "Quillmark/Calendar/WeekdayView.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

@@ -7,13 +7,13 @@
 
 #include "CalendarFixture.h"
 
-#include "Quillmark/CalendarMonthViewCell.h"
-#include "Quillmark/CalendarTableView.h"
-#include "Quillmark/CalendarViewController.h"
-#include "Quillmark/QMXCalendarDayContextualMenu.h"
-#include "Quillmark/QMXCalendarGroupView.h"
-#include "Quillmark/QMXCalendarViewDataSource.h"
-#include "Quillmark/QMXCalendarViewDelegate.h"
+#include "Quillmark/Calendar/CalendarMonthViewCell.h"
+#include "Quillmark/Calendar/CalendarTableView.h"
+#include "Quillmark/Calendar/CalendarViewController.h"
+#include "Quillmark/Calendar/QMXCalendarDayContextualMenu.h"
+#include "Quillmark/Calendar/QMXCalendarGroupView.h"
+#include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
+#include "Quillmark/Calendar/QMXCalendarViewDelegate.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -4,7 +4,7 @@
 
 #include "CalendarFixture.h"
 
-#include "Quillmark/QMXCalendarViewDataSource.h"
+#include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

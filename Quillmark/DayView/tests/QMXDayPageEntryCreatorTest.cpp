@@ -1,4 +1,4 @@
-#include "Quillmark/QMXDayPageEntryCreator.h"
+#include "Quillmark/DayView/QMXDayPageEntryCreator.h"
 
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"

@@ -1,9 +1,9 @@
 // The day maps' markers: clustering identifiers by kind and colour, marker
 // sizes, and the clusters made from members.
 
-#include "Quillmark/QMXDayViewAnnotations.h"
+#include "Quillmark/DayView/QMXDayViewAnnotations.h"
 
-#include "QtTestPrinters.h"
+#include "Quillmark/Toolbar/tests/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
 

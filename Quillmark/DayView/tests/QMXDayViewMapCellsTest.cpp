@@ -1,11 +1,11 @@
 // The day maps: markers replaced on reload, framed no closer than 2,500 m,
 // entries of different colours kept apart, and markers drawn our way.
 
-#include "Quillmark/QMXDayViewMapCells.h"
+#include "Quillmark/DayView/QMXDayViewMapCells.h"
 
 #include "QMXKit/Map/QMMAnnotationView.h"
 
-#include "QtTestPrinters.h"
+#include "Quillmark/Toolbar/tests/QtTestPrinters.h"
 
 #include <QApplication>
 

@@ -1,13 +1,13 @@
 // The day page's items: pictures by slot, the permission state of a
 // disclosure row, and the entries header's accessory and click.
 
-#include "Quillmark/QMXDayViewSectionHeaderView.h"
-#include "Quillmark/QMXDayViewViews.h"
+#include "Quillmark/DayView/QMXDayViewSectionHeaderView.h"
+#include "Quillmark/DayView/QMXDayViewViews.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Controls/QMXImageViews.h"
 
-#include "QtTestPrinters.h"
+#include "Quillmark/Toolbar/tests/QtTestPrinters.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,9 +1,9 @@
 // One day-page section in flowing columns: every item in the column that
 // ends highest, 12 points apart, the columns filling the width.
 
-#include "Quillmark/QMXIndividualDayColumns.h"
+#include "Quillmark/DayView/QMXIndividualDayColumns.h"
 
-#include "QtTestPrinters.h"
+#include "Quillmark/Toolbar/tests/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and the item heights built from measured text plus the cells' fixed
 // parts.
 
-#include "Quillmark/QMXIndividualDayLayout.h"
+#include "Quillmark/DayView/QMXIndividualDayLayout.h"
 
 #include <gtest/gtest.h>
 

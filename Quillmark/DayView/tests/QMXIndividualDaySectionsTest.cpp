@@ -2,7 +2,7 @@
 // order, and permission rows only where access is missing and the day has
 // nothing of that kind.
 
-#include "Quillmark/QMXIndividualDaySections.h"
+#include "Quillmark/DayView/QMXIndividualDaySections.h"
 
 #include <gtest/gtest.h>
 

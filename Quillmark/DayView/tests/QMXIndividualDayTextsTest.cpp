@@ -1,9 +1,9 @@
 // The day page's texts: titles by kind (the location row shares "Places"),
 // the on-this-day line with its year range, the location row's label.
 
-#include "Quillmark/QMXIndividualDayTexts.h"
+#include "Quillmark/DayView/QMXIndividualDayTexts.h"
 
-#include "QtTestPrinters.h"
+#include "Quillmark/Toolbar/tests/QtTestPrinters.h"
 
 #include <gtest/gtest.h>
 

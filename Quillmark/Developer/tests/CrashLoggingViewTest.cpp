@@ -1,5 +1,5 @@
-#include "Quillmark/CrashLoggingView.h"
-#include "Quillmark/QuillmarkDeveloperMenu.h"
+#include "Quillmark/Developer/CrashLoggingView.h"
+#include "Quillmark/Developer/QuillmarkDeveloperMenu.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

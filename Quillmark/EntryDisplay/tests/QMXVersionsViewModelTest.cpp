@@ -1,9 +1,9 @@
 // The version-history popover's model and views over a revision source
 // whose answers the test releases one by one, in any order.
 
-#include "Quillmark/QMXVersionsPopover.h"
-#include "Quillmark/QMXVersionsViewModel.h"
-#include "Quillmark/QMXVersionsViews.h"
+#include "Quillmark/EntryDisplay/QMXVersionsPopover.h"
+#include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"
+#include "Quillmark/EntryDisplay/QMXVersionsViews.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"

@@ -2,7 +2,7 @@
 // toggles that task of the entry it belongs to, and boxes or links written
 // into an entry's own text change nothing.
 
-#include "Quillmark/QMXEntriesHTMLBrowser.h"
+#include "Quillmark/Export/QMXEntriesHTMLBrowser.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"

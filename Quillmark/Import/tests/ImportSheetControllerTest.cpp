@@ -5,9 +5,9 @@
 
 #include "ImportTestFixture.h"
 
-#include "Quillmark/ImportAccessoryViewController.h"
-#include "Quillmark/ImportSheetController.h"
-#include "Quillmark/QMXPresentError.h"
+#include "Quillmark/Errors/QMXPresentError.h"
+#include "Quillmark/Import/ImportAccessoryViewController.h"
+#include "Quillmark/Import/ImportSheetController.h"
 
 #include "QMCore/Import/JournalImporter.h"
 #include "QMCore/Import/Quillmark1xImporter.h"

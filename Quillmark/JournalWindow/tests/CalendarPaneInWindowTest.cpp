@@ -5,11 +5,11 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/CalendarTableView.h"
-#include "Quillmark/CalendarViewController.h"
-#include "Quillmark/JournalWindowRootViewController.h"
-#include "Quillmark/QMXCalendarViewDelegate.h"
-#include "Quillmark/QMXJournalContentsViewController.h"
+#include "Quillmark/Calendar/CalendarTableView.h"
+#include "Quillmark/Calendar/CalendarViewController.h"
+#include "Quillmark/Calendar/QMXCalendarViewDelegate.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

@@ -5,12 +5,12 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/QMXDetailAreaViewController.h"
-#include "Quillmark/QMXEntryDisplayViewController.h"
-#include "Quillmark/QMXJournalContentsViewController.h"
-#include "Quillmark/QMXSideMenuViewController.h"
-#include "Quillmark/QMXTimeLineViewController.h"
-#include "Quillmark/QMXTimelineModel.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Sidebar/QMXSideMenuViewController.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 #include "QMXKit/Controls/InteractionTableView.h"

@@ -4,8 +4,8 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/QMXDetailAreaViewController.h"
-#include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 

@@ -3,7 +3,7 @@
 // journals "Work" (sort order 3) and "Home" (sort order 1) with a few
 // entries, and the Trash journal.
 
-#include "Quillmark/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -3,14 +3,14 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/JournalWindowManaging.h"
-#include "Quillmark/JournalWindowRootViewController.h"
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMXJournalContentsViewController.h"
-#include "Quillmark/QMXMainToolbar.h"
-#include "Quillmark/QMXMainWindow.h"
-#include "Quillmark/QMXSideMenuTableView.h"
-#include "Quillmark/QMXSideMenuViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowManaging.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Sidebar/QMXSideMenuTableView.h"
+#include "Quillmark/Sidebar/QMXSideMenuViewController.h"
+#include "Quillmark/Toolbar/QMXMainToolbar.h"
+#include "Quillmark/Windows/QMXMainWindow.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

@@ -3,8 +3,8 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/QMXContextualJournalMenu.h"
-#include "Quillmark/QMXSortJournalMenu.h"
+#include "Quillmark/JournalWindow/QMXContextualJournalMenu.h"
+#include "Quillmark/JournalWindow/QMXSortJournalMenu.h"
 
 #include <QAction>
 

@@ -3,13 +3,13 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/QMXDayViewController.h"
-#include "Quillmark/QMXDetailAreaViewController.h"
-#include "Quillmark/QMXIndividualDayViewController.h"
+#include "Quillmark/DayView/QMXDayViewController.h"
+#include "Quillmark/DayView/QMXIndividualDayViewController.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
 
-#include "QtTestPrinters.h"
+#include "Quillmark/Toolbar/tests/QtTestPrinters.h"
 
 #include <QLabel>
 #include <QTest>

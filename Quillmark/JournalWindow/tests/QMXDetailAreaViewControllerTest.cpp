@@ -4,9 +4,9 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/QMXDayViewController.h"
-#include "Quillmark/QMXDetailAreaViewController.h"
-#include "Quillmark/QMXEntryDisplayViewController.h"
+#include "Quillmark/DayView/QMXDayViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Places/QMWallClockDate.h"

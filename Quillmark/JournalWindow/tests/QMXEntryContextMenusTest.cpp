@@ -3,14 +3,14 @@
 // counts, anchored to the button) and that window's print commands.
 
 #include "JournalWindowTestSupport.h"
-#include "TimelineFixture.h"
+#include "Quillmark/Timeline/tests/TimelineFixture.h"
 
-#include "Quillmark/QMXEntryContextMenus.h"
-#include "Quillmark/QMXSingleEntryRootViewController.h"
-#include "Quillmark/QMXSingleEntryToolbar.h"
-#include "Quillmark/QMXSingleEntryWindowController.h"
-#include "Quillmark/QMXTimeLineViewController.h"
-#include "Quillmark/QMXTimelineModel.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
+#include "Quillmark/JournalWindow/QMXEntryContextMenus.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"

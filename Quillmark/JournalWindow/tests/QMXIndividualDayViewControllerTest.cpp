@@ -4,11 +4,11 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/QMXDayPageAuthorizations.h"
-#include "Quillmark/QMXDaySummarySource.h"
-#include "Quillmark/QMXDayViewViews.h"
-#include "Quillmark/QMXIndividualDayViewController.h"
-#include "Quillmark/QMXPopoverPhotoPicker.h"
+#include "Quillmark/DayView/QMXDayPageAuthorizations.h"
+#include "Quillmark/DayView/QMXDaySummarySource.h"
+#include "Quillmark/DayView/QMXDayViewViews.h"
+#include "Quillmark/DayView/QMXIndividualDayViewController.h"
+#include "Quillmark/Media/QMXPopoverPhotoPicker.h"
 
 #include "QMXKit/Controls/QMXImageViews.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -18,7 +18,7 @@
 
 #include "platform/photos/PhotoLibrary.h"
 
-#include "QtTestPrinters.h"
+#include "Quillmark/Toolbar/tests/QtTestPrinters.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -3,10 +3,10 @@
 // notifications reaching only the panes of that filter, and the criteria
 // bar's text, order and insets.
 
-#include "TimelineFixture.h"
+#include "Quillmark/Timeline/tests/TimelineFixture.h"
 
-#include "Quillmark/QMXJournalContentsViewController.h"
-#include "Quillmark/QMXTimeLineViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

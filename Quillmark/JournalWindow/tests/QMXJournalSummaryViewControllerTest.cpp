@@ -1,7 +1,7 @@
 // The journal summary: which header each journal set gets, what it shows
 // and hides, the statistics rows and their texts, and the prompt area.
 
-#include "Quillmark/QMXJournalSummaryViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalSummaryViewController.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Preferences/QMXPrefs.h"

@@ -2,13 +2,13 @@
 // window's kinds, the pane's own kind leaving the window alone, journals
 // followed, the selection colour, navigation sent up the chain, scrolling.
 
-#include "MediaPaneFixture.h"
+#include "Quillmark/Media/tests/MediaPaneFixture.h"
 
-#include "Quillmark/QMXJournalContentsViewController.h"
-#include "Quillmark/QMXMediaCollectionView.h"
-#include "Quillmark/QMXMediaKindsControl.h"
-#include "Quillmark/QMXMediaViewController.h"
-#include "Quillmark/WorkPaneSelection.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Media/QMXMediaCollectionView.h"
+#include "Quillmark/Media/QMXMediaKindsControl.h"
+#include "Quillmark/Media/QMXMediaViewController.h"
+#include "Quillmark/WorkPanes/WorkPaneSelection.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 

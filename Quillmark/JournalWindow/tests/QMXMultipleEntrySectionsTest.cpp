@@ -3,7 +3,7 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/QMXMultipleEntrySections.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntrySections.h"
 
 #include "QMCore/Places/QMWallClockDate.h"
 

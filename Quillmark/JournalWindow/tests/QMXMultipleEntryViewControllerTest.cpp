@@ -5,10 +5,10 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/QMXDetailAreaViewController.h"
-#include "Quillmark/QMXMultiEntryHeaderViews.h"
-#include "Quillmark/QMXMultipleEntryViewController.h"
-#include "Quillmark/QMXMultipleEntryViewItem.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeaderViews.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewController.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
 
 #include "QMCore/Places/QMWallClockDate.h"
 

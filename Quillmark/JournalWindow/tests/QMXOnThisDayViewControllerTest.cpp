@@ -4,12 +4,12 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/JournalWindowManaging.h"
-#include "Quillmark/QMXDetailAreaViewController.h"
-#include "Quillmark/QMXEntryDisplayViewController.h"
-#include "Quillmark/QMXMultiEntryHeaderViews.h"
-#include "Quillmark/QMXMultipleEntryViewItem.h"
-#include "Quillmark/QMXOnThisDayViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowManaging.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeaderViews.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
+#include "Quillmark/OnThisDay/QMXOnThisDayViewController.h"
 
 #include "QMCore/Export/QMYearsAgoLabel.h"
 #include "QMCore/Places/QMWallClockDate.h"

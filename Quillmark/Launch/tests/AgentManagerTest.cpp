@@ -2,7 +2,7 @@
 // copy, the reminders switched off without it, a restart at a new
 // version, and the announcement of a changed preference.
 
-#include "Quillmark/AgentManager.h"
+#include "Quillmark/Launch/AgentManager.h"
 
 #include "QMXKit/LoginItem/QMXHelperApplication.h"
 #include "QMXKit/Preferences/QMXPrefs.h"

@@ -3,7 +3,7 @@
 // before it, so a quit during a sync loses no save and leaves no store work
 // running after the end.
 
-#include "Quillmark/QMXDataModelExit.h"
+#include "Quillmark/Launch/QMXDataModelExit.h"
 
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The data-build-number file by thousands, the rollback warning and the
 // version history, on the test's preferences and a scratch data folder.
 
-#include "Quillmark/QMXDataVersionGuard.h"
+#include "Quillmark/Launch/QMXDataVersionGuard.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

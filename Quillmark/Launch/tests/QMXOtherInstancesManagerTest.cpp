@@ -3,7 +3,7 @@
 // one on a thread of its own (as a second process would block on its
 // socket), over a real lock and a real local socket.
 
-#include "Quillmark/QMXOtherInstancesManager.h"
+#include "Quillmark/Launch/QMXOtherInstancesManager.h"
 
 #include "platform/testsupport/TestHome.h"
 

@@ -3,9 +3,9 @@
 // turning it off asks for the password, and each check of the password
 // sheet has its alert and focus.
 
-#include "Quillmark/PrefsPasswordSheetController.h"
-#include "Quillmark/PrefsPasswordUnlockSheetController.h"
-#include "Quillmark/PrefsSecurityViewController.h"
+#include "Quillmark/Lock/PrefsPasswordSheetController.h"
+#include "Quillmark/Lock/PrefsPasswordUnlockSheetController.h"
+#include "Quillmark/Lock/PrefsSecurityViewController.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"

@@ -6,10 +6,10 @@
 // pin opens the popover after a second; the menu names the clicked place;
 // a new entry gets the clicked place; "Open in Maps" is a geo: link.
 
-#include "Quillmark/QMMClusteredEntriesPopoverViewController.h"
-#include "Quillmark/QMMEntriesMapViewController.h"
-#include "Quillmark/QMMEntryAndPhotoCell.h"
-#include "Quillmark/QMMEntryPinAnnotation.h"
+#include "Quillmark/Map/QMMClusteredEntriesPopoverViewController.h"
+#include "Quillmark/Map/QMMEntriesMapViewController.h"
+#include "Quillmark/Map/QMMEntryAndPhotoCell.h"
+#include "Quillmark/Map/QMMEntryPinAnnotation.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Map/QMXClusteredAnnotationView.h"

@@ -1,7 +1,7 @@
 // The photo source picker: its rows with and without a photo, and each row
 // handing its result over (or nothing for a cancel) and closing.
 
-#include "Quillmark/QMMPhotoSourcePickerViewController.h"
+#include "Quillmark/Media/QMMPhotoSourcePickerViewController.h"
 
 #include "platform/ui/Popover.h"
 

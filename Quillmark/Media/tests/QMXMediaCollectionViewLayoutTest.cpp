@@ -1,7 +1,7 @@
 // The media grid's layout: column counts and cell sizes from the width,
 // rows with 2 × 2 items, frames, hit tests and items in a rectangle.
 
-#include "Quillmark/QMXMediaCollectionViewLayout.h"
+#include "Quillmark/Media/QMXMediaCollectionViewLayout.h"
 
 #include <gtest/gtest.h>
 

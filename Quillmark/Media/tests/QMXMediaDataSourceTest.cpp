@@ -5,9 +5,9 @@
 
 #include "MediaPaneFixture.h"
 
-#include "Quillmark/QMXMediaCollectionView.h"
-#include "Quillmark/QMXMediaCollectionViewCell.h"
-#include "Quillmark/QMXMediaDataSource.h"
+#include "Quillmark/Media/QMXMediaCollectionView.h"
+#include "Quillmark/Media/QMXMediaCollectionViewCell.h"
+#include "Quillmark/Media/QMXMediaDataSource.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"

@@ -3,8 +3,8 @@
 
 #include "MediaPaneFixture.h"
 
-#include "Quillmark/QMXBorderCheckView.h"
-#include "Quillmark/QMXPopoverPhotoPicker.h"
+#include "Quillmark/Media/QMXBorderCheckView.h"
+#include "Quillmark/Media/QMXPopoverPhotoPicker.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMPhoto.h"

@@ -2,10 +2,10 @@
 // handing over to the errors sheet, the errors table, the disclosure, and
 // the damaged entries (with their photos) copied into a new folder.
 
-#include "ImportTestFixture.h"
+#include "Quillmark/Import/tests/ImportTestFixture.h"
 
-#include "Quillmark/QMXDataMigrationErrorsSheetController.h"
-#include "Quillmark/QMXDataMigrationFinishedSheetController.h"
+#include "Quillmark/Migration/QMXDataMigrationErrorsSheetController.h"
+#include "Quillmark/Migration/QMXDataMigrationFinishedSheetController.h"
 
 #include <QFileDialog>
 #include <QGroupBox>

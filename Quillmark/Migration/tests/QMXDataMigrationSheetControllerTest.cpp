@@ -3,11 +3,11 @@
 // error alert, nothing), a refused second presentation, and the legacy
 // password adopted as the lock password.
 
-#include "ImportTestFixture.h"
+#include "Quillmark/Import/tests/ImportTestFixture.h"
 
-#include "Quillmark/QMXDataMigrationErrorsSheetController.h"
-#include "Quillmark/QMXDataMigrationFinishedSheetController.h"
-#include "Quillmark/QMXDataMigrationSheetController.h"
+#include "Quillmark/Migration/QMXDataMigrationErrorsSheetController.h"
+#include "Quillmark/Migration/QMXDataMigrationFinishedSheetController.h"
+#include "Quillmark/Migration/QMXDataMigrationSheetController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

@@ -3,7 +3,7 @@
 // taken), an unusable package reported before the store is touched, the
 // password container, progress and cancellation.
 
-#include "Quillmark/QMXDataMigrator1_to_2.h"
+#include "Quillmark/Migration/QMXDataMigrator1_to_2.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMEntry.h"

@@ -3,10 +3,10 @@
 // section's header, and the picture of it written for the documentation
 // (docs/screenshots/panes/cards-layout.png).
 
-#include "Quillmark/QMXMultiEntryColors.h"
-#include "Quillmark/QMXMultiEntryHeaderViews.h"
-#include "Quillmark/QMXMultiEntryHeightGenerator.h"
-#include "Quillmark/QMXMultipleEntryViewItem.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeaderViews.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeightGenerator.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
 
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 

@@ -1,7 +1,7 @@
 // A click anywhere on the clickable background, over a child too, reaches
 // the background and goes on to its parent; the child gets nothing.
 
-#include "Quillmark/QMXClickableBackgroundView.h"
+#include "Quillmark/MultipleEntries/QMXClickableBackgroundView.h"
 
 #include <QMouseEvent>
 #include <QPushButton>

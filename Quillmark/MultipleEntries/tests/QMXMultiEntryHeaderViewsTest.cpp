@@ -2,8 +2,8 @@
 // background, a long on-this-day title is cut before the year, which keeps
 // its width, and the journal dot's drawing.
 
-#include "Quillmark/QMXMultiEntryColors.h"
-#include "Quillmark/QMXMultiEntryHeaderViews.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeaderViews.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
 

@@ -3,8 +3,8 @@
 // a taller card for wrapping text, no observer is ever made, and the answer
 // is the height a card on screen needs at that width.
 
-#include "Quillmark/QMXMultiEntryHeightGenerator.h"
-#include "Quillmark/QMXMultipleEntryViewItem.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeightGenerator.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 

@@ -3,8 +3,8 @@
 // overlay (decided for every entry, also one without a journal on a reused
 // card), and how it follows its entry on and off screen.
 
-#include "Quillmark/QMXAttributedLabel.h"
-#include "Quillmark/QMXMultipleEntryViewItem.h"
+#include "Quillmark/MultipleEntries/QMXAttributedLabel.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
 
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 #include "QMXKit/Controls/QMXColorViews.h"

@@ -2,7 +2,7 @@
 // the panel helper's confirmation, where entries open, and the daily-prompt
 // journal menu with hidden and unsynced journals.
 
-#include "Quillmark/PrefsGeneralViewController.h"
+#include "Quillmark/Preferences/PrefsGeneralViewController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/Shortcuts/QMXShortcutRecorder.h"

@@ -1,8 +1,8 @@
-#include "Quillmark/PrefsRemindersViewController.h"
+#include "Quillmark/Preferences/PrefsRemindersViewController.h"
 
-#include "Quillmark/QMXPrefsRemindersDetailController.h"
-#include "Quillmark/QMXReminderValueTransformers.h"
-#include "TemplateTestSupport.h"
+#include "Quillmark/Preferences/QMXPrefsRemindersDetailController.h"
+#include "Quillmark/Preferences/QMXReminderValueTransformers.h"
+#include "Quillmark/Templates/tests/TemplateTestSupport.h"
 
 #include "QMXKit/Pickers/QMXJournalPickerPopover.h"
 #include "QMXKit/Pickers/QMXJournalPickerViewController.h"

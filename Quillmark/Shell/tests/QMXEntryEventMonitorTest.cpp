@@ -2,13 +2,13 @@
 // creations and finished edits, when a review or feedback prompt is due,
 // the analytics consent alert, and error-recovery choices.
 
-#include "JournalWindowTestSupport.h"
+#include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
 
-#include "Quillmark/AboutWindowController.h"
-#include "Quillmark/QMMErrorRecoveryAttempter.h"
-#include "Quillmark/QMXAnalyticsController.h"
-#include "Quillmark/QMXEntryEventMonitor.h"
-#include "Quillmark/QMXReviewPromptManager.h"
+#include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
+#include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
+#include "Quillmark/Errors/QMMErrorRecoveryAttempter.h"
+#include "Quillmark/Launch/QMXAnalyticsController.h"
+#include "Quillmark/Shell/AboutWindowController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

@@ -2,16 +2,16 @@
 // and CSV imports' endings: what came in with an offer to open the journals, why
 // nothing came in, and a Cancel that stops the importer.
 
-#include "ImportTestFixture.h"
+#include "Quillmark/Import/tests/ImportTestFixture.h"
 
-#include "Quillmark/ImportAccessoryViewController.h"
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/MainWindowControllerImport.h"
-#include "Quillmark/QMXCSVImportErrorText.h"
-#include "Quillmark/QMXDataMigrationSheetController.h"
-#include "Quillmark/QMXMenuImportJournal.h"
-#include "Quillmark/QuillmarkImportWiring.h"
-#include "Quillmark/QuillmarkMainMenu.h"
+#include "Quillmark/Import/ImportAccessoryViewController.h"
+#include "Quillmark/Import/MainWindowControllerImport.h"
+#include "Quillmark/Import/QMXCSVImportErrorText.h"
+#include "Quillmark/Import/QMXMenuImportJournal.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Migration/QMXDataMigrationSheetController.h"
+#include "Quillmark/Shell/QuillmarkImportWiring.h"
+#include "Quillmark/Shell/QuillmarkMainMenu.h"
 
 #include "QMCore/Import/QMCSVError.h"
 #include "QMCore/Import/QMImportJSON.h"

@@ -3,9 +3,9 @@
 // check, text and RTF files as entries, and the sorting of what the
 // application is handed.
 
-#include "FakeManagedWindows.h"
+#include "Quillmark/Windows/tests/FakeManagedWindows.h"
 
-#include "Quillmark/QMXOpenedFileKinds.h"
+#include "Quillmark/Shell/QMXOpenedFileKinds.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -1,9 +1,9 @@
 // The URL actions of the application's scheme against fake windows and a
 // store of the shipped model.
 
-#include "FakeManagedWindows.h"
+#include "Quillmark/Windows/tests/FakeManagedWindows.h"
 
-#include "Quillmark/QMXQuillmarkURLDispatcher.h"
+#include "Quillmark/Shell/QMXQuillmarkURLDispatcher.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 

@@ -2,19 +2,19 @@
 // losing its entry, the frame every such window shares, and new entries
 // made from it.
 
-#include "JournalWindowTestSupport.h"
+#include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
 
-#include "Quillmark/QMXEntryDisplayViewController.h"
-#include "Quillmark/QMXMediaDataSource.h"
-#include "Quillmark/QMXSingleEntryRootViewController.h"
-#include "Quillmark/QMXSingleEntryToolbar.h"
-#include "Quillmark/QMXSingleEntryWindowController.h"
-#include "Quillmark/QMXSingleEntryWindowTitle.h"
-#include "Quillmark/QMXVersionsPopover.h"
-#include "Quillmark/QMXWindowManager.h"
-#include "Quillmark/QMXWindowPlacement.h"
-#include "Quillmark/QuillmarkEntryWindow.h"
-#include "Quillmark/QuillmarkJournalWindowManaging.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryWindowTitle.h"
+#include "Quillmark/EntryDisplay/QMXVersionsPopover.h"
+#include "Quillmark/Media/QMXMediaDataSource.h"
+#include "Quillmark/Shell/QuillmarkEntryWindow.h"
+#include "Quillmark/Shell/QuillmarkJournalWindowManaging.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
+#include "Quillmark/Windows/QMXWindowPlacement.h"
 
 #include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/EditController/QMXEntryEditViewController.h"

@@ -2,9 +2,9 @@
 // widget and intent activities by type, the dates they carry, the steps
 // that wait behind the lock, and the argument form they travel in.
 
-#include "FakeManagedWindows.h"
+#include "Quillmark/Windows/tests/FakeManagedWindows.h"
 
-#include "Quillmark/QMXUserActivityDispatcher.h"
+#include "Quillmark/Shell/QMXUserActivityDispatcher.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntryUserActivity.h"

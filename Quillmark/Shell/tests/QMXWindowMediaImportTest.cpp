@@ -1,12 +1,12 @@
 // Media brought into an entry: when the entry takes the media's date and
 // place unasked, what the question says, and what each answer does.
 
-#include "JournalWindowTestSupport.h"
+#include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
 
-#include "Quillmark/QMXOpenedFiles.h"
-#include "Quillmark/QMXWindowManager.h"
-#include "Quillmark/QuillmarkEntryWindow.h"
-#include "Quillmark/QMXWindowMediaImport.h"
+#include "Quillmark/EntryDisplay/QMXWindowMediaImport.h"
+#include "Quillmark/Shell/QMXOpenedFiles.h"
+#include "Quillmark/Shell/QuillmarkEntryWindow.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPDFAttachment.h"

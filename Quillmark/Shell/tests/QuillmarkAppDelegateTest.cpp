@@ -1,10 +1,10 @@
 // The launch's gates: readiness, the unlock and the one waiting URL, with
 // fake windows and a lock the test turns.
 
-#include "FakeManagedWindows.h"
+#include "Quillmark/Windows/tests/FakeManagedWindows.h"
 
-#include "Quillmark/QuillmarkAppCommands.h"
-#include "Quillmark/QuillmarkAppDelegate.h"
+#include "Quillmark/Shell/QuillmarkAppCommands.h"
+#include "Quillmark/Shell/QuillmarkAppDelegate.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Locking/tests/TurnableLockingManager.h"

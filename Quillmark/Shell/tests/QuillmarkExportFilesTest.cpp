@@ -1,9 +1,9 @@
 // File > Export: the items of the submenu, the plain-text and HTML files
 // they write, and the page browser's links and resources.
 
-#include "Quillmark/QMXEntriesHTMLBrowser.h"
-#include "Quillmark/QuillmarkExportFiles.h"
-#include "Quillmark/QuillmarkExportWiring.h"
+#include "Quillmark/Export/QMXEntriesHTMLBrowser.h"
+#include "Quillmark/Export/QuillmarkExportFiles.h"
+#include "Quillmark/Shell/QuillmarkExportWiring.h"
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Entries/QMEntry.h"

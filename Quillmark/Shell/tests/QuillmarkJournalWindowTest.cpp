@@ -3,14 +3,14 @@
 // window choice reads the controller's journals; a closed window leaves the
 // registry; URL and date requests reach the window's criteria and selection.
 
-#include "JournalWindowTestSupport.h"
+#include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
 
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMXMainToolbar.h"
-#include "Quillmark/QMXMainWindow.h"
-#include "Quillmark/QMXWindowManager.h"
-#include "Quillmark/QuillmarkJournalWindow.h"
-#include "Quillmark/QuillmarkJournalWindowManaging.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Shell/QuillmarkJournalWindow.h"
+#include "Quillmark/Shell/QuillmarkJournalWindowManaging.h"
+#include "Quillmark/Toolbar/QMXMainToolbar.h"
+#include "Quillmark/Windows/QMXMainWindow.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Preferences/QMXPrefs.h"

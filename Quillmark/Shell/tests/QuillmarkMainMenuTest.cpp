@@ -4,12 +4,12 @@
 // web links and the two one-time alerts, the helper offer as the launch
 // brings it up.
 
-#include "FakeManagedWindows.h"
+#include "Quillmark/Windows/tests/FakeManagedWindows.h"
 
-#include "Quillmark/QuillmarkAppCommands.h"
-#include "Quillmark/QuillmarkAppDelegate.h"
-#include "Quillmark/QuillmarkMainMenu.h"
-#include "Quillmark/QuillmarkWebLinks.h"
+#include "Quillmark/Shell/QuillmarkAppCommands.h"
+#include "Quillmark/Shell/QuillmarkAppDelegate.h"
+#include "Quillmark/Shell/QuillmarkMainMenu.h"
+#include "Quillmark/Shell/QuillmarkWebLinks.h"
 #include "Quillmark/tests/HelperOfferAnswered.h"
 
 #include "QMXKit/Locking/tests/TurnableLockingManager.h"

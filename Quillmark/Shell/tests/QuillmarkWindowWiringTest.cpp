@@ -2,11 +2,11 @@
 // sidebar get the journal context menu for their journals, and the kit's
 // requests for the sign-in window reach the sign-in window.
 
-#include "JournalWindowTestSupport.h"
+#include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
 
-#include "Quillmark/QMXContextualJournalMenu.h"
-#include "Quillmark/QMXSideMenuJournalCellView.h"
-#include "Quillmark/QuillmarkWindowWiring.h"
+#include "Quillmark/JournalWindow/QMXContextualJournalMenu.h"
+#include "Quillmark/Shell/QuillmarkWindowWiring.h"
+#include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 
 #include "QMXKit/Account/QMXLoginWindowController.h"
 #include "QMXKit/Account/QMXNetServicesDesktop.h"

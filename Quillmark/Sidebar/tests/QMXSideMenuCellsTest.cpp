@@ -1,5 +1,5 @@
-#include "Quillmark/QMXSideMenuJournalCellView.h"
-#include "Quillmark/QMXSyncStatusCell.h"
+#include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
+#include "Quillmark/Sidebar/QMXSyncStatusCell.h"
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Appearance/QMPaletteColors.h"

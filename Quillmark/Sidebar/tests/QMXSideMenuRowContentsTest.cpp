@@ -1,4 +1,4 @@
-#include "Quillmark/QMXSideMenuRowContents.h"
+#include "Quillmark/Sidebar/QMXSideMenuRowContents.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // Trash; the window's filter over the store's main context; sign-in and
 // sync facts and the clock fixed by the test.
 
-#include "Quillmark/QMXSideMenuTableView.h"
-#include "Quillmark/QMXSideMenuViewController.h"
+#include "Quillmark/Sidebar/QMXSideMenuTableView.h"
+#include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"

@@ -1,8 +1,8 @@
 #include "QMXSideMenuTestSupport.h"
 
-#include "Quillmark/QMXSideMenuBasicCellView.h"
-#include "Quillmark/QMXSideMenuJournalCellView.h"
-#include "Quillmark/QMXSyncStatusCell.h"
+#include "Quillmark/Sidebar/QMXSideMenuBasicCellView.h"
+#include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
+#include "Quillmark/Sidebar/QMXSyncStatusCell.h"
 
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"

@@ -1,7 +1,7 @@
-#include "Quillmark/PrefsTemplatesViewController.h"
+#include "Quillmark/Templates/PrefsTemplatesViewController.h"
 
-#include "Quillmark/QMXPrefsTemplatesModel.h"
-#include "Quillmark/QMXTemplateEditorWindowController.h"
+#include "Quillmark/Templates/QMXPrefsTemplatesModel.h"
+#include "Quillmark/Templates/QMXTemplateEditorWindowController.h"
 #include "TemplateTestSupport.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"

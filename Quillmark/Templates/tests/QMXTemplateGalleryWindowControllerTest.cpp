@@ -1,8 +1,8 @@
-#include "Quillmark/QMXTemplateGalleryWindowController.h"
+#include "Quillmark/Templates/QMXTemplateGalleryWindowController.h"
 
-#include "Quillmark/QMXSuggestedTemplateContainerView.h"
-#include "Quillmark/QMXTemplateEditorWindowController.h"
-#include "Quillmark/QMXTemplateGalleryCellView.h"
+#include "Quillmark/Templates/QMXSuggestedTemplateContainerView.h"
+#include "Quillmark/Templates/QMXTemplateEditorWindowController.h"
+#include "Quillmark/Templates/QMXTemplateGalleryCellView.h"
 #include "TemplateTestSupport.h"
 
 #include "QMCore/NetServices/QMSuggestedTemplateService.h"

@@ -3,7 +3,7 @@
 // metadata line's date for pinned entries, the checklist counter, and the
 // overlay of a concealed journal.
 
-#include "Quillmark/QMXTimeLineEntryView.h"
+#include "Quillmark/Timeline/QMXTimeLineEntryView.h"
 
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

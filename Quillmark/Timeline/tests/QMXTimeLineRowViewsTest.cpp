@@ -2,10 +2,10 @@
 // header row's separator that never shows a selection, and the rounded
 // selection view's fill, strokes and hairline for each state.
 
-#include "Quillmark/QMXTableRowView.h"
-#include "Quillmark/QMXTimeLineRowView.h"
-#include "Quillmark/QMXTimeLineSelectionView.h"
-#include "Quillmark/QMXTimelineColors.h"
+#include "Quillmark/Timeline/QMXTableRowView.h"
+#include "Quillmark/Timeline/QMXTimeLineRowView.h"
+#include "Quillmark/Timeline/QMXTimeLineSelectionView.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include <QApplication>
 #include <QImage>

@@ -6,9 +6,9 @@
 
 #include "TimelineFixture.h"
 
-#include "Quillmark/QMXTimeLineViewController.h"
-#include "Quillmark/QMXTimelineItemDelegate.h"
-#include "Quillmark/QMXTimelineModel.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

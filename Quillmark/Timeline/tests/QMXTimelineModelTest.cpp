@@ -6,7 +6,7 @@
 
 #include "TimelineFixture.h"
 
-#include "Quillmark/QMXTimelineModel.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"

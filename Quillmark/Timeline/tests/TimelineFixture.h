@@ -5,7 +5,7 @@
 // helpers that save, wait for the filter's queued work and compare the
 // timeline's rows with the filter's.
 
-#include "Quillmark/WorkPaneSelection.h"
+#include "Quillmark/WorkPanes/WorkPaneSelection.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"

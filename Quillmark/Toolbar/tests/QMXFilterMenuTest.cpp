@@ -3,7 +3,7 @@
 // year rows from a store, and the place and tags popovers writing the
 // criteria.
 
-#include "Quillmark/QMXFilterMenu.h"
+#include "Quillmark/Toolbar/QMXFilterMenu.h"
 
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"

@@ -3,8 +3,8 @@
 // the timeline, the date label, the search button toggling its popover, the
 // switcher and New Entry with and without Ctrl reaching the window.
 
-#include "Quillmark/QMXMainToolbar.h"
-#include "Quillmark/SearchPopoverViewController.h"
+#include "Quillmark/Toolbar/QMXMainToolbar.h"
+#include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
 #include "QtTestPrinters.h"
 

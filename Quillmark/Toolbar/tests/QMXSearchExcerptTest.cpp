@@ -1,7 +1,7 @@
 // Search excerpts read as text: markdown marks go, the matched runs follow
 // the words they marked.
 
-#include "Quillmark/QMXSearchExcerpt.h"
+#include "Quillmark/Toolbar/QMXSearchExcerpt.h"
 
 #include "QtTestPrinters.h"
 

@@ -1,6 +1,6 @@
 #include "SearchPopoverFixture.h"
 
-#include "Quillmark/SearchPopoverViewController.h"
+#include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"

@@ -5,7 +5,7 @@
 
 #include "SearchPopoverFixture.h"
 
-#include "Quillmark/SearchPopoverViewController.h"
+#include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"

@@ -1,7 +1,7 @@
 // The year picker: its rows rebuilt from the data source, the checkmarks of
 // "All", the years and the parent item, and a choice reaching the target.
 
-#include "Quillmark/YearPickerMenu.h"
+#include "Quillmark/Toolbar/YearPickerMenu.h"
 
 #include "platform/ui/Responder.h"
 

@@ -3,8 +3,8 @@
 // dispatcher and the delegate: real (hidden) widgets, so key-window
 // questions have a window to ask about, and a log of what they were told.
 
-#include "Quillmark/QMXManagedJournalWindow.h"
-#include "Quillmark/QMXWindowManager.h"
+#include "Quillmark/Windows/QMXManagedJournalWindow.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Places/QMWallClockDate.h"

@@ -1,8 +1,8 @@
 // Where new windows go: beside or cascaded from a reference window, at the
 // size single-entry windows share, kept on the reference window's screen.
 
-#include "Quillmark/QMXMainWindow.h"
-#include "Quillmark/QMXWindowPlacement.h"
+#include "Quillmark/Windows/QMXMainWindow.h"
+#include "Quillmark/Windows/QMXWindowPlacement.h"
 
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"

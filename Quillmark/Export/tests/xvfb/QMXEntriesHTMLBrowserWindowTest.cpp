@@ -2,7 +2,7 @@
 // years-ago labels and shown in the page browser in a real window. Writes
 // docs/screenshots/export/several-entries-page.png.
 
-#include "Quillmark/QMXEntriesHTMLBrowser.h"
+#include "Quillmark/Export/QMXEntriesHTMLBrowser.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"

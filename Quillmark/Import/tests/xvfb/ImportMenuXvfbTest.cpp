@@ -4,10 +4,10 @@
 // password-protected legacy journal is shown too. The pictures go to
 // docs/screenshots/prefs-helper/import-preview.png and migration-sheet.png.
 
-#include "Quillmark/ImportSheetController.h"
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMXDataMigrationSheetController.h"
-#include "Quillmark/QMXMenuImportJournal.h"
+#include "Quillmark/Import/ImportSheetController.h"
+#include "Quillmark/Import/QMXMenuImportJournal.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Migration/QMXDataMigrationSheetController.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMCore/Entries/QMEntry.h"

@@ -4,12 +4,12 @@
 // screen carry photos taken from a folder photo library; the screenshot
 // goes to docs/screenshots/panes/calendar.png.
 
-#include "Quillmark/CalendarMonthViewCell.h"
-#include "Quillmark/CalendarTableView.h"
-#include "Quillmark/CalendarViewController.h"
-#include "Quillmark/QMXCalendarViewDataSource.h"
-#include "Quillmark/QMXJournalContentsViewController.h"
-#include "Quillmark/QMXMainToolbar.h"
+#include "Quillmark/Calendar/CalendarMonthViewCell.h"
+#include "Quillmark/Calendar/CalendarTableView.h"
+#include "Quillmark/Calendar/CalendarViewController.h"
+#include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Toolbar/QMXMainToolbar.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"

@@ -5,12 +5,12 @@
 // on the map's button leaves only the region's entries in the timeline.
 // Writes docs/screenshots/panes/map.png (clusters and the hover popover).
 
-#include "Quillmark/JournalWindowRootViewController.h"
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMMEntriesMapViewController.h"
-#include "Quillmark/QMXJournalContentsViewController.h"
-#include "Quillmark/QMXTimeLineViewController.h"
-#include "Quillmark/QMXTimelineModel.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Map/QMMEntriesMapViewController.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Map/QMXClusteredAnnotationView.h"

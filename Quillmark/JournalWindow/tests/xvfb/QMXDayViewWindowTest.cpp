@@ -2,12 +2,12 @@
 // entries (built by the day-summary builder) as cards under their header, the arrow moves to the next day, and close
 // leaves the day view. The screenshot goes to docs/screenshots/panes/.
 
-#include "Quillmark/JournalWindowRootViewController.h"
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMXDayViewController.h"
-#include "Quillmark/QMXDetailAreaViewController.h"
-#include "Quillmark/QMXDayViewSectionHeaderView.h"
-#include "Quillmark/QMXIndividualDayViewController.h"
+#include "Quillmark/DayView/QMXDayViewController.h"
+#include "Quillmark/DayView/QMXDayViewSectionHeaderView.h"
+#include "Quillmark/DayView/QMXIndividualDayViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"

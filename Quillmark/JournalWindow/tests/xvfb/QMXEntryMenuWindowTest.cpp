@@ -4,14 +4,14 @@
 // entry's own window opens the same menu with its counts; and the print
 // preview of that entry. The pictures go to docs/screenshots/entry-menu/.
 
-#include "Quillmark/JournalWindowRootViewController.h"
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMXJournalContentsViewController.h"
-#include "Quillmark/QMXSingleEntryRootViewController.h"
-#include "Quillmark/QMXSingleEntryToolbar.h"
-#include "Quillmark/QMXSingleEntryWindowController.h"
-#include "Quillmark/QMXTimeLineViewController.h"
-#include "Quillmark/QMXTimelineModel.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Controls/InteractionTableView.h"

@@ -4,11 +4,11 @@
 // in the filter's selection. Writes the timeline's screenshot to
 // docs/screenshots/main-window/.
 
-#include "Quillmark/QMXJournalContentsViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
+#include "Quillmark/WorkPanes/WorkPaneSelection.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
-#include "Quillmark/QMXTimeLineViewController.h"
-#include "Quillmark/QMXTimelineModel.h"
-#include "Quillmark/WorkPaneSelection.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -3,11 +3,11 @@
 // and a click on it selects the entry in the window; the Filter button pops
 // up the filter menu. The screenshots go to docs/screenshots/main-window/.
 
-#include "Quillmark/JournalWindowRootViewController.h"
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMXFilterMenu.h"
-#include "Quillmark/QMXMainToolbar.h"
-#include "Quillmark/SearchPopoverViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Toolbar/QMXFilterMenu.h"
+#include "Quillmark/Toolbar/QMXMainToolbar.h"
+#include "Quillmark/Toolbar/SearchPopoverViewController.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Pickers/QMXTagsPopover.h"

@@ -3,14 +3,14 @@
 // under the entry pane, browses to an older revision and shows it in the
 // pane. Screenshots go to docs/screenshots/panes/.
 
-#include "Quillmark/JournalWindowRootViewController.h"
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMXDetailAreaViewController.h"
-#include "Quillmark/QMXEntryDisplayViewController.h"
-#include "Quillmark/QMXJournalSummaryViewController.h"
-#include "Quillmark/QMXVersionsPopover.h"
-#include "Quillmark/QMXVersionsViewModel.h"
-#include "Quillmark/QMXVersionsViews.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXVersionsPopover.h"
+#include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"
+#include "Quillmark/EntryDisplay/QMXVersionsViews.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalSummaryViewController.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"

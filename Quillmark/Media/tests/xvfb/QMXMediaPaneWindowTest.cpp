@@ -3,12 +3,12 @@
 // on a cell opens its entry through the responder chain, and the Photos
 // segment narrows the grid. Writes docs/screenshots/panes/media-grid.png.
 
-#include "Quillmark/QMXMediaCollectionView.h"
-#include "Quillmark/QMXMediaCollectionViewCell.h"
-#include "Quillmark/QMXMediaContentView.h"
-#include "Quillmark/QMXMediaDataSource.h"
-#include "Quillmark/QMXMediaKindsControl.h"
-#include "Quillmark/QMXMediaViewController.h"
+#include "Quillmark/Media/QMXMediaCollectionView.h"
+#include "Quillmark/Media/QMXMediaCollectionViewCell.h"
+#include "Quillmark/Media/QMXMediaContentView.h"
+#include "Quillmark/Media/QMXMediaDataSource.h"
+#include "Quillmark/Media/QMXMediaKindsControl.h"
+#include "Quillmark/Media/QMXMediaViewController.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"

@@ -3,7 +3,7 @@
 // with the real pointer moves the window's on-this-day date. Writes
 // docs/screenshots/panes/on-this-day.png.
 
-#include "Quillmark/QMXOnThisDayViewController.h"
+#include "Quillmark/OnThisDay/QMXOnThisDayViewController.h"
 
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 

@@ -3,14 +3,14 @@
 // the gallery and saved from the editor; each window photographed for
 // docs/screenshots/prefs-helper/.
 
-#include "Quillmark/PrefsRemindersViewController.h"
-#include "Quillmark/PrefsTemplatesViewController.h"
-#include "Quillmark/QMXPreferencePanes.h"
-#include "Quillmark/QMXPrefsRemindersDetailController.h"
-#include "Quillmark/QMXSuggestedTemplateContainerView.h"
-#include "Quillmark/QMXTemplateEditorWindowController.h"
-#include "Quillmark/QMXTemplateGalleryCellView.h"
-#include "Quillmark/QMXTemplateGalleryWindowController.h"
+#include "Quillmark/Preferences/PrefsRemindersViewController.h"
+#include "Quillmark/Preferences/QMXPreferencePanes.h"
+#include "Quillmark/Preferences/QMXPrefsRemindersDetailController.h"
+#include "Quillmark/Templates/PrefsTemplatesViewController.h"
+#include "Quillmark/Templates/QMXSuggestedTemplateContainerView.h"
+#include "Quillmark/Templates/QMXTemplateEditorWindowController.h"
+#include "Quillmark/Templates/QMXTemplateGalleryCellView.h"
+#include "Quillmark/Templates/QMXTemplateGalleryWindowController.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"

@@ -2,8 +2,8 @@
 // opens it, its panes switched with real clicks on the toolbar, each pane
 // photographed for docs/screenshots/prefs-helper/.
 
-#include "Quillmark/PrefsGeneralViewController.h"
-#include "Quillmark/QMXPreferencePanes.h"
+#include "Quillmark/Preferences/PrefsGeneralViewController.h"
+#include "Quillmark/Preferences/QMXPreferencePanes.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Account/PrefsSyncViewController.h"

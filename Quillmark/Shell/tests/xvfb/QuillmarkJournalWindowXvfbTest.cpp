@@ -4,15 +4,15 @@
 // the timeline, and the Sign In row opens the sign-in window. The sidebar
 // with several journals goes to docs/screenshots/main-window/.
 
-#include "Quillmark/JournalWindowRootViewController.h"
-#include "Quillmark/MainWindowController.h"
-#include "Quillmark/QMXEntryDisplayViewController.h"
-#include "Quillmark/QMXJournalContentsViewController.h"
-#include "Quillmark/QMXSideMenuTableView.h"
-#include "Quillmark/QMXSideMenuViewController.h"
-#include "Quillmark/QMXTimeLineViewController.h"
-#include "Quillmark/QMXTimelineModel.h"
-#include "Quillmark/QuillmarkWindowWiring.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Shell/QuillmarkWindowWiring.h"
+#include "Quillmark/Sidebar/QMXSideMenuTableView.h"
+#include "Quillmark/Sidebar/QMXSideMenuViewController.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Account/QMXLoginWindowController.h"

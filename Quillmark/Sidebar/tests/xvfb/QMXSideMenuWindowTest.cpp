@@ -2,9 +2,9 @@
 // and a real drag moves a journal row to another place. Its screenshot goes
 // to docs/screenshots/main-window/sidebar.png.
 
-#include "Quillmark/QMXSideMenuTableView.h"
+#include "Quillmark/Sidebar/QMXSideMenuTableView.h"
+#include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
-#include "Quillmark/QMXSideMenuViewController.h"
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
