@@ -5,7 +5,7 @@
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 #include "Quillmark/Calendar/QMXCalendarViewDelegate.h"
 #include "Quillmark/Calendar/WeekdayView.h"
-#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/WorkPanes/WorkPaneHost.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 
@@ -200,15 +200,15 @@ void CalendarViewController::updateViewsForInset()
         root->layout()->setContentsMargins(0, int(contentInsets().top()), 0, 0);
 }
 
-void CalendarViewController::workPaneReselected(QMXJournalContentsViewController* host)
+void CalendarViewController::workPaneReselected(WorkPaneHost* host)
 {
     WorkPaneViewController::workPaneReselected(host);
-    const QMXJournalContentsViewController* contents = host ? host : QMXEnclosingJournalContentsController(this);
+    const WorkPaneHost* contents = host ? host : WorkPaneHost::enclosing(this);
     if (!contents || !contents->isTimelineVisible())
         scrollToCurrentMonth();
 }
 
-void CalendarViewController::didBecomeActiveWorkPane(QMXJournalContentsViewController* host)
+void CalendarViewController::didBecomeActiveWorkPane(WorkPaneHost* host)
 {
     WorkPaneViewController::didBecomeActiveWorkPane(host);
     viewDidAppear();

@@ -56,8 +56,8 @@ public:
     void reloadData() override;
     void reloadDataNow();
     void setContentInsets(const QMarginsF& insets) override;
-    void workPaneReselected(QMXJournalContentsViewController* host) override;
-    void didBecomeActiveWorkPane(QMXJournalContentsViewController* host) override;
+    void workPaneReselected(WorkPaneHost* host) override;
+    void didBecomeActiveWorkPane(WorkPaneHost* host) override;
 
     void scrollToCurrentMonth();
     bool shouldResetScrollPosition() const { return !m_lastScrollToCurrentMonthTime.has_value(); }

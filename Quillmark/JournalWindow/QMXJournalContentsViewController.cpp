@@ -472,17 +472,3 @@ bool QMXJournalContentsViewController::validateAction(const QString& selector, Q
     // Only the panes that exist are offered, and none while the Trash shows.
     return !trash && hasPaneForTag(tag);
 }
-
-QMXJournalContentsViewController* QMXEnclosingJournalContentsController(platform::ViewController* controller)
-{
-    for (QObject* object = controller; object; object = object->parent()) {
-        if (auto* host = qobject_cast<QMXJournalContentsViewController*>(object))
-            return host;
-    }
-    QWidget* view = controller ? controller->viewIfLoaded() : nullptr;
-    for (QWidget* widget = view; widget; widget = widget->parentWidget()) {
-        if (auto* host = qobject_cast<QMXJournalContentsViewController*>(platform::ViewController::forView(widget)))
-            return host;
-    }
-    return nullptr;
-}

@@ -18,6 +18,7 @@
 
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
 #include "Quillmark/WorkPanes/QMXWorkPaneNotifications.h"
+#include "Quillmark/WorkPanes/WorkPaneHost.h"
 #include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
 #include "QMXKit/Extensions/QMXViewController.h"
@@ -33,7 +34,7 @@ class QLabel;
 class QMFilteredEntriesCriteria;
 class QMXTimeLineViewController;
 
-class QMXJournalContentsViewController : public platform::ViewController, public QMXMainToolbarDelegate {
+class QMXJournalContentsViewController : public platform::ViewController, public QMXMainToolbarDelegate, public WorkPaneHost {
     Q_OBJECT
 public:
     using PaneFactory = std::function<WorkPaneViewController*(const QMXFilter& filter)>;
@@ -49,7 +50,7 @@ public:
     int activeWorkPaneTag() const { return m_activeWorkPaneTag; }
     int activeWorkPane() const { return m_activeWorkPaneTag; }
     bool isTimelineActive() const { return m_activeWorkPaneTag == WorkPaneViewController::timeline; }
-    bool isTimelineVisible() const { return isTimelineActive(); }
+    bool isTimelineVisible() const override { return isTimelineActive(); }
     QString localizedActiveWorkPaneName() const;
     QWidget* initialFirstResponder() override;
     // The pane of `tag` when it was made already.
@@ -127,6 +128,3 @@ private:
     platform::ObserverToken m_reselectObserver;
     QMarginsF m_edgeInsets;
 };
-
-// The host whose list column holds the controller's view; null outside one.
-QMXJournalContentsViewController* QMXEnclosingJournalContentsController(platform::ViewController* controller);

@@ -1,6 +1,5 @@
 #include "Quillmark/Map/QMMEntriesMapViewController.h"
 
-#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/Map/QMMClusteredEntriesPopoverViewController.h"
 #include "Quillmark/Map/QMMEntryPinAnnotation.h"
 
@@ -188,13 +187,13 @@ void QMMEntriesMapViewController::filteredResultsHaveChangesNotification(const p
 
 // ---- Work pane ----
 
-void QMMEntriesMapViewController::didBecomeActiveWorkPane(QMXJournalContentsViewController* host)
+void QMMEntriesMapViewController::didBecomeActiveWorkPane(WorkPaneHost* host)
 {
     WorkPaneViewController::didBecomeActiveWorkPane(host);
     reloadData();
 }
 
-void QMMEntriesMapViewController::workPaneReselected(QMXJournalContentsViewController*)
+void QMMEntriesMapViewController::workPaneReselected(WorkPaneHost*)
 {
     if (!m_ignorePaneReselection)
         toggleMapZoomType();

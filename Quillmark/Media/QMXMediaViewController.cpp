@@ -174,7 +174,7 @@ void QMXMediaViewController::setContentInsets(const QMarginsF& insets)
     layOutView();
 }
 
-void QMXMediaViewController::workPaneReselected(QMXJournalContentsViewController*)
+void QMXMediaViewController::workPaneReselected(WorkPaneHost*)
 {
     if (m_collectionView)
         m_collectionView->scrollToTop();

@@ -173,18 +173,18 @@ void QMXTimeLineViewController::storeOpenEntryIDs()
     QMXPrefs::sharedPrefs().setOpenEntryIDs(ids);
 }
 
-void QMXTimeLineViewController::didBecomeActiveWorkPane(QMXJournalContentsViewController* host)
+void QMXTimeLineViewController::didBecomeActiveWorkPane(WorkPaneHost* host)
 {
     WorkPaneViewController::didBecomeActiveWorkPane(host);
     queueSyncSelection();
 }
 
-void QMXTimeLineViewController::didBecomeSecondaryWorkPane(QMXJournalContentsViewController*)
+void QMXTimeLineViewController::didBecomeSecondaryWorkPane(WorkPaneHost*)
 {
     syncSelectionWithSelectionInFilter();
 }
 
-void QMXTimeLineViewController::workPaneReselected(QMXJournalContentsViewController*)
+void QMXTimeLineViewController::workPaneReselected(WorkPaneHost*)
 {
     if (table())
         m_table->scrollToClipviewOriginY(0);

@@ -60,9 +60,9 @@ public:
 
     // ---- Work pane ----
     QWidget* initialFirstResponder() override;
-    void didBecomeActiveWorkPane(QMXJournalContentsViewController* host) override;
-    void didBecomeSecondaryWorkPane(QMXJournalContentsViewController* host) override;
-    void workPaneReselected(QMXJournalContentsViewController* host) override;
+    void didBecomeActiveWorkPane(WorkPaneHost* host) override;
+    void didBecomeSecondaryWorkPane(WorkPaneHost* host) override;
+    void workPaneReselected(WorkPaneHost* host) override;
     void setContentInsets(const QMarginsF& insets) override;
 
     // ---- Rows and selection ----

@@ -25,27 +25,27 @@ void WorkPaneViewController::invalidateData()
     }
 }
 
-void WorkPaneViewController::willBecomeActiveWorkPane(QMXJournalContentsViewController*)
+void WorkPaneViewController::willBecomeActiveWorkPane(WorkPaneHost*)
 {
     if (m_isModelInvalid)
         reloadData();
 }
 
-void WorkPaneViewController::didBecomeActiveWorkPane(QMXJournalContentsViewController*)
+void WorkPaneViewController::didBecomeActiveWorkPane(WorkPaneHost*)
 {
     m_isActiveWorkPane = true;
 }
 
-void WorkPaneViewController::willResignActiveWorkPane(QMXJournalContentsViewController*) { }
+void WorkPaneViewController::willResignActiveWorkPane(WorkPaneHost*) { }
 
-void WorkPaneViewController::didResignActiveWorkPane(QMXJournalContentsViewController*)
+void WorkPaneViewController::didResignActiveWorkPane(WorkPaneHost*)
 {
     m_isActiveWorkPane = false;
 }
 
-void WorkPaneViewController::workPaneReselected(QMXJournalContentsViewController*) { }
-void WorkPaneViewController::didDisplaySecondaryWorkPane(QMXJournalContentsViewController*) { }
-void WorkPaneViewController::didBecomeSecondaryWorkPane(QMXJournalContentsViewController*) { }
+void WorkPaneViewController::workPaneReselected(WorkPaneHost*) { }
+void WorkPaneViewController::didDisplaySecondaryWorkPane(WorkPaneHost*) { }
+void WorkPaneViewController::didBecomeSecondaryWorkPane(WorkPaneHost*) { }
 
 void WorkPaneViewController::filteredResultsProcessedCriteriaChangesNotification(const platform::Notification&) { }
 void WorkPaneViewController::filteredResultsHaveChangesNotification(const platform::Notification&) { }

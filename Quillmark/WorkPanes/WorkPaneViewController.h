@@ -19,7 +19,7 @@
 
 #include <memory>
 
-class QMXJournalContentsViewController;
+class WorkPaneHost;
 
 class WorkPaneViewController : public platform::ViewController, public QMXFilterReceiver {
     Q_OBJECT
@@ -40,15 +40,15 @@ public:
     // Null: the host then leaves the focus where it is.
     QWidget* initialFirstResponder() override { return nullptr; }
 
-    virtual void willBecomeActiveWorkPane(QMXJournalContentsViewController* host);
-    virtual void didBecomeActiveWorkPane(QMXJournalContentsViewController* host);
-    virtual void willResignActiveWorkPane(QMXJournalContentsViewController* host);
-    virtual void didResignActiveWorkPane(QMXJournalContentsViewController* host);
+    virtual void willBecomeActiveWorkPane(WorkPaneHost* host);
+    virtual void didBecomeActiveWorkPane(WorkPaneHost* host);
+    virtual void willResignActiveWorkPane(WorkPaneHost* host);
+    virtual void didResignActiveWorkPane(WorkPaneHost* host);
     // The user chose the pane that is already shown.
-    virtual void workPaneReselected(QMXJournalContentsViewController* host);
+    virtual void workPaneReselected(WorkPaneHost* host);
     // The host of the journal window never sends these two.
-    virtual void didDisplaySecondaryWorkPane(QMXJournalContentsViewController* host);
-    virtual void didBecomeSecondaryWorkPane(QMXJournalContentsViewController* host);
+    virtual void didDisplaySecondaryWorkPane(WorkPaneHost* host);
+    virtual void didBecomeSecondaryWorkPane(WorkPaneHost* host);
 
     // Unregisters from the old filter's notifications, stores `filter`, and
     // registers for its notifications and its selection's changes.

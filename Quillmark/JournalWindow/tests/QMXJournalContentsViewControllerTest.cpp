@@ -33,23 +33,23 @@ public:
         ++reloads;
         *m_log << m_name + " reload";
     }
-    void willBecomeActiveWorkPane(QMXJournalContentsViewController* host) override
+    void willBecomeActiveWorkPane(WorkPaneHost* host) override
     {
         WorkPaneViewController::willBecomeActiveWorkPane(host);
         *m_log << m_name + " willBecome";
     }
-    void didBecomeActiveWorkPane(QMXJournalContentsViewController* host) override
+    void didBecomeActiveWorkPane(WorkPaneHost* host) override
     {
         WorkPaneViewController::didBecomeActiveWorkPane(host);
         *m_log << m_name + " didBecome";
     }
-    void willResignActiveWorkPane(QMXJournalContentsViewController*) override { *m_log << m_name + " willResign"; }
-    void didResignActiveWorkPane(QMXJournalContentsViewController* host) override
+    void willResignActiveWorkPane(WorkPaneHost*) override { *m_log << m_name + " willResign"; }
+    void didResignActiveWorkPane(WorkPaneHost* host) override
     {
         WorkPaneViewController::didResignActiveWorkPane(host);
         *m_log << m_name + " didResign";
     }
-    void workPaneReselected(QMXJournalContentsViewController*) override { *m_log << m_name + " reselected"; }
+    void workPaneReselected(WorkPaneHost*) override { *m_log << m_name + " reselected"; }
     void setContentInsets(const QMarginsF& insets) override
     {
         WorkPaneViewController::setContentInsets(insets);
