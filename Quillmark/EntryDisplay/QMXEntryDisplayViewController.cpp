@@ -1,7 +1,6 @@
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
-#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
