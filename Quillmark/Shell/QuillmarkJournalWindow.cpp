@@ -170,6 +170,14 @@ void QuillmarkJournalWindow::selectOnThisDay(const QMWallClockDate& day)
         selection->setOnThisDayDate(day);
 }
 
+void QuillmarkJournalWindow::selectEntries(const QList<QMEntry*>& entries)
+{
+    if (!m_controller)
+        return;
+    if (const auto selection = QMFilteredEntriesSelection::selectionForFilter(*m_controller->filter()))
+        selection->selectEntries(entries);
+}
+
 void QuillmarkJournalWindow::handleReadForEntry(QMEntry* entry)
 {
     if (m_controller)

@@ -60,6 +60,7 @@ public:
     void changeWorkPaneToMaps() override;
     void setDayViewDate(const QMWallClockDate& date) override;
     void selectOnThisDay(const QMWallClockDate& day) override;
+    void selectEntries(const QList<QMEntry*>& entries) override;
     void handleReadForEntry(QMEntry* entry) override;
     void handleEditForEntry(QMEntry* entry) override;
     void handleNewEntry() override;

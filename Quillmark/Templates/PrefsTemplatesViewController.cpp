@@ -1,9 +1,6 @@
 #include "Quillmark/Templates/PrefsTemplatesViewController.h"
 
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
-#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
-#include "Quillmark/JournalWindow/MainWindowController.h"
-#include "Quillmark/Shell/QuillmarkJournalWindow.h"
 #include "Quillmark/Templates/QMXPrefsTemplatesModel.h"
 #include "Quillmark/Templates/QMXTemplateEditorWindowController.h"
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
@@ -16,7 +13,6 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMChangeNotification.h"
@@ -98,11 +94,7 @@ PrefsTemplatesViewController::Environment PrefsTemplatesViewController::defaultE
         window->setSelectedJournals(journals);
         window->changeWorkPaneToTimeline();
         window->showWindow();
-        auto* journalWindow = dynamic_cast<QuillmarkJournalWindow*>(window);
-        MainWindowController* controller = journalWindow ? journalWindow->controller() : nullptr;
-        JournalWindowRootViewController* root = controller ? controller->rootViewController() : nullptr;
-        if (root && root->selection())
-            root->selection()->selectEntries(entries);
+        window->selectEntries(entries);
     };
     environment.openEntryWindow = [](QMEntry* entry, QWidget* beside) {
         if (QMXManagedEntryWindow* window = QMXWindowManager::shared().showSinglePaneWindowForEntry(entry)) {

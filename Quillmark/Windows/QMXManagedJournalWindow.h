@@ -52,6 +52,8 @@ public:
     // day (the entries of every year, which the selection's criteria find).
     virtual void setDayViewDate(const QMWallClockDate& date) = 0;
     virtual void selectOnThisDay(const QMWallClockDate& day) = 0;
+    // Selects `entries` in the window's lists (those its filter shows).
+    virtual void selectEntries(const QList<QMEntry*>& entries) = 0;
 
     virtual void handleReadForEntry(QMEntry* entry) = 0;
     virtual void handleEditForEntry(QMEntry* entry) = 0;

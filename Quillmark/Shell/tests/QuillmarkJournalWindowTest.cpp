@@ -209,6 +209,9 @@ TEST_F(QuillmarkJournalWindowTest, url_filters_dates_and_entries_reach_the_windo
     window->handleReadForEntry(workEntries[1]);
     settle();
     EXPECT_EQ(selectionOf(window)->selected(), QSet<QMEntry*>{ workEntries[1] });
+    window->selectEntries({ workEntries[0], workEntries[2] });
+    settle();
+    EXPECT_EQ(selectionOf(window)->selected(), (QSet<QMEntry*>{ workEntries[0], workEntries[2] }));
 
     const qsizetype before = work->entries().size();
     window->handleNewEntry();

@@ -58,6 +58,13 @@ public:
     {
         m_log->calls.append(QStringLiteral("on this day ") + day.date().date().toString(QStringLiteral("MM-dd")));
     }
+    void selectEntries(const QList<QMEntry*>& entries) override
+    {
+        QStringList texts;
+        for (QMEntry* entry : entries)
+            texts.append(entry->markdownText());
+        m_log->calls.append(QStringLiteral("select ") + texts.join(QLatin1Char(',')));
+    }
     void handleReadForEntry(QMEntry* entry) override { m_log->calls.append(QStringLiteral("read ") + entry->uuid()); }
     void handleEditForEntry(QMEntry* entry) override
     {
