@@ -8,9 +8,9 @@
 // QUILLMARK_QUIT_AFTER_LAUNCH=1 (for tests that start the program expecting
 // it to end) quits the normal way once the launch has finished.
 
+#include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
 #include "Quillmark/Launch/QMXDataModelExit.h"
 #include "Quillmark/Launch/QMXTerminationSignals.h"
-#include "Quillmark/Shell/QMXOpenedFiles.h"
 #include "Quillmark/Shell/QuillmarkAppCommands.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
 #include "Quillmark/Shell/QuillmarkExportWiring.h"

@@ -1,10 +1,10 @@
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
 #include "Quillmark/JournalWindow/JournalWindowManaging.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
-#include "Quillmark/Shell/QMXOpenedFiles.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 #include "Quillmark/Windows/QMXWindowManager.h"

@@ -1,7 +1,7 @@
 #include "Quillmark/Shell/QMXOpenedFileKinds.h"
 
+#include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
-#include "Quillmark/Shell/QMXOpenedFiles.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
 #include "Quillmark/Shell/QuillmarkImportWiring.h"
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"

@@ -3,8 +3,8 @@
 
 #include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
 
+#include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
 #include "Quillmark/EntryDisplay/QMXWindowMediaImport.h"
-#include "Quillmark/Shell/QMXOpenedFiles.h"
 #include "Quillmark/Shell/QuillmarkEntryWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 

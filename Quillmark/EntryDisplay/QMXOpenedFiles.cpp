@@ -1,4 +1,4 @@
-#include "Quillmark/Shell/QMXOpenedFiles.h"
+#include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
 
 #include "Quillmark/EntryDisplay/QMXWindowMediaImport.h"
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
