@@ -1,6 +1,6 @@
 #include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
 
-#include "Quillmark/Shell/QMXQuillmarkURLDispatcher.h"
+#include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"

@@ -1,9 +1,9 @@
 #include "Quillmark/JournalWindow/QMXEntryContextMenus.h"
 
+#include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/Media/QMXMediaCollectionView.h"
 #include "Quillmark/Media/QMXMediaDataSource.h"
 #include "Quillmark/Media/QMXMediaViewController.h"
-#include "Quillmark/Shell/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/Shell/QMXQuillmarkURLDispatcher.h"
+#include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"

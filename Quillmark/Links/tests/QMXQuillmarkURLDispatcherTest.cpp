@@ -3,7 +3,7 @@
 
 #include "Quillmark/Windows/tests/FakeManagedWindows.h"
 
-#include "Quillmark/Shell/QMXQuillmarkURLDispatcher.h"
+#include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 
