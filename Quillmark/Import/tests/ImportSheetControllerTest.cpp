@@ -3,7 +3,7 @@
 // entries, re-parsing with a format, importing, and a cancel that the
 // importer sees before its store save.
 
-#include "ImportTestFixture.h"
+#include "Quillmark/Migration/tests/ImportTestFixture.h"
 
 #include "Quillmark/Errors/QMXPresentError.h"
 #include "Quillmark/Import/ImportAccessoryViewController.h"

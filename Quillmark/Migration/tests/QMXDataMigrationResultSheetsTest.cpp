@@ -2,7 +2,7 @@
 // handing over to the errors sheet, the errors table, the disclosure, and
 // the damaged entries (with their photos) copied into a new folder.
 
-#include "Quillmark/Import/tests/ImportTestFixture.h"
+#include "Quillmark/Migration/tests/ImportTestFixture.h"
 
 #include "Quillmark/Migration/QMXDataMigrationErrorsSheetController.h"
 #include "Quillmark/Migration/QMXDataMigrationFinishedSheetController.h"

@@ -3,7 +3,7 @@
 // error alert, nothing), a refused second presentation, and the legacy
 // password adopted as the lock password.
 
-#include "Quillmark/Import/tests/ImportTestFixture.h"
+#include "Quillmark/Migration/tests/ImportTestFixture.h"
 
 #include "Quillmark/Migration/QMXDataMigrationErrorsSheetController.h"
 #include "Quillmark/Migration/QMXDataMigrationFinishedSheetController.h"

@@ -2,7 +2,7 @@
 // and CSV imports' endings: what came in with an offer to open the journals, why
 // nothing came in, and a Cancel that stops the importer.
 
-#include "Quillmark/Import/tests/ImportTestFixture.h"
+#include "Quillmark/Migration/tests/ImportTestFixture.h"
 
 #include "Quillmark/Import/ImportAccessoryViewController.h"
 #include "Quillmark/Import/MainWindowControllerImport.h"
