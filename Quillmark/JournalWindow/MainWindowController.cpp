@@ -1,9 +1,9 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 
+#include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
 #include "Quillmark/JournalWindow/JournalWindowManaging.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowLockManager.h"
-#include "Quillmark/JournalWindow/QMXEntryContextMenus.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
 #include "Quillmark/Windows/QMXMainWindow.h"

@@ -1,6 +1,6 @@
 #include "Quillmark/Media/QMXMediaViewController.h"
 
-#include "Quillmark/JournalWindow/QMXEntryContextMenus.h"
+#include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
 #include "Quillmark/Media/QMXMediaCollectionView.h"
 #include "Quillmark/Media/QMXMediaKindsControl.h"
 #include "Quillmark/WorkPanes/WorkPaneSelection.h"

@@ -8,7 +8,7 @@
 #include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
 #include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
 #include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
-#include "Quillmark/JournalWindow/QMXEntryContextMenus.h"
+#include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 

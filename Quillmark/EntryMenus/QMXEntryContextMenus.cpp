@@ -1,4 +1,4 @@
-#include "Quillmark/JournalWindow/QMXEntryContextMenus.h"
+#include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
 
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/Media/QMXMediaCollectionView.h"
