@@ -1,6 +1,6 @@
 #include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
 
-#include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
+#include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
@@ -117,16 +117,7 @@ void QMXSingleEntryToolbar::infoButtonClicked(QWidget* sender)
     if (!m_entry || !context || !sender)
         return;
     saveIfPossible(*context);
-    // The previous menu goes when a new one is asked for: what it started
-    // (sheets, popovers) may outlive its closing.
-    if (m_entryMenu)
-        m_entryMenu->deleteLater();
-    auto* menu = new ContextualEntryMenu(context, true, sender);
-    menu->setEntry(m_entry);
-    menu->setEntryIDToURLBlock([](const QString& identifier) { return QMXQuillmarkURLDispatcher::urlForViewingEntryWithID(identifier); });
-    menu->setPositioningViewForPopups(sender);
-    m_entryMenu = menu;
-    menu->popup(sender->mapToGlobal(QPoint(0, sender->height())));
+    m_entryMenu = QMXShowEntryMenuUnder(m_entry, sender, true);
 }
 
 void QMXSingleEntryToolbar::showDatePicker()

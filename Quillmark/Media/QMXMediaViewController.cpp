@@ -1,7 +1,7 @@
 #include "Quillmark/Media/QMXMediaViewController.h"
 
-#include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
 #include "Quillmark/Media/QMXMediaCollectionView.h"
+#include "Quillmark/Media/QMXMediaContextMenu.h"
 #include "Quillmark/Media/QMXMediaKindsControl.h"
 #include "Quillmark/WorkPanes/WorkPaneSelection.h"
 

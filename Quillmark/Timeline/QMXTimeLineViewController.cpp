@@ -1,6 +1,6 @@
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 
-#include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
+#include "Quillmark/Timeline/QMXTimelineContextMenu.h"
 #include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/WorkPanes/WorkPaneSelection.h"

@@ -10,6 +10,7 @@
 #include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
 #include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineContextMenu.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
