@@ -3,6 +3,7 @@
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowColumnWiring.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
@@ -37,6 +38,8 @@ JournalWindowRootViewController::JournalWindowRootViewController(platform::Manag
                                                                  QObject* parent)
     : QMXViewController(parent)
     , m_filter(QMFilteredEntriesResultsController::create(context))
+    , m_entryCommands(*this)
+    , m_newEntries(m_filter, [this](QMEntry* entry) { handleEditForEntry(entry); })
 {
     m_filter->addServicePlugin(std::make_shared<QMFilteredEntriesPhotoCounter>());
     m_filter->addServicePlugin(QMFilteredEntriesSelection::create());
@@ -90,7 +93,7 @@ void JournalWindowRootViewController::viewDidLoad()
 
     m_sideMenu = new QMXSideMenuViewController(this);
     m_sideMenu->setFilter(m_filter);
-    connectSideMenu();
+    QMXJournalWindowColumnWiring::connectSideMenu(*this);
     QWidget* sidebar = m_sideMenu->view();
     sidebar->setObjectName(QStringLiteral("SideMenuColumn"));
     sidebar->setMaximumWidth(kSidebarMaximumWidth);
@@ -99,7 +102,7 @@ void JournalWindowRootViewController::viewDidLoad()
 
     m_journalContents = new QMXJournalContentsViewController(m_filter, this);
     connect(m_journalContents, &QMXJournalContentsViewController::workPaneCreated, this,
-            [this](WorkPaneViewController* pane) { connectWorkPane(pane); });
+            [this](WorkPaneViewController* pane) { QMXJournalWindowColumnWiring::connectWorkPane(*this, pane); });
     QWidget* entries = m_journalContents->view();
     entries->setObjectName(QStringLiteral("JournalContentsColumn"));
     entries->setMinimumWidth(kEntriesMinimumWidth);
@@ -322,6 +325,47 @@ void JournalWindowRootViewController::registerCommands()
     registerAction(A::moveRight, [this](const ActionSender&) { moveRight(); });
     registerAction(A::moveLeft, [this](const ActionSender&) { moveLeft(); });
     registerEntryCommands();
+}
+
+void JournalWindowRootViewController::registerEntryCommands()
+{
+    namespace A = QMXResponderActions;
+    using platform::ActionSender;
+    registerAction(A::handleDeleteEntries, [this](const ActionSender& s) { m_entryCommands.handleDeleteEntries(QMXEntriesOfSender(s), false); });
+    registerAction(A::handlePermanentlyDeletedEntries,
+                   [this](const ActionSender& s) { m_entryCommands.handleDeleteEntries(QMXEntriesOfSender(s), true); });
+    registerAction(A::handleDeleteSelectedEntries, [this](const ActionSender&) { m_entryCommands.handleDeleteSelectedEntries(false); });
+    registerAction(A::handlePermanentlyDeletedSelectedEntries,
+                   [this](const ActionSender&) { m_entryCommands.handleDeleteSelectedEntries(true); });
+    registerAction(A::handlePermanentlyDeleteAllEntries, [this](const ActionSender&) { m_entryCommands.handlePermanentlyDeleteAllEntries(); });
+    registerAction(A::handleRestoreEntries, [this](const ActionSender& s) { m_entryCommands.handleRestoreEntries(QMXEntriesOfSender(s)); });
+    registerAction(A::handleRestoreSelectedEntries, [this](const ActionSender&) { m_entryCommands.handleRestoreSelectedEntries(); });
+    registerAction(A::toggleFavoriteForSelectedEntries, [this](const ActionSender&) { m_entryCommands.toggleFavoriteForSelectedEntries(); });
+    registerAction(A::handleNewWindowForJournal, [this](const ActionSender& s) {
+        const auto* journal = s.value<QMJournal*>();
+        m_entryCommands.handleNewWindowForJournal(journal ? *journal : nullptr);
+    });
+    registerAction(A::handleOpenEntryInNewWindow,
+                   [this](const ActionSender& s) { m_entryCommands.handleOpenEntryInNewWindow(QMXEntryOfSender(s)); });
+    registerAction(A::handleNewEntry, [this](const ActionSender&) { m_newEntries.handleNewEntry(); });
+    registerAction(A::handleNewEntryInSinglePane, [this](const ActionSender&) { m_newEntries.handleNewEntry(); });
+    registerAction(A::handleNewEntryInNewWindow, [this](const ActionSender&) { m_newEntries.handleNewEntryInNewWindow(); });
+    registerAction(A::handleNewEntryForDate, [this](const ActionSender& s) {
+        if (const auto* date = s.value<QDateTime>())
+            m_newEntries.handleNewEntryForDate(*date);
+    });
+    registerAction(A::handleNewEntryForLocation, [this](const ActionSender& s) {
+        if (const auto* location = s.value<QMLocation*>())
+            m_newEntries.handleNewEntryForLocation(*location);
+    });
+    registerAction(A::handleNewEntryForAudioDatas, [this](const ActionSender& s) {
+        if (const auto* datas = s.value<QList<QByteArray>>())
+            m_newEntries.handleNewEntryForAudioDatas(*datas);
+    });
+    registerAction(A::handleNewEntryForProcessedImageDatas, [this](const ActionSender& s) {
+        if (const auto* datas = s.value<QList<QByteArray>>())
+            m_newEntries.handleNewEntryForProcessedImageDatas(*datas);
+    });
 }
 
 bool JournalWindowRootViewController::validateAction(const QString& action, QAction* item) const

@@ -3,19 +3,17 @@
 // sidebar of journals, the entries column, the detail column) and the
 // owner of the window's filter, the one entry list that every pane of the
 // window shares, with its photo counter and selection plug-ins. It answers
-// the entry commands that travel up the responder chain (reading, editing,
-// deleting, restoring, starring, new windows and new entries), moves the
-// keyboard focus between the columns and validates the commands.
-//
-// Split by subject: JournalWindowRootViewController.cpp (columns, focus,
-// reading, validation), …Columns.cpp (what the sidebar and the panes reach
-// outside themselves), …Commands.cpp (deleting, restoring, starring,
-// windows), …NewEntry.cpp (new entries).
-//
-// Deleting asks through the kit's delete confirmation (the trash once,
-// permanent deletion always), unless a test puts its own question.
+// the entry commands that travel up the responder chain (reading and
+// editing here; deleting, restoring, starring and new windows through
+// QMXJournalWindowEntryCommands; new entries through
+// QMXJournalWindowNewEntries), moves the keyboard focus between the
+// columns and validates the commands. What the sidebar and the panes reach
+// outside themselves is wired by QMXJournalWindowColumnWiring.
 //
 // Main thread only.
+
+#include "Quillmark/JournalWindow/QMXJournalWindowEntryCommands.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowNewEntries.h"
 
 #include "QMXKit/Extensions/QMXViewController.h"
 
@@ -32,15 +30,10 @@ class QMEntry;
 class QMFilteredEntriesObserver;
 class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
-class QMJournal;
-class QMLocation;
-class QMPhoto;
 class QMXDetailAreaViewController;
 class QMXEntryDisplayViewController;
 class QMXJournalContentsViewController;
 class QMXSideMenuViewController;
-class QMXTimeLineViewController;
-class WorkPaneViewController;
 
 namespace platform {
 class ManagedObjectContext;
@@ -85,35 +78,10 @@ public:
     void handleEditForEntry(QMEntry* entry);
     void toggleEditingEntry();
 
-    // ---- Deleting, restoring, starring (…Commands.cpp) ----
-    void handleDeleteEntries(const QList<QMEntry*>& entries, bool permanently);
-    void handleDeleteSelectedEntries(bool permanently);
-    void handlePermanentlyDeleteAllEntries();
-    void handleRestoreEntries(const QList<QMEntry*>& entries);
-    void toggleFavoriteForSelectedEntries();
-    // Asks before deleting; true to go ahead. Replaced in tests.
-    using DeletionConfirmation = std::function<bool(const QList<QMEntry*>& entries, bool permanently)>;
-    void setDeletionConfirmation(DeletionConfirmation confirmation) { m_confirmDeletion = std::move(confirmation); }
-
-    // ---- Windows (…Commands.cpp) ----
-    void handleNewWindowForJournal(QMJournal* journal);
-    void handleOpenEntryInNewWindow(QMEntry* entry);
-
-    // ---- New entries (…NewEntry.cpp) ----
-    QMEntry* handleNewEntry();
-    void handleNewEntryForLocation(QMLocation* location);
-    void handleNewEntryForDate(const QDateTime& date);
-    void handleNewEntryInNewWindow();
-    QMEntry* handleNewEntryForAudioDatas(const QList<QByteArray>& datas);
-    QMEntry* handleNewEntryForProcessedImageDatas(const QList<QByteArray>& datas);
-    // Photos of a new entry: oldest first, undated last.
-    static void orderPhotosOldestFirst(QList<QMPhoto*>& photos);
-    // While the entry has no place: the place (and date) of the first
-    // located photo, else the date of the first dated one.
-    static void takePlaceAndDateFromPhotos(QMEntry* entry, const QList<QMPhoto*>& photos);
-    // The journal a new entry goes to: the shown journal with the lowest
-    // sort order, else the default journal.
-    QMJournal* preferredJournal() const;
+    // Deleting, restoring, starring, new windows.
+    QMXJournalWindowEntryCommands& entryCommands() { return m_entryCommands; }
+    // New entries.
+    QMXJournalWindowNewEntries& newEntries() { return m_newEntries; }
 
     // ---- Focus between the columns ----
     void moveRight();
@@ -131,16 +99,10 @@ protected:
 private:
     void registerCommands();
     void registerEntryCommands();
-    // The sidebar's and the panes' ways out of the window
-    // (…Columns.cpp).
-    void connectSideMenu();
-    void connectWorkPane(WorkPaneViewController* pane);
-    void connectTimeline(QMXTimeLineViewController* timeline);
     void moveFocus(int step);
     void saveSplitViewWidths() const;
     // False when no usable widths are stored.
     bool restoreSplitViewWidths();
-    bool addsLocationAutomatically() const;
 
     std::shared_ptr<QMFilteredEntriesResultsController> m_filter;
     QSplitter* m_splitView = nullptr;
@@ -149,5 +111,6 @@ private:
     QMXDetailAreaViewController* m_detailController = nullptr;
     QMXEntryDisplayViewController* m_entryDisplayController = nullptr;
     std::shared_ptr<QMFilteredEntriesObserver> m_selectionObserver;
-    DeletionConfirmation m_confirmDeletion;
+    QMXJournalWindowEntryCommands m_entryCommands;
+    QMXJournalWindowNewEntries m_newEntries;
 };

@@ -340,7 +340,7 @@ void MainWindowController::registerCommands()
 {
     namespace A = QMXResponderActions;
     using platform::ActionSender;
-    registerAction(QStringLiteral("newEntry:"), [this](const ActionSender&) { rootViewController()->handleNewEntry(); },
+    registerAction(QStringLiteral("newEntry:"), [this](const ActionSender&) { rootViewController()->newEntries().handleNewEntry(); },
                    [this](QAction* item) { return rootViewController()->validateAction(A::handleNewEntry, item); });
     registerAction(QStringLiteral("lockApp:"), [this](const ActionSender&) { lockApp(); });
     // Find outside the editor opens the window's search.

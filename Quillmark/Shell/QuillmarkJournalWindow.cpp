@@ -193,5 +193,5 @@ void QuillmarkJournalWindow::handleEditForEntry(QMEntry* entry)
 void QuillmarkJournalWindow::handleNewEntry()
 {
     if (m_controller)
-        m_controller->rootViewController()->handleNewEntry();
+        m_controller->rootViewController()->newEntries().handleNewEntry();
 }

@@ -151,11 +151,11 @@ TEST_F(JournalWindowRootViewControllerTest, starring_stars_all_unless_all_are_st
     workEntries.at(1)->setStarredValue(true);
     QMTestStore::save(context());
     selection().selectEntries(workEntries);
-    controller.toggleFavoriteForSelectedEntries();
+    controller.entryCommands().toggleFavoriteForSelectedEntries();
     for (QMEntry* entry : workEntries)
         EXPECT_TRUE(entry->starredValue());
     EXPECT_FALSE(context().hasChanges()) << "saved";
-    controller.toggleFavoriteForSelectedEntries();
+    controller.entryCommands().toggleFavoriteForSelectedEntries();
     for (QMEntry* entry : workEntries)
         EXPECT_FALSE(entry->starredValue());
 }
@@ -167,37 +167,37 @@ TEST_F(JournalWindowRootViewControllerTest, deleting_asks_and_moves_to_the_trash
     controller.view()->setParent(&window);
     QList<std::pair<qsizetype, bool>> asked;
     bool answer = false;
-    controller.setDeletionConfirmation([&](const QList<QMEntry*>& entries, bool permanently) {
+    controller.entryCommands().setDeletionConfirmation([&](const QList<QMEntry*>& entries, bool permanently) {
         asked.append({ entries.size(), permanently });
         return answer;
     });
 
     selection().selectEntry(workEntries.at(0));
-    controller.handleDeleteSelectedEntries(false);
+    controller.entryCommands().handleDeleteSelectedEntries(false);
     EXPECT_FALSE(workEntries.at(0)->inTrashJournal()) << "declined";
 
     answer = true;
-    controller.handleDeleteSelectedEntries(false);
+    controller.entryCommands().handleDeleteSelectedEntries(false);
     EXPECT_TRUE(workEntries.at(0)->inTrashJournal());
 
     QMJournal* trash = QMJournal::trashJournalInContext(context());
     controller.filterController()->criteria()->setJournals(QSet<QMJournal*>{ trash });
     settle();
-    controller.handlePermanentlyDeleteAllEntries();
+    controller.entryCommands().handlePermanentlyDeleteAllEntries();
     settle();
     EXPECT_EQ(controller.filterController()->countOfResultsWithSections(false), 0);
     ASSERT_EQ(asked.size(), 3);
     EXPECT_EQ(asked.at(2), std::make_pair(qsizetype(1), true));
 
     // An empty Trash asks nothing.
-    controller.handlePermanentlyDeleteAllEntries();
+    controller.entryCommands().handlePermanentlyDeleteAllEntries();
     EXPECT_EQ(asked.size(), 3);
 }
 
 TEST_F(JournalWindowRootViewControllerTest, a_new_entry_goes_to_the_shown_journal_of_lowest_sort_order)
 {
     JournalWindowRootViewController& controller = makeRoot({ work, home });
-    QMEntry* entry = controller.handleNewEntry();
+    QMEntry* entry = controller.newEntries().handleNewEntry();
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->journal(), home);
     EXPECT_FALSE(context().hasChanges()) << "saved";
@@ -208,7 +208,7 @@ TEST_F(JournalWindowRootViewControllerTest, a_new_entry_goes_to_the_shown_journa
 TEST_F(JournalWindowRootViewControllerTest, a_new_entry_of_all_entries_goes_to_the_default_journal)
 {
     JournalWindowRootViewController& controller = makeRoot({});
-    QMEntry* entry = controller.handleNewEntry();
+    QMEntry* entry = controller.newEntries().handleNewEntry();
     EXPECT_EQ(entry->journal(), QMJournal::defaultJournalInContext(context()));
 }
 
@@ -223,13 +223,13 @@ TEST_F(JournalWindowRootViewControllerTest, a_new_entry_starts_from_its_journals
     QMTestStore::save(context());
 
     JournalWindowRootViewController& controller = makeRoot({ home });
-    QMEntry* entry = controller.handleNewEntry();
+    QMEntry* entry = controller.newEntries().handleNewEntry();
     EXPECT_EQ(entry->template_(), entryTemplate);
     EXPECT_EQ(entry->richTextJSON(), body);
 
     // A template that is gone leaves the entry empty.
     home->setTemplateID(QStringLiteral("MISSING"));
-    QMEntry* plain = controller.handleNewEntry();
+    QMEntry* plain = controller.newEntries().handleNewEntry();
     EXPECT_TRUE(plain->richTextJSON().isEmpty());
 }
 
@@ -243,9 +243,9 @@ TEST_F(JournalWindowRootViewControllerTest, new_entries_report_their_creation_th
     JournalWindowRootViewController& controller = makeRoot({ work });
     QMUsageEventListener listener;
 
-    QMEntry* blank = controller.handleNewEntry();
+    QMEntry* blank = controller.newEntries().handleNewEntry();
     work->setTemplateID(QStringLiteral("TEMPLATE-7"));
-    QMEntry* fromTemplate = controller.handleNewEntry();
+    QMEntry* fromTemplate = controller.newEntries().handleNewEntry();
 
     const auto created = listener.named(QStringLiteral("mac_entry_create"));
     ASSERT_EQ(created.size(), 2);
@@ -278,12 +278,12 @@ TEST_F(JournalWindowRootViewControllerTest, a_new_entry_for_another_day_is_an_al
 {
     JournalWindowRootViewController& controller = makeRoot({ work });
     const QDateTime now = QDateTime::currentDateTime();
-    controller.handleNewEntryForDate(now);
+    controller.newEntries().handleNewEntryForDate(now);
     QMEntry* today = *selection().selected().begin();
     EXPECT_FALSE(today->isAllDayValue());
 
     const QDateTime yesterday = now.addDays(-1);
-    controller.handleNewEntryForDate(yesterday);
+    controller.newEntries().handleNewEntryForDate(yesterday);
     QMEntry* earlier = *selection().selected().begin();
     EXPECT_TRUE(earlier->isAllDayValue());
     EXPECT_EQ(earlier->creationDate().toMSecsSinceEpoch() / 1000, yesterday.toMSecsSinceEpoch() / 1000);
@@ -305,10 +305,10 @@ TEST_F(JournalWindowRootViewControllerTest, photos_of_a_new_entry_go_oldest_firs
     QMPhoto* nine = photoAt(9);
     QMPhoto* undated = photoAt(std::nullopt);
     QList<QMPhoto*> photos{ ten, undated, nine };
-    JournalWindowRootViewController::orderPhotosOldestFirst(photos);
+    QMXJournalWindowNewEntries::orderPhotosOldestFirst(photos);
     EXPECT_EQ(photos, (QList<QMPhoto*>{ nine, ten, undated }));
     QMEntry* entry = makeEntry(work, day2024(1, 1), QString());
-    JournalWindowRootViewController::takePlaceAndDateFromPhotos(entry, photos);
+    QMXJournalWindowNewEntries::takePlaceAndDateFromPhotos(entry, photos);
     EXPECT_EQ(entry->creationDate(), at(9));
     EXPECT_FALSE(entry->location());
 
@@ -316,17 +316,17 @@ TEST_F(JournalWindowRootViewControllerTest, photos_of_a_new_entry_go_oldest_firs
     QMLocation* harbour = QMLocation::insertInManagedObjectContext(&context());
     ten->setLocation(harbour);
     QMEntry* located = makeEntry(work, day2024(1, 1), QString());
-    JournalWindowRootViewController::takePlaceAndDateFromPhotos(located, photos);
+    QMXJournalWindowNewEntries::takePlaceAndDateFromPhotos(located, photos);
     EXPECT_EQ(located->location(), harbour);
     EXPECT_EQ(located->creationDate(), at(10));
 
     // Neither dates nor places: the entry keeps its own date.
     QList<QMPhoto*> bare{ photoAt(std::nullopt), photoAt(std::nullopt) };
     const QList<QMPhoto*> bareOrder = bare;
-    JournalWindowRootViewController::orderPhotosOldestFirst(bare);
+    QMXJournalWindowNewEntries::orderPhotosOldestFirst(bare);
     EXPECT_EQ(bare, bareOrder) << "undated photos keep their order";
     QMEntry* untouched = makeEntry(work, day2024(1, 1), QString());
-    JournalWindowRootViewController::takePlaceAndDateFromPhotos(untouched, bare);
+    QMXJournalWindowNewEntries::takePlaceAndDateFromPhotos(untouched, bare);
     EXPECT_EQ(untouched->creationDate(), day2024(1, 1));
 }
 

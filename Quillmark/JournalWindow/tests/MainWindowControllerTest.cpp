@@ -143,14 +143,14 @@ TEST_F(MainWindowControllerTest, windows_of_the_window_manager_are_named_by_plac
 
     // A new window for a journal from the first one shows that journal.
     first.setSelectedJournals({ work });
-    first.rootViewController()->handleNewWindowForJournal(home);
+    first.rootViewController()->entryCommands().handleNewWindowForJournal(home);
     ASSERT_EQ(manager.made.size(), 2u);
     EXPECT_EQ(manager.made.back()->selectedJournals(), QSet<QMJournal*>{ home });
-    first.rootViewController()->handleNewWindowForJournal(nullptr);
+    first.rootViewController()->entryCommands().handleNewWindowForJournal(nullptr);
     EXPECT_TRUE(manager.made.back()->selectedJournals().isEmpty()) << "no journal: all entries";
 
     // A new entry in its own window, in editing mode; the selection stays.
-    first.rootViewController()->handleNewEntryInNewWindow();
+    first.rootViewController()->newEntries().handleNewEntryInNewWindow();
     ASSERT_EQ(manager.singleEntryWindows.size(), 1);
     EXPECT_EQ(manager.singleEntryWindows.first().first->journal(), work);
     EXPECT_EQ(manager.singleEntryWindows.first().second, 1);

@@ -1,9 +1,11 @@
-#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowColumnWiring.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
 #include "Quillmark/JournalWindow/JournalWindowManaging.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowEntryCommands.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
@@ -31,26 +33,43 @@ void syncNowIfSignedIn()
         syncer->syncNow();
 }
 
+void connectTimeline(JournalWindowRootViewController& root, QMXTimeLineViewController* timeline)
+{
+    QPointer<JournalWindowRootViewController> weakRoot(&root);
+    // The detail column follows the selection; a click or Return brings the
+    // entry back when another pane of the column was showing.
+    timeline->setDisplayEntryPaneHandler([weakRoot](bool) {
+        if (QMXDetailAreaViewController* detail = weakRoot ? weakRoot->detailController() : nullptr)
+            detail->updateDisplayModeBasedOnCurrentlySelected();
+    });
+    timeline->setOpenEntryWindowHandler([weakRoot](QMEntry* entry) {
+        if (weakRoot)
+            weakRoot->entryCommands().handleOpenEntryInNewWindow(entry);
+    });
+}
+
 } // namespace
 
-void JournalWindowRootViewController::connectSideMenu()
+namespace QMXJournalWindowColumnWiring {
+
+void connectSideMenu(JournalWindowRootViewController& root)
 {
-    QPointer<JournalWindowRootViewController> weakSelf(this);
-    QMXSideMenuActions& actions = m_sideMenu->actions;
+    QPointer<JournalWindowRootViewController> weakRoot(&root);
+    QMXSideMenuActions& actions = root.sideMenuViewController()->actions;
     actions.showLoginWindow = [] { QMXNetServicesDesktop::openSignInWindow(); };
     actions.showPreferencesPane = [](const QString& pane) { QMXShowPreferencesWindow(pane); };
     actions.syncButtonClicked = [] { syncNowIfSignedIn(); };
-    actions.setDayViewDate = [weakSelf](const QMWallClockDate& date) {
-        if (const auto selectionManager = weakSelf ? weakSelf->selection() : nullptr)
+    actions.setDayViewDate = [weakRoot](const QMWallClockDate& date) {
+        if (const auto selectionManager = weakRoot ? weakRoot->selection() : nullptr)
             selectionManager->setDayViewDate(date);
     };
-    actions.setOnThisDayDate = [weakSelf](const QMWallClockDate& date) {
-        if (const auto selectionManager = weakSelf ? weakSelf->selection() : nullptr)
+    actions.setOnThisDayDate = [weakRoot](const QMWallClockDate& date) {
+        if (const auto selectionManager = weakRoot ? weakRoot->selection() : nullptr)
             selectionManager->setOnThisDayDate(date);
     };
-    actions.showSinglePaneWindowForEntry = [weakSelf](QMEntry* entry, const QList<QMXPasteboardResult>& results,
+    actions.showSinglePaneWindowForEntry = [weakRoot](QMEntry* entry, const QList<QMXPasteboardResult>& results,
                                                       const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet) {
-        if (!weakSelf || !entry)
+        if (!weakRoot || !entry)
             return;
         JournalWindowManaging* manager = JournalWindowManaging::shared();
         if (manager && manager->showSinglePaneWindowForEntry(entry, QMXEntryDisplayModeEditing)
@@ -58,31 +77,18 @@ void JournalWindowRootViewController::connectSideMenu()
             return;
         // Without entry windows the dropped content goes into the entry here,
         // so it is never lost.
-        weakSelf->handleEditForEntry(entry);
-        if (QMXEntryEditViewController* editor = weakSelf->m_entryDisplayController
-                ? weakSelf->m_entryDisplayController->editController()
+        weakRoot->handleEditForEntry(entry);
+        if (QMXEntryEditViewController* editor = weakRoot->entryDisplayController()
+                ? weakRoot->entryDisplayController()->editController()
                 : nullptr)
             editor->insertAttachments(results, sheet);
     };
 }
 
-void JournalWindowRootViewController::connectWorkPane(WorkPaneViewController* pane)
+void connectWorkPane(JournalWindowRootViewController& root, WorkPaneViewController* pane)
 {
     if (auto* timeline = qobject_cast<QMXTimeLineViewController*>(pane))
-        connectTimeline(timeline);
+        connectTimeline(root, timeline);
 }
 
-void JournalWindowRootViewController::connectTimeline(QMXTimeLineViewController* timeline)
-{
-    QPointer<JournalWindowRootViewController> weakSelf(this);
-    // The detail column follows the selection; a click or Return brings the
-    // entry back when another pane of the column was showing.
-    timeline->setDisplayEntryPaneHandler([weakSelf](bool) {
-        if (weakSelf && weakSelf->m_detailController)
-            weakSelf->m_detailController->updateDisplayModeBasedOnCurrentlySelected();
-    });
-    timeline->setOpenEntryWindowHandler([weakSelf](QMEntry* entry) {
-        if (weakSelf)
-            weakSelf->handleOpenEntryInNewWindow(entry);
-    });
-}
+} // namespace QMXJournalWindowColumnWiring

@@ -1,8 +1,4 @@
-// New entries: each is inserted in the filter's context, filed in the
-// window's preferred journal, given the journal's template, saved and shown
-// for editing.
-
-#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowNewEntries.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
@@ -38,7 +34,14 @@ QString qmUUIDForLog(QMEntry* entry)
 
 } // namespace
 
-QMJournal* JournalWindowRootViewController::preferredJournal() const
+QMXJournalWindowNewEntries::QMXJournalWindowNewEntries(std::shared_ptr<QMFilteredEntriesResultsController> filter,
+                                                       std::function<void(QMEntry* entry)> editEntry)
+    : m_filter(std::move(filter))
+    , m_editEntry(std::move(editEntry))
+{
+}
+
+QMJournal* QMXJournalWindowNewEntries::preferredJournal() const
 {
     QMJournal* preferred = nullptr;
     if (const auto journals = m_filter->criteria()->journals(); journals && !journals->isEmpty())
@@ -46,13 +49,13 @@ QMJournal* JournalWindowRootViewController::preferredJournal() const
     return preferred ? preferred : QMJournal::defaultJournalInContext(*m_filter->context());
 }
 
-bool JournalWindowRootViewController::addsLocationAutomatically() const
+bool QMXJournalWindowNewEntries::addsLocationAutomatically() const
 {
     QMPrefs* prefs = QMPrefs::sharedPrefs();
     return prefs && prefs->addLocationAutomatically();
 }
 
-QMEntry* JournalWindowRootViewController::handleNewEntry()
+QMEntry* QMXJournalWindowNewEntries::handleNewEntry()
 {
     QMEntry* entry = QMEntry::insertInManagedObjectContext(m_filter->context());
     QMXLogInfo("Creating new entry %@ in WindowRootViewController.handleNewEntry", qmUUIDForLog(entry));
@@ -62,12 +65,12 @@ QMEntry* JournalWindowRootViewController::handleNewEntry()
     QMXApplyJournalTemplate(entry);
     saveIfPossible(*m_filter->context());
     QMXTrackNewEntry(entry, true);
-    handleEditForEntry(entry);
+    m_editEntry(entry);
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntry"));
     return entry;
 }
 
-void JournalWindowRootViewController::handleNewEntryForLocation(QMLocation* location)
+void QMXJournalWindowNewEntries::handleNewEntryForLocation(QMLocation* location)
 {
     QMEntry* entry = QMEntry::insertInManagedObjectContext(m_filter->context());
     QMXLogInfo("Creating new entry %@ in WindowRootViewController.handleNewEntryForLocation", qmUUIDForLog(entry));
@@ -77,11 +80,11 @@ void JournalWindowRootViewController::handleNewEntryForLocation(QMLocation* loca
     // A failed save leaves the entry to the editor's next save.
     (void)m_filter->context()->save();
     QMXTrackNewEntry(entry, true);
-    handleEditForEntry(entry);
+    m_editEntry(entry);
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryForLocation"));
 }
 
-void JournalWindowRootViewController::handleNewEntryForDate(const QDateTime& date)
+void QMXJournalWindowNewEntries::handleNewEntryForDate(const QDateTime& date)
 {
     QMEntry* entry = QMEntry::insertInManagedObjectContext(m_filter->context());
     QMXLogInfo("Creating new entry %@ in WindowRootViewController.handleNewEntryForDate", qmUUIDForLog(entry));
@@ -94,11 +97,11 @@ void JournalWindowRootViewController::handleNewEntryForDate(const QDateTime& dat
         entry->fetchCurrentLocationAndWeather(date, {});
     saveIfPossible(*m_filter->context());
     QMXTrackNewEntry(entry, true);
-    handleEditForEntry(entry);
+    m_editEntry(entry);
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryForDate"));
 }
 
-void JournalWindowRootViewController::handleNewEntryInNewWindow()
+void QMXJournalWindowNewEntries::handleNewEntryInNewWindow()
 {
     QMEntry* entry = QMEntry::insertInManagedObjectContext(m_filter->context());
     QMXLogInfo("Creating new entry in WindowRootViewController.handleNewEntryInNewWindow");
@@ -114,7 +117,7 @@ void JournalWindowRootViewController::handleNewEntryInNewWindow()
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryInNewWindow"));
 }
 
-QMEntry* JournalWindowRootViewController::handleNewEntryForAudioDatas(const QList<QByteArray>& datas)
+QMEntry* QMXJournalWindowNewEntries::handleNewEntryForAudioDatas(const QList<QByteArray>& datas)
 {
     platform::ManagedObjectContext* context = m_filter->context();
     QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
@@ -136,12 +139,12 @@ QMEntry* JournalWindowRootViewController::handleNewEntryForAudioDatas(const QLis
     for (QMAttachment* audio : audios)
         QMEventTrackingManager::trackAttachmentAdded(audio, QMAttachmentSource::audioRecorder);
     // Stored with the editor's next save.
-    handleEditForEntry(entry);
+    m_editEntry(entry);
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryForAudios"));
     return entry;
 }
 
-void JournalWindowRootViewController::orderPhotosOldestFirst(QList<QMPhoto*>& photos)
+void QMXJournalWindowNewEntries::orderPhotosOldestFirst(QList<QMPhoto*>& photos)
 {
     // Undated photos go last; equal ones keep their order.
     std::stable_sort(photos.begin(), photos.end(), [](QMPhoto* a, QMPhoto* b) {
@@ -151,7 +154,7 @@ void JournalWindowRootViewController::orderPhotosOldestFirst(QList<QMPhoto*>& ph
     });
 }
 
-void JournalWindowRootViewController::takePlaceAndDateFromPhotos(QMEntry* entry, const QList<QMPhoto*>& photos)
+void QMXJournalWindowNewEntries::takePlaceAndDateFromPhotos(QMEntry* entry, const QList<QMPhoto*>& photos)
 {
     if (entry->location())
         return;
@@ -169,7 +172,7 @@ void JournalWindowRootViewController::takePlaceAndDateFromPhotos(QMEntry* entry,
         entry->setCreationDate((*firstDated)->date());
 }
 
-QMEntry* JournalWindowRootViewController::handleNewEntryForProcessedImageDatas(const QList<QByteArray>& datas)
+QMEntry* QMXJournalWindowNewEntries::handleNewEntryForProcessedImageDatas(const QList<QByteArray>& datas)
 {
     platform::ManagedObjectContext* context = m_filter->context();
     QMJournal* journal = preferredJournal();
@@ -194,7 +197,7 @@ QMEntry* JournalWindowRootViewController::handleNewEntryForProcessedImageDatas(c
     else if (addsLocationAutomatically())
         entry->fetchCurrentLocationAndWeather(QDateTime(), {});
     QMXTrackNewEntry(entry, QMEntryInitialContent::attachment, true);
-    handleEditForEntry(entry);
+    m_editEntry(entry);
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryForPhotos"));
     return entry;
 }
