@@ -73,6 +73,8 @@ QMXIndividualDayViewController::Creators& QMXIndividualDayViewController::creato
 
 QMXIndividualDayViewController::QMXIndividualDayViewController(QObject* parent)
     : platform::ViewController(parent)
+    , m_permissionPrompts([this] { return m_authorizations.get(); }, [this] { refreshDaySummary(); },
+                          [this] { return window(); })
 {
     if (const auto model = QMDataModel::sharedDataModel())
         m_context = &model->mainContext();
@@ -481,7 +483,7 @@ QWidget* QMXIndividualDayViewController::makeItem(int section, int item)
     if (type == SectionType::permissions) {
         auto* cell = new QMXDayViewMultilineDisclosureCell(m_content);
         const PermissionsType permission = m_sections.permissionsItems[item];
-        configurePermissionRow(cell, permission);
+        m_permissionPrompts.configureRow(cell, permission);
         connect(cell, &QMXDayViewItem::clicked, this, [this, section, item] { didSelectItem(section, item); });
         return cell;
     }
@@ -622,7 +624,7 @@ void QMXIndividualDayViewController::didSelectItem(int section, int item)
     }
     case SectionType::permissions:
         if (item < m_sections.permissionsItems.size())
-            permissionRowClicked(m_sections.permissionsItems[item]);
+            m_permissionPrompts.rowClicked(m_sections.permissionsItems[item]);
         return;
     }
 }

@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include "Quillmark/DayView/QMXDayPagePermissionPrompts.h"
 #include "Quillmark/DayView/QMXDayViewSectionHeaderView.h"
 #include "Quillmark/DayView/QMXIndividualDayData.h"
 #include "Quillmark/DayView/QMXIndividualDaySections.h"
@@ -42,7 +43,6 @@ class QMXDayPageAuthorizations;
 class QMXDayPageEntryCreator;
 class QMXMultiEntryHeightGenerator;
 class QMXMultipleEntryViewItem;
-class QMXDayViewMultilineDisclosureCell;
 class QScrollArea;
 
 namespace platform {
@@ -128,12 +128,8 @@ public:
     // The picker shown now, if any.
     platform::Popover* photoPicker() const { return m_photoPicker; }
 
-    // ---- Permission rows ----
-    void permissionRowClicked(PermissionsType type);
-    void requestCalendarAccessIfNeeded();
-    void showCalendarAccessAlert();
-    // The last alert shown (message text), for tests; cleared by nothing.
-    QString lastAlertMessage() const { return m_lastAlertMessage; }
+    // The permission rows' texts and requests.
+    QMXDayPagePermissionPrompts& permissionPrompts() { return m_permissionPrompts; }
 
 protected:
     QWidget* loadView() override;
@@ -147,9 +143,7 @@ private:
     void rebuildItems();
     void relayout();
     QWidget* makeItem(int section, int item);
-    void configurePermissionRow(QMXDayViewMultilineDisclosureCell* cell, PermissionsType type);
     void entryChanged(QMEntry* entry);
-    void showAlert(const QString& message, const QString& informative);
     QWidget* window() const;
 
     std::optional<QDateTime> m_date;
@@ -172,7 +166,7 @@ private:
     platform::ObserverToken m_criteriaObserver;
     platform::ObserverToken m_revealObserver;
     int m_deliveredCount = 0;
-    QString m_lastAlertMessage;
+    QMXDayPagePermissionPrompts m_permissionPrompts;
 
     std::unique_ptr<QMXDayPageEntryCreator> m_entryCreator;
     std::shared_ptr<QMEditorTextCache> m_textCache;

@@ -226,27 +226,27 @@ TEST_F(QMXIndividualDayViewControllerTest, clicking_the_location_row_asks_or_exp
 {
     authorizations->location = 0;
     deliver({});
-    page->permissionRowClicked(P::visits);
+    page->permissionPrompts().rowClicked(P::visits);
     EXPECT_EQ(authorizations->locationRequests, 1);
-    EXPECT_TRUE(page->lastAlertMessage().isEmpty());
+    EXPECT_TRUE(page->permissionPrompts().lastAlertMessage().isEmpty());
 
     authorizations->location = 4;
-    page->permissionRowClicked(P::visits);
+    page->permissionPrompts().rowClicked(P::visits);
     settle();
     EXPECT_EQ(authorizations->locationRequests, 1) << "only a status not yet determined is asked";
-    EXPECT_EQ(page->lastAlertMessage(), QStringLiteral("Grant Location Access \"Always\""));
+    EXPECT_EQ(page->permissionPrompts().lastAlertMessage(), QStringLiteral("Grant Location Access \"Always\""));
 }
 
 TEST_F(QMXIndividualDayViewControllerTest, calendar_access_is_asked_once_needed_and_a_grant_rebuilds)
 {
     deliver({});
-    page->requestCalendarAccessIfNeeded();
+    page->permissionPrompts().requestCalendarAccessIfNeeded();
     EXPECT_EQ(authorizations->calendarRequests, 0) << "granted in the meantime";
 
     authorizations->calendar = 0;
     authorizations->calendarAnswer = true;
     const int builds = source->builds;
-    page->permissionRowClicked(P::events);
+    page->permissionPrompts().rowClicked(P::events);
     EXPECT_EQ(authorizations->calendarRequests, 1);
     EXPECT_EQ(source->builds, builds + 1);
     deliver({});
@@ -255,8 +255,8 @@ TEST_F(QMXIndividualDayViewControllerTest, calendar_access_is_asked_once_needed_
     authorizations->calendar = 2;
     authorizations->calendarAnswer = false;
     authorizations->calendarError = QStringLiteral("no folder");
-    page->permissionRowClicked(P::events);
-    EXPECT_EQ(page->lastAlertMessage(), QStringLiteral("Calendar Access Required"));
+    page->permissionPrompts().rowClicked(P::events);
+    EXPECT_EQ(page->permissionPrompts().lastAlertMessage(), QStringLiteral("Calendar Access Required"));
     EXPECT_EQ(source->builds, builds + 1) << "a refusal leaves the page as it is";
 }
 
@@ -264,11 +264,11 @@ TEST_F(QMXIndividualDayViewControllerTest, a_refused_photo_request_explains_and_
 {
     authorizations->photo = 2;
     deliver({});
-    page->permissionRowClicked(P::media);
-    EXPECT_EQ(page->lastAlertMessage(), QStringLiteral("Photos Permission Required"));
+    page->permissionPrompts().rowClicked(P::media);
+    EXPECT_EQ(page->permissionPrompts().lastAlertMessage(), QStringLiteral("Photos Permission Required"));
     const int builds = source->builds;
     authorizations->photoAnswer = 3;
-    page->permissionRowClicked(P::media);
+    page->permissionPrompts().rowClicked(P::media);
     EXPECT_EQ(source->builds, builds + 1);
 }
 

@@ -1,7 +1,4 @@
-// The day page's permission rows: what each says, and what a click on it
-// asks of the platform.
-
-#include "Quillmark/DayView/QMXIndividualDayViewController.h"
+#include "Quillmark/DayView/QMXDayPagePermissionPrompts.h"
 
 #include "Quillmark/DayView/QMXDayPageAuthorizations.h"
 #include "Quillmark/DayView/QMXDayViewViews.h"
@@ -19,31 +16,41 @@
 #include <QDesktopServices>
 #include <QLabel>
 
-void QMXIndividualDayViewController::configurePermissionRow(QMXDayViewMultilineDisclosureCell* cell, PermissionsType type)
+QMXDayPagePermissionPrompts::QMXDayPagePermissionPrompts(std::function<QMXDayPageAuthorizations*()> authorizations,
+                                                         std::function<void()> refresh, std::function<QWidget*()> host)
+    : m_authorizations(std::move(authorizations))
+    , m_refresh(std::move(refresh))
+    , m_host(std::move(host))
 {
+}
+
+void QMXDayPagePermissionPrompts::configureRow(QMXDayViewMultilineDisclosureCell* cell, PermissionsType type) const
+{
+    QMXDayPageAuthorizations* authorizations = m_authorizations();
     const QMXDayItemKind kind = QMXDayItemKindFor(type);
     cell->setHeaderTitle(QMXDayItemTitleFor(kind).title);
     cell->descriptionLabel()->setText(QMXDayPermissionDescription(type));
     cell->setHeaderIconNamed(QMXDayItemIconName(kind));
     cell->enableLabel()->setText(
-        QMXDayPermissionEnableText(type, m_authorizations ? m_authorizations->locationStatus() : 0));
+        QMXDayPermissionEnableText(type, authorizations ? authorizations->locationStatus() : 0));
     cell->updatePermission(false);
 }
 
-void QMXIndividualDayViewController::permissionRowClicked(PermissionsType type)
+void QMXDayPagePermissionPrompts::rowClicked(PermissionsType type)
 {
-    if (!m_authorizations)
+    QMXDayPageAuthorizations* authorizations = m_authorizations();
+    if (!authorizations)
         return;
     std::weak_ptr<bool> alive = m_alive;
     switch (type) {
     case PermissionsType::media:
         QMEventTrackingManager::trackPhotoLibraryPermissionRequested();
-        m_authorizations->requestPhotoAccess([this, alive](int status) {
+        authorizations->requestPhotoAccess([this, alive](int status) {
             if (!alive.lock())
                 return;
             QMEventTrackingManager::trackPhotoLibraryPermissionStatus(status);
             if (status == QMXIndividualDaySections::photoAuthorized) {
-                refreshDaySummary();
+                m_refresh();
                 return;
             }
             showAlert(QMMainLocalizedString(QStringLiteral("Photos Permission Required"),
@@ -56,9 +63,9 @@ void QMXIndividualDayViewController::permissionRowClicked(PermissionsType type)
         });
         return;
     case PermissionsType::visits:
-        if (m_authorizations->locationStatus() == QMXIndividualDaySections::locationNotDetermined) {
+        if (authorizations->locationStatus() == QMXIndividualDaySections::locationNotDetermined) {
             // The answer comes back through the location observer.
-            m_authorizations->requestAlwaysLocationAccess();
+            authorizations->requestAlwaysLocationAccess();
             return;
         }
         platform::DispatchQueue::main().async([this, alive] {
@@ -77,26 +84,27 @@ void QMXIndividualDayViewController::permissionRowClicked(PermissionsType type)
     }
 }
 
-void QMXIndividualDayViewController::requestCalendarAccessIfNeeded()
+void QMXDayPagePermissionPrompts::requestCalendarAccessIfNeeded()
 {
-    if (!m_authorizations || m_authorizations->calendarStatus() == QMXIndividualDaySections::calendarAuthorized)
+    QMXDayPageAuthorizations* authorizations = m_authorizations();
+    if (!authorizations || authorizations->calendarStatus() == QMXIndividualDaySections::calendarAuthorized)
         return;
     std::weak_ptr<bool> alive = m_alive;
-    m_authorizations->requestCalendarAccess([this, alive](bool granted, std::optional<QString> error) {
+    authorizations->requestCalendarAccess([this, alive](bool granted, std::optional<QString> error) {
         if (!alive.lock())
             return;
         if (error)
             QMXLogWarn("Unable to request calendar access: %@", *error);
         if (granted)
-            refreshDaySummary();
+            m_refresh();
         else
             showCalendarAccessAlert();
     });
 }
 
-void QMXIndividualDayViewController::showCalendarAccessAlert()
+void QMXDayPagePermissionPrompts::showCalendarAccessAlert()
 {
-    QWidget* host = window();
+    QWidget* host = m_host();
     m_lastAlertMessage = QMMainLocalizedString(
         QStringLiteral("Calendar Access Required"),
         QStringLiteral("Title for an alert telling the user that calendar access is required"));
@@ -111,17 +119,18 @@ void QMXIndividualDayViewController::showCalendarAccessAlert()
     alert->addButton(QMMainLocalizedString(QStringLiteral("Open Calendar Folder"),
                                            QStringLiteral("Button title to open the folder the calendars are read from")));
     QMXAttachmentLimitAlerts::addCancelButton(*alert);
-    const QUrl settings = m_authorizations ? m_authorizations->calendarSettingsURL() : QUrl();
+    QMXDayPageAuthorizations* authorizations = m_authorizations();
+    const QUrl settings = authorizations ? authorizations->calendarSettingsURL() : QUrl();
     alert->beginSheetModal(host, [settings](platform::ModalResponse response) {
         if (response == platform::ModalResponse(1000) && settings.isValid())
             QDesktopServices::openUrl(settings);
     });
 }
 
-void QMXIndividualDayViewController::showAlert(const QString& message, const QString& informative)
+void QMXDayPagePermissionPrompts::showAlert(const QString& message, const QString& informative)
 {
     m_lastAlertMessage = message;
-    QWidget* host = window();
+    QWidget* host = m_host();
     if (!host || !host->isVisible())
         return;
     auto* alert = new platform::Alert(host);
