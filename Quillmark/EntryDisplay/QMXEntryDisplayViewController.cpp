@@ -1,5 +1,7 @@
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 
+#include "Quillmark/EntryDisplay/QMXVersionsPopover.h"
+#include "Quillmark/EntryDisplay/QMXWindowMediaImport.h"
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"
@@ -10,18 +12,22 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowController.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -336,4 +342,63 @@ void QMXEntryDisplayViewController::updateEditButton()
     m_editButton->setEnabled(m_entry != nullptr && !isTrashSelected());
     m_editButton->setText(m_displayMode == QMXEntryDisplayModeEditing ? QMMainLocalizedString(QStringLiteral("Done"))
                                                                       : QMMainLocalizedString(QStringLiteral("Edit")));
+}
+
+// ---- Version history ----
+
+// The popover shows each loaded revision in the pane and the pane's own
+// entry again after a restore or when it closes.
+QMXVersionsPopover* QMXEntryDisplayViewController::versionsPopover() const
+{
+    return m_versionsPopover.data();
+}
+
+bool QMXEntryDisplayViewController::canShowVersions() const
+{
+    QMEntry* entry = m_entry;
+    return entry && !entry->uuid().isEmpty() && entry->journal() && !entry->journal()->syncJournalID().isEmpty();
+}
+
+void QMXEntryDisplayViewController::showVersionsPopover(QWidget* anchor)
+{
+    QMEntry* entry = m_entry;
+    if (!canShowVersions())
+        return;
+    if (m_versionsPopover)
+        m_versionsPopover->close();
+    // Revisions are shown read-only.
+    setDisplayMode(QMXEntryDisplayModeReading);
+    auto* popover = new QMXVersionsPopover(entry->uuid(), entry->journal()->syncJournalID(), this);
+    popover->setBehavior(platform::Popover::Behavior::Transient);
+    QPointer<QMXEntryDisplayViewController> weakSelf(this);
+    QPointer<QMXVersionsPopover> weakPopover(popover);
+    popover->onDidChangeRevision = [weakSelf](QMEntry* revision) {
+        if (weakSelf)
+            weakSelf->setEntry(revision);
+    };
+    popover->onDidRestoreRevision = [weakSelf, weakPopover, entry] {
+        if (weakSelf)
+            weakSelf->setEntry(entry);
+        if (weakPopover)
+            weakPopover->close();
+    };
+    popover->onWillDismiss = [weakSelf, entry](QMXVersionsPopover*) {
+        if (weakSelf && weakSelf->m_entry != entry)
+            weakSelf->setEntry(entry);
+    };
+    connect(popover, &platform::Popover::didClose, popover, &QObject::deleteLater);
+    m_versionsPopover = popover;
+    QWidget* positioning = anchor ? anchor : view();
+    popover->show(QRect(), positioning, platform::Popover::Edge::Bottom);
+}
+
+// ---- Media brought into the entry ----
+
+// The question whether the entry takes the media's date and place belongs
+// to the window's controller.
+void QMXEntryDisplayViewController::askUserToUseInfoFromMedia(QMAttachment* attachment)
+{
+    QWidget* window = isViewLoaded() ? view()->window() : nullptr;
+    if (platform::WindowController* controller = window ? platform::WindowController::forWindow(window) : nullptr)
+        QMXWindowMediaImport::askUserToUseInfoFromMedia(controller, attachment);
 }

@@ -64,8 +64,8 @@ public:
     // Saves the shown entry's context.
     QMStatus saveChanges();
     // The version history of the pane's synced entry in a transient popover
-    // under `anchor` (QMXEntryDisplayViewControllerVersions.cpp); nothing
-    // for an entry without identifier, journal or journal sync identifier.
+    // under `anchor`; nothing for an entry without identifier, journal or
+    // journal sync identifier.
     void showVersionsPopover(QWidget* anchor);
     // Whether the shown entry has a history to show (what the popover needs).
     bool canShowVersions() const;
@@ -81,8 +81,7 @@ public:
 
     bool validateAction(const QString& action, QAction* item) const override;
 
-    // The window's controller offers the media's date and place to the entry
-    // (QMXEntryDisplayMediaImport.cpp).
+    // The window's controller offers the media's date and place to the entry.
     void askUserToUseInfoFromMedia(QMAttachment* attachment);
 
 protected:
