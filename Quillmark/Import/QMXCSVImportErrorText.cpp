@@ -18,7 +18,7 @@ QString row(const QMError& error)
     return QLocale().toString(error.userInfo().value(QMCSVErrorEntryIndexKey).toLongLong() + 1);
 }
 
-QString text(const char* english)
+QString errorText(const char* english)
 {
     return QMMainLocalizedString(QString::fromUtf8(english), QStringLiteral("Why a CSV file could not be imported"));
 }
@@ -30,29 +30,29 @@ QString QMXImportErrorText(const QMError& error)
     if (error.domain() == QMCSVErrorDomain) {
         switch (QMCSVError(error.code())) {
         case QMCSVError::missingHeader:
-            return text("The file has no \u201C%1\u201D column in its first line.").arg(column(error));
+            return errorText("The file has no \u201C%1\u201D column in its first line.").arg(column(error));
         case QMCSVError::dataFormatError:
-            return text("Row %1 has a date in \u201C%2\u201D that cannot be read.").arg(row(error), column(error));
+            return errorText("Row %1 has a date in \u201C%2\u201D that cannot be read.").arg(row(error), column(error));
         case QMCSVError::entryMissingDate:
-            return text("A row has no date.");
+            return errorText("A row has no date.");
         case QMCSVError::noJournalContext:
-            return text("The journal for the file could not be made.");
+            return errorText("The journal for the file could not be made.");
         case QMCSVError::invalidCharacterEncoding:
-            return text("The file's text encoding could not be told.");
+            return errorText("The file's text encoding could not be told.");
         case QMCSVError::journalCreationError:
-            return text("The file's name gives no journal name.");
+            return errorText("The file's name gives no journal name.");
         }
     }
     if (error.domain() == QMCSVFormatErrorDomain) {
         switch (QMCSVFormatError(error.code())) {
         case QMCSVFormatError::unterminatedQuotedField:
-            return text("A quoted field is never closed.");
+            return errorText("A quoted field is never closed.");
         case QMCSVFormatError::wrongFieldCount:
-            return text("Row %1 has another number of fields than the first line.").arg(row(error));
+            return errorText("Row %1 has another number of fields than the first line.").arg(row(error));
         case QMCSVFormatError::duplicateColumn:
-            return text("The column \u201C%1\u201D appears twice.").arg(column(error));
+            return errorText("The column \u201C%1\u201D appears twice.").arg(column(error));
         case QMCSVFormatError::typeMismatch:
-            return text("Row %1 has a value in \u201C%2\u201D that cannot be read.").arg(row(error), column(error));
+            return errorText("Row %1 has a value in \u201C%2\u201D that cannot be read.").arg(row(error), column(error));
         }
     }
     return error.localizedDescription();

@@ -29,7 +29,7 @@
 
 namespace {
 
-QString text(const char* english, const char* comment)
+QString alertText(const char* english, const char* comment)
 {
     return QMXKitLocalizedString(QString::fromUtf8(english), QString::fromUtf8(comment));
 }
@@ -192,10 +192,10 @@ bool QMXOpenedFileKinds::importKeyFile(const QString& path)
 {
     platform::Alert confirmation;
     confirmation.setMessageText(
-        text("Import the encryption key in “%1”?", "Alert title before a key file is imported").arg(QFileInfo(path).fileName()));
-    confirmation.setInformativeText(text("Quillmark imports a key only when it belongs to your Quillmark account.",
+        alertText("Import the encryption key in “%1”?", "Alert title before a key file is imported").arg(QFileInfo(path).fileName()));
+    confirmation.setInformativeText(alertText("Quillmark imports a key only when it belongs to your Quillmark account.",
         "Alert message before a key file is imported"));
-    confirmation.addButton(text("Import", "Alert button"));
+    confirmation.addButton(alertText("Import", "Alert button"));
     confirmation.addButton(platform::Alert::cancelButtonTitle());
     if (!m_environment.runAlert || m_environment.runAlert(confirmation) != 1000)
         return false;
@@ -206,16 +206,16 @@ bool QMXOpenedFileKinds::importKeyFile(const QString& path)
         = m_environment.keyFingerprintOfFile ? m_environment.keyFingerprintOfFile(path) : std::nullopt;
     if (!key) {
         QMXLogWarn("There was a problem importing the key: %@.", QStringLiteral("the file holds no readable key"));
-        showMessage(text("The key could not be read.", "Alert title"),
-            text("The file is not a Quillmark key file, or it is damaged.", "Alert message"));
+        showMessage(alertText("The key could not be read.", "Alert title"),
+            alertText("The file is not a Quillmark key file, or it is damaged.", "Alert message"));
         return false;
     }
     if (!account || *account != *key) {
         QMXLogWarn("There was a problem importing the key: %@.", QStringLiteral("it is not the account's user key"));
-        showMessage(text("This key does not belong to your account.", "Alert title"),
-            account ? text("Only the encryption key of the Quillmark account you are signed in to can be imported.",
+        showMessage(alertText("This key does not belong to your account.", "Alert title"),
+            account ? alertText("Only the encryption key of the Quillmark account you are signed in to can be imported.",
                           "Alert message")
-                    : text("Sign in to the Quillmark account the key belongs to, then open the key file again.",
+                    : alertText("Sign in to the Quillmark account the key belongs to, then open the key file again.",
                           "Alert message"));
         return false;
     }

@@ -37,7 +37,7 @@
 
 namespace {
 
-QString text(const char* english, const char* comment = "Main menu item")
+QString menuText(const char* english, const char* comment = "Main menu item")
 {
     return QMXKitLocalizedString(QString::fromUtf8(english), QString::fromUtf8(comment));
 }
@@ -178,8 +178,8 @@ bool QuillmarkAppCommands::exportImportEnabled() const
 
 QList<QuillmarkAppCommands::NewEntryItem> QuillmarkAppCommands::newEntryItems(bool openEntryInNewWindow)
 {
-    const NewEntryItem plain { text("New Entry"), newEntryAction };
-    const NewEntryItem inWindow { text("New Entry In New Window"), newEntryInNewWindowAction };
+    const NewEntryItem plain { menuText("New Entry"), newEntryAction };
+    const NewEntryItem inWindow { menuText("New Entry In New Window"), newEntryInNewWindowAction };
     if (openEntryInNewWindow)
         return { inWindow, plain };
     return { plain, inWindow };
@@ -189,8 +189,8 @@ QString QuillmarkAppCommands::journalsToggleTitle() const
 {
     QWidget* sidebar = sidebarOf(m_delegate.windowManager().displayedControllerForJournal(nullptr, false));
     if (sidebar && sidebar->isHidden())
-        return text("Show Journals");
-    return text("Hide Journals");
+        return menuText("Show Journals");
+    return menuText("Hide Journals");
 }
 
 QList<QMTemplate*> QuillmarkAppCommands::templatesForMenu() const
@@ -377,12 +377,12 @@ void QuillmarkAppCommands::showRestrictedJournalsWarningIfNeeded()
         if (!journal->restrictedJournalExpirationDate().isValid())
             continue;
         platform::Alert alert;
-        alert.setMessageText(text("Quillmark detected a possible issue with one of your journals.", "Alert title"));
-        alert.setInformativeText(text("Signing in to your Quillmark account may resolve this issue. If you notice any "
+        alert.setMessageText(menuText("Quillmark detected a possible issue with one of your journals.", "Alert title"));
+        alert.setInformativeText(menuText("Signing in to your Quillmark account may resolve this issue. If you notice any "
                                       "missing journals after signing in, please contact Quillmark Support for assistance.",
             "Alert message"));
-        alert.addButton(text("OK", "Alert button"));
-        alert.addButton(text("Contact Support", "Alert button"));
+        alert.addButton(menuText("OK", "Alert button"));
+        alert.addButton(menuText("Contact Support", "Alert button"));
         if (runAlert(alert) == 1001 && m_hooks.openWebPage)
             m_hooks.openWebPage(QuillmarkWebLinks::urlForAction(QStringLiteral("showContactSupportURL:")));
         return;
@@ -395,13 +395,13 @@ void QuillmarkAppCommands::promptToEnableMenuBarIfNecessary()
     if (!m_hooks.runAlert || !m_hooks.refreshAgentStatus || QMXPrefs::sharedPrefs().haveAskedToStartAgentAtLogin())
         return;
     platform::Alert alert;
-    alert.setMessageText(text("Would you like to enable reminders and quick entry in the menu bar?", "Alert title"));
-    alert.setInformativeText(text("If you select this option, the Quillmark menu bar icon will launch when you login "
+    alert.setMessageText(menuText("Would you like to enable reminders and quick entry in the menu bar?", "Alert title"));
+    alert.setInformativeText(menuText("If you select this option, the Quillmark menu bar icon will launch when you login "
                                   "and will remain when you quit the main application window.\n\nYou can change this "
                                   "setting any time in Preferences.",
         "Alert message"));
-    alert.addButton(text("Yes", "Alert button"))->setAutoDefault(false);
-    alert.addButton(text("No", "Alert button"));
+    alert.addButton(menuText("Yes", "Alert button"))->setAutoDefault(false);
+    alert.addButton(menuText("No", "Alert button"));
     // Enabling a login item takes a deliberate click: Return chooses
     // nothing, Escape chooses No.
     alert.installEventFilter(new EscapeAnswersSecondButton(alert));
