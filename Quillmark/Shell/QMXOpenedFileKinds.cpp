@@ -2,8 +2,8 @@
 
 #include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
+#include "Quillmark/Shell/QMXImportWiring.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
-#include "Quillmark/Shell/QuillmarkImportWiring.h"
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
@@ -49,7 +49,7 @@ QMXOpenedFileKinds::Environment QMXOpenedFileKinds::applicationEnvironment()
         return delegate && delegate->handleQuillmarkURL(urlText);
     };
     environment.runAlert = [](platform::Alert& alert) { return static_cast<int>(alert.runModal()); };
-    environment.presentMigrationSheet = &QuillmarkImportWiring::presentMigrationSheetForPackage;
+    environment.presentMigrationSheet = &QMXImportWiring::presentMigrationSheetForPackage;
     environment.firstJournalWindow = []() -> QMXManagedJournalWindow* {
         return QMXWindowManager::shared().journalWindowControllers().value(0);
     };

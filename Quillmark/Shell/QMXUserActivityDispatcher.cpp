@@ -3,8 +3,8 @@
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Shell/QMXJournalWindow.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
-#include "Quillmark/Shell/QuillmarkJournalWindow.h"
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
@@ -32,7 +32,7 @@ namespace {
 
 JournalWindowRootViewController* rootOf(QMXManagedJournalWindow* controller)
 {
-    auto* window = dynamic_cast<QuillmarkJournalWindow*>(controller);
+    auto* window = dynamic_cast<QMXJournalWindow*>(controller);
     MainWindowController* main = window ? window->controller() : nullptr;
     return main ? main->rootViewController() : nullptr;
 }

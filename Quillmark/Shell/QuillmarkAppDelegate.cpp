@@ -7,9 +7,9 @@
 #include "Quillmark/Launch/QMXOtherInstancesManager.h"
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
+#include "Quillmark/Shell/QMXAppCommands.h"
 #include "Quillmark/Shell/QMXOpenedFileKinds.h"
 #include "Quillmark/Shell/QMXUserActivityDispatcher.h"
-#include "Quillmark/Shell/QuillmarkAppCommands.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Account/QMXApplicationVisibility.h"
@@ -191,7 +191,7 @@ void QuillmarkAppDelegate::registerCommands()
 {
     // Quitting is the application's own and works locked or not.
     registerAction(QStringLiteral("terminate:"), [](const platform::ActionSender&) { QCoreApplication::quit(); });
-    QuillmarkAppCommands::install(*this);
+    QMXAppCommands::install(*this);
 }
 
 bool QuillmarkAppDelegate::applicationWillFinishLaunching(const QStringList& handedOver)
@@ -285,7 +285,7 @@ void QuillmarkAppDelegate::startApplication()
     QTimer::singleShot(0, this, [] { QMXPresentAnalyticsAlertAtLaunch(); });
     // After the waiting URL action, on the event loop.
     QTimer::singleShot(0, this, [this] {
-        if (QuillmarkAppCommands* commands = QuillmarkAppCommands::of(this))
+        if (QMXAppCommands* commands = QMXAppCommands::of(this))
             commands->showRestrictedJournalsWarningIfNeeded();
     });
     // From now on every save asks the widgets for the kinds it concerns.
@@ -301,7 +301,7 @@ void QuillmarkAppDelegate::loadInitialWindowIfNeeded()
     if (QMXManagedJournalWindow* controller = m_windowManager.addMainWindowController())
         controller->showWindow();
     // Over the first window; the rest of the start waits for the answer.
-    if (QuillmarkAppCommands* commands = QuillmarkAppCommands::of(this))
+    if (QMXAppCommands* commands = QMXAppCommands::of(this))
         commands->promptToEnableMenuBarIfNecessary();
 }
 

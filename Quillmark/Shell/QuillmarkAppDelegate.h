@@ -72,7 +72,7 @@ public:
 
     // The running delegate (the last one made); null before.
     static QuillmarkAppDelegate* instance();
-    // The application's commands (QuillmarkAppCommands) register here.
+    // The application's commands (QMXAppCommands) register here.
     using platform::Responder::registerAction;
     // The running application's steps.
     static LaunchSteps applicationLaunchSteps();

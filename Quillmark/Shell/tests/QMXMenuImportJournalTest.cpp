@@ -10,8 +10,8 @@
 #include "Quillmark/Import/QMXMenuImportJournal.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Migration/QMXDataMigrationSheetController.h"
-#include "Quillmark/Shell/QuillmarkImportWiring.h"
-#include "Quillmark/Shell/QuillmarkMainMenu.h"
+#include "Quillmark/Shell/QMXImportWiring.h"
+#include "Quillmark/Shell/QMXMainMenu.h"
 
 #include "QMCore/Import/QMCSVError.h"
 #include "QMCore/Import/QMImportJSON.h"
@@ -283,10 +283,10 @@ TEST_F(ImportMenu, a_chosen_folder_that_is_no_legacy_journal_ends_in_the_migrato
 
 TEST_F(ImportMenu, every_menu_bars_import_submenu_gets_the_five_items)
 {
-    QuillmarkImportWiring::install([this] { return controller.get(); });
+    QMXImportWiring::install([this] { return controller.get(); });
     QMenuBar bar;
-    QuillmarkMainMenu::populate(&bar);
-    QMenu* import = QuillmarkMainMenu::importMenu(&bar);
+    QMXMainMenu::populate(&bar);
+    QMenu* import = QMXMainMenu::importMenu(&bar);
     ASSERT_NE(import, nullptr);
     QStringList titles;
     for (QAction* action : import->actions())
@@ -299,7 +299,7 @@ TEST_F(ImportMenu, every_menu_bars_import_submenu_gets_the_five_items)
     EXPECT_EQ(panel->nameFilters().first(), QStringLiteral("Text Format (.txt) (*.txt)"));
     panel->reject();
     settle();
-    QuillmarkMainMenu::setImportMenuBuilder({});
+    QMXMainMenu::setImportMenuBuilder({});
 }
 
 TEST_F(ImportMenu, open_journals_shows_the_names_that_still_match_and_nothing_when_none_does)

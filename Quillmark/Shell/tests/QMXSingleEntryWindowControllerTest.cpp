@@ -11,8 +11,8 @@
 #include "Quillmark/EntryDisplay/QMXSingleEntryWindowTitle.h"
 #include "Quillmark/EntryDisplay/QMXVersionsPopover.h"
 #include "Quillmark/Media/QMXMediaDataSource.h"
-#include "Quillmark/Shell/QuillmarkEntryWindow.h"
-#include "Quillmark/Shell/QuillmarkJournalWindowManaging.h"
+#include "Quillmark/Shell/QMXEntryWindow.h"
+#include "Quillmark/Shell/QMXJournalWindowManagingAdapter.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 #include "Quillmark/Windows/QMXWindowPlacement.h"
 
@@ -237,11 +237,11 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_new_entry_goes_to_the_journal_and_o
 {
     QMXWindowManager& manager = QMXWindowManager::shared();
     manager.setEntryWindowFactory([](QMXAppLockingManager* lockingManager, QMEntry* entry) {
-        return std::make_unique<QuillmarkEntryWindow>(lockingManager, entry);
+        return std::make_unique<QMXEntryWindow>(lockingManager, entry);
     });
     QMXManagedEntryWindow* opened = manager.showSinglePaneWindowForEntry(homeEntry);
     ASSERT_TRUE(opened);
-    auto* controller = dynamic_cast<QuillmarkEntryWindow*>(opened)->controller();
+    auto* controller = dynamic_cast<QMXEntryWindow*>(opened)->controller();
     const int windowsBefore = manager.windowControllerCount();
 
     controller->handleNewEntry();
@@ -250,7 +250,7 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_new_entry_goes_to_the_journal_and_o
     ASSERT_NE(made->entry(), homeEntry);
     EXPECT_EQ(made->entry()->journal(), home);
     EXPECT_FALSE(made->entry()->objectID().isTemporaryID()) << "saved";
-    auto* madeController = dynamic_cast<QuillmarkEntryWindow*>(made)->controller();
+    auto* madeController = dynamic_cast<QMXEntryWindow*>(made)->controller();
     EXPECT_EQ(madeController->displayMode(), QMXEntryDisplayModeEditing);
     EXPECT_EQ(controller->displayMode(), QMXEntryDisplayModeReading) << "the first window keeps reading";
 
@@ -267,17 +267,17 @@ TEST_F(QMXSingleEntryWindowControllerTest, journal_windows_open_entry_windows_in
 {
     QMXWindowManager manager(&locking);
     manager.setEntryWindowFactory([](QMXAppLockingManager* lockingManager, QMEntry* entry) {
-        return std::make_unique<QuillmarkEntryWindow>(lockingManager, entry);
+        return std::make_unique<QMXEntryWindow>(lockingManager, entry);
     });
-    QuillmarkJournalWindowManaging managing(manager);
+    QMXJournalWindowManagingAdapter managing(manager);
     ASSERT_TRUE(managing.showSinglePaneWindowForEntry(workEntries.at(0), QMXEntryDisplayModeEditing));
-    auto* editing = dynamic_cast<QuillmarkEntryWindow*>(manager.existingWindowFor(workEntries.at(0)));
+    auto* editing = dynamic_cast<QMXEntryWindow*>(manager.existingWindowFor(workEntries.at(0)));
     ASSERT_TRUE(editing);
     EXPECT_EQ(editing->controller()->displayMode(), QMXEntryDisplayModeEditing);
     EXPECT_TRUE(editing->window()->isVisible());
 
     ASSERT_TRUE(managing.showSinglePaneWindowForEntry(workEntries.at(1), QMXEntryDisplayModeReading));
-    auto* reading = dynamic_cast<QuillmarkEntryWindow*>(manager.existingWindowFor(workEntries.at(1)));
+    auto* reading = dynamic_cast<QMXEntryWindow*>(manager.existingWindowFor(workEntries.at(1)));
     ASSERT_TRUE(reading);
     EXPECT_EQ(reading->controller()->displayMode(), QMXEntryDisplayModeReading);
     EXPECT_EQ(reading->window()->geometry().x(), editing->window()->geometry().x() + QMXWindowPlacement::cascadeOffset)
@@ -350,12 +350,12 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_double_click_in_the_media_grid_scro
 
     QMXWindowManager& manager = QMXWindowManager::shared();
     manager.setEntryWindowFactory([](QMXAppLockingManager* lockingManager, QMEntry* shown) {
-        return std::make_unique<QuillmarkEntryWindow>(lockingManager, shown);
+        return std::make_unique<QMXEntryWindow>(lockingManager, shown);
     });
     // The grid's own answer to a double click, without a grid around it.
     QMXMediaDataSource source(QMFilteredEntriesResultsController::create(&context()), nullptr);
     source.didDoubleClickMediaCellWithAttachment(photo);
-    auto* opened = dynamic_cast<QuillmarkEntryWindow*>(manager.existingWindowFor(entry));
+    auto* opened = dynamic_cast<QMXEntryWindow*>(manager.existingWindowFor(entry));
     ASSERT_TRUE(opened);
     EXPECT_TRUE(opened->window()->isVisible());
     QMXEntryEditorView* editor

@@ -5,7 +5,7 @@
 
 #include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
 #include "Quillmark/EntryDisplay/QMXWindowMediaImport.h"
-#include "Quillmark/Shell/QuillmarkEntryWindow.h"
+#include "Quillmark/Shell/QMXEntryWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMCore/Attachments/QMAudio.h"
@@ -249,7 +249,7 @@ TEST_F(QMXWindowMediaImportTest, opened_files_become_media_of_a_new_entry_in_its
 
     QMXWindowManager manager(nullptr);
     manager.setEntryWindowFactory([](QMXAppLockingManager* lockingManager, QMEntry* entry) {
-        return std::make_unique<QuillmarkEntryWindow>(lockingManager, entry);
+        return std::make_unique<QMXEntryWindow>(lockingManager, entry);
     });
     QMEntry* made = QMXOpenedFiles::openFilesInNewEntry(manager, context(), { QUrl::fromLocalFile(path) });
     ASSERT_TRUE(made);
@@ -304,7 +304,7 @@ TEST_F(QMXWindowMediaImportTest, dropped_content_goes_into_the_entry_window_when
     EXPECT_FALSE(QMXOpenedFiles::loadIntoEntryWindow(manager, entry, results, nullptr))
         << "no entry window: the caller keeps the content";
     manager.setEntryWindowFactory([](QMXAppLockingManager* lockingManager, QMEntry* shown) {
-        return std::make_unique<QuillmarkEntryWindow>(lockingManager, shown);
+        return std::make_unique<QMXEntryWindow>(lockingManager, shown);
     });
     ASSERT_TRUE(manager.showSinglePaneWindowForEntry(entry));
     const qsizetype before = entry->orderedAttachments().size();

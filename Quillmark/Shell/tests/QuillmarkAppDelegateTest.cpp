@@ -3,7 +3,7 @@
 
 #include "Quillmark/Windows/tests/FakeManagedWindows.h"
 
-#include "Quillmark/Shell/QuillmarkAppCommands.h"
+#include "Quillmark/Shell/QMXAppCommands.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
@@ -240,7 +240,7 @@ TEST_F(QuillmarkAppDelegateTest, the_start_refreshes_the_helper_and_preferences_
         steps.isNewVersion = [&c] { return c.newVersion; };
         steps.refreshHelperLoginItem = [&refreshedWith](bool newVersion) { refreshedWith.append(newVersion); };
         fresh.setLaunchSteps(steps);
-        QuillmarkAppCommands* commands = QuillmarkAppCommands::of(&fresh);
+        QMXAppCommands* commands = QMXAppCommands::of(&fresh);
         ASSERT_TRUE(commands);
         commands->hooks().showPreferencesPane = [&preferencesShown](const QString&) { ++preferencesShown; };
         manager.setReadiness({ [&fresh] { return fresh.isReady(); },

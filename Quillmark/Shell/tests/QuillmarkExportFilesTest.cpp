@@ -3,7 +3,7 @@
 
 #include "Quillmark/Export/QMXEntriesHTMLBrowser.h"
 #include "Quillmark/Export/QuillmarkExportFiles.h"
-#include "Quillmark/Shell/QuillmarkExportWiring.h"
+#include "Quillmark/Shell/QMXExportWiring.h"
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -91,17 +91,17 @@ protected:
 TEST_F(ExportFiles, the_export_submenu_offers_plain_text_and_an_html_page)
 {
     QMenu menu;
-    QuillmarkExportWiring::addItems(&menu, [] { return nullptr; });
+    QMXExportWiring::addItems(&menu, [] { return nullptr; });
     ASSERT_EQ(menu.actions().size(), 2);
     EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Plain Text…"));
     EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("HTML Page…"));
     // Without a journal window the items do nothing rather than fail.
     menu.actions()[0]->trigger();
 
-    using Format = QuillmarkExportWiring::Format;
-    EXPECT_EQ(QuillmarkExportWiring::suggestedFileName(QStringLiteral("Work/Home"), Format::plainText), QStringLiteral("Work-Home.txt"));
-    EXPECT_EQ(QuillmarkExportWiring::suggestedFileName(QStringLiteral(".."), Format::htmlPage), QStringLiteral("Quillmark.html"));
-    EXPECT_EQ(QuillmarkExportWiring::suggestedFileName(QStringLiteral("Daily"), Format::htmlPage), QStringLiteral("Daily.html"));
+    using Format = QMXExportWiring::Format;
+    EXPECT_EQ(QMXExportWiring::suggestedFileName(QStringLiteral("Work/Home"), Format::plainText), QStringLiteral("Work-Home.txt"));
+    EXPECT_EQ(QMXExportWiring::suggestedFileName(QStringLiteral(".."), Format::htmlPage), QStringLiteral("Quillmark.html"));
+    EXPECT_EQ(QMXExportWiring::suggestedFileName(QStringLiteral("Daily"), Format::htmlPage), QStringLiteral("Daily.html"));
 }
 
 TEST_F(ExportFiles, a_journal_exports_to_plain_text_and_to_a_page_with_only_its_entries)

@@ -15,8 +15,8 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
-#include "Quillmark/Shell/QuillmarkJournalWindow.h"
-#include "Quillmark/Shell/QuillmarkWindowWiring.h"
+#include "Quillmark/Shell/QMXJournalWindow.h"
+#include "Quillmark/Shell/QMXWindowWiring.h"
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
@@ -71,9 +71,9 @@ TEST(CalendarDayEntryWindow, a_clicked_day_shows_its_entries_and_new_entry_opens
     // The journal window is the manager's, so its entries open in windows
     // of their own as in the application.
     QMXWindowManager& manager = QMXWindowManager::shared();
-    QuillmarkWindowWiring::install(manager);
+    QMXWindowWiring::install(manager);
     manager.setReadiness({ [] { return true; }, [](std::function<void()> block) { block(); } });
-    auto* journalWindow = dynamic_cast<QuillmarkJournalWindow*>(manager.addMainWindowController());
+    auto* journalWindow = dynamic_cast<QMXJournalWindow*>(manager.addMainWindowController());
     ASSERT_TRUE(journalWindow);
     MainWindowController& controller = *journalWindow->controller();
     controller.window()->setGeometry(0, 0, 1180, 760);

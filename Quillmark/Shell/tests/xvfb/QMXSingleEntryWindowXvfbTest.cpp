@@ -14,9 +14,9 @@
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/MultipleEntries/QMXMultipleEntryViewController.h"
 #include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
-#include "Quillmark/Shell/QuillmarkEntryWindow.h"
-#include "Quillmark/Shell/QuillmarkJournalWindow.h"
-#include "Quillmark/Shell/QuillmarkWindowWiring.h"
+#include "Quillmark/Shell/QMXEntryWindow.h"
+#include "Quillmark/Shell/QMXJournalWindow.h"
+#include "Quillmark/Shell/QMXWindowWiring.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
@@ -77,13 +77,13 @@ TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_en
     }
     ASSERT_TRUE(store.context().save().ok());
     QMXWindowManager& manager = QMXWindowManager::shared();
-    QuillmarkWindowWiring::install(manager);
+    QMXWindowWiring::install(manager);
 
     QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
     manager.setReadiness({ [] { return true; }, [](std::function<void()> block) { block(); } });
     // The journal window is the manager's, as in the application, so the
     // entry window opens beside it.
-    auto* journalWindow = dynamic_cast<QuillmarkJournalWindow*>(manager.addMainWindowController());
+    auto* journalWindow = dynamic_cast<QMXJournalWindow*>(manager.addMainWindowController());
     ASSERT_TRUE(journalWindow);
     MainWindowController& controller = *journalWindow->controller();
     controller.window()->setGeometry(20, 40, 860, 640);
@@ -126,7 +126,7 @@ TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_en
     ASSERT_TRUE(clickOn(card->view()));
     QMXSingleEntryWindowController* entryWindow = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        auto* managed = dynamic_cast<QuillmarkEntryWindow*>(manager.existingWindowFor(opened));
+        auto* managed = dynamic_cast<QMXEntryWindow*>(manager.existingWindowFor(opened));
         entryWindow = managed ? managed->controller() : nullptr;
         return entryWindow && entryWindow->windowIfLoaded() && entryWindow->windowIfLoaded()->isVisible();
     })) << "no window of its own for the double-clicked entry";

@@ -30,7 +30,7 @@ class Alert;
 class ManagedObjectContext;
 }
 
-class QuillmarkAppCommands : public QObject {
+class QMXAppCommands : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
@@ -57,9 +57,9 @@ public:
     };
 
     // Registers the commands on the delegate; the object is its child.
-    static QuillmarkAppCommands* install(QuillmarkAppDelegate& delegate);
+    static QMXAppCommands* install(QuillmarkAppDelegate& delegate);
     // The commands of a delegate; null before install.
-    static QuillmarkAppCommands* of(const QuillmarkAppDelegate* delegate);
+    static QMXAppCommands* of(const QuillmarkAppDelegate* delegate);
     // The running application's hooks.
     static Hooks applicationHooks();
 
@@ -96,7 +96,7 @@ public:
     void agentAlertDidEndWithReturnCode(int returnCode);
 
 private:
-    explicit QuillmarkAppCommands(QuillmarkAppDelegate& delegate);
+    explicit QMXAppCommands(QuillmarkAppDelegate& delegate);
     void registerCommands();
     bool isLocked() const;
     bool isTrashJournalSelected() const;

@@ -6,8 +6,8 @@
 #include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
 
 #include "Quillmark/JournalWindow/MainWindowController.h"
-#include "Quillmark/Shell/QuillmarkJournalWindow.h"
-#include "Quillmark/Shell/QuillmarkJournalWindowManaging.h"
+#include "Quillmark/Shell/QMXJournalWindow.h"
+#include "Quillmark/Shell/QMXJournalWindowManagingAdapter.h"
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
@@ -36,7 +36,7 @@ public:
     int lockRequests = 0;
 };
 
-class QuillmarkJournalWindowTest : public JournalWindowFixture {
+class QMXJournalWindowTest : public JournalWindowFixture {
 protected:
     void SetUp() override
     {
@@ -47,12 +47,12 @@ protected:
         manager->setReadiness({ [] { return true; }, [](std::function<void()> block) { block(); } });
         // The application's factory, on the test's context.
         manager->setJournalWindowFactory([this](QMXAppLockingManager* locking) {
-            auto* windowLock = new QuillmarkWindowLock(locking);
+            auto* windowLock = new QMXWindowLock(locking);
             auto* controller = new MainWindowController(windowLock, &context());
             windowLock->setParent(controller);
-            return std::make_unique<QuillmarkJournalWindow>(controller);
+            return std::make_unique<QMXJournalWindow>(controller);
         });
-        managing = std::make_unique<QuillmarkJournalWindowManaging>(*manager);
+        managing = std::make_unique<QMXJournalWindowManagingAdapter>(*manager);
         JournalWindowManaging::setShared(managing.get());
     }
     void TearDown() override
@@ -78,7 +78,7 @@ protected:
     }
     static MainWindowController* controllerOf(QMXManagedJournalWindow* window)
     {
-        return QuillmarkJournalWindowManaging::controllerOf(window);
+        return QMXJournalWindowManagingAdapter::controllerOf(window);
     }
     std::shared_ptr<QMFilteredEntriesSelection> selectionOf(QMXManagedJournalWindow* window)
     {
@@ -87,7 +87,7 @@ protected:
 
     RecordingLock lock;
     std::unique_ptr<QMXWindowManager> manager;
-    std::unique_ptr<QuillmarkJournalWindowManaging> managing;
+    std::unique_ptr<QMXJournalWindowManagingAdapter> managing;
 };
 
 QStringList menuTitles(QMenuBar* bar)
@@ -98,7 +98,7 @@ QStringList menuTitles(QMenuBar* bar)
     return titles;
 }
 
-TEST_F(QuillmarkJournalWindowTest, windows_made_by_the_manager_have_their_index_main_menu_and_toolbar)
+TEST_F(QMXJournalWindowTest, windows_made_by_the_manager_have_their_index_main_menu_and_toolbar)
 {
     QMXManagedJournalWindow* first = manager->addMainWindowController();
     QMXManagedJournalWindow* second = manager->addMainWindowController();
@@ -125,7 +125,7 @@ TEST_F(QuillmarkJournalWindowTest, windows_made_by_the_manager_have_their_index_
     }
 }
 
-TEST_F(QuillmarkJournalWindowTest, find_outside_the_editor_opens_the_windows_search)
+TEST_F(QMXJournalWindowTest, find_outside_the_editor_opens_the_windows_search)
 {
     QMXManagedJournalWindow* window = manager->addMainWindowController();
     window->showWindow();
@@ -139,7 +139,7 @@ TEST_F(QuillmarkJournalWindowTest, find_outside_the_editor_opens_the_windows_sea
     EXPECT_TRUE(controller->toolbar()->searchPopover()->isShown());
 }
 
-TEST_F(QuillmarkJournalWindowTest, the_managers_window_choice_reads_the_controllers_journals)
+TEST_F(QMXJournalWindowTest, the_managers_window_choice_reads_the_controllers_journals)
 {
     QMXManagedJournalWindow* all = manager->addMainWindowController();
     all->setSelectedJournals({});
@@ -159,7 +159,7 @@ TEST_F(QuillmarkJournalWindowTest, the_managers_window_choice_reads_the_controll
     EXPECT_EQ(&all->context(), &context());
 }
 
-TEST_F(QuillmarkJournalWindowTest, a_closed_window_leaves_the_registry_and_its_controller_goes)
+TEST_F(QMXJournalWindowTest, a_closed_window_leaves_the_registry_and_its_controller_goes)
 {
     QMXManagedJournalWindow* kept = manager->addMainWindowController();
     QMXManagedJournalWindow* closed = manager->addMainWindowController();
@@ -175,7 +175,7 @@ TEST_F(QuillmarkJournalWindowTest, a_closed_window_leaves_the_registry_and_its_c
     EXPECT_EQ(managing->indexOfJournalWindowController(controllerOf(kept)), 0);
 }
 
-TEST_F(QuillmarkJournalWindowTest, new_windows_through_the_managing_side_are_the_managers)
+TEST_F(QMXJournalWindowTest, new_windows_through_the_managing_side_are_the_managers)
 {
     MainWindowController* made = managing->addMainWindowController();
     ASSERT_NE(made, nullptr);
@@ -192,7 +192,7 @@ TEST_F(QuillmarkJournalWindowTest, new_windows_through_the_managing_side_are_the
     EXPECT_FALSE(managing->showSinglePaneWindowForEntry(workEntries.first(), 0)) << "no entry windows are made yet";
 }
 
-TEST_F(QuillmarkJournalWindowTest, url_filters_dates_and_entries_reach_the_window)
+TEST_F(QMXJournalWindowTest, url_filters_dates_and_entries_reach_the_window)
 {
     QMXManagedJournalWindow* window = manager->addMainWindowController();
     window->setSelectedJournals({ work });
@@ -219,7 +219,7 @@ TEST_F(QuillmarkJournalWindowTest, url_filters_dates_and_entries_reach_the_windo
     EXPECT_EQ(work->entries().size(), before + 1) << "the new entry goes to the shown journal";
 }
 
-TEST_F(QuillmarkJournalWindowTest, the_window_asks_the_applications_lock)
+TEST_F(QMXJournalWindowTest, the_window_asks_the_applications_lock)
 {
     QMXManagedJournalWindow* window = manager->addMainWindowController();
     lock.locked = true;

@@ -1,16 +1,16 @@
-#include "Quillmark/Shell/QuillmarkImportWiring.h"
+#include "Quillmark/Shell/QMXImportWiring.h"
 
 #include "Quillmark/Import/MainWindowControllerImport.h"
 #include "Quillmark/Import/QMXMenuImportJournal.h"
-#include "Quillmark/Shell/QuillmarkJournalWindow.h"
-#include "Quillmark/Shell/QuillmarkMainMenu.h"
+#include "Quillmark/Shell/QMXJournalWindow.h"
+#include "Quillmark/Shell/QMXMainMenu.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include <QMenu>
 
-void QuillmarkImportWiring::install(std::function<MainWindowController*()> current)
+void QMXImportWiring::install(std::function<MainWindowController*()> current)
 {
-    QuillmarkMainMenu::setImportMenuBuilder([current](QMenu* submenu) {
+    QMXMainMenu::setImportMenuBuilder([current](QMenu* submenu) {
         // The items' owner lives hidden in the submenu; its items are the
         // submenu's, so the submenu is enabled at once.
         QMXMenuImportJournal* items
@@ -20,13 +20,13 @@ void QuillmarkImportWiring::install(std::function<MainWindowController*()> curre
     });
 }
 
-MainWindowController* QuillmarkImportWiring::currentMainWindowController()
+MainWindowController* QMXImportWiring::currentMainWindowController()
 {
-    auto* window = dynamic_cast<QuillmarkJournalWindow*>(QMXWindowManager::shared().defaultController());
+    auto* window = dynamic_cast<QMXJournalWindow*>(QMXWindowManager::shared().defaultController());
     return window ? window->controller() : nullptr;
 }
 
-bool QuillmarkImportWiring::presentMigrationSheetForPackage(const QString& packagePath)
+bool QMXImportWiring::presentMigrationSheetForPackage(const QString& packagePath)
 {
     MainWindowController* controller = currentMainWindowController();
     if (!controller)

@@ -1,4 +1,4 @@
-#include "Quillmark/Shell/QuillmarkAppCommands.h"
+#include "Quillmark/Shell/QMXAppCommands.h"
 
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
@@ -7,9 +7,9 @@
 #include "Quillmark/Launch/AgentManager.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
 #include "Quillmark/Shell/AboutWindowController.h"
+#include "Quillmark/Shell/QMXJournalWindow.h"
+#include "Quillmark/Shell/QMXWebLinks.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
-#include "Quillmark/Shell/QuillmarkJournalWindow.h"
-#include "Quillmark/Shell/QuillmarkWebLinks.h"
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
@@ -52,7 +52,7 @@ constexpr float defaultFontSize = 15.0F;
 // The sidebar of a journal window of ours; null for any other window.
 QWidget* sidebarOf(QMXManagedJournalWindow* controller)
 {
-    auto* window = dynamic_cast<QuillmarkJournalWindow*>(controller);
+    auto* window = dynamic_cast<QMXJournalWindow*>(controller);
     MainWindowController* main = window ? window->controller() : nullptr;
     JournalWindowRootViewController* root = main ? main->rootViewController() : nullptr;
     return root ? root->sideMenuSplitViewItem() : nullptr;
@@ -86,31 +86,31 @@ private:
 
 } // namespace
 
-QuillmarkAppCommands::QuillmarkAppCommands(QuillmarkAppDelegate& delegate)
+QMXAppCommands::QMXAppCommands(QuillmarkAppDelegate& delegate)
     : QObject(&delegate)
     , m_delegate(delegate)
 {
-    setObjectName(QStringLiteral("QuillmarkAppCommands"));
+    setObjectName(QStringLiteral("QMXAppCommands"));
 }
 
-QuillmarkAppCommands* QuillmarkAppCommands::install(QuillmarkAppDelegate& delegate)
+QMXAppCommands* QMXAppCommands::install(QuillmarkAppDelegate& delegate)
 {
-    if (QuillmarkAppCommands* existing = of(&delegate))
+    if (QMXAppCommands* existing = of(&delegate))
         return existing;
-    auto* commands = new QuillmarkAppCommands(delegate);
+    auto* commands = new QMXAppCommands(delegate);
     commands->m_hooks.mainContext = applicationHooks().mainContext;
     commands->registerCommands();
     return commands;
 }
 
-QuillmarkAppCommands* QuillmarkAppCommands::of(const QuillmarkAppDelegate* delegate)
+QMXAppCommands* QMXAppCommands::of(const QuillmarkAppDelegate* delegate)
 {
-    return delegate ? delegate->findChild<QuillmarkAppCommands*>(QStringLiteral("QuillmarkAppCommands"),
+    return delegate ? delegate->findChild<QMXAppCommands*>(QStringLiteral("QMXAppCommands"),
                           Qt::FindDirectChildrenOnly)
                     : nullptr;
 }
 
-QuillmarkAppCommands::Hooks QuillmarkAppCommands::applicationHooks()
+QMXAppCommands::Hooks QMXAppCommands::applicationHooks()
 {
     Hooks hooks;
     hooks.mainContext = []() -> platform::ManagedObjectContext* {
@@ -140,13 +140,13 @@ QuillmarkAppCommands::Hooks QuillmarkAppCommands::applicationHooks()
     return hooks;
 }
 
-bool QuillmarkAppCommands::isLocked() const
+bool QMXAppCommands::isLocked() const
 {
     const QMXAppLockingManager* locking = m_delegate.appLockingManager();
     return locking && locking->appLocked();
 }
 
-bool QuillmarkAppCommands::isTrashJournalSelected() const
+bool QMXAppCommands::isTrashJournalSelected() const
 {
     QMXManagedJournalWindow* first = m_delegate.windowManager().journalWindowControllers().value(0);
     if (!first)
@@ -158,7 +158,7 @@ bool QuillmarkAppCommands::isTrashJournalSelected() const
     return false;
 }
 
-bool QuillmarkAppCommands::validate(const QString& action) const
+bool QMXAppCommands::validate(const QString& action) const
 {
     if (isLocked() || !m_delegate.isReady())
         return false;
@@ -171,12 +171,12 @@ bool QuillmarkAppCommands::validate(const QString& action) const
     return true;
 }
 
-bool QuillmarkAppCommands::exportImportEnabled() const
+bool QMXAppCommands::exportImportEnabled() const
 {
     return !isLocked();
 }
 
-QList<QuillmarkAppCommands::NewEntryItem> QuillmarkAppCommands::newEntryItems(bool openEntryInNewWindow)
+QList<QMXAppCommands::NewEntryItem> QMXAppCommands::newEntryItems(bool openEntryInNewWindow)
 {
     const NewEntryItem plain { menuText("New Entry"), newEntryAction };
     const NewEntryItem inWindow { menuText("New Entry In New Window"), newEntryInNewWindowAction };
@@ -185,7 +185,7 @@ QList<QuillmarkAppCommands::NewEntryItem> QuillmarkAppCommands::newEntryItems(bo
     return { plain, inWindow };
 }
 
-QString QuillmarkAppCommands::journalsToggleTitle() const
+QString QMXAppCommands::journalsToggleTitle() const
 {
     QWidget* sidebar = sidebarOf(m_delegate.windowManager().displayedControllerForJournal(nullptr, false));
     if (sidebar && sidebar->isHidden())
@@ -193,7 +193,7 @@ QString QuillmarkAppCommands::journalsToggleTitle() const
     return menuText("Hide Journals");
 }
 
-QList<QMTemplate*> QuillmarkAppCommands::templatesForMenu() const
+QList<QMTemplate*> QMXAppCommands::templatesForMenu() const
 {
     platform::ManagedObjectContext* context = m_hooks.mainContext ? m_hooks.mainContext() : nullptr;
     if (!context)
@@ -201,7 +201,7 @@ QList<QMTemplate*> QuillmarkAppCommands::templatesForMenu() const
     return QMTemplate::sortedUserCreatedTemplates(nullptr, *context);
 }
 
-void QuillmarkAppCommands::openEntry(QMEntry* entry)
+void QMXAppCommands::openEntry(QMEntry* entry)
 {
     QMXWindowManager& manager = m_delegate.windowManager();
     if (QMXPrefs::sharedPrefs().shouldOpenEntryInNewWindow()) {
@@ -213,7 +213,7 @@ void QuillmarkAppCommands::openEntry(QMEntry* entry)
         controller->handleEditForEntry(entry);
 }
 
-QMEntry* QuillmarkAppCommands::newEntryFromTemplate(QMTemplate* entryTemplate)
+QMEntry* QMXAppCommands::newEntryFromTemplate(QMTemplate* entryTemplate)
 {
     platform::ManagedObjectContext* context = m_hooks.mainContext ? m_hooks.mainContext() : nullptr;
     if (!entryTemplate || !context)
@@ -247,7 +247,7 @@ QMEntry* QuillmarkAppCommands::newEntryFromTemplate(QMTemplate* entryTemplate)
     return entry;
 }
 
-QMEntry* QuillmarkAppCommands::newEntryInNewWindow()
+QMEntry* QMXAppCommands::newEntryInNewWindow()
 {
     platform::ManagedObjectContext* context = m_hooks.mainContext ? m_hooks.mainContext() : nullptr;
     if (!context)
@@ -266,18 +266,18 @@ QMEntry* QuillmarkAppCommands::newEntryInNewWindow()
     return entry;
 }
 
-void QuillmarkAppCommands::changeFontSize(float delta)
+void QMXAppCommands::changeFontSize(float delta)
 {
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     prefs.setFontSize(prefs.fontSize() + delta);
 }
 
-int QuillmarkAppCommands::runAlert(platform::Alert& alert) const
+int QMXAppCommands::runAlert(platform::Alert& alert) const
 {
     return m_hooks.runAlert ? m_hooks.runAlert(alert) : 0;
 }
 
-void QuillmarkAppCommands::registerCommands()
+void QMXAppCommands::registerCommands()
 {
     using platform::ActionSender;
     const auto validator = [this](const QString& action) {
@@ -327,7 +327,7 @@ void QuillmarkAppCommands::registerCommands()
     add(QStringLiteral("decreaseFontSize:"), [this](const ActionSender&) { changeFontSize(-1.0F); });
     add(QStringLiteral("defaultFontSize:"),
         [](const ActionSender&) { QMXPrefs::sharedPrefs().setFontSize(defaultFontSize); });
-    for (const QuillmarkWebLinks::Link& link : QuillmarkWebLinks::all()) {
+    for (const QMXWebLinks::Link& link : QMXWebLinks::all()) {
         add(link.action, [this, url = QUrl(link.address)](const ActionSender&) {
             if (m_hooks.openWebPage)
                 m_hooks.openWebPage(url);
@@ -362,7 +362,7 @@ void QuillmarkAppCommands::registerCommands()
         });
 }
 
-void QuillmarkAppCommands::showRestrictedJournalsWarningIfNeeded()
+void QMXAppCommands::showRestrictedJournalsWarningIfNeeded()
 {
     if (!m_hooks.runAlert)
         return;
@@ -384,12 +384,12 @@ void QuillmarkAppCommands::showRestrictedJournalsWarningIfNeeded()
         alert.addButton(menuText("OK", "Alert button"));
         alert.addButton(menuText("Contact Support", "Alert button"));
         if (runAlert(alert) == 1001 && m_hooks.openWebPage)
-            m_hooks.openWebPage(QuillmarkWebLinks::urlForAction(QStringLiteral("showContactSupportURL:")));
+            m_hooks.openWebPage(QMXWebLinks::urlForAction(QStringLiteral("showContactSupportURL:")));
         return;
     }
 }
 
-void QuillmarkAppCommands::promptToEnableMenuBarIfNecessary()
+void QMXAppCommands::promptToEnableMenuBarIfNecessary()
 {
     // Offered only where the helper's login item can follow the answer.
     if (!m_hooks.runAlert || !m_hooks.refreshAgentStatus || QMXPrefs::sharedPrefs().haveAskedToStartAgentAtLogin())
@@ -408,7 +408,7 @@ void QuillmarkAppCommands::promptToEnableMenuBarIfNecessary()
     agentAlertDidEndWithReturnCode(runAlert(alert));
 }
 
-void QuillmarkAppCommands::agentAlertDidEndWithReturnCode(int returnCode)
+void QMXAppCommands::agentAlertDidEndWithReturnCode(int returnCode)
 {
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     if (returnCode == 1000) {

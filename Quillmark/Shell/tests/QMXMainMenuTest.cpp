@@ -6,10 +6,10 @@
 
 #include "Quillmark/Windows/tests/FakeManagedWindows.h"
 
-#include "Quillmark/Shell/QuillmarkAppCommands.h"
+#include "Quillmark/Shell/QMXAppCommands.h"
+#include "Quillmark/Shell/QMXMainMenu.h"
+#include "Quillmark/Shell/QMXWebLinks.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
-#include "Quillmark/Shell/QuillmarkMainMenu.h"
-#include "Quillmark/Shell/QuillmarkWebLinks.h"
 #include "Quillmark/tests/HelperOfferAnswered.h"
 
 #include "QMXKit/Locking/tests/TurnableLockingManager.h"
@@ -62,9 +62,9 @@ void openMenu(QMenu* menu)
     QMetaObject::invokeMethod(menu, "aboutToShow");
 }
 
-class QuillmarkMainMenuTest : public ::testing::Test {
+class QMXMainMenuTest : public ::testing::Test {
 protected:
-    QuillmarkMainMenuTest()
+    QMXMainMenuTest()
         : manager(&lock)
         , delegate(manager)
     {
@@ -72,8 +72,8 @@ protected:
         manager.setReadiness({ [this] { return delegate.isReady(); },
             [this](std::function<void()> block) { delegate.executeBlockWhenReady(std::move(block)); } });
         platform::ResponderChain::setApplicationDelegate(&delegate);
-        commands = QuillmarkAppCommands::of(&delegate);
-        QuillmarkAppCommands::Hooks& hooks = commands->hooks();
+        commands = QMXAppCommands::of(&delegate);
+        QMXAppCommands::Hooks& hooks = commands->hooks();
         hooks.mainContext = [this] { return &store.mainContext(); };
         hooks.openWebPage = [this](const QUrl& url) { opened.append(url.toString()); };
         hooks.runAlert = [this](platform::Alert& alert) {
@@ -90,7 +90,7 @@ protected:
         prefs.setAddLocationAutomatically(false);
     }
 
-    ~QuillmarkMainMenuTest() override { platform::ResponderChain::setApplicationDelegate(nullptr); }
+    ~QMXMainMenuTest() override { platform::ResponderChain::setApplicationDelegate(nullptr); }
 
     void launch()
     {
@@ -116,7 +116,7 @@ protected:
     TurnableLockingManager lock;
     QMXWindowManager manager;
     QuillmarkAppDelegate delegate;
-    QuillmarkAppCommands* commands = nullptr;
+    QMXAppCommands* commands = nullptr;
     std::shared_ptr<FakeWindowLog> log = std::make_shared<FakeWindowLog>();
     QStringList opened;
     QStringList alerts;
@@ -124,10 +124,10 @@ protected:
     int alertAnswer = 1001;
 };
 
-TEST_F(QuillmarkMainMenuTest, holds_every_menu_with_its_commands)
+TEST_F(QMXMainMenuTest, holds_every_menu_with_its_commands)
 {
     QMenuBar bar;
-    QuillmarkMainMenu::populate(&bar);
+    QMXMainMenu::populate(&bar);
     const QList<QMenu*> menus = bar.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     QStringList menuTitles;
     for (const QMenu* menu : menus)
@@ -147,7 +147,7 @@ TEST_F(QuillmarkMainMenuTest, holds_every_menu_with_its_commands)
     }
     ASSERT_EQ(helpSelectors.size(), 15);
     EXPECT_EQ(helpSelectors.last(), QStringLiteral("orderFrontAboutWindow:"));
-    for (const QuillmarkWebLinks::Link& link : QuillmarkWebLinks::all())
+    for (const QMXWebLinks::Link& link : QMXWebLinks::all())
         EXPECT_TRUE(helpSelectors.contains(link.action)) << link.action.toStdString();
 }
 
@@ -161,7 +161,7 @@ struct ValidationCase {
     bool expected;
 };
 
-TEST_F(QuillmarkMainMenuTest, validation_follows_lock_readiness_and_window_state)
+TEST_F(QMXMainMenuTest, validation_follows_lock_readiness_and_window_state)
 {
     const ValidationCase cases[] = {
         { "handleNewEntry:", false, false, false, false, false, false },
@@ -213,7 +213,7 @@ TEST_F(QuillmarkMainMenuTest, validation_follows_lock_readiness_and_window_state
     EXPECT_FALSE(commands->exportImportEnabled());
 }
 
-TEST_F(QuillmarkMainMenuTest, preferences_and_fonts_are_offered_once_the_window_is_hooked_in)
+TEST_F(QMXMainMenuTest, preferences_and_fonts_are_offered_once_the_window_is_hooked_in)
 {
     launch();
     QStringList panes;
@@ -229,11 +229,11 @@ TEST_F(QuillmarkMainMenuTest, preferences_and_fonts_are_offered_once_the_window_
     EXPECT_EQ(panes.size(), 2) << "nothing shows while locked";
 }
 
-TEST_F(QuillmarkMainMenuTest, the_new_entry_items_swap_titles_and_commands_but_keep_their_shortcuts)
+TEST_F(QMXMainMenuTest, the_new_entry_items_swap_titles_and_commands_but_keep_their_shortcuts)
 {
     launch();
     QMenuBar bar;
-    QuillmarkMainMenu::populate(&bar);
+    QMXMainMenu::populate(&bar);
     QMenu* file = menuTitled(bar, QStringLiteral("&File"));
     ASSERT_NE(file, nullptr);
     QAction* first = file->actions()[0];
@@ -275,7 +275,7 @@ TEST_F(QuillmarkMainMenuTest, the_new_entry_items_swap_titles_and_commands_but_k
     EXPECT_EQ(log->calls, QStringList { QStringLiteral("new entry") });
 }
 
-TEST_F(QuillmarkMainMenuTest, the_template_submenu_lists_the_users_templates_and_makes_their_entries)
+TEST_F(QMXMainMenuTest, the_template_submenu_lists_the_users_templates_and_makes_their_entries)
 {
     QMJournal* work = QMJournal::insertJournalWithBaseName(QStringLiteral("Work"), store.mainContext());
     QMJournal* secret = QMJournal::insertJournalWithBaseName(QStringLiteral("Secret"), store.mainContext());
@@ -287,7 +287,7 @@ TEST_F(QuillmarkMainMenuTest, the_template_submenu_lists_the_users_templates_and
     launch();
 
     QMenuBar bar;
-    QuillmarkMainMenu::populate(&bar);
+    QMXMainMenu::populate(&bar);
     QMenu* file = menuTitled(bar, QStringLiteral("&File"));
     openMenu(file);
     QMenu* templates = bar.findChild<QMenu*>(QStringLiteral("QuillmarkTemplateMenu"));
@@ -332,7 +332,7 @@ TEST_F(QuillmarkMainMenuTest, the_template_submenu_lists_the_users_templates_and
         QStringLiteral("handleNewEntryWithTemplatesWithItem:"), &delegate, templates->actions()[0]));
 }
 
-TEST_F(QuillmarkMainMenuTest, font_size_commands_step_by_whole_points_without_a_bound)
+TEST_F(QMXMainMenuTest, font_size_commands_step_by_whole_points_without_a_bound)
 {
     launch();
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
@@ -347,48 +347,48 @@ TEST_F(QuillmarkMainMenuTest, font_size_commands_step_by_whole_points_without_a_
     EXPECT_FLOAT_EQ(prefs.fontSize(), 15.0F);
 }
 
-TEST_F(QuillmarkMainMenuTest, import_and_export_submenus_are_filled_by_their_builders_and_off_while_locked)
+TEST_F(QMXMainMenuTest, import_and_export_submenus_are_filled_by_their_builders_and_off_while_locked)
 {
     launch();
     QMenuBar earlier;
-    QuillmarkMainMenu::populate(&earlier);
-    ASSERT_NE(QuillmarkMainMenu::importMenu(&earlier), nullptr);
-    EXPECT_TRUE(QuillmarkMainMenu::importMenu(&earlier)->isEmpty());
+    QMXMainMenu::populate(&earlier);
+    ASSERT_NE(QMXMainMenu::importMenu(&earlier), nullptr);
+    EXPECT_TRUE(QMXMainMenu::importMenu(&earlier)->isEmpty());
     QMenuBar other;
-    EXPECT_EQ(QuillmarkMainMenu::importMenu(&other), nullptr);
+    EXPECT_EQ(QMXMainMenu::importMenu(&other), nullptr);
 
-    QuillmarkMainMenu::setImportMenuBuilder([](QMenu* menu) { menu->addAction(QStringLiteral("JSON…")); });
-    QuillmarkMainMenu::setExportMenuBuilder([](QMenu* menu) { menu->addAction(QStringLiteral("ZIP…")); });
+    QMXMainMenu::setImportMenuBuilder([](QMenu* menu) { menu->addAction(QStringLiteral("JSON…")); });
+    QMXMainMenu::setExportMenuBuilder([](QMenu* menu) { menu->addAction(QStringLiteral("ZIP…")); });
     QMenuBar later;
-    QuillmarkMainMenu::populate(&later);
+    QMXMainMenu::populate(&later);
     for (QMenuBar* bar : { &earlier, &later }) {
-        EXPECT_EQ(titlesOf(QuillmarkMainMenu::importMenu(bar)), QStringList { QStringLiteral("JSON…") });
-        EXPECT_EQ(titlesOf(QuillmarkMainMenu::exportMenu(bar)), QStringList { QStringLiteral("ZIP…") });
+        EXPECT_EQ(titlesOf(QMXMainMenu::importMenu(bar)), QStringList { QStringLiteral("JSON…") });
+        EXPECT_EQ(titlesOf(QMXMainMenu::exportMenu(bar)), QStringList { QStringLiteral("ZIP…") });
     }
     QMenu* file = menuTitled(later, QStringLiteral("&File"));
     openMenu(file);
-    EXPECT_TRUE(QuillmarkMainMenu::importMenu(&later)->menuAction()->isEnabled());
+    EXPECT_TRUE(QMXMainMenu::importMenu(&later)->menuAction()->isEnabled());
     lock.setLocked(true);
     openMenu(file);
-    EXPECT_FALSE(QuillmarkMainMenu::importMenu(&later)->menuAction()->isEnabled());
-    EXPECT_FALSE(QuillmarkMainMenu::exportMenu(&later)->menuAction()->isEnabled());
-    QuillmarkMainMenu::setImportMenuBuilder({});
-    QuillmarkMainMenu::setExportMenuBuilder({});
+    EXPECT_FALSE(QMXMainMenu::importMenu(&later)->menuAction()->isEnabled());
+    EXPECT_FALSE(QMXMainMenu::exportMenu(&later)->menuAction()->isEnabled());
+    QMXMainMenu::setImportMenuBuilder({});
+    QMXMainMenu::setExportMenuBuilder({});
 }
 
-TEST_F(QuillmarkMainMenuTest, link_commands_open_their_pages)
+TEST_F(QMXMainMenuTest, link_commands_open_their_pages)
 {
     launch();
-    for (const QuillmarkWebLinks::Link& link : QuillmarkWebLinks::all()) {
+    for (const QMXWebLinks::Link& link : QMXWebLinks::all()) {
         opened.clear();
         CommandRouter::shared().sendAction(link.action);
         EXPECT_EQ(opened, QStringList { link.address }) << link.action.toStdString();
         EXPECT_TRUE(QUrl(link.address).scheme() == QStringLiteral("https"));
     }
-    EXPECT_TRUE(QuillmarkWebLinks::urlForAction(QStringLiteral("sync:")).isEmpty());
+    EXPECT_TRUE(QMXWebLinks::urlForAction(QStringLiteral("sync:")).isEmpty());
 }
 
-TEST_F(QuillmarkMainMenuTest, the_menu_bar_offer_is_asked_once_and_its_answer_sets_the_helper)
+TEST_F(QMXMainMenuTest, the_menu_bar_offer_is_asked_once_and_its_answer_sets_the_helper)
 {
     struct Case {
         int answer;
@@ -415,7 +415,7 @@ TEST_F(QuillmarkMainMenuTest, the_menu_bar_offer_is_asked_once_and_its_answer_se
     }
 }
 
-TEST_F(QuillmarkMainMenuTest, the_menu_bar_offer_takes_no_return_and_escape_says_no)
+TEST_F(QMXMainMenuTest, the_menu_bar_offer_takes_no_return_and_escape_says_no)
 {
     QMXPrefs::sharedPrefs().setHaveAskedToStartAgentAtLogin(false);
     int answer = 0;
@@ -432,7 +432,7 @@ TEST_F(QuillmarkMainMenuTest, the_menu_bar_offer_takes_no_return_and_escape_says
     EXPECT_FALSE(QMXPrefs::sharedPrefs().startAgentAtLogin());
 }
 
-TEST_F(QuillmarkMainMenuTest, the_launch_offers_the_helper_over_its_first_window_and_never_again)
+TEST_F(QMXMainMenuTest, the_launch_offers_the_helper_over_its_first_window_and_never_again)
 {
     const QString offer = QStringLiteral("Would you like to enable reminders and quick entry in the menu bar?");
     QMXPrefs::sharedPrefs().setHaveAskedToStartAgentAtLogin(false);
@@ -463,13 +463,13 @@ TEST_F(QuillmarkMainMenuTest, the_launch_offers_the_helper_over_its_first_window
     EXPECT_EQ(alerts.size(), 1);
 }
 
-TEST_F(QuillmarkMainMenuTest, yes_to_the_offer_switches_the_shared_reminders_on)
+TEST_F(QMXMainMenuTest, yes_to_the_offer_switches_the_shared_reminders_on)
 {
     RemindersManager& reminders = RemindersManager::sharedManager();
     const bool saved = reminders.remindersAreEnabled();
     reminders.setRemindersAreEnabled(false);
     // The running application's switch, with the rest of the fixture's hooks.
-    commands->hooks().setRemindersEnabled = QuillmarkAppCommands::applicationHooks().setRemindersEnabled;
+    commands->hooks().setRemindersEnabled = QMXAppCommands::applicationHooks().setRemindersEnabled;
     ASSERT_TRUE(commands->hooks().setRemindersEnabled);
     QMXPrefs::sharedPrefs().setHaveAskedToStartAgentAtLogin(false);
     alertAnswer = 1000;
@@ -481,7 +481,7 @@ TEST_F(QuillmarkMainMenuTest, yes_to_the_offer_switches_the_shared_reminders_on)
     QMXPrefs::sharedPrefs().setStartAgentAtLogin(false);
 }
 
-TEST_F(QuillmarkMainMenuTest, the_program_tests_preset_is_the_answer_the_launch_reads)
+TEST_F(QMXMainMenuTest, the_program_tests_preset_is_the_answer_the_launch_reads)
 {
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     prefs.setHaveAskedToStartAgentAtLogin(false);
@@ -490,7 +490,7 @@ TEST_F(QuillmarkMainMenuTest, the_program_tests_preset_is_the_answer_the_launch_
     EXPECT_FALSE(prefs.startAgentAtLogin());
 }
 
-TEST_F(QuillmarkMainMenuTest, the_restricted_journals_warning_shows_once_and_can_open_support)
+TEST_F(QMXMainMenuTest, the_restricted_journals_warning_shows_once_and_can_open_support)
 {
     // No such journal: nothing shown, and never asked again.
     commands->showRestrictedJournalsWarningIfNeeded();
@@ -506,15 +506,15 @@ TEST_F(QuillmarkMainMenuTest, the_restricted_journals_warning_shows_once_and_can
     alertAnswer = 1001;
     commands->showRestrictedJournalsWarningIfNeeded();
     EXPECT_EQ(alerts, QStringList { QStringLiteral("Quillmark detected a possible issue with one of your journals.") });
-    EXPECT_EQ(opened, QStringList { QuillmarkWebLinks::urlForAction(QStringLiteral("showContactSupportURL:")).toString() });
+    EXPECT_EQ(opened, QStringList { QMXWebLinks::urlForAction(QStringLiteral("showContactSupportURL:")).toString() });
     commands->showRestrictedJournalsWarningIfNeeded();
     EXPECT_EQ(alerts.size(), 1);
 }
 
-TEST_F(QuillmarkMainMenuTest, a_menu_command_reaches_the_default_journal_window)
+TEST_F(QMXMainMenuTest, a_menu_command_reaches_the_default_journal_window)
 {
     QMenuBar bar;
-    QuillmarkMainMenu::populate(&bar);
+    QMXMainMenu::populate(&bar);
     launch();
     log->calls.clear();
     menuTitled(bar, QStringLiteral("&File"))->actions().front()->trigger();

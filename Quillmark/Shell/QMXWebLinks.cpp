@@ -1,6 +1,6 @@
-#include "Quillmark/Shell/QuillmarkWebLinks.h"
+#include "Quillmark/Shell/QMXWebLinks.h"
 
-namespace QuillmarkWebLinks {
+namespace QMXWebLinks {
 
 const QList<Link>& all()
 {
@@ -37,4 +37,4 @@ QUrl urlForAction(const QString& action)
     return {};
 }
 
-} // namespace QuillmarkWebLinks
+} // namespace QMXWebLinks

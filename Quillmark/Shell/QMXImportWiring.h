@@ -11,7 +11,7 @@
 
 class MainWindowController;
 
-class QuillmarkImportWiring {
+class QMXImportWiring {
 public:
     // Once at launch: fills each menu bar's Import submenu; its items act on
     // the controller `current` gives at the moment they are chosen.

@@ -8,7 +8,7 @@
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
-#include "Quillmark/Shell/QuillmarkWindowWiring.h"
+#include "Quillmark/Shell/QMXWindowWiring.h"
 #include "Quillmark/Sidebar/QMXSideMenuTableView.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
@@ -81,14 +81,14 @@ QList<QMEntry*> listedEntries(QMXTimeLineViewController& timeline)
 
 } // namespace
 
-TEST(QuillmarkJournalWindow, clicks_and_keys_read_entries_choose_journals_and_open_sign_in)
+TEST(QMXJournalWindow, clicks_and_keys_read_entries_choose_journals_and_open_sign_in)
 {
     QM_REQUIRE_XVFB();
     SharedStore store;
     const Journal harbour = makeJournal(store.context(), QStringLiteral("Harbour"), 1, 4, 3);
     const Journal garden = makeJournal(store.context(), QStringLiteral("Garden"), 2, 2, 5);
     ASSERT_TRUE(store.context().save().ok());
-    QuillmarkWindowWiring::installWindowOpeners();
+    QMXWindowWiring::installWindowOpeners();
 
     QMXPrefs::s().setSelectedJournalIDs(QVariantList());
     MainWindowController controller(nullptr);

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace QuillmarkWebLinks {
+namespace QMXWebLinks {
 
 struct Link {
     QString action;   // "showHelpURL:"
@@ -21,4 +21,4 @@ const QList<Link>& all();
 // The address of a link command; empty for a command that is not a link.
 QUrl urlForAction(const QString& action);
 
-} // namespace QuillmarkWebLinks
+} // namespace QMXWebLinks

@@ -1,9 +1,9 @@
-#include "Quillmark/Shell/QuillmarkJournalWindow.h"
+#include "Quillmark/Shell/QMXJournalWindow.h"
 
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
-#include "Quillmark/Shell/QuillmarkMainMenu.h"
+#include "Quillmark/Shell/QMXMainMenu.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 
@@ -17,35 +17,35 @@
 
 #include <QMenuBar>
 
-bool QuillmarkWindowLock::isAppLocked() const
+bool QMXWindowLock::isAppLocked() const
 {
     return m_manager && m_manager->appLocked();
 }
 
-void QuillmarkWindowLock::lockAppViaPasscode()
+void QMXWindowLock::lockAppViaPasscode()
 {
     if (m_manager)
         m_manager->lockAppViaPasscode();
 }
 
-QuillmarkJournalWindow::QuillmarkJournalWindow(QMXAppLockingManager* lockingManager)
+QMXJournalWindow::QMXJournalWindow(QMXAppLockingManager* lockingManager)
 {
-    auto* lock = new QuillmarkWindowLock(lockingManager);
+    auto* lock = new QMXWindowLock(lockingManager);
     m_controller = new MainWindowController(lock);
     lock->setParent(m_controller);
 }
 
-QuillmarkJournalWindow::QuillmarkJournalWindow(MainWindowController* controller)
+QMXJournalWindow::QMXJournalWindow(MainWindowController* controller)
     : m_controller(controller)
 {
 }
 
-MainWindowController* QuillmarkJournalWindow::controller() const
+MainWindowController* QMXJournalWindow::controller() const
 {
     return m_controller.data();
 }
 
-QuillmarkJournalWindow::~QuillmarkJournalWindow()
+QMXJournalWindow::~QMXJournalWindow()
 {
     // Released after the event that let go of it: the controller may be on
     // the stack below (its own close).
@@ -53,52 +53,52 @@ QuillmarkJournalWindow::~QuillmarkJournalWindow()
         m_controller->deleteLater();
 }
 
-QWidget* QuillmarkJournalWindow::window() const
+QWidget* QMXJournalWindow::window() const
 {
     return m_controller ? m_controller->windowIfLoaded() : nullptr;
 }
 
-void QuillmarkJournalWindow::showWindow()
+void QMXJournalWindow::showWindow()
 {
     if (m_controller)
         m_controller->showWindow();
 }
 
-void QuillmarkJournalWindow::close()
+void QMXJournalWindow::close()
 {
     if (m_controller && m_controller->isWindowLoaded())
         m_controller->close();
 }
 
-void QuillmarkJournalWindow::applyDefaults()
+void QMXJournalWindow::applyDefaults()
 {
     if (!m_controller)
         return;
     m_controller->applyDefaults();
     if (!m_menuPopulated) {
-        QuillmarkMainMenu::populate(m_controller->window()->menuBar());
+        QMXMainMenu::populate(m_controller->window()->menuBar());
         m_menuPopulated = true;
     }
 }
 
-bool QuillmarkJournalWindow::saveDefaultsOnClose() const
+bool QMXJournalWindow::saveDefaultsOnClose() const
 {
     return m_controller && m_controller->saveDefaultsOnClose();
 }
 
-void QuillmarkJournalWindow::setSaveDefaultsOnClose(bool save)
+void QMXJournalWindow::setSaveDefaultsOnClose(bool save)
 {
     if (m_controller)
         m_controller->setSaveDefaultsOnClose(save);
 }
 
-void QuillmarkJournalWindow::placeNextTo(QWidget* window)
+void QMXJournalWindow::placeNextTo(QWidget* window)
 {
     if (m_controller)
         m_controller->placeWindowNextTo(window);
 }
 
-QList<QMJournal*> QuillmarkJournalWindow::selectedJournals() const
+QList<QMJournal*> QMXJournalWindow::selectedJournals() const
 {
     if (!m_controller)
         return {};
@@ -106,29 +106,29 @@ QList<QMJournal*> QuillmarkJournalWindow::selectedJournals() const
     return QList<QMJournal*>(journals.begin(), journals.end());
 }
 
-bool QuillmarkJournalWindow::journalIsSelected(QMJournal* journal) const
+bool QMXJournalWindow::journalIsSelected(QMJournal* journal) const
 {
     return m_controller && m_controller->journalIsSelected(journal);
 }
 
-void QuillmarkJournalWindow::setSelectedJournals(const QList<QMJournal*>& journals)
+void QMXJournalWindow::setSelectedJournals(const QList<QMJournal*>& journals)
 {
     if (m_controller)
         m_controller->setSelectedJournals(journals);
 }
 
-platform::ManagedObjectContext& QuillmarkJournalWindow::context() const
+platform::ManagedObjectContext& QMXJournalWindow::context() const
 {
     return *m_controller->context();
 }
 
-void QuillmarkJournalWindow::applyCriteriaValuesFromURL(const QUrl& url)
+void QMXJournalWindow::applyCriteriaValuesFromURL(const QUrl& url)
 {
     if (m_controller)
         m_controller->criteria()->applyCriteriaValuesFromURLComponents(url);
 }
 
-void QuillmarkJournalWindow::sendToJournalContents(const QString& action)
+void QMXJournalWindow::sendToJournalContents(const QString& action)
 {
     if (!m_controller)
         return;
@@ -138,22 +138,22 @@ void QuillmarkJournalWindow::sendToJournalContents(const QString& action)
         contents->performAction(action, {});
 }
 
-void QuillmarkJournalWindow::changeWorkPaneToTimeline()
+void QMXJournalWindow::changeWorkPaneToTimeline()
 {
     sendToJournalContents(QStringLiteral("changeWorkPaneToTimeline:"));
 }
 
-void QuillmarkJournalWindow::changeWorkPaneToCalendar()
+void QMXJournalWindow::changeWorkPaneToCalendar()
 {
     sendToJournalContents(QStringLiteral("changeWorkPaneToCalendar:"));
 }
 
-void QuillmarkJournalWindow::changeWorkPaneToMaps()
+void QMXJournalWindow::changeWorkPaneToMaps()
 {
     sendToJournalContents(QStringLiteral("changeWorkPaneToMaps:"));
 }
 
-void QuillmarkJournalWindow::setDayViewDate(const QMWallClockDate& date)
+void QMXJournalWindow::setDayViewDate(const QMWallClockDate& date)
 {
     if (!m_controller)
         return;
@@ -161,7 +161,7 @@ void QuillmarkJournalWindow::setDayViewDate(const QMWallClockDate& date)
         selection->setDayViewDate(date);
 }
 
-void QuillmarkJournalWindow::selectOnThisDay(const QMWallClockDate& day)
+void QMXJournalWindow::selectOnThisDay(const QMWallClockDate& day)
 {
     if (!m_controller)
         return;
@@ -170,7 +170,7 @@ void QuillmarkJournalWindow::selectOnThisDay(const QMWallClockDate& day)
         selection->setOnThisDayDate(day);
 }
 
-void QuillmarkJournalWindow::selectEntries(const QList<QMEntry*>& entries)
+void QMXJournalWindow::selectEntries(const QList<QMEntry*>& entries)
 {
     if (!m_controller)
         return;
@@ -178,19 +178,19 @@ void QuillmarkJournalWindow::selectEntries(const QList<QMEntry*>& entries)
         selection->selectEntries(entries);
 }
 
-void QuillmarkJournalWindow::handleReadForEntry(QMEntry* entry)
+void QMXJournalWindow::handleReadForEntry(QMEntry* entry)
 {
     if (m_controller)
         m_controller->rootViewController()->handleReadForEntry(entry);
 }
 
-void QuillmarkJournalWindow::handleEditForEntry(QMEntry* entry)
+void QMXJournalWindow::handleEditForEntry(QMEntry* entry)
 {
     if (m_controller)
         m_controller->rootViewController()->handleEditForEntry(entry);
 }
 
-void QuillmarkJournalWindow::handleNewEntry()
+void QMXJournalWindow::handleNewEntry()
 {
     if (m_controller)
         m_controller->rootViewController()->newEntries().handleNewEntry();

@@ -1,9 +1,9 @@
-#include "Quillmark/Shell/QuillmarkWindowWiring.h"
+#include "Quillmark/Shell/QMXWindowWiring.h"
 
 #include "Quillmark/JournalWindow/QMXContextualJournalMenu.h"
-#include "Quillmark/Shell/QuillmarkEntryWindow.h"
-#include "Quillmark/Shell/QuillmarkJournalWindow.h"
-#include "Quillmark/Shell/QuillmarkJournalWindowManaging.h"
+#include "Quillmark/Shell/QMXEntryWindow.h"
+#include "Quillmark/Shell/QMXJournalWindow.h"
+#include "Quillmark/Shell/QMXJournalWindowManagingAdapter.h"
 #include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
@@ -12,23 +12,23 @@
 
 #include <memory>
 
-void QuillmarkWindowWiring::install(QMXWindowManager& manager)
+void QMXWindowWiring::install(QMXWindowManager& manager)
 {
     manager.setJournalWindowFactory([](QMXAppLockingManager* lockingManager) {
-        return std::make_unique<QuillmarkJournalWindow>(lockingManager);
+        return std::make_unique<QMXJournalWindow>(lockingManager);
     });
     manager.setEntryWindowFactory([](QMXAppLockingManager* lockingManager, QMEntry* entry) {
-        return std::make_unique<QuillmarkEntryWindow>(lockingManager, entry);
+        return std::make_unique<QMXEntryWindow>(lockingManager, entry);
     });
     // The application's manager lives to the end of the process; a later
     // install (tests) replaces the earlier answerer.
-    static std::unique_ptr<QuillmarkJournalWindowManaging> managing;
-    managing = std::make_unique<QuillmarkJournalWindowManaging>(manager);
+    static std::unique_ptr<QMXJournalWindowManagingAdapter> managing;
+    managing = std::make_unique<QMXJournalWindowManagingAdapter>(manager);
     JournalWindowManaging::setShared(managing.get());
     installWindowOpeners();
 }
 
-void QuillmarkWindowWiring::installWindowOpeners()
+void QMXWindowWiring::installWindowOpeners()
 {
     QMXSideMenuJournalCellView::setJournalMenuProvider([](const QList<QMJournal*>& journals, QWidget* parent) -> QMenu* {
         return new QMXContextualJournalMenu(QSet<QMJournal*>(journals.begin(), journals.end()), parent);

@@ -1,18 +1,18 @@
-#include "Quillmark/Shell/QuillmarkJournalWindowManaging.h"
+#include "Quillmark/Shell/QMXJournalWindowManagingAdapter.h"
 
 #include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
-#include "Quillmark/Shell/QuillmarkEntryWindow.h"
-#include "Quillmark/Shell/QuillmarkJournalWindow.h"
+#include "Quillmark/Shell/QMXEntryWindow.h"
+#include "Quillmark/Shell/QMXJournalWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
-MainWindowController* QuillmarkJournalWindowManaging::controllerOf(const QMXManagedJournalWindow* window)
+MainWindowController* QMXJournalWindowManagingAdapter::controllerOf(const QMXManagedJournalWindow* window)
 {
-    const auto* journalWindow = dynamic_cast<const QuillmarkJournalWindow*>(window);
+    const auto* journalWindow = dynamic_cast<const QMXJournalWindow*>(window);
     return journalWindow ? journalWindow->controller() : nullptr;
 }
 
-QMXManagedJournalWindow* QuillmarkJournalWindowManaging::managedWindowOf(const MainWindowController* controller) const
+QMXManagedJournalWindow* QMXJournalWindowManagingAdapter::managedWindowOf(const MainWindowController* controller) const
 {
     if (!controller)
         return nullptr;
@@ -23,40 +23,40 @@ QMXManagedJournalWindow* QuillmarkJournalWindowManaging::managedWindowOf(const M
     return nullptr;
 }
 
-int QuillmarkJournalWindowManaging::indexOfJournalWindowController(const MainWindowController* controller) const
+int QMXJournalWindowManagingAdapter::indexOfJournalWindowController(const MainWindowController* controller) const
 {
     QMXManagedJournalWindow* window = managedWindowOf(controller);
     return window ? m_manager.indexOfJournalWindowController(window) : -1;
 }
 
-void QuillmarkJournalWindowManaging::removeWindowController(MainWindowController* controller)
+void QMXJournalWindowManagingAdapter::removeWindowController(MainWindowController* controller)
 {
     if (QMXManagedJournalWindow* window = managedWindowOf(controller))
         m_manager.removeWindowController(window);
 }
 
-MainWindowController* QuillmarkJournalWindowManaging::addMainWindowController()
+MainWindowController* QMXJournalWindowManagingAdapter::addMainWindowController()
 {
     return controllerOf(m_manager.addMainWindowController());
 }
 
-MainWindowController* QuillmarkJournalWindowManaging::defaultController()
+MainWindowController* QMXJournalWindowManagingAdapter::defaultController()
 {
     return controllerOf(m_manager.defaultController());
 }
 
-MainWindowController* QuillmarkJournalWindowManaging::addNewSinglePaneWindowNextToWindow(
+MainWindowController* QMXJournalWindowManagingAdapter::addNewSinglePaneWindowNextToWindow(
     QWidget* window, const QList<QMJournal*>& journals)
 {
     return controllerOf(m_manager.addNewSinglePaneWindowNextToWindow(window, journals));
 }
 
-bool QuillmarkJournalWindowManaging::showSinglePaneWindowForEntry(QMEntry* entry, int displayMode)
+bool QMXJournalWindowManagingAdapter::showSinglePaneWindowForEntry(QMEntry* entry, int displayMode)
 {
     QMXManagedEntryWindow* window = entry ? m_manager.showSinglePaneWindowForEntry(entry) : nullptr;
     if (!window)
         return false;
-    if (auto* own = dynamic_cast<QuillmarkEntryWindow*>(window); own && own->controller())
+    if (auto* own = dynamic_cast<QMXEntryWindow*>(window); own && own->controller())
         own->controller()->setDisplayMode(displayMode);
     return true;
 }

@@ -18,9 +18,9 @@ class QMXAppLockingManager;
 
 // MainWindowLockManager over the application's locking manager; a child of
 // the controller that asks it, so it lives as long as that one.
-class QuillmarkWindowLock : public QObject, public MainWindowLockManager {
+class QMXWindowLock : public QObject, public MainWindowLockManager {
 public:
-    explicit QuillmarkWindowLock(QMXAppLockingManager* manager, QObject* parent = nullptr)
+    explicit QMXWindowLock(QMXAppLockingManager* manager, QObject* parent = nullptr)
         : QObject(parent)
         , m_manager(manager)
     {
@@ -32,13 +32,13 @@ private:
     QMXAppLockingManager* m_manager;
 };
 
-class QuillmarkJournalWindow : public QMXManagedJournalWindow {
+class QMXJournalWindow : public QMXManagedJournalWindow {
 public:
     // A window controller on the shared main context.
-    explicit QuillmarkJournalWindow(QMXAppLockingManager* lockingManager);
+    explicit QMXJournalWindow(QMXAppLockingManager* lockingManager);
     // Over a given controller (taken over), for tests on their own context.
-    explicit QuillmarkJournalWindow(MainWindowController* controller);
-    ~QuillmarkJournalWindow() override;
+    explicit QMXJournalWindow(MainWindowController* controller);
+    ~QMXJournalWindow() override;
 
     // Out of line: the controller class is only declared here.
     MainWindowController* controller() const;

@@ -5,7 +5,7 @@
 #include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
 
 #include "Quillmark/JournalWindow/QMXContextualJournalMenu.h"
-#include "Quillmark/Shell/QuillmarkWindowWiring.h"
+#include "Quillmark/Shell/QMXWindowWiring.h"
 #include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 
 #include "QMXKit/Account/QMXLoginWindowController.h"
@@ -17,7 +17,7 @@ using namespace journalwindowtest;
 
 namespace {
 
-class QuillmarkWindowWiringTest : public JournalWindowFixture {
+class QMXWindowWiringTest : public JournalWindowFixture {
 protected:
     void TearDown() override
     {
@@ -29,9 +29,9 @@ protected:
     }
 };
 
-TEST_F(QuillmarkWindowWiringTest, journal_rows_get_the_journal_context_menu_of_their_journals)
+TEST_F(QMXWindowWiringTest, journal_rows_get_the_journal_context_menu_of_their_journals)
 {
-    QuillmarkWindowWiring::installWindowOpeners();
+    QMXWindowWiring::installWindowOpeners();
     const auto& provider = QMXSideMenuJournalCellView::journalMenuProvider();
     ASSERT_TRUE(provider);
     QWidget parent;
@@ -44,10 +44,10 @@ TEST_F(QuillmarkWindowWiringTest, journal_rows_get_the_journal_context_menu_of_t
     EXPECT_EQ(qobject_cast<QMXContextualJournalMenu*>(both.get())->sortMenu(), nullptr);
 }
 
-TEST_F(QuillmarkWindowWiringTest, the_kits_sign_in_requests_open_the_sign_in_window)
+TEST_F(QMXWindowWiringTest, the_kits_sign_in_requests_open_the_sign_in_window)
 {
     EXPECT_EQ(QMXLoginWindowController::existingController(), nullptr);
-    QuillmarkWindowWiring::installWindowOpeners();
+    QMXWindowWiring::installWindowOpeners();
     ASSERT_TRUE(QMXNetServicesDesktop::openSignInWindow());
     settle();
     QMXLoginWindowController* login = QMXLoginWindowController::existingController();

@@ -12,10 +12,10 @@
 
 class QMXAppLockingManager;
 
-class QuillmarkEntryWindow : public QMXManagedEntryWindow {
+class QMXEntryWindow : public QMXManagedEntryWindow {
 public:
-    QuillmarkEntryWindow(QMXAppLockingManager* lockingManager, QMEntry* entry);
-    ~QuillmarkEntryWindow() override;
+    QMXEntryWindow(QMXAppLockingManager* lockingManager, QMEntry* entry);
+    ~QMXEntryWindow() override;
 
     QMXSingleEntryWindowController* controller() const { return m_controller.data(); }
 

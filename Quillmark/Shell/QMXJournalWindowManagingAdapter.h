@@ -1,6 +1,6 @@
 #pragma once
 // JournalWindowManaging over the application's window manager: a journal
-// window controller is found through the QuillmarkJournalWindow that holds
+// window controller is found through the QMXJournalWindow that holds
 // it, and new windows come from the manager's journal-window factory.
 //
 // Main thread only.
@@ -10,9 +10,9 @@
 class QMXManagedJournalWindow;
 class QMXWindowManager;
 
-class QuillmarkJournalWindowManaging : public JournalWindowManaging {
+class QMXJournalWindowManagingAdapter : public JournalWindowManaging {
 public:
-    explicit QuillmarkJournalWindowManaging(QMXWindowManager& manager)
+    explicit QMXJournalWindowManagingAdapter(QMXWindowManager& manager)
         : m_manager(manager)
     {
     }

@@ -1,9 +1,9 @@
-#include "Quillmark/Shell/QuillmarkMainMenu.h"
+#include "Quillmark/Shell/QMXMainMenu.h"
 
 #include "Quillmark/Developer/QuillmarkDeveloperMenu.h"
-#include "Quillmark/Shell/QuillmarkAppCommands.h"
+#include "Quillmark/Shell/QMXAppCommands.h"
+#include "Quillmark/Shell/QMXWebLinks.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
-#include "Quillmark/Shell/QuillmarkWebLinks.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -30,15 +30,15 @@ QString menuText(const char* text)
 const char* const importMenuName = "QuillmarkImportMenu";
 const char* const exportMenuName = "QuillmarkExportMenu";
 
-QuillmarkMainMenu::SubmenuBuilder& importBuilder()
+QMXMainMenu::SubmenuBuilder& importBuilder()
 {
-    static QuillmarkMainMenu::SubmenuBuilder builder;
+    static QMXMainMenu::SubmenuBuilder builder;
     return builder;
 }
 
-QuillmarkMainMenu::SubmenuBuilder& exportBuilder()
+QMXMainMenu::SubmenuBuilder& exportBuilder()
 {
-    static QuillmarkMainMenu::SubmenuBuilder builder;
+    static QMXMainMenu::SubmenuBuilder builder;
     return builder;
 }
 
@@ -48,9 +48,9 @@ QList<QPointer<QMenuBar>>& populatedBars()
     return bars;
 }
 
-QuillmarkAppCommands* commands()
+QMXAppCommands* commands()
 {
-    return QuillmarkAppCommands::of(QuillmarkAppDelegate::instance());
+    return QMXAppCommands::of(QuillmarkAppDelegate::instance());
 }
 
 QAction* command(QMenu* menu, const QString& selector, const QString& title, const QKeySequence& shortcut = {})
@@ -68,7 +68,7 @@ QMenu* submenu(const QMenuBar* bar, const char* name)
 void rebuildTemplateMenu(QMenu* templates)
 {
     templates->clear();
-    QuillmarkAppCommands* appCommands = commands();
+    QMXAppCommands* appCommands = commands();
     if (!appCommands)
         return;
     for (QMTemplate* entryTemplate : appCommands->templatesForMenu()) {
@@ -81,14 +81,14 @@ void rebuildTemplateMenu(QMenu* templates)
 
 void updateFileMenu(QAction* first, QAction* second, QMenu* templates, QMenu* import, QMenu* exports)
 {
-    const QList<QuillmarkAppCommands::NewEntryItem> items
-        = QuillmarkAppCommands::newEntryItems(QMXPrefs::sharedPrefs().shouldOpenEntryInNewWindow());
+    const QList<QMXAppCommands::NewEntryItem> items
+        = QMXAppCommands::newEntryItems(QMXPrefs::sharedPrefs().shouldOpenEntryInNewWindow());
     first->setText(items[0].title);
     platform::setCommandActionSelector(first, items[0].action);
     second->setText(items[1].title);
     platform::setCommandActionSelector(second, items[1].action);
     rebuildTemplateMenu(templates);
-    QuillmarkAppCommands* appCommands = commands();
+    QMXAppCommands* appCommands = commands();
     const bool usable = appCommands && appCommands->exportImportEnabled();
     import->menuAction()->setEnabled(usable && !import->isEmpty());
     exports->menuAction()->setEnabled(usable && !exports->isEmpty());
@@ -142,7 +142,7 @@ void buildViewMenu(QMenuBar* bar)
     command(view, QStringLiteral("defaultFontSize:"), menuText("Default Text Size"), QKeySequence(Qt::CTRL | Qt::Key_0));
     command(view, QStringLiteral("showFonts:"), menuText("Fonts…"));
     QObject::connect(view, &QMenu::aboutToShow, view, [journals] {
-        if (QuillmarkAppCommands* appCommands = commands())
+        if (QMXAppCommands* appCommands = commands())
             journals->setText(appCommands->journalsToggleTitle());
     });
     CommandRouter::shared().attachMenu(view);
@@ -162,9 +162,9 @@ void buildJournalMenu(QMenuBar* bar)
 void buildHelpMenu(QMenuBar* bar)
 {
     QMenu* help = bar->addMenu(menuText("&Help"));
-    const QList<QuillmarkWebLinks::Link>& links = QuillmarkWebLinks::all();
+    const QList<QMXWebLinks::Link>& links = QMXWebLinks::all();
     for (int index = 0; index < links.size(); ++index) {
-        const QuillmarkWebLinks::Link& link = links[index];
+        const QMXWebLinks::Link& link = links[index];
         // Guides, then the product's pages, then the legal ones.
         if (link.action == QStringLiteral("showWebsiteURL:") || link.action == QStringLiteral("showAcknowledgementsURL:"))
             help->addSeparator();
@@ -178,7 +178,7 @@ void buildHelpMenu(QMenuBar* bar)
 
 } // namespace
 
-void QuillmarkMainMenu::populate(QMenuBar* menuBar)
+void QMXMainMenu::populate(QMenuBar* menuBar)
 {
     if (!menuBar)
         return;
@@ -193,17 +193,17 @@ void QuillmarkMainMenu::populate(QMenuBar* menuBar)
     bars.append(menuBar);
 }
 
-QMenu* QuillmarkMainMenu::importMenu(const QMenuBar* menuBar)
+QMenu* QMXMainMenu::importMenu(const QMenuBar* menuBar)
 {
     return submenu(menuBar, importMenuName);
 }
 
-QMenu* QuillmarkMainMenu::exportMenu(const QMenuBar* menuBar)
+QMenu* QMXMainMenu::exportMenu(const QMenuBar* menuBar)
 {
     return submenu(menuBar, exportMenuName);
 }
 
-void QuillmarkMainMenu::setImportMenuBuilder(SubmenuBuilder builder)
+void QMXMainMenu::setImportMenuBuilder(SubmenuBuilder builder)
 {
     importBuilder() = std::move(builder);
     for (const QPointer<QMenuBar>& bar : populatedBars()) {
@@ -214,7 +214,7 @@ void QuillmarkMainMenu::setImportMenuBuilder(SubmenuBuilder builder)
     }
 }
 
-void QuillmarkMainMenu::setExportMenuBuilder(SubmenuBuilder builder)
+void QMXMainMenu::setExportMenuBuilder(SubmenuBuilder builder)
 {
     exportBuilder() = std::move(builder);
     for (const QPointer<QMenuBar>& bar : populatedBars()) {

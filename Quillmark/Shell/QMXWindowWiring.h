@@ -1,6 +1,6 @@
 #pragma once
 // Connects the journal window to the application at start: the window
-// manager's journal-window factory makes QuillmarkJournalWindows, the
+// manager's journal-window factory makes QMXJournalWindows, the
 // journal windows reach the manager through JournalWindowManaging, the
 // sidebar's journal rows get the journal context menu, and the sign-in
 // window opens from wherever the kit asks for it.
@@ -9,7 +9,7 @@
 
 class QMXWindowManager;
 
-class QuillmarkWindowWiring {
+class QMXWindowWiring {
 public:
     static void install(QMXWindowManager& manager);
     // The process-wide openers alone (part of install).

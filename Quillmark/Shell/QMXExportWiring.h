@@ -12,7 +12,7 @@
 class MainWindowController;
 class QMenu;
 
-class QuillmarkExportWiring {
+class QMXExportWiring {
 public:
     // Once at launch; the items act on the controller `current` gives when
     // they are chosen.

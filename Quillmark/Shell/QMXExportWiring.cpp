@@ -1,8 +1,8 @@
-#include "Quillmark/Shell/QuillmarkExportWiring.h"
+#include "Quillmark/Shell/QMXExportWiring.h"
 
 #include "Quillmark/Export/QuillmarkExportFiles.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
-#include "Quillmark/Shell/QuillmarkMainMenu.h"
+#include "Quillmark/Shell/QMXMainMenu.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
 
@@ -14,12 +14,12 @@
 #include <QPointer>
 #include <QStandardPaths>
 
-void QuillmarkExportWiring::install(std::function<MainWindowController*()> current)
+void QMXExportWiring::install(std::function<MainWindowController*()> current)
 {
-    QuillmarkMainMenu::setExportMenuBuilder([current](QMenu* menu) { addItems(menu, current); });
+    QMXMainMenu::setExportMenuBuilder([current](QMenu* menu) { addItems(menu, current); });
 }
 
-void QuillmarkExportWiring::addItems(QMenu* menu, const std::function<MainWindowController*()>& current)
+void QMXExportWiring::addItems(QMenu* menu, const std::function<MainWindowController*()>& current)
 {
     QAction* text = menu->addAction(QMCoreLocalizedString(QStringLiteral("Plain Text…"), QStringLiteral("Export menu item")));
     text->setObjectName(QStringLiteral("QuillmarkExportPlainText"));
@@ -29,7 +29,7 @@ void QuillmarkExportWiring::addItems(QMenu* menu, const std::function<MainWindow
     QObject::connect(page, &QAction::triggered, menu, [current] { exportEntries(current ? current() : nullptr, Format::htmlPage); });
 }
 
-QString QuillmarkExportWiring::suggestedFileName(const QString& name, Format format)
+QString QMXExportWiring::suggestedFileName(const QString& name, Format format)
 {
     QString base = name.trimmed();
     // A journal's name may hold characters a file name cannot.
@@ -39,7 +39,7 @@ QString QuillmarkExportWiring::suggestedFileName(const QString& name, Format for
     return base + (format == Format::plainText ? QStringLiteral(".txt") : QStringLiteral(".html"));
 }
 
-void QuillmarkExportWiring::exportEntries(MainWindowController* controller, Format format)
+void QMXExportWiring::exportEntries(MainWindowController* controller, Format format)
 {
     if (!controller || !controller->context())
         return;

@@ -2,7 +2,7 @@
 // The main menu of every window of the application: File, Edit, View,
 // Journal and Help, each item a command of the router, so the menu, its
 // shortcut and whoever performs the command agree. The application
-// delegate's commands (QuillmarkAppCommands) validate most of them.
+// delegate's commands (QMXAppCommands) validate most of them.
 //
 // Each time the File menu opens, its two new-entry items swap titles and
 // commands as the "open entries in a new window" preference says (their
@@ -21,7 +21,7 @@
 class QMenu;
 class QMenuBar;
 
-class QuillmarkMainMenu {
+class QMXMainMenu {
 public:
     using SubmenuBuilder = std::function<void(QMenu* submenu)>;
 
