@@ -1,10 +1,10 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 
 #include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
-#include "Quillmark/JournalWindow/JournalWindowManaging.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
-#include "Quillmark/JournalWindow/MainWindowLockManager.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
+#include "Quillmark/JournalWindow/QMXMainWindowLockManager.h"
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
 
@@ -43,7 +43,7 @@ platform::ManagedObjectContext* qmSharedMainContext()
 
 } // namespace
 
-MainWindowController::MainWindowController(MainWindowLockManager* lockManager, platform::ManagedObjectContext* context,
+MainWindowController::MainWindowController(QMXMainWindowLockManager* lockManager, platform::ManagedObjectContext* context,
                                            QObject* parent)
     : platform::WindowController(parent)
     , m_lockManager(lockManager)
@@ -113,7 +113,7 @@ platform::Window* MainWindowController::loadWindow()
     m_titleObserver = platform::NotificationCenter::defaultCenter().addObserver(
         QMFilteredEntriesCriteriaChangedNotification, nullptr, {},
         [this](const platform::Notification&) { setWindowTitleFromJournals(); });
-    JournalWindowManaging* manager = JournalWindowManaging::shared();
+    QMXJournalWindowManaging* manager = QMXJournalWindowManaging::shared();
     const int index = manager ? std::max(0, manager->indexOfJournalWindowController(this)) : 0;
     window->setObjectName(QStringLiteral("Root window %1").arg(index));
     return window;
@@ -156,7 +156,7 @@ void MainWindowController::windowWillClose()
     // After the close has been handled, not inside it.
     QPointer<MainWindowController> weakSelf(this);
     platform::DispatchQueue::main().async([weakSelf] {
-        JournalWindowManaging* manager = JournalWindowManaging::shared();
+        QMXJournalWindowManaging* manager = QMXJournalWindowManaging::shared();
         if (weakSelf && manager)
             manager->removeWindowController(weakSelf.data());
     });

@@ -5,7 +5,7 @@
 // selected journals, e-mails entries, and hands entry commands to the root
 // view controller. Several journal windows may be open; each has its own
 // filter. The window manager creates, lists and removes them
-// (JournalWindowManaging).
+// (QMXJournalWindowManaging).
 //
 // Main thread only.
 
@@ -24,7 +24,7 @@
 #include <memory>
 
 class JournalWindowRootViewController;
-class MainWindowLockManager;
+class QMXMainWindowLockManager;
 class QMEntry;
 class QMXMainToolbar;
 class QMFilteredEntriesCriteria;
@@ -41,7 +41,7 @@ class MainWindowController : public platform::WindowController, public QMXFilter
 public:
     // `lockManager` may be null (never locked); `context` defaults to the
     // shared data model's main context. No window is made here.
-    explicit MainWindowController(MainWindowLockManager* lockManager,
+    explicit MainWindowController(QMXMainWindowLockManager* lockManager,
                                   platform::ManagedObjectContext* context = nullptr, QObject* parent = nullptr);
     ~MainWindowController() override;
 
@@ -100,7 +100,7 @@ private:
     // The toolbar's switcher and the list column's pane follow each other.
     void connectToolbarToJournalContents();
 
-    MainWindowLockManager* m_lockManager;
+    QMXMainWindowLockManager* m_lockManager;
     platform::ManagedObjectContext* m_context;
     JournalWindowRootViewController* m_rootViewController = nullptr;
     QMXMainToolbar* m_toolbar = nullptr;

@@ -4,9 +4,9 @@
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 #include "Quillmark/EntryEvents/QMXJournalTemplate.h"
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
-#include "Quillmark/JournalWindow/JournalWindowManaging.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
 #include "Quillmark/JournalWindow/QMXSortJournalMenu.h"
 
 #include "QMXKit/Logging/QMXLog.h"
@@ -82,7 +82,7 @@ QMEntry* QMXContextualJournalMenu::handleAddEntry()
     // A failed save leaves the entry to the editor's next save.
     (void)m_context->save();
     QMXTrackNewEntry(entry, true);
-    JournalWindowManaging* manager = JournalWindowManaging::shared();
+    QMXJournalWindowManaging* manager = QMXJournalWindowManaging::shared();
     if (QMXPrefs::s().shouldOpenEntryInNewWindow()) {
         if (manager)
             manager->showSinglePaneWindowForEntry(entry, QMXEntryDisplayModeEditing);
@@ -98,7 +98,7 @@ void QMXContextualJournalMenu::handleOpenJournalInNewWindow()
     if (m_journals.isEmpty() || !m_context)
         return;
     QWidget* keyWindow = platform::CommandRouter::keyWindow();
-    JournalWindowManaging* manager = JournalWindowManaging::shared();
+    QMXJournalWindowManaging* manager = QMXJournalWindowManaging::shared();
     if (!keyWindow || !manager)
         return;
     QList<QMJournal*> journals;

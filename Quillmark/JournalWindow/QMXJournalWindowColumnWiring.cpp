@@ -2,10 +2,10 @@
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
-#include "Quillmark/JournalWindow/JournalWindowManaging.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalWindowEntryCommands.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
@@ -71,7 +71,7 @@ void connectSideMenu(JournalWindowRootViewController& root)
                                                       const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet) {
         if (!weakRoot || !entry)
             return;
-        JournalWindowManaging* manager = JournalWindowManaging::shared();
+        QMXJournalWindowManaging* manager = QMXJournalWindowManaging::shared();
         if (manager && manager->showSinglePaneWindowForEntry(entry, QMXEntryDisplayModeEditing)
             && QMXOpenedFiles::loadIntoEntryWindow(QMXWindowManager::shared(), entry, results, sheet))
             return;

@@ -1,9 +1,9 @@
 #include "Quillmark/JournalWindow/QMXJournalWindowEntryCommands.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
-#include "Quillmark/JournalWindow/JournalWindowManaging.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/EntryActions/QMXDeleteEntriesConfirmationAlert.h"
@@ -100,7 +100,7 @@ void QMXJournalWindowEntryCommands::toggleFavoriteForSelectedEntries()
 
 void QMXJournalWindowEntryCommands::handleNewWindowForJournal(QMJournal* journal)
 {
-    JournalWindowManaging* manager = JournalWindowManaging::shared();
+    QMXJournalWindowManaging* manager = QMXJournalWindowManaging::shared();
     MainWindowController* controller = manager ? manager->addMainWindowController() : nullptr;
     if (!controller)
         return;
@@ -125,7 +125,7 @@ void QMXJournalWindowEntryCommands::handleOpenEntryInNewWindow(QMEntry* entry)
         display->setDisplayMode(QMXEntryDisplayModeReading);
     if (!entry)
         return;
-    JournalWindowManaging* manager = JournalWindowManaging::shared();
+    QMXJournalWindowManaging* manager = QMXJournalWindowManaging::shared();
     if (manager && manager->showSinglePaneWindowForEntry(entry, QMXEntryDisplayModeReading))
         return;
     // Without entry windows the entry opens in this window's detail column.

@@ -4,7 +4,7 @@
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 #include "Quillmark/EntryEvents/QMXJournalTemplate.h"
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
-#include "Quillmark/JournalWindow/JournalWindowManaging.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 
@@ -112,7 +112,7 @@ void QMXJournalWindowNewEntries::handleNewEntryInNewWindow()
     QMXApplyJournalTemplate(entry);
     saveIfPossible(*m_filter->context());
     QMXTrackNewEntry(entry, true);
-    if (JournalWindowManaging* manager = JournalWindowManaging::shared())
+    if (QMXJournalWindowManaging* manager = QMXJournalWindowManaging::shared())
         manager->showSinglePaneWindowForEntry(entry, QMXEntryDisplayModeEditing);
     QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("handleNewEntryInNewWindow"));
 }

@@ -7,7 +7,7 @@
 //
 // Main thread only.
 
-#include "Quillmark/JournalWindow/MainWindowLockManager.h"
+#include "Quillmark/JournalWindow/QMXMainWindowLockManager.h"
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 
 #include <QObject>
@@ -16,9 +16,9 @@
 class MainWindowController;
 class QMXAppLockingManager;
 
-// MainWindowLockManager over the application's locking manager; a child of
+// QMXMainWindowLockManager over the application's locking manager; a child of
 // the controller that asks it, so it lives as long as that one.
-class QMXWindowLock : public QObject, public MainWindowLockManager {
+class QMXWindowLock : public QObject, public QMXMainWindowLockManager {
 public:
     explicit QMXWindowLock(QMXAppLockingManager* manager, QObject* parent = nullptr)
         : QObject(parent)

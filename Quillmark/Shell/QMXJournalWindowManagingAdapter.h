@@ -1,16 +1,16 @@
 #pragma once
-// JournalWindowManaging over the application's window manager: a journal
+// QMXJournalWindowManaging over the application's window manager: a journal
 // window controller is found through the QMXJournalWindow that holds
 // it, and new windows come from the manager's journal-window factory.
 //
 // Main thread only.
 
-#include "Quillmark/JournalWindow/JournalWindowManaging.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
 
 class QMXManagedJournalWindow;
 class QMXWindowManager;
 
-class QMXJournalWindowManagingAdapter : public JournalWindowManaging {
+class QMXJournalWindowManagingAdapter : public QMXJournalWindowManaging {
 public:
     explicit QMXJournalWindowManagingAdapter(QMXWindowManager& manager)
         : m_manager(manager)

@@ -24,7 +24,7 @@ void QMXWindowWiring::install(QMXWindowManager& manager)
     // install (tests) replaces the earlier answerer.
     static std::unique_ptr<QMXJournalWindowManagingAdapter> managing;
     managing = std::make_unique<QMXJournalWindowManagingAdapter>(manager);
-    JournalWindowManaging::setShared(managing.get());
+    QMXJournalWindowManaging::setShared(managing.get());
     installWindowOpeners();
 }
 

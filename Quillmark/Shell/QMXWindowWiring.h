@@ -1,7 +1,7 @@
 #pragma once
 // Connects the journal window to the application at start: the window
 // manager's journal-window factory makes QMXJournalWindows, the
-// journal windows reach the manager through JournalWindowManaging, the
+// journal windows reach the manager through QMXJournalWindowManaging, the
 // sidebar's journal rows get the journal context menu, and the sign-in
 // window opens from wherever the kit asks for it.
 //

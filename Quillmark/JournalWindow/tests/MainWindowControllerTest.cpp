@@ -3,10 +3,10 @@
 
 #include "JournalWindowTestSupport.h"
 
-#include "Quillmark/JournalWindow/JournalWindowManaging.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
 #include "Quillmark/Sidebar/QMXSideMenuTableView.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
@@ -90,7 +90,7 @@ public:
 };
 
 // A window manager that lists the windows it made and what it was asked.
-class FakeWindowManager : public JournalWindowManaging {
+class FakeWindowManager : public QMXJournalWindowManaging {
 public:
     explicit FakeWindowManager(QMManagedObjectContext& context) : m_context(context) { }
     int indexOfJournalWindowController(const MainWindowController* controller) const override
@@ -134,7 +134,7 @@ private:
 TEST_F(MainWindowControllerTest, windows_of_the_window_manager_are_named_by_place_and_removed_after_closing)
 {
     FakeWindowManager manager(context());
-    JournalWindowManaging::setShared(&manager);
+    QMXJournalWindowManaging::setShared(&manager);
     MainWindowController& first = restoredController();
     manager.listed.push_back(&first);
     MainWindowController* second = manager.addMainWindowController();
@@ -161,7 +161,7 @@ TEST_F(MainWindowControllerTest, windows_of_the_window_manager_are_named_by_plac
     EXPECT_TRUE(manager.removed.isEmpty()) << "not inside the close";
     settle();
     EXPECT_EQ(manager.removed, QList<MainWindowController*>{ second });
-    JournalWindowManaging::setShared(nullptr);
+    QMXJournalWindowManaging::setShared(nullptr);
 }
 
 TEST_F(MainWindowControllerTest, the_first_window_shows_the_default_journal)

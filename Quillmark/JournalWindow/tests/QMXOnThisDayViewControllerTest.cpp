@@ -5,8 +5,8 @@
 #include "JournalWindowTestSupport.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
-#include "Quillmark/JournalWindow/JournalWindowManaging.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
 #include "Quillmark/MultipleEntries/QMXMultiEntryHeaderViews.h"
 #include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
 #include "Quillmark/OnThisDay/QMXOnThisDayViewController.h"
@@ -24,7 +24,7 @@ namespace otdviewtest {
 using Kind = QMIOnThisDaySection::Kind;
 
 // Records the entries asked to open in windows of their own.
-class EntryWindowRecorder : public JournalWindowManaging {
+class EntryWindowRecorder : public QMXJournalWindowManaging {
 public:
     int indexOfJournalWindowController(const MainWindowController*) const override { return -1; }
     void removeWindowController(MainWindowController*) override {}
@@ -44,8 +44,8 @@ public:
 
 // The process's window manager for one test.
 struct SharedWindowManager {
-    explicit SharedWindowManager(JournalWindowManaging* manager) { JournalWindowManaging::setShared(manager); }
-    ~SharedWindowManager() { JournalWindowManaging::setShared(nullptr); }
+    explicit SharedWindowManager(QMXJournalWindowManaging* manager) { QMXJournalWindowManaging::setShared(manager); }
+    ~SharedWindowManager() { QMXJournalWindowManaging::setShared(nullptr); }
 };
 
 class QMXOnThisDayViewControllerTest : public JournalWindowFixture {

@@ -53,7 +53,7 @@ protected:
             return std::make_unique<QMXJournalWindow>(controller);
         });
         managing = std::make_unique<QMXJournalWindowManagingAdapter>(*manager);
-        JournalWindowManaging::setShared(managing.get());
+        QMXJournalWindowManaging::setShared(managing.get());
     }
     void TearDown() override
     {
@@ -61,7 +61,7 @@ protected:
             window->setSaveDefaultsOnClose(false);
         manager->removeAllControllers();
         settleAndRelease();
-        JournalWindowManaging::setShared(nullptr);
+        QMXJournalWindowManaging::setShared(nullptr);
         managing.reset();
         manager.reset();
         settle();

@@ -5,9 +5,9 @@
 //
 // Main thread only.
 
-class MainWindowLockManager {
+class QMXMainWindowLockManager {
 public:
-    virtual ~MainWindowLockManager() = default;
+    virtual ~QMXMainWindowLockManager() = default;
     virtual bool isAppLocked() const = 0;
     virtual void lockAppViaPasscode() = 0;
 };

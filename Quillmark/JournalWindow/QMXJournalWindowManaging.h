@@ -14,9 +14,9 @@ class QMEntry;
 class QMJournal;
 class QWidget;
 
-class JournalWindowManaging {
+class QMXJournalWindowManaging {
 public:
-    virtual ~JournalWindowManaging() = default;
+    virtual ~QMXJournalWindowManaging() = default;
 
     // The controller's position among the open journal windows; -1 when it
     // is not listed.
@@ -36,9 +36,9 @@ public:
     // its entry display into `displayMode`; false when there is none.
     virtual bool showSinglePaneWindowForEntry(QMEntry* entry, int displayMode) = 0;
 
-    static JournalWindowManaging* shared() { return s_shared; }
-    static void setShared(JournalWindowManaging* manager) { s_shared = manager; }
+    static QMXJournalWindowManaging* shared() { return s_shared; }
+    static void setShared(QMXJournalWindowManaging* manager) { s_shared = manager; }
 
 private:
-    static inline JournalWindowManaging* s_shared = nullptr;
+    static inline QMXJournalWindowManaging* s_shared = nullptr;
 };
