@@ -2,8 +2,8 @@
 
 #include "Quillmark/Errors/QMXPresentError.h"
 #include "Quillmark/Import/ImportAccessoryViewController.h"
-#include "Quillmark/Import/MainWindowControllerImport.h"
 #include "Quillmark/Import/QMXCSVImportErrorText.h"
+#include "Quillmark/Import/QMXMainWindowControllerImport.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 
 #include "QMXKit/Logging/QMXLog.h"
@@ -87,14 +87,14 @@ void QMXMenuImportJournal::itemSelected(QAction* item)
     if (!controller)
         return;
     const auto importerClass = JournalImporterClass(item->data().toInt());
-    MainWindowControllerImport::of(*controller).showImportJournalOpenPanelWithDefaultImporter(importerClass);
+    QMXMainWindowControllerImport::of(*controller).showImportJournalOpenPanelWithDefaultImporter(importerClass);
 }
 
 void QMXMenuImportJournal::classicApp()
 {
     MainWindowController* controller = m_mainWinControllerBlock ? m_mainWinControllerBlock() : nullptr;
     if (controller)
-        MainWindowControllerImport::of(*controller).importFromQuillmarkClassic();
+        QMXMainWindowControllerImport::of(*controller).importFromQuillmarkClassic();
 }
 
 void QMXMenuImportJournal::jsonImportSelected()

@@ -1,6 +1,6 @@
 #include "Quillmark/Shell/QMXImportWiring.h"
 
-#include "Quillmark/Import/MainWindowControllerImport.h"
+#include "Quillmark/Import/QMXMainWindowControllerImport.h"
 #include "Quillmark/Import/QMXMenuImportJournal.h"
 #include "Quillmark/Shell/QMXJournalWindow.h"
 #include "Quillmark/Shell/QMXMainMenu.h"
@@ -31,6 +31,6 @@ bool QMXImportWiring::presentMigrationSheetForPackage(const QString& packagePath
     MainWindowController* controller = currentMainWindowController();
     if (!controller)
         return false;
-    MainWindowControllerImport::of(*controller).importFromQuillmarkClassicWithFileURL(QUrl::fromLocalFile(packagePath));
+    QMXMainWindowControllerImport::of(*controller).importFromQuillmarkClassicWithFileURL(QUrl::fromLocalFile(packagePath));
     return true;
 }

@@ -5,8 +5,8 @@
 #include "Quillmark/Migration/tests/ImportTestFixture.h"
 
 #include "Quillmark/Import/ImportAccessoryViewController.h"
-#include "Quillmark/Import/MainWindowControllerImport.h"
 #include "Quillmark/Import/QMXCSVImportErrorText.h"
+#include "Quillmark/Import/QMXMainWindowControllerImport.h"
 #include "Quillmark/Import/QMXMenuImportJournal.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Migration/QMXDataMigrationSheetController.h"
@@ -268,7 +268,7 @@ TEST_F(ImportMenu, cancel_on_the_progress_sheet_stops_the_importer_and_reports_n
 TEST_F(ImportMenu, a_chosen_folder_that_is_no_legacy_journal_ends_in_the_migrators_error)
 {
     const QString missing = QDir(folder).filePath(QStringLiteral("Missing.quillmark"));
-    MainWindowControllerImport::of(*controller).importFromQuillmarkClassicWithFileURL(QUrl::fromLocalFile(missing));
+    QMXMainWindowControllerImport::of(*controller).importFromQuillmarkClassicWithFileURL(QUrl::fromLocalFile(missing));
     QMXDataMigrationSheetController* sheet = nullptr;
     ASSERT_TRUE(runUntil([&] { return (sheet = qobject_cast<QMXDataMigrationSheetController*>(attached())) != nullptr; }));
     EXPECT_FALSE(sheet->passwordField()->isVisibleTo(sheet));

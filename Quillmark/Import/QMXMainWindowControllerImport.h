@@ -25,13 +25,13 @@ class QMXDataMigrationSheetController;
 class QMXLegacyMigration;
 class QMXLockPasswordStore;
 
-class MainWindowControllerImport : public QObject, public ImportSheetControllerDelegate {
+class QMXMainWindowControllerImport : public QObject, public ImportSheetControllerDelegate {
     Q_OBJECT
 public:
     using MigrationCompletion = std::function<void(platform::ModalResponse response)>;
 
-    static MainWindowControllerImport& of(MainWindowController& controller);
-    ~MainWindowControllerImport() override;
+    static QMXMainWindowControllerImport& of(MainWindowController& controller);
+    ~QMXMainWindowControllerImport() override;
 
     // "Import Journal": a file panel with the format chooser as a sheet on
     // the window; a confirmed file goes to importFromURL.
@@ -64,7 +64,7 @@ public:
                                       LockPasswordStoreFactory lockPasswords);
 
 private:
-    explicit MainWindowControllerImport(MainWindowController& controller);
+    explicit QMXMainWindowControllerImport(MainWindowController& controller);
     QFileDialog* makePanel(const QString& title);
     void letGoOfImportController();
 

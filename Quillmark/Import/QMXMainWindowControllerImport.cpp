@@ -1,4 +1,4 @@
-#include "Quillmark/Import/MainWindowControllerImport.h"
+#include "Quillmark/Import/QMXMainWindowControllerImport.h"
 
 #include "Quillmark/Errors/QMXPresentError.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
@@ -18,10 +18,10 @@
 namespace {
 
 struct Factories {
-    MainWindowControllerImport::DefaultMigrationFactory defaultJournal = [] { return QMXLegacyMigrationOfDefaultJournal(); };
-    MainWindowControllerImport::URLMigrationFactory packageAtURL
+    QMXMainWindowControllerImport::DefaultMigrationFactory defaultJournal = [] { return QMXLegacyMigrationOfDefaultJournal(); };
+    QMXMainWindowControllerImport::URLMigrationFactory packageAtURL
         = [](const QUrl& url) { return QMXLegacyMigrationOfPackage(url); };
-    MainWindowControllerImport::LockPasswordStoreFactory lockPasswords = [] { return QMXApplicationLockPasswordStore(); };
+    QMXMainWindowControllerImport::LockPasswordStoreFactory lockPasswords = [] { return QMXApplicationLockPasswordStore(); };
 };
 
 Factories& factories()
@@ -32,7 +32,7 @@ Factories& factories()
 
 } // namespace
 
-void MainWindowControllerImport::setMigrationFactories(DefaultMigrationFactory defaultJournal,
+void QMXMainWindowControllerImport::setMigrationFactories(DefaultMigrationFactory defaultJournal,
                                                        URLMigrationFactory packageAtURL,
                                                        LockPasswordStoreFactory lockPasswords)
 {
@@ -45,25 +45,25 @@ void MainWindowControllerImport::setMigrationFactories(DefaultMigrationFactory d
         factories().lockPasswords = std::move(lockPasswords);
 }
 
-MainWindowControllerImport& MainWindowControllerImport::of(MainWindowController& controller)
+QMXMainWindowControllerImport& QMXMainWindowControllerImport::of(MainWindowController& controller)
 {
-    if (auto* existing = controller.findChild<MainWindowControllerImport*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* existing = controller.findChild<QMXMainWindowControllerImport*>(QString(), Qt::FindDirectChildrenOnly))
         return *existing;
-    return *new MainWindowControllerImport(controller);
+    return *new QMXMainWindowControllerImport(controller);
 }
 
-MainWindowControllerImport::MainWindowControllerImport(MainWindowController& controller)
+QMXMainWindowControllerImport::QMXMainWindowControllerImport(MainWindowController& controller)
     : QObject(&controller)
     , m_controller(controller)
 {
 }
 
-MainWindowControllerImport::~MainWindowControllerImport()
+QMXMainWindowControllerImport::~QMXMainWindowControllerImport()
 {
     delete m_importController.data();
 }
 
-QFileDialog* MainWindowControllerImport::makePanel(const QString& title)
+QFileDialog* QMXMainWindowControllerImport::makePanel(const QString& title)
 {
     // The panel of our own toolkit: it takes the format chooser, and looks
     // the same on every desktop.
@@ -75,7 +75,7 @@ QFileDialog* MainWindowControllerImport::makePanel(const QString& title)
     return panel;
 }
 
-void MainWindowControllerImport::showImportJournalOpenPanelWithDefaultImporter(
+void QMXMainWindowControllerImport::showImportJournalOpenPanelWithDefaultImporter(
     std::optional<JournalImporterClass> importerClass)
 {
     if (m_openPanel)
@@ -85,7 +85,7 @@ void MainWindowControllerImport::showImportJournalOpenPanelWithDefaultImporter(
     auto* accessory = new ImportAccessoryViewController(panel, importerClass, panel);
     m_openPanel = panel;
     m_accessory = accessory;
-    const QPointer<MainWindowControllerImport> self(this);
+    const QPointer<QMXMainWindowControllerImport> self(this);
     const bool begun = platform::SheetPresenter::beginSheet(
         panel, m_controller.window(), [self, panel, accessory](platform::ModalResponse response) {
             panel->deleteLater();
@@ -104,7 +104,7 @@ void MainWindowControllerImport::showImportJournalOpenPanelWithDefaultImporter(
         panel->deleteLater();
 }
 
-void MainWindowControllerImport::importFromURL(const QUrl& url, const std::shared_ptr<JournalImporter>& importer)
+void QMXMainWindowControllerImport::importFromURL(const QUrl& url, const std::shared_ptr<JournalImporter>& importer)
 {
     if (!importer)
         return;
@@ -128,25 +128,25 @@ void MainWindowControllerImport::importFromURL(const QUrl& url, const std::share
                     m_controller.window());
 }
 
-void MainWindowControllerImport::letGoOfImportController()
+void QMXMainWindowControllerImport::letGoOfImportController()
 {
     if (m_importController)
         m_importController->deleteLater();
     m_importController = nullptr;
 }
 
-void MainWindowControllerImport::importSheetControllerDidFinish(ImportSheetController&)
+void QMXMainWindowControllerImport::importSheetControllerDidFinish(ImportSheetController&)
 {
     letGoOfImportController();
 }
 
-void MainWindowControllerImport::importSheetControllerDidFailWithError(ImportSheetController&, const QMError& error)
+void QMXMainWindowControllerImport::importSheetControllerDidFailWithError(ImportSheetController&, const QMError& error)
 {
     letGoOfImportController();
     QMXPresentError(error, m_controller.window());
 }
 
-void MainWindowControllerImport::importFromQuillmarkClassic()
+void QMXMainWindowControllerImport::importFromQuillmarkClassic()
 {
     if (std::unique_ptr<QMXLegacyMigration> migration = factories().defaultJournal()) {
         presentMigrationJournalSheet(
@@ -159,7 +159,7 @@ void MainWindowControllerImport::importFromQuillmarkClassic()
     alert->setInformativeText(QMMainLocalizedString(QStringLiteral("Please choose the journal.")));
     alert->addButton(QMMainLocalizedString(QStringLiteral("Choose Journal")));
     alert->addButton(platform::Alert::cancelButtonTitle());
-    const QPointer<MainWindowControllerImport> self(this);
+    const QPointer<QMXMainWindowControllerImport> self(this);
     alert->beginSheetModal(m_controller.window(), [self, alert](platform::ModalResponse response) {
         alert->deleteLater();
         if (self && response == platform::AlertFirstButtonReturn)
@@ -167,7 +167,7 @@ void MainWindowControllerImport::importFromQuillmarkClassic()
     });
 }
 
-void MainWindowControllerImport::importFromQuillmarkClassicViaFileChooser()
+void QMXMainWindowControllerImport::importFromQuillmarkClassicViaFileChooser()
 {
     if (m_openPanel)
         return;
@@ -177,7 +177,7 @@ void MainWindowControllerImport::importFromQuillmarkClassicViaFileChooser()
     panel->setFileMode(QFileDialog::Directory);
     panel->setNameFilters({ QStringLiteral("%1 (*.quillmark)").arg(Quillmark1xImporter::defaultTitle()) });
     m_openPanel = panel;
-    const QPointer<MainWindowControllerImport> self(this);
+    const QPointer<QMXMainWindowControllerImport> self(this);
     const bool begun
         = platform::SheetPresenter::beginSheet(panel, m_controller.window(), [self, panel](platform::ModalResponse response) {
               panel->deleteLater();
@@ -190,9 +190,9 @@ void MainWindowControllerImport::importFromQuillmarkClassicViaFileChooser()
         panel->deleteLater();
 }
 
-void MainWindowControllerImport::importFromQuillmarkClassicWithFileURL(const QUrl& url)
+void QMXMainWindowControllerImport::importFromQuillmarkClassicWithFileURL(const QUrl& url)
 {
-    const QPointer<MainWindowControllerImport> self(this);
+    const QPointer<QMXMainWindowControllerImport> self(this);
     platform::DispatchQueue::main().async([self, url] {
         if (!self)
             return;
@@ -201,12 +201,12 @@ void MainWindowControllerImport::importFromQuillmarkClassicWithFileURL(const QUr
     });
 }
 
-void MainWindowControllerImport::presentMigrationJournalSheet(QMXDataMigrationSheetController* sheet,
+void QMXMainWindowControllerImport::presentMigrationJournalSheet(QMXDataMigrationSheetController* sheet,
                                                               MigrationCompletion completion)
 {
     connect(sheet, &QMXDataMigrationSheetController::migrationDidEnd, sheet, &QObject::deleteLater);
     const QPointer<QMXDataMigrationSheetController> guarded(sheet);
-    const QPointer<MainWindowControllerImport> self(this);
+    const QPointer<QMXMainWindowControllerImport> self(this);
     sheet->presentOverJournalWindowController(
         &m_controller, [self, guarded, completion = std::move(completion)](platform::ModalResponse response) {
             // A refused presentation never runs, so nothing else ends it.
