@@ -1,6 +1,6 @@
 #include "Quillmark/Shell/QMXExportWiring.h"
 
-#include "Quillmark/Export/QuillmarkExportFiles.h"
+#include "Quillmark/Export/QMXExportFiles.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Shell/QMXMainMenu.h"
 
@@ -47,7 +47,7 @@ void QMXExportWiring::exportEntries(MainWindowController* controller, Format for
     const QSet<QMJournal*> selected = controller->selectedJournals();
     const std::optional<QList<QMJournal*>> journals
         = selected.isEmpty() ? std::nullopt : std::optional(QList<QMJournal*>(selected.cbegin(), selected.cend()));
-    const QList<platform::ManagedObjectID> ids = QuillmarkExportFiles::entryIDs(*controller->context(), journals);
+    const QList<platform::ManagedObjectID> ids = QMXExportFiles::entryIDs(*controller->context(), journals);
 
     auto* dialog = new QFileDialog(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -61,7 +61,7 @@ void QMXExportWiring::exportEntries(MainWindowController* controller, Format for
     platform::ManagedObjectContext* context = controller->context();
     QPointer<QWidget> owner(window);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [context, ids, format, owner](const QString& path) {
-        const QuillmarkExportFiles::Completion done = [owner](bool success, const QString& failure) {
+        const QMXExportFiles::Completion done = [owner](bool success, const QString& failure) {
             if (success || !owner)
                 return;
             auto* alert = new platform::Alert(owner);
@@ -70,9 +70,9 @@ void QMXExportWiring::exportEntries(MainWindowController* controller, Format for
             alert->beginSheetModal(owner, [alert](platform::ModalResponse) { alert->deleteLater(); });
         };
         if (format == Format::plainText)
-            QuillmarkExportFiles::writePlainText(ids, path, done);
+            QMXExportFiles::writePlainText(ids, path, done);
         else
-            QuillmarkExportFiles::writeHTMLPage(context, ids, path, done);
+            QMXExportFiles::writeHTMLPage(context, ids, path, done);
     });
     dialog->open();
 }

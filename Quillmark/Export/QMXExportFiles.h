@@ -22,7 +22,7 @@ class ManagedObjectContext;
 }
 class QMJournal;
 
-class QuillmarkExportFiles {
+class QMXExportFiles {
 public:
     // Success, or the text telling why nothing (or not everything) was written.
     using Completion = std::function<void(bool success, const QString& failure)>;

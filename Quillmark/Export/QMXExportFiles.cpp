@@ -1,4 +1,4 @@
-#include "Quillmark/Export/QuillmarkExportFiles.h"
+#include "Quillmark/Export/QMXExportFiles.h"
 
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Export/QMExportHTMLAttachmentBlock.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-void onMain(const QuillmarkExportFiles::Completion& completion, bool success, const QString& failure)
+void onMain(const QMXExportFiles::Completion& completion, bool success, const QString& failure)
 {
     if (!completion)
         return;
@@ -33,7 +33,7 @@ QString writeFailureText(const QString& path, const QString& reason)
 
 } // namespace
 
-QList<platform::ManagedObjectID> QuillmarkExportFiles::entryIDs(platform::ManagedObjectContext& context,
+QList<platform::ManagedObjectID> QMXExportFiles::entryIDs(platform::ManagedObjectContext& context,
                                                                 const std::optional<QList<QMJournal*>>& journals)
 {
     platform::FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(
@@ -43,7 +43,7 @@ QList<platform::ManagedObjectID> QuillmarkExportFiles::entryIDs(platform::Manage
     return fetched ? fetched->objectIDs : QList<platform::ManagedObjectID>();
 }
 
-void QuillmarkExportFiles::writePlainText(const QList<platform::ManagedObjectID>& entryIDs, const QString& path,
+void QMXExportFiles::writePlainText(const QList<platform::ManagedObjectID>& entryIDs, const QString& path,
                                           Completion completion)
 {
     auto exporter = std::make_shared<QMPlainTextExporter>(entryIDs);
@@ -53,7 +53,7 @@ void QuillmarkExportFiles::writePlainText(const QList<platform::ManagedObjectID>
     });
 }
 
-void QuillmarkExportFiles::writeHTMLPage(platform::ManagedObjectContext* context,
+void QMXExportFiles::writeHTMLPage(platform::ManagedObjectContext* context,
                                          const QList<platform::ManagedObjectID>& entryIDs, const QString& path,
                                          Completion completion)
 {

@@ -2,7 +2,7 @@
 // they write, and the page browser's links and resources.
 
 #include "Quillmark/Export/QMXEntriesHTMLBrowser.h"
-#include "Quillmark/Export/QuillmarkExportFiles.h"
+#include "Quillmark/Export/QMXExportFiles.h"
 #include "Quillmark/Shell/QMXExportWiring.h"
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
@@ -73,7 +73,7 @@ protected:
     }
 
     // Waits for a completion on the main queue.
-    static std::pair<bool, QString> wait(const std::function<void(QuillmarkExportFiles::Completion)>& start)
+    static std::pair<bool, QString> wait(const std::function<void(QMXExportFiles::Completion)>& start)
     {
         auto result = std::make_shared<std::optional<std::pair<bool, QString>>>();
         start([result](bool success, const QString& failure) { *result = std::pair { success, failure }; });
@@ -107,11 +107,11 @@ TEST_F(ExportFiles, the_export_submenu_offers_plain_text_and_an_html_page)
 TEST_F(ExportFiles, a_journal_exports_to_plain_text_and_to_a_page_with_only_its_entries)
 {
     buildJournals();
-    const QList<platform::ManagedObjectID> ids = QuillmarkExportFiles::entryIDs(context(), QList<QMJournal*> { daily });
+    const QList<platform::ManagedObjectID> ids = QMXExportFiles::entryIDs(context(), QList<QMJournal*> { daily });
     ASSERT_EQ(ids.size(), 2);
 
     const QString textPath = scratch.filePath(QStringLiteral("Daily.txt"));
-    const auto [textOK, textFailure] = wait([&](auto done) { QuillmarkExportFiles::writePlainText(ids, textPath, done); });
+    const auto [textOK, textFailure] = wait([&](auto done) { QMXExportFiles::writePlainText(ids, textPath, done); });
     EXPECT_TRUE(textOK) << textFailure.toStdString();
     const QString text = readAll(textPath);
     EXPECT_TRUE(text.startsWith(QStringLiteral("\tDate:\tMarch 1, 2022"))) << text.toStdString();
@@ -119,7 +119,7 @@ TEST_F(ExportFiles, a_journal_exports_to_plain_text_and_to_a_page_with_only_its_
     EXPECT_FALSE(text.contains(QStringLiteral("Work notes")));
 
     const QString pagePath = scratch.filePath(QStringLiteral("Daily.html"));
-    const auto [pageOK, pageFailure] = wait([&](auto done) { QuillmarkExportFiles::writeHTMLPage(&context(), ids, pagePath, done); });
+    const auto [pageOK, pageFailure] = wait([&](auto done) { QMXExportFiles::writeHTMLPage(&context(), ids, pagePath, done); });
     EXPECT_TRUE(pageOK) << pageFailure.toStdString();
     const QString page = readAll(pagePath);
     EXPECT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
@@ -131,7 +131,7 @@ TEST_F(ExportFiles, a_journal_exports_to_plain_text_and_to_a_page_with_only_its_
 
     // A place that cannot be written is reported, not passed off as done.
     const QString nowhere = scratch.filePath(QStringLiteral("missing/folder/Daily.html"));
-    const auto [failedOK, failure] = wait([&](auto done) { QuillmarkExportFiles::writeHTMLPage(&context(), ids, nowhere, done); });
+    const auto [failedOK, failure] = wait([&](auto done) { QMXExportFiles::writeHTMLPage(&context(), ids, nowhere, done); });
     EXPECT_FALSE(failedOK);
     EXPECT_TRUE(failure.contains(nowhere)) << failure.toStdString();
 }
