@@ -1,6 +1,6 @@
 #include "Quillmark/Shell/QMXMainMenu.h"
 
-#include "Quillmark/Developer/QuillmarkDeveloperMenu.h"
+#include "Quillmark/Developer/QMXDeveloperMenu.h"
 #include "Quillmark/Shell/QMXAppCommands.h"
 #include "Quillmark/Shell/QMXWebLinks.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
@@ -187,7 +187,7 @@ void QMXMainMenu::populate(QMenuBar* menuBar)
     buildViewMenu(menuBar);
     buildJournalMenu(menuBar);
     buildHelpMenu(menuBar);
-    QuillmarkDeveloperMenu::addTo(menuBar);
+    QMXDeveloperMenu::addTo(menuBar);
     QList<QPointer<QMenuBar>>& bars = populatedBars();
     bars.removeAll(QPointer<QMenuBar>());
     bars.append(menuBar);

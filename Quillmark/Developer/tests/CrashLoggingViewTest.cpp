@@ -1,5 +1,5 @@
 #include "Quillmark/Developer/CrashLoggingView.h"
-#include "Quillmark/Developer/QuillmarkDeveloperMenu.h"
+#include "Quillmark/Developer/QMXDeveloperMenu.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
@@ -122,12 +122,12 @@ TEST_F(CrashLoggingViewTest, the_developer_menu_is_for_developer_machines_only)
     prefs.setIsDeveloperDevice(false);
     {
         QMenuBar bar;
-        EXPECT_EQ(QuillmarkDeveloperMenu::addTo(&bar), nullptr);
+        EXPECT_EQ(QMXDeveloperMenu::addTo(&bar), nullptr);
         EXPECT_TRUE(bar.actions().isEmpty());
     }
     prefs.setIsDeveloperDevice(true);
     QMenuBar bar;
-    QMenu* menu = QuillmarkDeveloperMenu::addTo(&bar);
+    QMenu* menu = QMXDeveloperMenu::addTo(&bar);
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->actions().size(), 1);
     QAction* item = menu->actions()[0];

@@ -1,4 +1,4 @@
-#include "Quillmark/Developer/QuillmarkDeveloperMenu.h"
+#include "Quillmark/Developer/QMXDeveloperMenu.h"
 
 #include "Quillmark/Developer/CrashLoggingView.h"
 
@@ -16,9 +16,9 @@
 namespace {
 
 // The target of the menu's commands, one per process.
-class QuillmarkDeveloperCommands : public QObject, public platform::Responder {
+class QMXDeveloperCommands : public QObject, public platform::Responder {
 public:
-    explicit QuillmarkDeveloperCommands(QObject* parent)
+    explicit QMXDeveloperCommands(QObject* parent)
         : QObject(parent)
     {
         registerAction(QStringLiteral("showCrashLoggingTest:"),
@@ -26,17 +26,17 @@ public:
     }
 };
 
-QuillmarkDeveloperCommands* quillmarkDeveloperCommands()
+QMXDeveloperCommands* quillmarkDeveloperCommands()
 {
-    static QPointer<QuillmarkDeveloperCommands> commands;
+    static QPointer<QMXDeveloperCommands> commands;
     if (!commands)
-        commands = new QuillmarkDeveloperCommands(qApp);
+        commands = new QMXDeveloperCommands(qApp);
     return commands;
 }
 
 } // namespace
 
-QMenu* QuillmarkDeveloperMenu::addTo(QMenuBar* bar)
+QMenu* QMXDeveloperMenu::addTo(QMenuBar* bar)
 {
     const QMPrefs* prefs = QMPrefs::sharedPrefs();
     if (!bar || !prefs || !prefs->isDeveloperDevice())

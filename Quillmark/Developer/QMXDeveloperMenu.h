@@ -6,9 +6,9 @@
 class QMenuBar;
 class QMenu;
 
-namespace QuillmarkDeveloperMenu {
+namespace QMXDeveloperMenu {
 
 // Adds the menu when the preference is on; answers it, or null.
 QMenu* addTo(QMenuBar* bar);
 
-} // namespace QuillmarkDeveloperMenu
+} // namespace QMXDeveloperMenu
