@@ -1,6 +1,6 @@
 #include "Quillmark/Media/QMMPhotoSourcePickerViewController.h"
 
-#include "Quillmark/Media/QMMPictureTakerSheet.h"
+#include "Quillmark/Media/QMXPictureTakerSheet.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
 
@@ -90,7 +90,7 @@ void runOpenPanel(QWidget* window, std::function<void(const QList<QUrl>&)> done)
 
 void runCamera(QWidget* window, std::function<void(const QImage&)> done)
 {
-    auto* sheet = new QMMPictureTakerSheet(window);
+    auto* sheet = new QMXPictureTakerSheet(window);
     if (!sheet->beginSheet(window, [sheet, done](platform::ModalResponse response) {
             done(response == platform::ModalResponseOK ? sheet->outputImage() : QImage());
             sheet->deleteLater();

@@ -17,11 +17,11 @@ class QMediaCaptureSession;
 class QPushButton;
 class QVideoSink;
 
-class QMMPictureTakerSheet : public platform::Sheet {
+class QMXPictureTakerSheet : public platform::Sheet {
     Q_OBJECT
 public:
-    explicit QMMPictureTakerSheet(QWidget* parent = nullptr);
-    ~QMMPictureTakerSheet() override;
+    explicit QMXPictureTakerSheet(QWidget* parent = nullptr);
+    ~QMXPictureTakerSheet() override;
 
     QImage outputImage() const { return m_outputImage; }
     bool hasCamera() const { return m_camera != nullptr; }

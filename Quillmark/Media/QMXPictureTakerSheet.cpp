@@ -1,4 +1,4 @@
-#include "Quillmark/Media/QMMPictureTakerSheet.h"
+#include "Quillmark/Media/QMXPictureTakerSheet.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
 
@@ -13,7 +13,7 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
-QMMPictureTakerSheet::QMMPictureTakerSheet(QWidget* parent)
+QMXPictureTakerSheet::QMXPictureTakerSheet(QWidget* parent)
     : platform::Sheet(parent)
     , m_preview(new QLabel(this))
     , m_takeButton(new QPushButton(
@@ -47,7 +47,7 @@ QMMPictureTakerSheet::QMMPictureTakerSheet(QWidget* parent)
     m_session->setCamera(m_camera);
     m_session->setImageCapture(m_capture);
     m_session->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &QMMPictureTakerSheet::showFrame);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &QMXPictureTakerSheet::showFrame);
     connect(m_capture, &QImageCapture::imageCaptured, this, [this](int, const QImage& image) {
         m_outputImage = image;
         endSheet(platform::ModalResponseOK);
@@ -61,13 +61,13 @@ QMMPictureTakerSheet::QMMPictureTakerSheet(QWidget* parent)
     m_camera->start();
 }
 
-QMMPictureTakerSheet::~QMMPictureTakerSheet()
+QMXPictureTakerSheet::~QMXPictureTakerSheet()
 {
     if (m_camera)
         m_camera->stop();
 }
 
-void QMMPictureTakerSheet::showFrame()
+void QMXPictureTakerSheet::showFrame()
 {
     const QImage frame = m_sink->videoFrame().toImage();
     if (!frame.isNull())
