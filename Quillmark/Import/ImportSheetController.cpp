@@ -1,6 +1,6 @@
 #include "Quillmark/Import/ImportSheetController.h"
 
-#include "Quillmark/Errors/QMXPresentError.h"
+#include "Quillmark/Errors/QMMPresentError.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/JournalImporter.h"
@@ -266,11 +266,11 @@ void ImportSheetController::formatChanged()
     }
     QMError error = parsed.error();
     if (error.domain().isEmpty())
-        error = QMXImportError(
+        error = QMMImportError(
             QMMainLocalizedString(QStringLiteral("Unrecognized file format")),
             QMMainLocalizedString(QStringLiteral("The selected file does not contain valid data for the %1 file type."))
                 .arg(title));
-    QMXPresentError(error, this);
+    QMMPresentError(error, this);
     m_importer = previous;
     setupUI();
 }

@@ -1,6 +1,6 @@
 #include "Quillmark/Import/QMXMainWindowControllerImport.h"
 
-#include "Quillmark/Errors/QMXPresentError.h"
+#include "Quillmark/Errors/QMMPresentError.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Migration/QMXDataMigrationSheetController.h"
 #include "Quillmark/Migration/QMXLegacyMigrationAdapters.h"
@@ -120,8 +120,8 @@ void QMXMainWindowControllerImport::importFromURL(const QUrl& url, const std::sh
     if (sheet->beginImportSheetForURL(url, importer->title(), m_controller.window(), &error))
         return;
     letGoOfImportController();
-    QMXPresentError(error ? *error
-                          : QMXImportError(QMMainLocalizedString(QStringLiteral("Unrecognized file format")),
+    QMMPresentError(error ? *error
+                          : QMMImportError(QMMainLocalizedString(QStringLiteral("Unrecognized file format")),
                                            QMMainLocalizedString(QStringLiteral(
                                                "We couldn't import the file because we didn't recognize the file "
                                                "format. You might want to try exporting the file again."))),
@@ -143,7 +143,7 @@ void QMXMainWindowControllerImport::importSheetControllerDidFinish(ImportSheetCo
 void QMXMainWindowControllerImport::importSheetControllerDidFailWithError(ImportSheetController&, const QMError& error)
 {
     letGoOfImportController();
-    QMXPresentError(error, m_controller.window());
+    QMMPresentError(error, m_controller.window());
 }
 
 void QMXMainWindowControllerImport::importFromQuillmarkClassic()

@@ -1,6 +1,6 @@
 #include "Quillmark/Import/QMXMenuImportJournal.h"
 
-#include "Quillmark/Errors/QMXPresentError.h"
+#include "Quillmark/Errors/QMMPresentError.h"
 #include "Quillmark/Import/ImportAccessoryViewController.h"
 #include "Quillmark/Import/QMXCSVImportErrorText.h"
 #include "Quillmark/Import/QMXMainWindowControllerImport.h"
@@ -240,7 +240,7 @@ void QMXMenuImportJournal::finishJSONImport(const std::shared_ptr<QMImporter>& i
     if (names.isEmpty() && cancelled)
         return;
     if (names.isEmpty() && error) {
-        QMXPresentError(QMXImportError(QMMainLocalizedString(QStringLiteral("Unable to import file")),
+        QMMPresentError(QMMImportError(QMMainLocalizedString(QStringLiteral("Unable to import file")),
                                        QMXImportErrorText(*error)),
                         window);
         return;

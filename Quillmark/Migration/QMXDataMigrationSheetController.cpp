@@ -1,6 +1,6 @@
 #include "Quillmark/Migration/QMXDataMigrationSheetController.h"
 
-#include "Quillmark/Errors/QMXPresentError.h"
+#include "Quillmark/Errors/QMMPresentError.h"
 #include "Quillmark/Migration/QMXDataMigrationFinishedSheetController.h"
 
 #include "QMXKit/Logging/QMXLog.h"
@@ -244,7 +244,7 @@ void QMXDataMigrationSheetController::endImportWithResponse(platform::ModalRespo
         return;
     }
     if (response == platform::ModalResponseAbort && m_importError && window)
-        QMXPresentError(*m_importError, window);
+        QMMPresentError(*m_importError, window);
     m_mainWindowController = nullptr;
     emit migrationDidEnd();
 }

@@ -5,7 +5,7 @@
 
 #include "Quillmark/Migration/tests/ImportTestFixture.h"
 
-#include "Quillmark/Errors/QMXPresentError.h"
+#include "Quillmark/Errors/QMMPresentError.h"
 #include "Quillmark/Import/ImportAccessoryViewController.h"
 #include "Quillmark/Import/ImportSheetController.h"
 
@@ -180,7 +180,7 @@ TEST_F(ImportSheet, a_file_no_importer_reads_never_shows_the_sheet_and_gives_the
     EXPECT_FALSE(sheet->isSheetOpen());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->localizedDescription(), QStringLiteral("Unable to import file"));
-    EXPECT_EQ(QMXErrorAlertTexts::informativeTextOf(*error),
+    EXPECT_EQ(QMMErrorAlertTexts::informativeTextOf(*error),
               QStringLiteral("Could not parse date string: someday. Ensure that the exported file uses the same date "
                              "format as this computer."));
 }

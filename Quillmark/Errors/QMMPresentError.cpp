@@ -1,4 +1,4 @@
-#include "Quillmark/Errors/QMXPresentError.h"
+#include "Quillmark/Errors/QMMPresentError.h"
 
 #include "Quillmark/Errors/QMMErrorPreparer.h"
 
@@ -6,32 +6,32 @@
 
 #include "platform/ui/Alert.h"
 
-QMError QMXImportError(const QString& description, const QString& recoverySuggestion)
+QMError QMMImportError(const QString& description, const QString& recoverySuggestion)
 {
     QMError error = QMError::withDescription(QMErrorDomain, 0, description);
     if (!recoverySuggestion.isEmpty())
-        error.userInfo().insert(QMXRecoverySuggestionErrorKey, recoverySuggestion);
+        error.userInfo().insert(QMMRecoverySuggestionErrorKey, recoverySuggestion);
     return error;
 }
 
-QString QMXErrorAlertTexts::messageOf(const QMError& error)
+QString QMMErrorAlertTexts::messageOf(const QMError& error)
 {
     return error.localizedDescription();
 }
 
-QString QMXErrorAlertTexts::informativeTextOf(const QMError& error)
+QString QMMErrorAlertTexts::informativeTextOf(const QMError& error)
 {
-    return error.userInfo().value(QMXRecoverySuggestionErrorKey).toString();
+    return error.userInfo().value(QMMRecoverySuggestionErrorKey).toString();
 }
 
-void QMXPresentError(const QMError& given, QWidget* window)
+void QMMPresentError(const QMError& given, QWidget* window)
 {
     const QMError error = QMMErrorPreparer().preparedErrorForError(given);
     auto* alert = new platform::Alert(window);
     QObject::connect(alert, &QDialog::finished, alert, &QObject::deleteLater);
     alert->setAlertStyle(platform::Alert::Style::Critical);
-    alert->setMessageText(QMXErrorAlertTexts::messageOf(error));
-    alert->setInformativeText(QMXErrorAlertTexts::informativeTextOf(error));
+    alert->setMessageText(QMMErrorAlertTexts::messageOf(error));
+    alert->setInformativeText(QMMErrorAlertTexts::informativeTextOf(error));
     alert->addButton(QStringLiteral("OK"));
     alert->displayForWindow(window);
 }

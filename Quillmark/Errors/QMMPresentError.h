@@ -12,15 +12,15 @@
 
 class QWidget;
 
-inline const QString QMXRecoverySuggestionErrorKey = QStringLiteral("NSLocalizedRecoverySuggestion");
+inline const QString QMMRecoverySuggestionErrorKey = QStringLiteral("NSLocalizedRecoverySuggestion");
 
 // Builds a QMErrorDomain code-0 error with the description and suggestion.
-QMError QMXImportError(const QString& description, const QString& recoverySuggestion);
+QMError QMMImportError(const QString& description, const QString& recoverySuggestion);
 
-void QMXPresentError(const QMError& error, QWidget* window);
+void QMMPresentError(const QMError& error, QWidget* window);
 
-// The alert QMXPresentError shows, for callers that want to keep it.
-class QMXErrorAlertTexts {
+// The alert QMMPresentError shows, for callers that want to keep it.
+class QMMErrorAlertTexts {
 public:
     static QString messageOf(const QMError& error);
     static QString informativeTextOf(const QMError& error);
