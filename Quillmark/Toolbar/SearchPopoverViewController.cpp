@@ -1,11 +1,11 @@
 // The search popover's rules: text changes, the prefix mark at the caret,
 // one search at a time, the result list, opening rows, applying groups and
-// the keys. The list's model and drawing are in SearchResultsView.cpp.
+// the keys. The list's model and drawing are in QMXSearchResultsView.cpp.
 
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
 #include "Quillmark/Toolbar/QMXSearchExcerpt.h"
-#include "Quillmark/Toolbar/SearchResultsView.h"
+#include "Quillmark/Toolbar/QMXSearchResultsView.h"
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
@@ -459,9 +459,9 @@ QWidget* SearchPopoverViewController::loadView()
     column->addWidget(header);
 
     m_tableView = new QListView(root);
-    m_model = new SearchResultsModel(this, m_tableView);
+    m_model = new QMXSearchResultsModel(this, m_tableView);
     m_tableView->setModel(m_model);
-    m_tableView->setItemDelegate(new SearchResultsItemDelegate(this, m_tableView));
+    m_tableView->setItemDelegate(new QMXSearchResultsItemDelegate(this, m_tableView));
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -540,7 +540,7 @@ bool SearchPopoverViewController::eventFilter(QObject* watched, QEvent* event)
         if (index.isValid() && mouse->button() == Qt::LeftButton) {
             const SearchPopoverResult& result = m_searchResults.at(index.row());
             if (result.isGroup()) {
-                const QRect apply = SearchResultsItemDelegate::applyFilterRect(m_tableView->visualRect(index),
+                const QRect apply = QMXSearchResultsItemDelegate::applyFilterRect(m_tableView->visualRect(index),
                                                                               m_tableView->font(), *result.group);
                 if (apply.contains(mouse->position().toPoint()))
                     applyFilterForGroupResult(result.group);

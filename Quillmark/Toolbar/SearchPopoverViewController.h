@@ -38,7 +38,7 @@ class QMImageCache;
 class QMLocation;
 class QMSearchIndexQueue;
 class QMTag;
-class SearchResultsModel;
+class QMXSearchResultsModel;
 namespace platform {
 class ManagedObject;
 class ManagedObjectContext;
@@ -178,5 +178,5 @@ private:
     QPointer<QLineEdit> m_searchField;
     QPointer<QToolButton> m_clearButton;
     QPointer<QListView> m_tableView;
-    SearchResultsModel* m_model = nullptr;
+    QMXSearchResultsModel* m_model = nullptr;
 };

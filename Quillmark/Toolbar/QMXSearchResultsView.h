@@ -13,10 +13,10 @@
 class SearchPopoverViewController;
 struct QMXSearchPopoverGroupResult;
 
-class SearchResultsModel : public QAbstractListModel {
+class QMXSearchResultsModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    SearchResultsModel(SearchPopoverViewController* controller, QObject* parent);
+    QMXSearchResultsModel(SearchPopoverViewController* controller, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -28,10 +28,10 @@ private:
     SearchPopoverViewController* m_controller;
 };
 
-class SearchResultsItemDelegate : public QStyledItemDelegate {
+class QMXSearchResultsItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    SearchResultsItemDelegate(SearchPopoverViewController* controller, QObject* parent);
+    QMXSearchResultsItemDelegate(SearchPopoverViewController* controller, QObject* parent);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -1,4 +1,4 @@
-#include "Quillmark/Toolbar/SearchResultsView.h"
+#include "Quillmark/Toolbar/QMXSearchResultsView.h"
 
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
@@ -15,18 +15,18 @@
 #include <QPainter>
 #include <QTextLayout>
 
-SearchResultsModel::SearchResultsModel(SearchPopoverViewController* controller, QObject* parent)
+QMXSearchResultsModel::QMXSearchResultsModel(SearchPopoverViewController* controller, QObject* parent)
     : QAbstractListModel(parent)
     , m_controller(controller)
 {
 }
 
-int SearchResultsModel::rowCount(const QModelIndex& parent) const
+int QMXSearchResultsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_controller->searchResults().size());
 }
 
-QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
+QVariant QMXSearchResultsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_controller->searchResults().size())
         return {};
@@ -46,7 +46,7 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-Qt::ItemFlags SearchResultsModel::flags(const QModelIndex& index) const
+Qt::ItemFlags QMXSearchResultsModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid() || index.row() >= m_controller->searchResults().size())
         return Qt::NoItemFlags;
@@ -54,19 +54,19 @@ Qt::ItemFlags SearchResultsModel::flags(const QModelIndex& index) const
     return selectable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled;
 }
 
-void SearchResultsModel::reload()
+void QMXSearchResultsModel::reload()
 {
     beginResetModel();
     endResetModel();
 }
 
-SearchResultsItemDelegate::SearchResultsItemDelegate(SearchPopoverViewController* controller, QObject* parent)
+QMXSearchResultsItemDelegate::QMXSearchResultsItemDelegate(SearchPopoverViewController* controller, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_controller(controller)
 {
 }
 
-QFont SearchResultsItemDelegate::excerptFont(bool bold)
+QFont QMXSearchResultsItemDelegate::excerptFont(bool bold)
 {
     QFont font(QStringLiteral("Lato"));
     font.setPointSize(13);
@@ -74,13 +74,13 @@ QFont SearchResultsItemDelegate::excerptFont(bool bold)
     return font;
 }
 
-QString SearchResultsItemDelegate::applyFilterText(const QMXSearchPopoverGroupResult& group)
+QString QMXSearchResultsItemDelegate::applyFilterText(const QMXSearchPopoverGroupResult& group)
 {
     return QMMainLocalizedString(QStringLiteral("Apply Filter (%lu)"))
         .replace(QStringLiteral("%lu"), QLocale().toString(group.resultCount));
 }
 
-QRect SearchResultsItemDelegate::applyFilterRect(const QRect& row, const QFont& font,
+QRect QMXSearchResultsItemDelegate::applyFilterRect(const QRect& row, const QFont& font,
                                                  const QMXSearchPopoverGroupResult& group)
 {
     QFont small = font;
@@ -89,13 +89,13 @@ QRect SearchResultsItemDelegate::applyFilterRect(const QRect& row, const QFont& 
     return QRect(row.right() - 12 - width, row.top(), width, row.height());
 }
 
-QSize SearchResultsItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+QSize QMXSearchResultsItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QSize size = index.data(Qt::SizeHintRole).toSize();
     return QSize(option.rect.width(), size.height());
 }
 
-void SearchResultsItemDelegate::paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option) const
+void QMXSearchResultsItemDelegate::paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option) const
 {
     const QRect row = option.rect;
     if (option.state & QStyle::State_Selected) {
@@ -110,7 +110,7 @@ void SearchResultsItemDelegate::paintRowBackground(QPainter* painter, const QSty
     painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), option.palette.color(QPalette::Midlight));
 }
 
-void SearchResultsItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+void QMXSearchResultsItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const
 {
     if (!index.isValid() || index.row() >= m_controller->searchResults().size())
