@@ -5,7 +5,7 @@
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 #include "Quillmark/Calendar/QMXCalendarViewDelegate.h"
 #include "Quillmark/Calendar/WeekdayView.h"
-#include "Quillmark/WorkPanes/WorkPaneHost.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneHost.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 
@@ -200,15 +200,15 @@ void CalendarViewController::updateViewsForInset()
         root->layout()->setContentsMargins(0, int(contentInsets().top()), 0, 0);
 }
 
-void CalendarViewController::workPaneReselected(WorkPaneHost* host)
+void CalendarViewController::workPaneReselected(QMXWorkPaneHost* host)
 {
     WorkPaneViewController::workPaneReselected(host);
-    const WorkPaneHost* contents = host ? host : WorkPaneHost::enclosing(this);
+    const QMXWorkPaneHost* contents = host ? host : QMXWorkPaneHost::enclosing(this);
     if (!contents || !contents->isTimelineVisible())
         scrollToCurrentMonth();
 }
 
-void CalendarViewController::didBecomeActiveWorkPane(WorkPaneHost* host)
+void CalendarViewController::didBecomeActiveWorkPane(QMXWorkPaneHost* host)
 {
     WorkPaneViewController::didBecomeActiveWorkPane(host);
     viewDidAppear();

@@ -56,8 +56,8 @@ public:
     void reloadData() override;
     void reloadDataNow();
     void setContentInsets(const QMarginsF& insets) override;
-    void workPaneReselected(WorkPaneHost* host) override;
-    void didBecomeActiveWorkPane(WorkPaneHost* host) override;
+    void workPaneReselected(QMXWorkPaneHost* host) override;
+    void didBecomeActiveWorkPane(QMXWorkPaneHost* host) override;
 
     void scrollToCurrentMonth();
     bool shouldResetScrollPosition() const { return !m_lastScrollToCurrentMonthTime.has_value(); }

@@ -2,7 +2,7 @@
 
 #include "Quillmark/JournalWindow/QMXWorkPaneFactories.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
-#include "Quillmark/WorkPanes/WorkPaneSelection.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
@@ -282,7 +282,7 @@ void QMXJournalContentsViewController::reselectActiveWorkPane()
 void QMXJournalContentsViewController::applyDefaults()
 {
     setActiveWorkPane(tagForPreferenceValue(QMXPrefs::sharedPrefs().lastSelectedLeftPaneView()));
-    const auto selection = WorkPaneSelection::selectionForFilter(m_filter.get());
+    const auto selection = QMXWorkPaneSelection::selectionForFilter(m_filter.get());
     if (!selection || !m_filter || !m_filter->context())
         return;
     QList<QMEntry*> entries;

@@ -17,8 +17,8 @@
 // Main thread only.
 
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneHost.h"
 #include "Quillmark/WorkPanes/QMXWorkPaneNotifications.h"
-#include "Quillmark/WorkPanes/WorkPaneHost.h"
 #include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
 #include "QMXKit/Extensions/QMXViewController.h"
@@ -34,7 +34,7 @@ class QLabel;
 class QMFilteredEntriesCriteria;
 class QMXTimeLineViewController;
 
-class QMXJournalContentsViewController : public platform::ViewController, public QMXMainToolbarDelegate, public WorkPaneHost {
+class QMXJournalContentsViewController : public platform::ViewController, public QMXMainToolbarDelegate, public QMXWorkPaneHost {
     Q_OBJECT
 public:
     using PaneFactory = std::function<WorkPaneViewController*(const QMXFilter& filter)>;

@@ -187,13 +187,13 @@ void QMMEntriesMapViewController::filteredResultsHaveChangesNotification(const p
 
 // ---- Work pane ----
 
-void QMMEntriesMapViewController::didBecomeActiveWorkPane(WorkPaneHost* host)
+void QMMEntriesMapViewController::didBecomeActiveWorkPane(QMXWorkPaneHost* host)
 {
     WorkPaneViewController::didBecomeActiveWorkPane(host);
     reloadData();
 }
 
-void QMMEntriesMapViewController::workPaneReselected(WorkPaneHost*)
+void QMMEntriesMapViewController::workPaneReselected(QMXWorkPaneHost*)
 {
     if (!m_ignorePaneReselection)
         toggleMapZoomType();

@@ -69,8 +69,8 @@ public:
     void setFilter(const QMXFilter& filter) override;
     const QMXFilter& masterFilter() const { return m_masterFilter; }
     void reloadData() override;
-    void didBecomeActiveWorkPane(WorkPaneHost* host) override;
-    void workPaneReselected(WorkPaneHost* host) override;
+    void didBecomeActiveWorkPane(QMXWorkPaneHost* host) override;
+    void workPaneReselected(QMXWorkPaneHost* host) override;
     void setContentInsets(const QMarginsF& insets) override;
     QWidget* initialFirstResponder() override;
     std::shared_ptr<platform::TouchBar> makeTouchBar() override;

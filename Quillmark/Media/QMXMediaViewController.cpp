@@ -3,7 +3,7 @@
 #include "Quillmark/Media/QMXMediaCollectionView.h"
 #include "Quillmark/Media/QMXMediaContextMenu.h"
 #include "Quillmark/Media/QMXMediaKindsControl.h"
-#include "Quillmark/WorkPanes/WorkPaneSelection.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
@@ -174,7 +174,7 @@ void QMXMediaViewController::setContentInsets(const QMarginsF& insets)
     layOutView();
 }
 
-void QMXMediaViewController::workPaneReselected(WorkPaneHost*)
+void QMXMediaViewController::workPaneReselected(QMXWorkPaneHost*)
 {
     if (m_collectionView)
         m_collectionView->scrollToTop();
@@ -328,7 +328,7 @@ void QMXMediaViewController::selectionStateHasChanged()
 {
     if (!m_collectionView || !m_mediaDataSource || m_ignoreSelectionChange)
         return;
-    const auto selection = WorkPaneSelection::selectionForFilter(filter().get());
+    const auto selection = QMXWorkPaneSelection::selectionForFilter(filter().get());
     const QSet<QMEntry*> selected = selection ? selection->selected() : QSet<QMEntry*>();
     if (selected.size() != 1 || !*selected.begin())
         return;

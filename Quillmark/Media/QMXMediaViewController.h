@@ -46,7 +46,7 @@ public:
 
     QWidget* initialFirstResponder() override;
     void setContentInsets(const QMarginsF& insets) override;
-    void workPaneReselected(WorkPaneHost* host) override;
+    void workPaneReselected(QMXWorkPaneHost* host) override;
 
     QMXMediaKindsControl* mediaSegmentedControl() const { return m_mediaSegmentedControl; }
     QMXMediaCollectionView* collectionView() const { return m_collectionView; }

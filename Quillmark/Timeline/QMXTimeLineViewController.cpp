@@ -3,7 +3,7 @@
 #include "Quillmark/Timeline/QMXTimelineContextMenu.h"
 #include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
-#include "Quillmark/WorkPanes/WorkPaneSelection.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
@@ -42,9 +42,9 @@ void QMXTimeLineViewController::setFilter(const QMXFilter& filter)
         makeModel();
 }
 
-std::shared_ptr<WorkPaneSelection> QMXTimeLineViewController::selection() const
+std::shared_ptr<QMXWorkPaneSelection> QMXTimeLineViewController::selection() const
 {
-    return WorkPaneSelection::selectionForFilter(filter().get());
+    return QMXWorkPaneSelection::selectionForFilter(filter().get());
 }
 
 InteractionTableView* QMXTimeLineViewController::table()
@@ -173,18 +173,18 @@ void QMXTimeLineViewController::storeOpenEntryIDs()
     QMXPrefs::sharedPrefs().setOpenEntryIDs(ids);
 }
 
-void QMXTimeLineViewController::didBecomeActiveWorkPane(WorkPaneHost* host)
+void QMXTimeLineViewController::didBecomeActiveWorkPane(QMXWorkPaneHost* host)
 {
     WorkPaneViewController::didBecomeActiveWorkPane(host);
     queueSyncSelection();
 }
 
-void QMXTimeLineViewController::didBecomeSecondaryWorkPane(WorkPaneHost*)
+void QMXTimeLineViewController::didBecomeSecondaryWorkPane(QMXWorkPaneHost*)
 {
     syncSelectionWithSelectionInFilter();
 }
 
-void QMXTimeLineViewController::workPaneReselected(WorkPaneHost*)
+void QMXTimeLineViewController::workPaneReselected(QMXWorkPaneHost*)
 {
     if (table())
         m_table->scrollToClipviewOriginY(0);

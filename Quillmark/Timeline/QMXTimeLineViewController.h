@@ -30,7 +30,7 @@ class QLabel;
 class QMEntry;
 class QMXTimelineItemDelegate;
 class QMXTimelineModel;
-class WorkPaneSelection;
+class QMXWorkPaneSelection;
 
 class QMXTimeLineViewController : public WorkPaneViewController, public InteractionTableViewDelegate {
     Q_OBJECT
@@ -60,9 +60,9 @@ public:
 
     // ---- Work pane ----
     QWidget* initialFirstResponder() override;
-    void didBecomeActiveWorkPane(WorkPaneHost* host) override;
-    void didBecomeSecondaryWorkPane(WorkPaneHost* host) override;
-    void workPaneReselected(WorkPaneHost* host) override;
+    void didBecomeActiveWorkPane(QMXWorkPaneHost* host) override;
+    void didBecomeSecondaryWorkPane(QMXWorkPaneHost* host) override;
+    void workPaneReselected(QMXWorkPaneHost* host) override;
     void setContentInsets(const QMarginsF& insets) override;
 
     // ---- Rows and selection ----
@@ -102,7 +102,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::shared_ptr<WorkPaneSelection> selection() const;
+    std::shared_ptr<QMXWorkPaneSelection> selection() const;
     void makeModel();
     void tableViewSelectionDidChange();
     void storeOpenEntryIDs();

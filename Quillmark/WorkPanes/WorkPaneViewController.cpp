@@ -1,6 +1,6 @@
 #include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
-#include "Quillmark/WorkPanes/WorkPaneSelection.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
@@ -25,27 +25,27 @@ void WorkPaneViewController::invalidateData()
     }
 }
 
-void WorkPaneViewController::willBecomeActiveWorkPane(WorkPaneHost*)
+void WorkPaneViewController::willBecomeActiveWorkPane(QMXWorkPaneHost*)
 {
     if (m_isModelInvalid)
         reloadData();
 }
 
-void WorkPaneViewController::didBecomeActiveWorkPane(WorkPaneHost*)
+void WorkPaneViewController::didBecomeActiveWorkPane(QMXWorkPaneHost*)
 {
     m_isActiveWorkPane = true;
 }
 
-void WorkPaneViewController::willResignActiveWorkPane(WorkPaneHost*) { }
+void WorkPaneViewController::willResignActiveWorkPane(QMXWorkPaneHost*) { }
 
-void WorkPaneViewController::didResignActiveWorkPane(WorkPaneHost*)
+void WorkPaneViewController::didResignActiveWorkPane(QMXWorkPaneHost*)
 {
     m_isActiveWorkPane = false;
 }
 
-void WorkPaneViewController::workPaneReselected(WorkPaneHost*) { }
-void WorkPaneViewController::didDisplaySecondaryWorkPane(WorkPaneHost*) { }
-void WorkPaneViewController::didBecomeSecondaryWorkPane(WorkPaneHost*) { }
+void WorkPaneViewController::workPaneReselected(QMXWorkPaneHost*) { }
+void WorkPaneViewController::didDisplaySecondaryWorkPane(QMXWorkPaneHost*) { }
+void WorkPaneViewController::didBecomeSecondaryWorkPane(QMXWorkPaneHost*) { }
 
 void WorkPaneViewController::filteredResultsProcessedCriteriaChangesNotification(const platform::Notification&) { }
 void WorkPaneViewController::filteredResultsHaveChangesNotification(const platform::Notification&) { }
@@ -64,7 +64,7 @@ void WorkPaneViewController::setFilter(const QMXFilter& filter)
         });
     m_changesObserver = center.addObserver(QMFilteredEntriesAppliedChangesNotification, filter.get(), {},
         [this](const platform::Notification& notification) { filteredResultsHaveChangesNotification(notification); });
-    if (const auto selection = WorkPaneSelection::selectionForFilter(filter.get())) {
+    if (const auto selection = QMXWorkPaneSelection::selectionForFilter(filter.get())) {
         // The registration is not kept: the callback lives as long as the
         // selection and skips a pane that is gone.
         std::weak_ptr<WorkPaneViewController*> weakSelf = m_self;

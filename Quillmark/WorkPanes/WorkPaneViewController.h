@@ -19,7 +19,7 @@
 
 #include <memory>
 
-class WorkPaneHost;
+class QMXWorkPaneHost;
 
 class WorkPaneViewController : public platform::ViewController, public QMXFilterReceiver {
     Q_OBJECT
@@ -40,15 +40,15 @@ public:
     // Null: the host then leaves the focus where it is.
     QWidget* initialFirstResponder() override { return nullptr; }
 
-    virtual void willBecomeActiveWorkPane(WorkPaneHost* host);
-    virtual void didBecomeActiveWorkPane(WorkPaneHost* host);
-    virtual void willResignActiveWorkPane(WorkPaneHost* host);
-    virtual void didResignActiveWorkPane(WorkPaneHost* host);
+    virtual void willBecomeActiveWorkPane(QMXWorkPaneHost* host);
+    virtual void didBecomeActiveWorkPane(QMXWorkPaneHost* host);
+    virtual void willResignActiveWorkPane(QMXWorkPaneHost* host);
+    virtual void didResignActiveWorkPane(QMXWorkPaneHost* host);
     // The user chose the pane that is already shown.
-    virtual void workPaneReselected(WorkPaneHost* host);
+    virtual void workPaneReselected(QMXWorkPaneHost* host);
     // The host of the journal window never sends these two.
-    virtual void didDisplaySecondaryWorkPane(WorkPaneHost* host);
-    virtual void didBecomeSecondaryWorkPane(WorkPaneHost* host);
+    virtual void didDisplaySecondaryWorkPane(QMXWorkPaneHost* host);
+    virtual void didBecomeSecondaryWorkPane(QMXWorkPaneHost* host);
 
     // Unregisters from the old filter's notifications, stores `filter`, and
     // registers for its notifications and its selection's changes.

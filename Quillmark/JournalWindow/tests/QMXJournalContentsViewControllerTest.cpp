@@ -33,23 +33,23 @@ public:
         ++reloads;
         *m_log << m_name + " reload";
     }
-    void willBecomeActiveWorkPane(WorkPaneHost* host) override
+    void willBecomeActiveWorkPane(QMXWorkPaneHost* host) override
     {
         WorkPaneViewController::willBecomeActiveWorkPane(host);
         *m_log << m_name + " willBecome";
     }
-    void didBecomeActiveWorkPane(WorkPaneHost* host) override
+    void didBecomeActiveWorkPane(QMXWorkPaneHost* host) override
     {
         WorkPaneViewController::didBecomeActiveWorkPane(host);
         *m_log << m_name + " didBecome";
     }
-    void willResignActiveWorkPane(WorkPaneHost*) override { *m_log << m_name + " willResign"; }
-    void didResignActiveWorkPane(WorkPaneHost* host) override
+    void willResignActiveWorkPane(QMXWorkPaneHost*) override { *m_log << m_name + " willResign"; }
+    void didResignActiveWorkPane(QMXWorkPaneHost* host) override
     {
         WorkPaneViewController::didResignActiveWorkPane(host);
         *m_log << m_name + " didResign";
     }
-    void workPaneReselected(WorkPaneHost*) override { *m_log << m_name + " reselected"; }
+    void workPaneReselected(QMXWorkPaneHost*) override { *m_log << m_name + " reselected"; }
     void setContentInsets(const QMarginsF& insets) override
     {
         WorkPaneViewController::setContentInsets(insets);

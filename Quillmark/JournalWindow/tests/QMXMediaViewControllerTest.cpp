@@ -8,7 +8,7 @@
 #include "Quillmark/Media/QMXMediaCollectionView.h"
 #include "Quillmark/Media/QMXMediaKindsControl.h"
 #include "Quillmark/Media/QMXMediaViewController.h"
-#include "Quillmark/WorkPanes/WorkPaneSelection.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
@@ -197,7 +197,7 @@ TEST_F(QMXMediaViewControllerTest, scrolling_to_an_attachment_and_back_to_the_to
 namespace {
 
 // The window's selection as the panes see it: selected elsewhere, observed.
-class ElsewhereSelection : public WorkPaneSelection {
+class ElsewhereSelection : public QMXWorkPaneSelection {
 public:
     QSet<QMEntry*> selected() const override { return m_selected; }
     void selectEntries(const QList<QMEntry*>& entries) override
@@ -219,7 +219,7 @@ class QMXMediaViewControllerSelectionTest : public MediaPaneFixture { };
 TEST_F(QMXMediaViewControllerSelectionTest, an_entry_selected_elsewhere_selects_its_first_photo)
 {
     auto selection = std::make_shared<ElsewhereSelection>();
-    WorkPaneSelection::setFinder([&](QMFilteredEntriesResultsController& list) -> std::shared_ptr<WorkPaneSelection> {
+    QMXWorkPaneSelection::setFinder([&](QMFilteredEntriesResultsController& list) -> std::shared_ptr<QMXWorkPaneSelection> {
         return &list == filter.get() ? selection : nullptr;
     });
     RecordingRoot root;
@@ -239,7 +239,7 @@ TEST_F(QMXMediaViewControllerSelectionTest, an_entry_selected_elsewhere_selects_
     selection->selectEntries({ entries.value(QStringLiteral("MAR05")) });
     EXPECT_EQ(grid->selectionIndexPaths(), QSet<int>{ 1 });
     delete pane;
-    WorkPaneSelection::setFinder({});
+    QMXWorkPaneSelection::setFinder({});
 }
 
 } // namespace

@@ -213,7 +213,7 @@ protected:
     void SetUp() override
     {
         QMXTimeLineViewControllerTest::SetUp();
-        WorkPaneSelection::setFinder({});
+        QMXWorkPaneSelection::setFinder({});
         plugin = QMFilteredEntriesSelection::create();
         filter->addServicePlugin(plugin);
         // A timeline made after the plug-in came.

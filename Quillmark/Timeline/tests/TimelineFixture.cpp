@@ -54,14 +54,14 @@ void TimelineFixture::SetUp()
     filter = QMFilteredEntriesResultsController::create(&context(), criteria);
     drainMainQueue();
     selection = std::make_shared<FakeWorkPaneSelection>();
-    WorkPaneSelection::setFinder([this](QMFilteredEntriesResultsController& list) -> std::shared_ptr<WorkPaneSelection> {
+    QMXWorkPaneSelection::setFinder([this](QMFilteredEntriesResultsController& list) -> std::shared_ptr<QMXWorkPaneSelection> {
         return &list == filter.get() ? selection : nullptr;
     });
 }
 
 void TimelineFixture::TearDown()
 {
-    WorkPaneSelection::setFinder({});
+    QMXWorkPaneSelection::setFinder({});
 }
 
 QDateTime TimelineFixture::day2024(int month, int day, int hour)

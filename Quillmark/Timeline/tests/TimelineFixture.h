@@ -5,7 +5,7 @@
 // helpers that save, wait for the filter's queued work and compare the
 // timeline's rows with the filter's.
 
-#include "Quillmark/WorkPanes/WorkPaneSelection.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
@@ -25,7 +25,7 @@ class QMJournal;
 class QMXTimelineModel;
 
 // Records what panes do to the selection; tells observers of each change.
-class FakeWorkPaneSelection : public WorkPaneSelection {
+class FakeWorkPaneSelection : public QMXWorkPaneSelection {
 public:
     QSet<QMEntry*> selected() const override { return m_selected; }
     void selectEntries(const QList<QMEntry*>& entries) override;

@@ -7,7 +7,7 @@
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
-#include "Quillmark/WorkPanes/WorkPaneSelection.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
@@ -30,7 +30,7 @@ using namespace platform::uitest;
 
 namespace {
 
-class WindowSelection : public WorkPaneSelection {
+class WindowSelection : public QMXWorkPaneSelection {
 public:
     QSet<QMEntry*> selected() const override { return m_selected; }
     void selectEntries(const QList<QMEntry*>& entries) override { m_selected = QSet<QMEntry*>(entries.begin(), entries.end()); }
@@ -79,7 +79,7 @@ TEST(JournalContentsWindow, scrolled_and_clicked_entry_lands_in_the_selection)
     criteria->setJournals(QSet<QMJournal*> { journal });
     auto filter = QMFilteredEntriesResultsController::create(&context, criteria);
     auto selection = std::make_shared<WindowSelection>();
-    WorkPaneSelection::setFinder([&](QMFilteredEntriesResultsController& list) -> std::shared_ptr<WorkPaneSelection> {
+    QMXWorkPaneSelection::setFinder([&](QMFilteredEntriesResultsController& list) -> std::shared_ptr<QMXWorkPaneSelection> {
         return &list == filter.get() ? selection : nullptr;
     });
 
@@ -112,7 +112,7 @@ TEST(JournalContentsWindow, scrolled_and_clicked_entry_lands_in_the_selection)
         EXPECT_TRUE(selected.ok()) << selected.problem.toStdString();
         window->close();
     }
-    WorkPaneSelection::setFinder({});
+    QMXWorkPaneSelection::setFinder({});
 }
 
 } // namespace

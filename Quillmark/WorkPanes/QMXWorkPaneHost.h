@@ -9,14 +9,14 @@ namespace platform {
 class ViewController;
 }
 
-class WorkPaneHost {
+class QMXWorkPaneHost {
 public:
-    virtual ~WorkPaneHost() = default;
+    virtual ~QMXWorkPaneHost() = default;
 
     // Whether the timeline is the pane shown.
     virtual bool isTimelineVisible() const = 0;
 
     // The host whose list column holds `controller` (among its owners, else
     // among its view's parents); null outside one.
-    static WorkPaneHost* enclosing(platform::ViewController* controller);
+    static QMXWorkPaneHost* enclosing(platform::ViewController* controller);
 };

@@ -1,4 +1,4 @@
-#include "Quillmark/WorkPanes/WorkPaneSelection.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
@@ -7,7 +7,7 @@
 namespace {
 
 // The filter's selection plug-in seen through the panes' interface.
-class PluginSelection : public WorkPaneSelection {
+class PluginSelection : public QMXWorkPaneSelection {
 public:
     explicit PluginSelection(std::shared_ptr<QMFilteredEntriesSelection> selection) : m_selection(std::move(selection)) { }
 
@@ -27,15 +27,15 @@ private:
     std::shared_ptr<QMFilteredEntriesSelection> m_selection;
 };
 
-WorkPaneSelection::Finder& installedFinder()
+QMXWorkPaneSelection::Finder& installedFinder()
 {
-    static WorkPaneSelection::Finder finder;
+    static QMXWorkPaneSelection::Finder finder;
     return finder;
 }
 
 } // namespace
 
-std::shared_ptr<WorkPaneSelection> WorkPaneSelection::selectionForFilter(QMFilteredEntriesResultsController* filter)
+std::shared_ptr<QMXWorkPaneSelection> QMXWorkPaneSelection::selectionForFilter(QMFilteredEntriesResultsController* filter)
 {
     if (!filter)
         return nullptr;
@@ -45,7 +45,7 @@ std::shared_ptr<WorkPaneSelection> WorkPaneSelection::selectionForFilter(QMFilte
     return selection ? std::make_shared<PluginSelection>(std::move(selection)) : nullptr;
 }
 
-void WorkPaneSelection::setFinder(Finder finder)
+void QMXWorkPaneSelection::setFinder(Finder finder)
 {
     installedFinder() = std::move(finder);
 }

@@ -17,9 +17,9 @@
 class QMEntry;
 class QMFilteredEntriesResultsController;
 
-class WorkPaneSelection {
+class QMXWorkPaneSelection {
 public:
-    virtual ~WorkPaneSelection() = default;
+    virtual ~QMXWorkPaneSelection() = default;
 
     // Empty when nothing is selected.
     virtual QSet<QMEntry*> selected() const = 0;
@@ -32,9 +32,9 @@ public:
     // selection lives; the caller guards its own lifetime.
     virtual void observeSelectionChange(std::function<void()> callback) = 0;
 
-    using Finder = std::function<std::shared_ptr<WorkPaneSelection>(QMFilteredEntriesResultsController& filter)>;
+    using Finder = std::function<std::shared_ptr<QMXWorkPaneSelection>(QMFilteredEntriesResultsController& filter)>;
     // The selection of `filter`; none when the filter has no selection.
-    static std::shared_ptr<WorkPaneSelection> selectionForFilter(QMFilteredEntriesResultsController* filter);
+    static std::shared_ptr<QMXWorkPaneSelection> selectionForFilter(QMFilteredEntriesResultsController* filter);
     // An empty finder goes back to the plug-in.
     static void setFinder(Finder finder);
 };
