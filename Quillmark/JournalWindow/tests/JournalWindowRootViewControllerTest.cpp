@@ -6,6 +6,7 @@
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
+#include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
