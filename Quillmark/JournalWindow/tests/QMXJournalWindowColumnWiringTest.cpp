@@ -23,7 +23,7 @@ using namespace journalwindowtest;
 
 namespace {
 
-class JournalWindowRootViewControllerColumnsTest : public JournalWindowFixture {
+class QMXJournalWindowColumnWiringTest : public JournalWindowFixture {
 protected:
     void TearDown() override
     {
@@ -57,7 +57,7 @@ protected:
     std::unique_ptr<platform::Window> window;
 };
 
-TEST_F(JournalWindowRootViewControllerColumnsTest, the_sidebar_and_the_timeline_work_on_the_windows_filter)
+TEST_F(QMXJournalWindowColumnWiringTest, the_sidebar_and_the_timeline_work_on_the_windows_filter)
 {
     JournalWindowRootViewController& controller = shownRoot({ work });
     QMXSideMenuViewController* sidebar = controller.sideMenuViewController();
@@ -81,7 +81,7 @@ TEST_F(JournalWindowRootViewControllerColumnsTest, the_sidebar_and_the_timeline_
     EXPECT_EQ(QSet<QMEntry*>(listed.begin(), listed.end()), QSet<QMEntry*>(workEntries.begin(), workEntries.end()));
 }
 
-TEST_F(JournalWindowRootViewControllerColumnsTest, timeline_clicks_and_double_clicks_show_the_entry_in_the_detail_column)
+TEST_F(QMXJournalWindowColumnWiringTest, timeline_clicks_and_double_clicks_show_the_entry_in_the_detail_column)
 {
     JournalWindowRootViewController& controller = shownRoot({ work });
     ASSERT_NE(timeline(), nullptr);
@@ -103,7 +103,7 @@ TEST_F(JournalWindowRootViewControllerColumnsTest, timeline_clicks_and_double_cl
     EXPECT_EQ(controller.detailController()->displayMode(), QMXDetailAreaEntry);
 }
 
-TEST_F(JournalWindowRootViewControllerColumnsTest, sidebar_day_rows_and_sign_in_reach_the_selection_and_the_sign_in_window)
+TEST_F(QMXJournalWindowColumnWiringTest, sidebar_day_rows_and_sign_in_reach_the_selection_and_the_sign_in_window)
 {
     JournalWindowRootViewController& controller = shownRoot({ work });
     QMXSideMenuViewController* sidebar = controller.sideMenuViewController();
