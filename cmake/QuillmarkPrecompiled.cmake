@@ -81,6 +81,12 @@ function(qm_precompile_every_target)
     if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY)$")
       continue()
     endif()
+    # A target whose libraries' flags define macros the header sees sets
+    # DISABLE_PRECOMPILE_HEADERS (their imported targets are not visible here).
+    get_target_property(disabled ${target} DISABLE_PRECOMPILE_HEADERS)
+    if(disabled)
+      continue()
+    endif()
     get_target_property(options ${target} COMPILE_OPTIONS)
     if(NOT options)
       set(options "")
