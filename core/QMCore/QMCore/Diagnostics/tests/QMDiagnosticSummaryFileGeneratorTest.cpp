@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -145,8 +146,13 @@ TEST(QMDiagnosticSummary, file_is_system_journal_and_custom_sections)
     ASSERT_TRUE(summary.generateFileAtURL(url).ok());
     QFile file(url.toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()),
-              system + QStringLiteral("\nJournal Statistics\n") + kSeparator);
+    // The free disk space moves while other processes write, so the two
+    // generations of the system section are compared without that line.
+    const auto withoutDiskLine = [](QString text) {
+        return text.remove(QRegularExpression(QStringLiteral("\nDisk: [^\n]*")));
+    };
+    EXPECT_EQ(withoutDiskLine(QString::fromUtf8(file.readAll())),
+              withoutDiskLine(system + QStringLiteral("\nJournal Statistics\n") + kSeparator));
 
     summary.setCustomSections({{QStringLiteral("Prefs"), QStringLiteral("a = 1; %2")},
                                {QStringLiteral("Shared"), QStringLiteral("b = 2")}});
