@@ -90,9 +90,49 @@ QLabel* QMWidgetLogoLabel(double opacity, QWidget* parent)
     return label;
 }
 
+QMWidgetFittingLabel::QMWidgetFittingLabel(const QString& text, const QFont& font, QWidget* parent)
+    : QLabel(text, parent)
+    , m_text(text)
+    , m_font(font)
+{
+    setFont(font);
+}
+
+QSize QMWidgetFittingLabel::sizeHint() const
+{
+    const QFontMetrics metrics(m_font);
+    const QMargins margins = contentsMargins();
+    return QSize(metrics.horizontalAdvance(m_text) + margins.left() + margins.right() + 1,
+                 metrics.height() + margins.top() + margins.bottom());
+}
+
+QSize QMWidgetFittingLabel::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
+void QMWidgetFittingLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void QMWidgetFittingLabel::fit()
+{
+    const int room = contentsRect().width();
+    QFont font = m_font;
+    const int full = QFontMetrics(m_font).horizontalAdvance(m_text);
+    if (full > room && room > 0 && full > 0) {
+        const double scale = std::max(0.75, double(room) / full);
+        if (m_font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, int(std::floor(m_font.pixelSize() * scale))));
+        else
+            font.setPointSizeF(m_font.pointSizeF() * scale);
+    }
+    setFont(font);
+    setText(QFontMetrics(font).elidedText(m_text, Qt::ElideRight, std::max(room, 0)));
+}
+
 QLabel* QMWidgetText(const QString& text, const QFont& font, const QColor& color, QWidget* parent, int lines)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = lines == 1 ? new QMWidgetFittingLabel(text, font, parent) : new QLabel(text, parent);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();

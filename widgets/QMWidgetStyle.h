@@ -11,11 +11,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
 
-class QLabel;
 class QWidget;
 
 // The application font's pixel size over 13, at least 0.75.
@@ -42,8 +42,30 @@ QPixmap QMWidgetLogoWhite(double opacity, qreal devicePixelRatio);
 QLabel* QMWidgetLogoLabel(double opacity, QWidget* parent);
 
 // A label of one line (0: as many as the text needs) in `font` and `color`
-// that never takes the mouse: clicks reach the link beneath it.
+// that never takes the mouse: clicks reach the link beneath it. A one-line
+// label is a QMWidgetFittingLabel.
 QLabel* QMWidgetText(const QString& text, const QFont& font, const QColor& color, QWidget* parent, int lines = 1);
+
+// A one-line label that shows as much of its text as it can: a text wider
+// than the label shrinks, down to three quarters of its size, and what
+// still does not fit ends in "…". Layouts may make it narrower than its text.
+class QMWidgetFittingLabel : public QLabel {
+    Q_OBJECT
+public:
+    QMWidgetFittingLabel(const QString& text, const QFont& font, QWidget* parent = nullptr);
+    const QString& fullText() const { return m_text; }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fit();
+
+    QString m_text;
+    QFont m_font;
+};
 
 // A soft shadow around what `widget` draws: `radius` points, no offset, in
 // `color`; a clear colour removes the shadow.

@@ -21,7 +21,10 @@ constexpr double kInset = 14;
 
 QFont captionFont() { return QMWidgetFont(11, QFont::DemiBold); }
 
-QLabel* captionLabel(const QString& text, QWidget* parent) { return QMWidgetText(text, captionFont(), QMWidgetWhite(0.9), parent); }
+QMWidgetFittingLabel* captionLabel(const QString& text, QWidget* parent)
+{
+    return static_cast<QMWidgetFittingLabel*>(QMWidgetText(text, captionFont(), QMWidgetWhite(0.9), parent));
+}
 
 QString titleDate(const QDateTime& date)
 {

@@ -15,7 +15,7 @@
 #include <QWidget>
 
 class QMWidgetSurface;
-class QLabel;
+class QMWidgetFittingLabel;
 
 QWidget* OnThisDayWidgetView(const OnThisDayEntry& entry, QMWidgetFamily family, QWidget* parent);
 
@@ -57,7 +57,7 @@ public:
 
     QMWidgetSurface* picture() const { return m_picture; }
     bool loaded() const { return m_loaded; }
-    QLabel* caption() const { return m_caption; }
+    QMWidgetFittingLabel* caption() const { return m_caption; }
     OverlayHGradient* leadingShade() const { return m_leadingShade; }
     OverlayVGradient* bottomShade() const { return m_bottomShade; }
 
@@ -68,6 +68,6 @@ private:
     QMWidgetSurface* m_picture = nullptr;
     OverlayHGradient* m_leadingShade = nullptr;
     OverlayVGradient* m_bottomShade = nullptr;
-    QLabel* m_caption = nullptr;
+    QMWidgetFittingLabel* m_caption = nullptr;
     bool m_loaded = false;
 };

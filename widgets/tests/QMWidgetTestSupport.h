@@ -19,6 +19,7 @@
 #include "platform/dispatch/MainQueueRunner.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QTimeZone>
@@ -103,13 +104,15 @@ private:
     int m_photos = 0;
 };
 
-// The texts of the view's labels, in creation order.
+// The texts of the view's labels (whole, however narrow), in creation order.
 inline QStringList textsOf(const QWidget* view)
 {
     QStringList texts;
     for (const QLabel* label : view->findChildren<QLabel*>()) {
-        if (!label->text().isEmpty())
-            texts.append(label->text());
+        const auto* fitting = qobject_cast<const QMWidgetFittingLabel*>(label);
+        const QString text = fitting ? fitting->fullText() : label->text();
+        if (!text.isEmpty())
+            texts.append(text);
     }
     return texts;
 }
@@ -129,8 +132,15 @@ inline QStringList partLinksOf(const QWidget* view)
 inline QImage rendered(QWidget* view, QMWidgetFamily family)
 {
     view->resize(QMWidgetFamilySize(family));
-    view->ensurePolished();
     view->show();
+    // Drawn as on screen: its window shown (parts made while it shows
+    // then come out too).
+    QWidget* window = view->window();
+    if (window != view)
+        window->resize(window->size().expandedTo(view->size()));
+    window->show();
+    // Layouts place their children on a posted request.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QImage image(view->size(), QImage::Format_ARGB32);
     view->render(&image);
     return image;
