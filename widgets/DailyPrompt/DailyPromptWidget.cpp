@@ -7,6 +7,7 @@
 #include "QMCore/Model/QMWidgetKind.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 DailyPromptWidget::DailyPromptWidget()
     : DailyPromptWidget(QMNoWidgetContext())
@@ -35,7 +36,10 @@ QString DailyPromptWidget::widgetDescription()
 
 QList<QMWidgetFamily> DailyPromptWidget::supportedFamilies(const QStringList& preferredLanguages)
 {
-    if (!languagesIncludeEnglish(preferredLanguages))
+    // The C and POSIX locales speak untranslated English.
+    QStringList languages = preferredLanguages;
+    languages.replaceInStrings(QRegularExpression(QStringLiteral("^(C|POSIX)([._@].*)?$")), QStringLiteral("en"));
+    if (!languagesIncludeEnglish(languages))
         return {};
     return { QMWidgetFamily::systemSmall, QMWidgetFamily::systemMedium, QMWidgetFamily::systemLarge };
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The Daily Prompt widget: kind "com.fernwright.quillmark.widget.dailyPrompt",
 // the small, medium and large families when the user's languages include
-// English (the prompts are English) and none otherwise, no options for the
-// user.
+// English (the prompts are English; the C and POSIX locales count as
+// English) and none otherwise, no options for the user.
 
 #include "widgets/QMWidgetConfiguration.h"
 

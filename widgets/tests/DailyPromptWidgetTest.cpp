@@ -152,6 +152,9 @@ TEST(DailyPromptWidgetTest, the_families_need_english_among_the_languages)
     EXPECT_EQ(DailyPromptWidget::supportedFamilies({ QStringLiteral("de-DE"), QStringLiteral("en-GB") }),
               (QList<QMWidgetFamily> { QMWidgetFamily::systemSmall, QMWidgetFamily::systemMedium, QMWidgetFamily::systemLarge }));
     EXPECT_TRUE(DailyPromptWidget::supportedFamilies({ QStringLiteral("de-DE"), QStringLiteral("fr") }).isEmpty());
+    EXPECT_EQ(DailyPromptWidget::supportedFamilies({ QStringLiteral("C") }).size(), 3) << "the C locale is English";
+    EXPECT_EQ(DailyPromptWidget::supportedFamilies({ QStringLiteral("POSIX") }).size(), 3);
+    EXPECT_TRUE(DailyPromptWidget::supportedFamilies({ QStringLiteral("Cy") }).isEmpty());
     EXPECT_EQ(DailyPromptWidget().body().kind, QStringLiteral("com.fernwright.quillmark.widget.dailyPrompt"));
     EXPECT_EQ(DailyPromptWidget().body().displayName, QStringLiteral("Daily Prompt"));
 }
