@@ -4,9 +4,9 @@
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Foundation/QMXSessionEvents.h"
-#include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/QuickEntry/QMXQuickEntryHostToolbar.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMAttachment.h"
@@ -16,9 +16,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -89,23 +87,10 @@ QWidget* QMXShareViewController::loadView()
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(12, 10, 12, 12);
     layout->setSpacing(8);
-    auto* toolbar = new QHBoxLayout;
-    m_closeButton = new QPushButton(root);
-    m_closeButton->setFlat(true);
-    m_closeButton->setIcon(root->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    m_closeButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Close"),
-        QStringLiteral("Accessibility label for a button that closes a view. Try to keep this as short as possible.")));
-    m_closeButton->setToolTip(m_closeButton->accessibleName());
-    m_popoutButton = new QPushButton(root);
-    m_popoutButton->setFlat(true);
-    m_popoutButton->setIcon(root->style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-    m_popoutButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Open"),
-        QStringLiteral("Accessibility label for a button that opens the main app. Try to keep this as short as possible.")));
-    m_popoutButton->setToolTip(m_popoutButton->accessibleName());
-    toolbar->addWidget(m_closeButton);
-    toolbar->addStretch(1);
-    toolbar->addWidget(m_popoutButton);
-    layout->addLayout(toolbar);
+    const QMXQuickEntryHostToolbar toolbar = QMXMakeQuickEntryHostToolbar(root);
+    m_closeButton = toolbar.closeButton;
+    m_popoutButton = toolbar.popoutButton;
+    layout->addWidget(toolbar.bar);
     m_contentView = new QWidget(root);
     m_contentView->setObjectName(QStringLiteral("contentView"));
     auto* contentLayout = new QVBoxLayout(m_contentView);
