@@ -4,7 +4,7 @@
 #include "QMXKit/Foundation/QMXSessionEvents.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
-#include "QMXKit/QuickEntry/QMXQuickEntryHostToolbar.h"
+#include "QMXKit/QuickEntry/QMXQuickEntryHostView.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryView.h"
 
 #include "QMCore/Journals/QMJournal.h"
@@ -76,24 +76,14 @@ QSize QMSafariExtensionViewController::preferredContentSize()
 
 QWidget* QMSafariExtensionViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("QMSafariExtensionViewController"));
-    auto* layout = new QVBoxLayout(root);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(8);
-    const QMXQuickEntryHostToolbar toolbar = QMXMakeQuickEntryHostToolbar(root);
-    m_toolbarView = toolbar.bar;
-    m_closeButton = toolbar.closeButton;
-    m_popoutButton = toolbar.popoutButton;
-    layout->addWidget(m_toolbarView);
-    m_contentView = new QWidget(root);
-    m_contentView->setObjectName(QStringLiteral("contentView"));
-    auto* contentLayout = new QVBoxLayout(m_contentView);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_contentView, 1);
+    const QMXQuickEntryHostView host = QMXMakeQuickEntryHostView(QStringLiteral("QMSafariExtensionViewController"));
+    m_toolbarView = host.toolbar;
+    m_closeButton = host.closeButton;
+    m_popoutButton = host.popoutButton;
+    m_contentView = host.contentView;
     connect(m_closeButton, &QPushButton::clicked, this, [this] { clickedCloseButton(); });
     connect(m_popoutButton, &QPushButton::clicked, this, [this] { clickedPopoutButton(); });
-    return root;
+    return host.root;
 }
 
 bool QMSafariExtensionViewController::prepareDataModel()

@@ -6,7 +6,7 @@
 #include "QMXKit/Foundation/QMXSessionEvents.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
-#include "QMXKit/QuickEntry/QMXQuickEntryHostToolbar.h"
+#include "QMXKit/QuickEntry/QMXQuickEntryHostView.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMAttachment.h"
@@ -82,23 +82,13 @@ bool QMXShareViewController::prepDataModel()
 
 QWidget* QMXShareViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("QMXShareExtensionViewController"));
-    auto* layout = new QVBoxLayout(root);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(8);
-    const QMXQuickEntryHostToolbar toolbar = QMXMakeQuickEntryHostToolbar(root);
-    m_closeButton = toolbar.closeButton;
-    m_popoutButton = toolbar.popoutButton;
-    layout->addWidget(toolbar.bar);
-    m_contentView = new QWidget(root);
-    m_contentView->setObjectName(QStringLiteral("contentView"));
-    auto* contentLayout = new QVBoxLayout(m_contentView);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_contentView, 1);
+    const QMXQuickEntryHostView host = QMXMakeQuickEntryHostView(QStringLiteral("QMXShareExtensionViewController"));
+    m_closeButton = host.closeButton;
+    m_popoutButton = host.popoutButton;
+    m_contentView = host.contentView;
     connect(m_closeButton, &QPushButton::clicked, this, [this] { clickedCloseButton(); });
     connect(m_popoutButton, &QPushButton::clicked, this, [this] { clickedPopoutButton(); });
-    return root;
+    return host.root;
 }
 
 void QMXShareViewController::viewDidLoad()

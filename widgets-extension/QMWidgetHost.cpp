@@ -220,14 +220,8 @@ QMWidgetGalleryDialog* QMWidgetHost::showGallery()
         return m_dialog;
     }
     auto* dialog = new QMWidgetGalleryDialog(m_configurations);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { addWidget(dialog->chosenKind(), dialog->chosenFamily()); });
-    connect(dialog, &QObject::destroyed, this, [this] { widgetsChanged(); }, Qt::QueuedConnection);
-    m_dialog = dialog;
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-    return dialog;
+    return present(dialog);
 }
 
 QMWidgetGalleryDialog* QMWidgetHost::openDialog() const { return m_dialog; }
@@ -240,8 +234,14 @@ QMWidgetGalleryDialog* QMWidgetHost::showSettings(const QString& identifier)
         return nullptr;
     delete m_dialog;
     auto* dialog = new QMWidgetGalleryDialog(*offered, placed->family);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, identifier] { setFamily(identifier, dialog->chosenFamily()); });
+    return present(dialog);
+}
+
+QMWidgetGalleryDialog* QMWidgetHost::present(QMWidgetGalleryDialog* dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Once it closes the host may have nothing left to do.
     connect(dialog, &QObject::destroyed, this, [this] { widgetsChanged(); }, Qt::QueuedConnection);
     m_dialog = dialog;
     dialog->show();

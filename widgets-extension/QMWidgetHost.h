@@ -79,6 +79,8 @@ signals:
 
 private:
     QMDesktopWidgetWindow* show(const QMPlacedWidget& placed);
+    // Shows the dialog as the host's one dialog.
+    QMWidgetGalleryDialog* present(QMWidgetGalleryDialog* dialog);
     QPoint freePlace(QSize size) const;
     void widgetsChanged();
 

@@ -14,11 +14,11 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
@@ -45,17 +45,6 @@ inline bool waitFor(const std::function<bool()>& done)
 {
     using namespace std::chrono_literals;
     return platform::runMainQueueUntil(done, 20s);
-}
-
-inline QByteArray jpegBytes(const QColor& color, QSize size = QSize(80, 60))
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
 }
 
 // A store with one journal; the test's thread is its main queue.
@@ -91,7 +80,7 @@ public:
         photo->setIdentifier(QStringLiteral("photo-%1").arg(++m_photos));
         photo->setEntry(entry);
         photo->setOrderInEntryValue(m_photos);
-        QMPhotoThumbnail* thumbnail = color ? QMPhotoThumbnail::thumbnailWithThumbnailData(jpegBytes(*color), context())
+        QMPhotoThumbnail* thumbnail = color ? QMPhotoThumbnail::thumbnailWithThumbnailData(QMTestJPEG(*color, QSize(80, 60)), context())
                                             : QMPhotoThumbnail::insertInManagedObjectContext(&context());
         photo->setThumbnail(thumbnail);
         return photo;
