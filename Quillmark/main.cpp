@@ -8,15 +8,15 @@
 // QUILLMARK_QUIT_AFTER_LAUNCH=1 (for tests that start the program expecting
 // it to end) quits the normal way once the launch has finished.
 
-#include "Quillmark/QMXDataModelExit.h"
-#include "Quillmark/QMXOpenedFiles.h"
-#include "Quillmark/QMXTerminationSignals.h"
-#include "Quillmark/QMXWindowManager.h"
-#include "Quillmark/QuillmarkAppCommands.h"
-#include "Quillmark/QuillmarkAppDelegate.h"
-#include "Quillmark/QuillmarkExportWiring.h"
-#include "Quillmark/QuillmarkImportWiring.h"
-#include "Quillmark/QuillmarkWindowWiring.h"
+#include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
+#include "Quillmark/Launch/QMXDataModelExit.h"
+#include "Quillmark/Launch/QMXTerminationSignals.h"
+#include "Quillmark/Shell/QMXAppCommands.h"
+#include "Quillmark/Shell/QMXExportWiring.h"
+#include "Quillmark/Shell/QMXImportWiring.h"
+#include "Quillmark/Shell/QMXWindowWiring.h"
+#include "Quillmark/Shell/QuillmarkAppDelegate.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
@@ -55,12 +55,12 @@ int main(int argc, char** argv)
                          qPrintable(collected.error().description()));
     });
 
-    QuillmarkWindowWiring::install(QMXWindowManager::shared());
-    QuillmarkImportWiring::install();
-    QuillmarkExportWiring::install(&QuillmarkImportWiring::currentMainWindowController);
+    QMXWindowWiring::install(QMXWindowManager::shared());
+    QMXImportWiring::install();
+    QMXExportWiring::install(&QMXImportWiring::currentMainWindowController);
     QuillmarkAppDelegate delegate(QMXWindowManager::shared());
     delegate.setLaunchSteps(QuillmarkAppDelegate::applicationLaunchSteps());
-    QuillmarkAppCommands::of(&delegate)->setHooks(QuillmarkAppCommands::applicationHooks());
+    QMXAppCommands::of(&delegate)->setHooks(QMXAppCommands::applicationHooks());
     platform::ResponderChain::setApplicationDelegate(&delegate);
 
     // Files named relative to this folder stay findable by a running copy.

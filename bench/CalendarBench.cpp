@@ -10,7 +10,7 @@
 #include "BenchMain.h"
 #include "StatsBenchStore.h"
 
-#include "Quillmark/QMXCalendarViewDataSource.h"
+#include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"

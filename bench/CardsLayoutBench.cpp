@@ -14,8 +14,8 @@
 #include "BenchMain.h"
 #include "EntryListBenchStore.h"
 
-#include "Quillmark/QMXMultiEntryHeightGenerator.h"
-#include "Quillmark/QMXMultipleEntryViewItem.h"
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeightGenerator.h"
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
 
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 

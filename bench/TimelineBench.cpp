@@ -15,8 +15,8 @@
 #include "BenchMain.h"
 #include "EntryListBenchStore.h"
 
-#include "Quillmark/QMXTimelineItemDelegate.h"
-#include "Quillmark/QMXTimelineModel.h"
+#include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 
 #include "QMXKit/Controls/InteractionTableView.h"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Checks that the core framework, the object store, the kit and the programs
-include only downwards, and that their folders include one another in no
-cycle.
+"""Checks that the core framework, the object store, the kit, the main
+application and the other programs include only downwards, and that their
+folders include one another in no cycle.
 
 The layer tables live in docs/ARCHITECTURE.md under "## Layers": one table per
 tree, lowest layer first, each row naming a layer and its folders. A file may
@@ -27,7 +27,7 @@ import sys
 import tempfile
 
 # The trees that must have a table, as they are named in the section headings.
-TREES = ("core/QMCore/QMCore", "platform/objectstore", "QMXKit/QMXKit")
+TREES = ("core/QMCore/QMCore", "platform/objectstore", "QMXKit/QMXKit", "Quillmark")
 
 # The programs' source roots: one needs a table of its own once it has
 # sub-folders of source (besides `tests/`); a single-file program needs none.
@@ -38,7 +38,7 @@ PROGRAM_ROOTS = ("Quillmark", "helper", "widgets", "widgets-extension", "share-e
 # How an include names a file of the repository: the prefix of its text and
 # the folder that prefix stands for.
 INCLUDE_ROOTS = (("QMCore/", "core/QMCore/"), ("QMXKit/", "QMXKit/"),
-                 ("Shellwork/", "cli/"), ("widgets/", ""), ("platform/", ""))
+                 ("Shellwork/", "cli/"), ("Quillmark/", ""), ("widgets/", ""), ("platform/", ""))
 
 # Files at a tree's root (not in any sub-folder) belong to this pseudo-folder.
 ROOT_FOLDER = "."
@@ -281,7 +281,7 @@ def trees_to_check(repo, tables):
     """The trees that must have a table, the programs grown into folders,
     and any other tree the document gives a table."""
     trees = list(TREES)
-    trees += [root for root in PROGRAM_ROOTS if has_source_folders(repo, root)]
+    trees += [root for root in PROGRAM_ROOTS if root not in trees and has_source_folders(repo, root)]
     trees += sorted(tree for tree in tables if tree not in trees)
     return trees
 
@@ -429,6 +429,8 @@ def folder_graph(repo, tree):
         target_folder, _ = place_of(tree, target)
         if folder == target_folder:
             continue
+        # The tree's own tests/ folder, as a source and as a target.
+        target_folder = "tests" if target_folder is None else target_folder
         source = "tests" if folder is None else folder + ("/tests" if is_test else "")
         key = (source, target_folder)
         edges[key] = edges.get(key, 0) + 1
@@ -462,6 +464,14 @@ SELF_TEST_DOC = """# Architecture
 |---|---|---|
 | configuration | `Configuration/` | the core |
 | root | `DataModel/` | everything |
+
+### Application (`Quillmark/`)
+
+| layer | folders | may include |
+|---|---|---|
+| shared | `Windows/`, `desktop/` (data only) | the kit |
+| panes | `Timeline/`, `Media/` | shared |
+| program | `.` (main.cpp), `Shell/` | everything |
 
 ## Build
 """
@@ -505,6 +515,15 @@ SELF_TEST_CLEAN = {
     KIT + "DataModel/Kit.cpp": '#include "QMXKit/Configuration/Config.h"\n#include "QMCore/Top/Root.h"\n',
     # A program of one file needs no table.
     "helper/main.cpp": '#include "QMXKit/DataModel/Kit.h"\n',
+    # The application names its files from the repository's root.
+    "Quillmark/main.cpp": '#include "Quillmark/Shell/App.h"\n',
+    "Quillmark/desktop/quillmark.desktop": "[Desktop Entry]\n",
+    "Quillmark/Windows/Registry.h": '#include "QMXKit/Configuration/Config.h"\n',
+    "Quillmark/Timeline/Timeline.h": '#include "Quillmark/Windows/Registry.h"\n',
+    "Quillmark/Media/Media.h": '#include "Quillmark/Windows/Registry.h"\n',
+    "Quillmark/Shell/App.h": '#include "Quillmark/Timeline/Timeline.h"\n#include "Quillmark/Media/Media.h"\n',
+    "Quillmark/Timeline/tests/TimelineTest.cpp": '#include "Quillmark/Shell/App.h"\n',
+    "Quillmark/tests/ProgramTest.cpp": '#include "Quillmark/Shell/App.h"\n',
 }
 
 # (name, files changed from the clean tree, the lines the check must print)
@@ -552,6 +571,22 @@ SELF_TEST_CASES = [
         "QMXKit/QMXKit: folders in a cycle: Configuration DataModel\n"
         "  QMXKit/QMXKit/Configuration/Config.h:2: Configuration includes DataModel (QMXKit/QMXKit/DataModel/Kit.h)",
     ]),
+    ("the application's panes including each other and upwards", {
+        "Quillmark/Timeline/Timeline.h": '#include "Quillmark/Windows/Registry.h"\n#include "Quillmark/Media/Media.h"\n',
+        "Quillmark/Media/Media.h": '#include "Quillmark/Timeline/Timeline.h"\n',
+        "Quillmark/Windows/Registry.h": '#include "Quillmark/Shell/App.h"\n',
+    }, [
+        "Quillmark/Windows/Registry.h:1: Windows (shared) includes Shell (higher layer program)",
+        "Quillmark: folders in a cycle: Media Shell Timeline Windows\n"
+        "  Quillmark/Media/Media.h:1: Media includes Timeline (Quillmark/Timeline/Timeline.h)\n"
+        "  Quillmark/Timeline/Timeline.h:2: Timeline includes Media (Quillmark/Media/Media.h)\n"
+        "  Quillmark/Windows/Registry.h:1: Windows includes Shell (Quillmark/Shell/App.h)",
+    ]),
+    ("an application folder in no layer", {
+        "Quillmark/Calendar/Calendar.h": '#include "Quillmark/Windows/Registry.h"\n',
+    }, [
+        "docs/ARCHITECTURE.md: Quillmark/Calendar is in no layer",
+    ]),
     ("a program grown into folders without a table", {
         "cli/Shellwork/Main/ShellworkMain.cpp": '#include "Shellwork/Commands/Run.h"\n',
         "cli/Shellwork/Commands/Run.h": "#pragma once\n",
@@ -563,6 +598,7 @@ SELF_TEST_CASES = [
     }, [
         "docs/ARCHITECTURE.md: no layer table for platform/objectstore/",
         "docs/ARCHITECTURE.md: no layer table for QMXKit/QMXKit/",
+        "docs/ARCHITECTURE.md: no layer table for Quillmark/",
     ]),
 ]
 

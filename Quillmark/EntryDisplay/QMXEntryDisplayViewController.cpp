@@ -1,0 +1,404 @@
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+
+#include "Quillmark/EntryDisplay/QMXVersionsPopover.h"
+#include "Quillmark/EntryDisplay/QMXWindowMediaImport.h"
+#include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
+
+#include "QMXKit/Alerts/QMXAlert.h"
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMXKit/Extensions/QMXResponderActions.h"
+
+#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowController.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+namespace {
+
+// Full date and short time, as the pane's date field shows an entry.
+QString qmEntryDateText(QMEntry* entry)
+{
+    const QDateTime date = entry->creationDate().toLocalTime();
+    const QLocale locale;
+    // Hours and minutes only, whatever the locale's short form adds.
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(QStringLiteral(":ss"));
+    return QStringLiteral("%1 %2").arg(locale.toString(date.date(), QLocale::LongFormat),
+                                       locale.toString(date.time(), timeFormat));
+}
+
+// The editor asks its host whether the entry takes a new attachment's date
+// and place; the pane answers through its window.
+class PanePhotoInfo : public QMXEntryEditViewUsePhotoInfoProtocol {
+public:
+    explicit PanePhotoInfo(QMXEntryDisplayViewController* pane) : m_pane(pane) { }
+    void askUserToUseInfoFromMedia(QMAttachment* attachment) override
+    {
+        if (m_pane)
+            m_pane->askUserToUseInfoFromMedia(attachment);
+    }
+
+private:
+    QPointer<QMXEntryDisplayViewController> m_pane;
+};
+
+} // namespace
+
+QMXEntryDisplayViewController::QMXEntryDisplayViewController(QObject* parent) : platform::ViewController(parent)
+{
+    m_activeEditorObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        QMXEditorDidBecomeActiveNotification, nullptr, {},
+        [this](const platform::Notification& notification) { editorBecameActiveElsewhere(notification); });
+    registerAction(QMXResponderActions::toggleEditingEntry, [this](const platform::ActionSender&) { toggleDisplayMode(); },
+                   [this](QAction*) { return !isTrashSelected(); });
+    registerAction(QStringLiteral("commandEnter:"), [this](const platform::ActionSender&) { toggleDisplayMode(); });
+    registerAction(QStringLiteral("moveToNextEntry:"), [this](const platform::ActionSender&) { moveToNextEntry(); });
+    registerAction(QStringLiteral("moveToPreviousEntry:"),
+                   [this](const platform::ActionSender&) { moveToPreviousEntry(); });
+    registerAction(
+        QStringLiteral("handleShowVersions:"),
+        [this](const platform::ActionSender& sender) { showVersionsPopover(qobject_cast<QWidget*>(sender.object())); },
+        [this](QAction*) { return canShowVersions(); });
+    registerAction(QStringLiteral("scrollToAttachment:"), [this](const platform::ActionSender& sender) {
+        const auto* attachment = sender.value<QMAttachment*>();
+        scrollToAttachment(attachment ? *attachment : nullptr);
+    });
+}
+
+QMXEntryDisplayViewController::~QMXEntryDisplayViewController()
+{
+    m_activeEditorObserver.reset();
+    setResultsController(nullptr);
+}
+
+QMXEntryDisplayViewController* QMXEntryDisplayViewController::createFromStoryboard()
+{
+    auto* controller = new QMXEntryDisplayViewController();
+    controller->view();
+    return controller;
+}
+
+QWidget* QMXEntryDisplayViewController::loadView()
+{
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("SingleEntryView"));
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new QWidget(view);
+    bar->setObjectName(QStringLiteral("EntryDisplayBar"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 8, 12, 8);
+    m_dateField = new QLabel(bar);
+    m_dateField->setObjectName(QStringLiteral("dateField"));
+    QFont dateFont = m_dateField->font();
+    dateFont.setBold(true);
+    m_dateField->setFont(dateFont);
+    m_editButton = new QPushButton(bar);
+    m_editButton->setObjectName(QStringLiteral("editButton"));
+    m_editButton->setFocusPolicy(Qt::TabFocus);
+    barLayout->addWidget(m_dateField, 1);
+    barLayout->addWidget(m_editButton);
+    layout->addWidget(bar);
+
+    auto* rule = new QFrame(view);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setForegroundRole(QPalette::Mid);
+    layout->addWidget(rule);
+
+    m_editController = QMXEntryEditViewController::createFromStoryboard();
+    m_editController->setParent(this);
+    m_usePhotoInfo = std::make_unique<PanePhotoInfo>(this);
+    m_editController->setUsePhotoInfoDelegate(m_usePhotoInfo.get());
+    layout->addWidget(m_editController->view(), 1);
+    return view;
+}
+
+void QMXEntryDisplayViewController::viewDidLoad()
+{
+    connect(m_editButton, &QPushButton::clicked, this, [this] { toggleDisplayMode(); });
+    m_editController->setEntry(m_entry);
+    m_editController->setReadOnly(m_displayMode == QMXEntryDisplayModeReading);
+    updateDateField();
+    updateEditButton();
+    view()->installEventFilter(this);
+}
+
+// ---- Following the selection ----
+
+void QMXEntryDisplayViewController::setResultsController(
+    const std::shared_ptr<QMFilteredEntriesResultsController>& controller)
+{
+    if (controller == m_resultsController)
+        return;
+    if (m_selectionManager && m_selectionObserver)
+        m_selectionManager->removeSelectionChangeObserver(m_selectionObserver);
+    m_selectionObserver.reset();
+    m_selectionManager.reset();
+    m_resultsController = controller;
+    if (!controller)
+        return;
+    m_selectionManager = QMFilteredEntriesSelection::selectionForFilter(*controller);
+    if (!m_selectionManager)
+        return;
+    m_selectionObserver = m_selectionManager->observeSelectionChange([this] { selectionDidChange(); });
+    selectionDidChange();
+}
+
+void QMXEntryDisplayViewController::selectionDidChange()
+{
+    setDisplayMode(QMXEntryDisplayModeReading);
+    const QSet<QMEntry*> selected = m_selectionManager ? m_selectionManager->selected() : QSet<QMEntry*>();
+    setEntry(selected.size() == 1 ? *selected.begin() : nullptr);
+}
+
+void QMXEntryDisplayViewController::setEntry(QMEntry* entry)
+{
+    m_entry = entry;
+    if (isViewLoaded()) {
+        m_editController->setEntry(entry);
+        updateDateField();
+        updateEditButton();
+    }
+}
+
+// ---- Reading and editing ----
+
+void QMXEntryDisplayViewController::setDisplayMode(int mode)
+{
+    if (mode == QMXEntryDisplayModeEditing) {
+        if (!m_entry)
+            return;
+        if (QMXAlert::displayAlertForUneditableEntryIfNeeded(m_entry, isViewLoaded() ? view()->window() : nullptr))
+            mode = QMXEntryDisplayModeReading;
+    }
+    const bool wasEditing = m_displayMode == QMXEntryDisplayModeEditing;
+    m_displayMode = mode;
+    if (mode == QMXEntryDisplayModeEditing && !wasEditing)
+        m_editingClock.start();
+    if (mode == QMXEntryDisplayModeReading && wasEditing && m_editController && m_entry) {
+        m_editController->updateEntryTextFromEditor(true);
+        // The editor keeps no count of what an edit added.
+        QMEventTrackingManager::trackEntryFinishedEditing(m_entry, m_editingClock.elapsed() / 1000, 0, 0, 0, 0);
+    }
+    if (mode == QMXEntryDisplayModeReading && wasEditing)
+        QMXEntryEventMonitor::finishedEditingEntry();
+    if (!isViewLoaded())
+        return;
+    m_editController->setReadOnly(mode == QMXEntryDisplayModeReading);
+    updateEditButton();
+    if (mode == QMXEntryDisplayModeEditing && QApplication::mouseButtons() != Qt::LeftButton) {
+        if (QWidget* responder = m_editController->initialFirstResponder())
+            responder->setFocus(Qt::OtherFocusReason);
+        QPointer<QMXEntryDisplayViewController> weakSelf(this);
+        platform::DispatchQueue::main().async([weakSelf] {
+            if (weakSelf && weakSelf->m_editController->editorView())
+                weakSelf->m_editController->editorView()->ensureCursorIsVisible();
+        });
+    }
+}
+
+void QMXEntryDisplayViewController::toggleDisplayMode()
+{
+    if (m_displayMode == QMXEntryDisplayModeEditing)
+        setDisplayMode(QMXEntryDisplayModeReading);
+    else if (m_displayMode == QMXEntryDisplayModeReading)
+        setDisplayMode(QMXEntryDisplayModeEditing);
+}
+
+void QMXEntryDisplayViewController::forceRefreshOfEntry()
+{
+    setDisplayMode(m_displayMode);
+    setEntry(m_entry);
+}
+
+void QMXEntryDisplayViewController::handleEditForEntry(QMEntry* entry)
+{
+    if (entry && m_entry && entry->objectID() == m_entry->objectID())
+        setDisplayMode(QMXEntryDisplayModeEditing);
+}
+
+void QMXEntryDisplayViewController::scrollToAttachment(QMAttachment* attachment)
+{
+    if (attachment && m_editController && m_editController->editorView())
+        m_editController->editorView()->scrollToAttachment(attachment);
+}
+
+QMStatus QMXEntryDisplayViewController::saveChanges()
+{
+    if (!m_entry || !m_entry->managedObjectContext())
+        return QMStatus();
+    return m_entry->managedObjectContext()->save();
+}
+
+QWidget* QMXEntryDisplayViewController::initialFirstResponder()
+{
+    view();
+    return m_editController->initialFirstResponder();
+}
+
+bool QMXEntryDisplayViewController::isTrashSelected() const
+{
+    return m_resultsController && m_resultsController->criteria()->isTrashJournalSelected();
+}
+
+bool QMXEntryDisplayViewController::validateAction(const QString& action, QAction* item) const
+{
+    return platform::ViewController::validateAction(action, item);
+}
+
+// ---- Moving through the list ----
+
+void QMXEntryDisplayViewController::moveToNextEntry()
+{
+    moveInList(true);
+}
+
+void QMXEntryDisplayViewController::moveToPreviousEntry()
+{
+    moveInList(false);
+}
+
+void QMXEntryDisplayViewController::moveInList(bool forward)
+{
+    if (!m_entry || !m_selectionManager || !m_resultsController)
+        return;
+    QMEntry* target = forward ? m_selectionManager->nextEntryAfterSelection()
+                              : m_selectionManager->previousEntryBeforeSelection();
+    if (!target)
+        target = m_resultsController->firstEntry();
+    if (target)
+        m_selectionManager->selectEntry(target);
+}
+
+// ---- One pane editing an entry ----
+
+bool QMXEntryDisplayViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
+        QWidget* window = view()->window();
+        if (window != m_watchedWindow) {
+            if (m_watchedWindow)
+                m_watchedWindow->removeEventFilter(this);
+            m_watchedWindow = window;
+            if (window && window != view())
+                window->installEventFilter(this);
+        }
+    } else if (watched == m_watchedWindow && event->type() == QEvent::WindowActivate) {
+        windowBecameActive();
+    }
+    return platform::ViewController::eventFilter(watched, event);
+}
+
+void QMXEntryDisplayViewController::windowBecameActive()
+{
+    if (!m_entry)
+        return;
+    platform::NotificationCenter::defaultCenter().post(QMXEditorDidBecomeActiveNotification, this,
+                                                       { { QMXEditorDidBecomeActiveEntryIDKey, m_entry->uuid() } });
+}
+
+void QMXEntryDisplayViewController::editorBecameActiveElsewhere(const platform::Notification& notification)
+{
+    if (notification.object == this || !m_entry)
+        return;
+    if (notification.userInfo.value(QMXEditorDidBecomeActiveEntryIDKey).toString() == m_entry->uuid())
+        setDisplayMode(QMXEntryDisplayModeReading);
+}
+
+// ---- The bar ----
+
+void QMXEntryDisplayViewController::updateDateField()
+{
+    if (m_dateField)
+        m_dateField->setText(m_entry ? qmEntryDateText(m_entry) : QString());
+}
+
+void QMXEntryDisplayViewController::updateEditButton()
+{
+    if (!m_editButton)
+        return;
+    m_editButton->setEnabled(m_entry != nullptr && !isTrashSelected());
+    m_editButton->setText(m_displayMode == QMXEntryDisplayModeEditing ? QMMainLocalizedString(QStringLiteral("Done"))
+                                                                      : QMMainLocalizedString(QStringLiteral("Edit")));
+}
+
+// ---- Version history ----
+
+// The popover shows each loaded revision in the pane and the pane's own
+// entry again after a restore or when it closes.
+QMXVersionsPopover* QMXEntryDisplayViewController::versionsPopover() const
+{
+    return m_versionsPopover.data();
+}
+
+bool QMXEntryDisplayViewController::canShowVersions() const
+{
+    QMEntry* entry = m_entry;
+    return entry && !entry->uuid().isEmpty() && entry->journal() && !entry->journal()->syncJournalID().isEmpty();
+}
+
+void QMXEntryDisplayViewController::showVersionsPopover(QWidget* anchor)
+{
+    QMEntry* entry = m_entry;
+    if (!canShowVersions())
+        return;
+    if (m_versionsPopover)
+        m_versionsPopover->close();
+    // Revisions are shown read-only.
+    setDisplayMode(QMXEntryDisplayModeReading);
+    auto* popover = new QMXVersionsPopover(entry->uuid(), entry->journal()->syncJournalID(), this);
+    popover->setBehavior(platform::Popover::Behavior::Transient);
+    QPointer<QMXEntryDisplayViewController> weakSelf(this);
+    QPointer<QMXVersionsPopover> weakPopover(popover);
+    popover->onDidChangeRevision = [weakSelf](QMEntry* revision) {
+        if (weakSelf)
+            weakSelf->setEntry(revision);
+    };
+    popover->onDidRestoreRevision = [weakSelf, weakPopover, entry] {
+        if (weakSelf)
+            weakSelf->setEntry(entry);
+        if (weakPopover)
+            weakPopover->close();
+    };
+    popover->onWillDismiss = [weakSelf, entry](QMXVersionsPopover*) {
+        if (weakSelf && weakSelf->m_entry != entry)
+            weakSelf->setEntry(entry);
+    };
+    connect(popover, &platform::Popover::didClose, popover, &QObject::deleteLater);
+    m_versionsPopover = popover;
+    QWidget* positioning = anchor ? anchor : view();
+    popover->show(QRect(), positioning, platform::Popover::Edge::Bottom);
+}
+
+// ---- Media brought into the entry ----
+
+// The question whether the entry takes the media's date and place belongs
+// to the window's controller.
+void QMXEntryDisplayViewController::askUserToUseInfoFromMedia(QMAttachment* attachment)
+{
+    QWidget* window = isViewLoaded() ? view()->window() : nullptr;
+    if (platform::WindowController* controller = window ? platform::WindowController::forWindow(window) : nullptr)
+        QMXWindowMediaImport::askUserToUseInfoFromMedia(controller, attachment);
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The pane that shows one entry for reading and editing: the kit's entry
+// editor under a bar with the entry's date and an Edit button. It follows
+// the selection of its results controller (exactly one selected entry is
+// shown, otherwise none), and every change of that selection returns it to
+// reading. Only one pane edits an entry at a time: when a pane's window
+// becomes active it announces its entry ("EditorDidBecomeActive") and every
+// other pane showing the same entry goes back to reading.
+//
+// Main thread only.
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/QMError.h"
+#include "platform/ui/ViewController.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QMEntry;
+class QMFilteredEntriesObserver;
+class QMFilteredEntriesResultsController;
+class QMFilteredEntriesSelection;
+class QMXEntryEditViewController;
+class QMXEntryEditViewUsePhotoInfoProtocol;
+
+inline const QString QMXEditorDidBecomeActiveNotification = QStringLiteral("EditorDidBecomeActive");
+inline const QString QMXEditorDidBecomeActiveEntryIDKey = QStringLiteral("entryId");
+
+enum QMXEntryDisplayMode : int {
+    QMXEntryDisplayModeReading = 0,
+    QMXEntryDisplayModeEditing = 1,
+};
+
+class QMXEntryDisplayViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    explicit QMXEntryDisplayViewController(QObject* parent = nullptr);
+    ~QMXEntryDisplayViewController() override;
+    static QMXEntryDisplayViewController* createFromStoryboard();
+
+    // Follows the selection of `controller` (none for null).
+    void setResultsController(const std::shared_ptr<QMFilteredEntriesResultsController>& controller);
+    std::shared_ptr<QMFilteredEntriesResultsController> resultsController() const { return m_resultsController; }
+
+    QMEntry* entry() const { return m_entry; }
+    void setEntry(QMEntry* entry);
+
+    int displayMode() const { return m_displayMode; }
+    // Editing needs a shown entry that may be edited; otherwise the pane
+    // stays reading.
+    void setDisplayMode(int mode);
+    void toggleDisplayMode();
+    // Reapplies the mode and reloads the entry.
+    void forceRefreshOfEntry();
+    // Edits `entry` when it is the one shown.
+    void handleEditForEntry(QMEntry* entry);
+    void scrollToAttachment(class QMAttachment* attachment);
+    // Saves the shown entry's context.
+    QMStatus saveChanges();
+    // The version history of the pane's synced entry in a transient popover
+    // under `anchor`; nothing for an entry without identifier, journal or
+    // journal sync identifier.
+    void showVersionsPopover(QWidget* anchor);
+    // Whether the shown entry has a history to show (what the popover needs).
+    bool canShowVersions() const;
+    class QMXVersionsPopover* versionsPopover() const;
+
+    void moveToNextEntry();
+    void moveToPreviousEntry();
+
+    QMXEntryEditViewController* editController() const { return m_editController; }
+    QPushButton* editButton() const { return m_editButton; }
+    QLabel* dateField() const { return m_dateField; }
+    QWidget* initialFirstResponder() override;
+
+    bool validateAction(const QString& action, QAction* item) const override;
+
+    // The window's controller offers the media's date and place to the entry.
+    void askUserToUseInfoFromMedia(QMAttachment* attachment);
+
+protected:
+    QWidget* loadView() override;
+    void viewDidLoad() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void selectionDidChange();
+    void moveInList(bool forward);
+    void updateDateField();
+    void updateEditButton();
+    void windowBecameActive();
+    void editorBecameActiveElsewhere(const platform::Notification& notification);
+    bool isTrashSelected() const;
+
+    std::shared_ptr<QMFilteredEntriesResultsController> m_resultsController;
+    std::shared_ptr<QMFilteredEntriesSelection> m_selectionManager;
+    std::shared_ptr<QMFilteredEntriesObserver> m_selectionObserver;
+    QMEntry* m_entry = nullptr;
+    int m_displayMode = QMXEntryDisplayModeReading;
+    QMXEntryEditViewController* m_editController = nullptr;
+    QLabel* m_dateField = nullptr;
+    QPushButton* m_editButton = nullptr;
+    QPointer<QWidget> m_watchedWindow;
+    platform::ObserverToken m_activeEditorObserver;
+    // Since the entry last entered editing, for the end-of-edit usage event.
+    QElapsedTimer m_editingClock;
+    QPointer<class QMXVersionsPopover> m_versionsPopover;
+    std::unique_ptr<QMXEntryEditViewUsePhotoInfoProtocol> m_usePhotoInfo;
+};

@@ -1,0 +1,32 @@
+#include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
+
+#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Templates/QMTemplate.h"
+
+namespace {
+
+std::optional<QString> nonEmpty(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+void QMXTrackNewEntry(QMEntry* entry, bool saved)
+{
+    const bool fromTemplate = entry && entry->template_();
+    QMXTrackNewEntry(entry, fromTemplate ? QMEntryInitialContent::template_ : QMEntryInitialContent::blank, saved);
+}
+
+void QMXTrackNewEntry(QMEntry* entry, QMEntryInitialContent content, bool saved)
+{
+    if (!entry)
+        return;
+    QMEventTrackingManager::trackEntryCreated(entry, content);
+    QMTemplate* applied = entry->template_();
+    if (!applied)
+        return;
+    QMEventTrackingManager::trackTemplateApplied(nonEmpty(applied->uuid()), nonEmpty(applied->galleryTemplateID()),
+                                                 qint64(entry->markdownText().size()), saved);
+}

@@ -1,0 +1,37 @@
+#include "Quillmark/Errors/QMMPresentError.h"
+
+#include "Quillmark/Errors/QMMErrorPreparer.h"
+
+#include "QMCore/Journals/QMJournal.h"
+
+#include "platform/ui/Alert.h"
+
+QMError QMMImportError(const QString& description, const QString& recoverySuggestion)
+{
+    QMError error = QMError::withDescription(QMErrorDomain, 0, description);
+    if (!recoverySuggestion.isEmpty())
+        error.userInfo().insert(QMMRecoverySuggestionErrorKey, recoverySuggestion);
+    return error;
+}
+
+QString QMMErrorAlertTexts::messageOf(const QMError& error)
+{
+    return error.localizedDescription();
+}
+
+QString QMMErrorAlertTexts::informativeTextOf(const QMError& error)
+{
+    return error.userInfo().value(QMMRecoverySuggestionErrorKey).toString();
+}
+
+void QMMPresentError(const QMError& given, QWidget* window)
+{
+    const QMError error = QMMErrorPreparer().preparedErrorForError(given);
+    auto* alert = new platform::Alert(window);
+    QObject::connect(alert, &QDialog::finished, alert, &QObject::deleteLater);
+    alert->setAlertStyle(platform::Alert::Style::Critical);
+    alert->setMessageText(QMMErrorAlertTexts::messageOf(error));
+    alert->setInformativeText(QMMErrorAlertTexts::informativeTextOf(error));
+    alert->addButton(QStringLiteral("OK"));
+    alert->displayForWindow(window);
+}

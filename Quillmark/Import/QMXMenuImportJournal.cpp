@@ -1,0 +1,276 @@
+#include "Quillmark/Import/QMXMenuImportJournal.h"
+
+#include "Quillmark/Errors/QMMPresentError.h"
+#include "Quillmark/Import/ImportAccessoryViewController.h"
+#include "Quillmark/Import/QMXCSVImportErrorText.h"
+#include "Quillmark/Import/QMXMainWindowControllerImport.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+
+#include "QMXKit/Logging/QMXLog.h"
+
+#include "QMCore/Import/QMCSVImporter.h"
+#include "QMCore/Import/QMImportJSON.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Window.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLocale>
+
+namespace {
+
+QMXMenuImportJournal::ImporterFactory& importerFactory()
+{
+    static QMXMenuImportJournal::ImporterFactory factory
+        = [](const QUrl& url) -> std::shared_ptr<QMImporter> { return std::make_shared<QMImportJSON>(url); };
+    return factory;
+}
+
+constexpr int textFormatItem = int(JournalImporterClass::txt);
+constexpr int classicFormatItem = int(JournalImporterClass::quillmark1x);
+
+} // namespace
+
+void QMXMenuImportJournal::setJSONImporterFactory(ImporterFactory factory)
+{
+    importerFactory() = factory ? std::move(factory) : [](const QUrl& url) -> std::shared_ptr<QMImporter> {
+        return std::make_shared<QMImportJSON>(url);
+    };
+}
+
+QMXMenuImportJournal* QMXMenuImportJournal::importMenuWithMainWinControllerBlock(MainWinControllerBlock block,
+                                                                                 QWidget* parent)
+{
+    auto* menu = new QMXMenuImportJournal(parent);
+    menu->setMainWinControllerBlock(std::move(block));
+    return menu;
+}
+
+QMXMenuImportJournal::QMXMenuImportJournal(QWidget* parent)
+    : QMenu(parent)
+{
+    setObjectName(QStringLiteral("QMXMenuImportJournal"));
+    setTitle(QMMainLocalizedString(QStringLiteral("Import"), QStringLiteral("The File menu's import submenu")));
+    connect(this, &QMenu::aboutToShow, this, &QMXMenuImportJournal::menuNeedsUpdate);
+}
+
+QMXMenuImportJournal::~QMXMenuImportJournal() = default;
+
+void QMXMenuImportJournal::menuNeedsUpdate()
+{
+    if (!actions().isEmpty())
+        return;
+    addAction(QMMainLocalizedString(QStringLiteral("JSON Zip File"), QStringLiteral("Import menu item")), this,
+              &QMXMenuImportJournal::jsonImportSelected);
+    QAction* classicFile
+        = addAction(QMMainLocalizedString(QStringLiteral("Classic File"), QStringLiteral("Import menu item")));
+    classicFile->setData(classicFormatItem);
+    connect(classicFile, &QAction::triggered, this, [this, classicFile] { itemSelected(classicFile); });
+    addAction(QMMainLocalizedString(QStringLiteral("Classic App"), QStringLiteral("Import menu item")), this,
+              &QMXMenuImportJournal::classicApp);
+    QAction* text = addAction(QMMainLocalizedString(QStringLiteral("Plain Text File"), QStringLiteral("Import menu item")));
+    text->setData(textFormatItem);
+    connect(text, &QAction::triggered, this, [this, text] { itemSelected(text); });
+    addAction(QMMainLocalizedString(QStringLiteral("CSV File"), QStringLiteral("Import menu item")), this,
+              &QMXMenuImportJournal::csvImportSelected);
+}
+
+void QMXMenuImportJournal::itemSelected(QAction* item)
+{
+    if (!m_mainWinControllerBlock || !item)
+        return;
+    MainWindowController* controller = m_mainWinControllerBlock();
+    if (!controller)
+        return;
+    const auto importerClass = JournalImporterClass(item->data().toInt());
+    QMXMainWindowControllerImport::of(*controller).showImportJournalOpenPanelWithDefaultImporter(importerClass);
+}
+
+void QMXMenuImportJournal::classicApp()
+{
+    MainWindowController* controller = m_mainWinControllerBlock ? m_mainWinControllerBlock() : nullptr;
+    if (controller)
+        QMXMainWindowControllerImport::of(*controller).importFromQuillmarkClassic();
+}
+
+void QMXMenuImportJournal::jsonImportSelected()
+{
+    chooseImportFile(QMMainLocalizedString(QStringLiteral("Import JSON Zip Export"),
+                                           QStringLiteral("Title of the JSON import panel")),
+                     QStringLiteral("JSONImportOpenPanel"),
+                     { QMMainLocalizedString(QStringLiteral("JSON Zip Export (*.zip)")),
+                       QMMainLocalizedString(QStringLiteral("All Files (*)")) },
+                     [](QMXMenuImportJournal& menu, const QUrl& url) { menu.importJSONFromURL(url); });
+}
+
+void QMXMenuImportJournal::csvImportSelected()
+{
+    chooseImportFile(QMMainLocalizedString(QStringLiteral("Import CSV"), QStringLiteral("Title of the CSV import panel")),
+                     QStringLiteral("CSVImportOpenPanel"),
+                     { QMMainLocalizedString(QStringLiteral("CSV Files or Zip Archives (*.csv *.CSV *.zip)")),
+                       QMMainLocalizedString(QStringLiteral("All Files (*)")) },
+                     [](QMXMenuImportJournal& menu, const QUrl& url) { menu.importCSVFromURL(url); });
+}
+
+void QMXMenuImportJournal::chooseImportFile(const QString& title, const QString& objectName, const QStringList& filters,
+                                            std::function<void(QMXMenuImportJournal&, const QUrl&)> chosen)
+{
+    MainWindowController* controller = m_mainWinControllerBlock ? m_mainWinControllerBlock() : nullptr;
+    if (!controller || m_openPanel)
+        return;
+    auto* panel = new QFileDialog(controller->window(), title);
+    panel->setObjectName(objectName);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setNameFilters(filters);
+    panel->setDirectory(QDir::homePath());
+    m_openPanel = panel;
+    const QPointer<QMXMenuImportJournal> self(this);
+    const bool begun = platform::SheetPresenter::beginSheet(
+        panel, controller->window(), [self, panel, chosen](platform::ModalResponse response) {
+            panel->deleteLater();
+            if (self)
+                self->m_openPanel = nullptr;
+            if (!self || response != QDialog::Accepted || panel->selectedFiles().isEmpty())
+                return;
+            const QUrl url = QUrl::fromLocalFile(panel->selectedFiles().first());
+            platform::DispatchQueue::main().async([self, url, chosen] {
+                if (self)
+                    chosen(*self, url);
+            });
+        });
+    if (!begun)
+        panel->deleteLater();
+}
+
+void QMXMenuImportJournal::importJSONFromURL(const QUrl& url)
+{
+    runImporter(importerFactory()(url),
+                QMMainLocalizedString(QStringLiteral("Importing JSON..."), QStringLiteral("Text of the JSON import sheet")));
+}
+
+void QMXMenuImportJournal::importCSVFromURL(const QUrl& url)
+{
+    runImporter(std::make_shared<QMCSVImporter>(url),
+                QMMainLocalizedString(QStringLiteral("Importing CSV..."), QStringLiteral("Text of the CSV import sheet")));
+}
+
+void QMXMenuImportJournal::runImporter(const std::shared_ptr<QMImporter>& importer, const QString& sheetText)
+{
+    MainWindowController* controller = m_mainWinControllerBlock ? m_mainWinControllerBlock() : nullptr;
+    if (!controller || !importer)
+        return;
+    const QPointer<QWidget> window(controller->window());
+    const std::shared_ptr<QMNSProgress> progress = importer->createProgress();
+
+    m_progressSheetController = std::make_unique<QMXWaitForPromiseDragSheetController>();
+    QMXWaitForPromiseDragSheetController* sheet = m_progressSheetController.get();
+    sheet->setProgress(progress);
+    sheet->setText(sheetText);
+    const std::weak_ptr<QMImporter> weakImporter = importer;
+    sheet->setCompletionHandler([sheet, weakImporter](platform::ModalResponse response) {
+        if (response == platform::ModalResponseOK)
+            return;
+        // The user's Cancel stops the import; it reports once it stopped.
+        if (std::shared_ptr<QMImporter> running = weakImporter.lock())
+            running->cancel();
+        sheet->setProgress(nullptr);
+    });
+    sheet->presentOverWindow(window);
+
+    const QPointer<QMXMenuImportJournal> self(this);
+    importer->startImport([self, importer, window](const std::optional<QMError>&) {
+        platform::DispatchQueue::main().async([self, importer, window] {
+            QMXLogInfo("Done importing %@", importer->importURL().fileName());
+            if (self)
+                self->finishJSONImport(importer, window);
+        });
+    });
+}
+
+QString QMXMenuImportJournal::importedInformativeText(qint64 entries, qint64 media)
+{
+    const QLocale locale;
+    if (media >= 1)
+        return QMMainLocalizedString(QStringLiteral("%1 entries, %2 media items"),
+                                     QStringLiteral("What a JSON import brought in"))
+            .arg(locale.toString(entries), locale.toString(media));
+    return QMMainLocalizedString(QStringLiteral("%1 entries"), QStringLiteral("What a JSON import brought in"))
+        .arg(locale.toString(entries));
+}
+
+QStringList QMXMenuImportJournal::importedButtonTitles(const QStringList& journalNames)
+{
+    QStringList titles;
+    if (journalNames.size() == 1)
+        titles.append(QMMainLocalizedString(QStringLiteral("Open Journal"), QStringLiteral("Button after a JSON import")));
+    else if (journalNames.size() > 1)
+        titles.append(QMMainLocalizedString(QStringLiteral("Open Journals"), QStringLiteral("Button after a JSON import")));
+    titles.append(QStringLiteral("OK"));
+    return titles;
+}
+
+QList<QMJournal*> QMXMenuImportJournal::journalsNamed(const QStringList& names, MainWindowController& controller)
+{
+    QList<QMJournal*> journals;
+    if (!controller.context())
+        return journals;
+    for (const QString& name : names) {
+        if (QMJournal* journal = QMJournal::existingJournalWithName(name, *controller.context()))
+            journals.append(journal);
+    }
+    return journals;
+}
+
+void QMXMenuImportJournal::finishJSONImport(const std::shared_ptr<QMImporter>& importer, QWidget* window)
+{
+    if (m_progressSheetController)
+        m_progressSheetController->dismissSheet();
+    const QStringList names = importer->journalNamesCompleted();
+    const std::optional<QMError> error = importer->error();
+    const bool cancelled = importer->isCancelled();
+    if (!window)
+        return;
+    // A cancelled import that finished no journal has nothing to tell; a
+    // failed one that finished none says why.
+    if (names.isEmpty() && cancelled)
+        return;
+    if (names.isEmpty() && error) {
+        QMMPresentError(QMMImportError(QMMainLocalizedString(QStringLiteral("Unable to import file")),
+                                       QMXImportErrorText(*error)),
+                        window);
+        return;
+    }
+    auto* alert = new platform::Alert(window);
+    alert->setObjectName(QStringLiteral("JournalImportedAlert"));
+    alert->setAlertStyle(platform::Alert::Style::Informational);
+    alert->setMessageText(QMMainLocalizedString(QStringLiteral("Journal Imported"), QStringLiteral("After a JSON import")));
+    // The CSV import attaches its media row by row instead of moving them.
+    qint64 media = importer->mediaMovedCount();
+    if (const std::shared_ptr<QMNSProgress> attached = importer->attachmentFileProgress())
+        media = std::max(media, attached->completedUnitCount());
+    QString informative = importedInformativeText(importer->totalEntryCount(), media);
+    if (error && !cancelled)
+        informative += QStringLiteral("\n\n")
+                       + QMMainLocalizedString(QStringLiteral("Some files could not be imported: %1"))
+                             .arg(QMXImportErrorText(*error));
+    alert->setInformativeText(informative);
+    for (const QString& title : importedButtonTitles(names))
+        alert->addButton(title);
+    const QPointer<QMXMenuImportJournal> self(this);
+    alert->beginSheetModal(window, [self, alert, names](platform::ModalResponse response) {
+        alert->deleteLater();
+        if (!self || response == platform::AlertSecondButtonReturn || names.isEmpty())
+            return;
+        MainWindowController* controller = self->m_mainWinControllerBlock ? self->m_mainWinControllerBlock() : nullptr;
+        if (!controller)
+            return;
+        const QList<QMJournal*> journals = journalsNamed(names, *controller);
+        if (!journals.isEmpty())
+            controller->setSelectedJournals(journals);
+    });
+}

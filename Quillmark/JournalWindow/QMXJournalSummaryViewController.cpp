@@ -1,0 +1,670 @@
+#include "Quillmark/JournalWindow/QMXJournalSummaryViewController.h"
+
+#include "Quillmark/JournalWindow/QMXContextualJournalMenu.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
+#include "Quillmark/Windows/QMXManagedJournalWindow.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
+
+#include "QMXKit/Controls/QMXButtons.h"
+#include "QMXKit/Popovers/QMXPopoverAppearance.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Appearance/QMPaletteColors.h"
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "QMCore/Lists/QMJournalStats.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Preferences/QMPrefProperty.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
+#include "QMCore/Store/QMChangeNotification.h"
+#include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Templates/QMPrompt.h"
+#include "QMCore/Templates/QMPromptSchedule.h"
+#include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QColor journalSummaryButtonColor()
+{
+    return QColor(0xE8, 0xEB, 0xED);
+}
+
+QString summaryRowCaption(QMXJournalSummaryRow row)
+{
+    switch (row) {
+    case QMXJournalSummaryRow::entries:
+        return QMMainLocalizedString(QStringLiteral("Entries"), QStringLiteral("Journal summary row: entry count"));
+    case QMXJournalSummaryRow::days:
+        return QMMainLocalizedString(QStringLiteral("Days"), QStringLiteral("Journal summary row: days with entries"));
+    case QMXJournalSummaryRow::places:
+        return QMMainLocalizedString(QStringLiteral("Places"), QStringLiteral("Journal summary row: place count"));
+    case QMXJournalSummaryRow::tags:
+        return QMMainLocalizedString(QStringLiteral("Tags"), QStringLiteral("Journal summary row: tag count"));
+    case QMXJournalSummaryRow::photos:
+        return QMMainLocalizedString(QStringLiteral("Photos"), QStringLiteral("Journal summary row: photo count"));
+    case QMXJournalSummaryRow::drawings:
+        return QMMainLocalizedString(QStringLiteral("Drawings"), QStringLiteral("Journal summary row: drawing count"));
+    case QMXJournalSummaryRow::videos:
+        return QMMainLocalizedString(QStringLiteral("Videos"), QStringLiteral("Journal summary row: video count"));
+    case QMXJournalSummaryRow::audio:
+        return QMMainLocalizedString(QStringLiteral("Audio"), QStringLiteral("Journal summary row: audio count"));
+    case QMXJournalSummaryRow::audioDuration:
+        return QMMainLocalizedString(QStringLiteral("Audio Duration"), QStringLiteral("Journal summary row: audio hours"));
+    }
+    return {};
+}
+
+QString summaryCapitalisedWords(const QString& text)
+{
+    QString out = text;
+    bool wordStart = true;
+    for (QChar& c : out) {
+        if (c.isLetter()) {
+            if (wordStart)
+                c = c.toUpper();
+            wordStart = false;
+        } else {
+            wordStart = c.isSpace();
+        }
+    }
+    return out;
+}
+
+QLabel* summaryMakeLabel(QWidget* parent, int pointSize, bool bold = false)
+{
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+void summarySetTextColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+QColor summaryWithAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+} // namespace
+
+QMXJournalSummaryHeaderKind QMXJournalSummaryHeaderKindFor(const std::optional<QSet<QMJournal*>>& journals)
+{
+    if (!journals)
+        return QMXJournalSummaryHeaderKind::allEntries;
+    if (journals->size() >= 2)
+        return QMXJournalSummaryHeaderKind::severalJournals;
+    if (!journals->isEmpty() && *journals->cbegin() && (*journals->cbegin())->isTrashJournalValue())
+        return QMXJournalSummaryHeaderKind::trash;
+    if (journals->isEmpty())
+        return QMXJournalSummaryHeaderKind::allEntries;
+    return QMXJournalSummaryHeaderKind::oneJournal;
+}
+
+QString QMXJournalSummaryCountText(quint64 value)
+{
+    const QString text = QLocale().toString(value);
+    return text.isEmpty() ? QStringLiteral("0") : text;
+}
+
+QString QMXJournalSummaryDurationText(quint64 seconds)
+{
+    const double hours = double(seconds) / 3600.0;
+    // At most two fraction digits, none when they are zero.
+    QString number = QLocale().toString(hours, 'f', 2);
+    const QChar point = QLocale().decimalPoint().at(0);
+    if (number.contains(point)) {
+        while (number.endsWith(QLatin1Char('0')))
+            number.chop(1);
+        if (number.endsWith(point))
+            number.chop(1);
+    }
+    const QString unit = hours == 1.0
+        ? QMMainLocalizedString(QStringLiteral("%1 hour"), QStringLiteral("Audio duration of exactly one hour"))
+        : QMMainLocalizedString(QStringLiteral("%1 hours"), QStringLiteral("Audio duration in hours"));
+    return summaryCapitalisedWords(unit.arg(number));
+}
+
+QMXJournalSummaryViewController::QMXJournalSummaryViewController(QObject* parent) : QMXViewController(parent)
+{
+    registerAction(QStringLiteral("showJournalContextualMenu:"), [this](const platform::ActionSender& sender) {
+        showJournalContextualMenu(qobject_cast<QWidget*>(sender.object()));
+    });
+    registerAction(QStringLiteral("didClickPrompt"), [this](const platform::ActionSender&) { didClickPrompt(); });
+    registerAction(QStringLiteral("newEntryFromPrompt"), [this](const platform::ActionSender&) { newEntryFromPrompt(); });
+    registerAction(QStringLiteral("viewPromptEntries"), [this](const platform::ActionSender&) { viewPromptEntries(); });
+    registerAction(QStringLiteral("showRecentPromptsPopover"),
+        [this](const platform::ActionSender&) { showRecentPromptsPopover(); });
+    registerAction(QStringLiteral("updateJournals"), [this](const platform::ActionSender&) { updateJournals(); });
+    registerAction(QStringLiteral("updateJournalStatsLabels"),
+        [this](const platform::ActionSender&) { updateJournalStatsLabels(); });
+}
+
+QMXJournalSummaryViewController::~QMXJournalSummaryViewController()
+{
+    *m_alive = false;
+    if (m_dailyPromptObserver >= 0)
+        QMSuggestedTemplateAndPromptManager::manager().removeDailyPromptObserver(m_dailyPromptObserver);
+    if (m_statsUpdateThrottle)
+        m_statsUpdateThrottle->cancelScheduledWork();
+}
+
+QWidget* QMXJournalSummaryViewController::loadView()
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette background = content->palette();
+    background.setColor(QPalette::Window, Qt::white);
+    content->setPalette(background);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(40, 36, 40, 36);
+    column->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    m_name = summaryMakeLabel(content, 22, true);
+    m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    header->addWidget(m_name);
+    m_menuButton = new QMXFlatButton(content);
+    m_menuButton->setTitle(QStringLiteral("\u2026"));
+    m_menuButton->setCornerRadius(11);
+    // The title keeps the corner radius plus its inset clear on each side.
+    m_menuButton->setFixedSize(44, 22);
+    m_menuButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Journal Menu")));
+    header->addWidget(m_menuButton, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    column->addLayout(header);
+    m_menuButton->setAction(QStringLiteral("showJournalContextualMenu:"));
+    m_menuButton->setTarget(this);
+
+    m_description = summaryMakeLabel(content, 12);
+    m_description->setWordWrap(true);
+    summarySetTextColor(m_description, QColor(0x6B, 0x74, 0x79));
+    column->addWidget(m_description);
+
+    m_stats = new QWidget(content);
+    auto* statsLayout = new QHBoxLayout(m_stats);
+    statsLayout->setContentsMargins(0, 8, 0, 8);
+    statsLayout->setSpacing(28);
+    for (int i = 0; i < QMXJournalSummaryRowCount; ++i) {
+        auto* row = new QWidget(m_stats);
+        row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto* rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(2);
+        auto* value = summaryMakeLabel(row, 18, true);
+        auto* caption = summaryMakeLabel(row, 10);
+        caption->setText(summaryRowCaption(QMXJournalSummaryRow(i)).toUpper());
+        caption->ensurePolished();
+        caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(caption->text()) + 2);
+        summarySetTextColor(caption, QColor(0x80, 0x89, 0x8F));
+        rowLayout->addWidget(value);
+        rowLayout->addWidget(caption);
+        statsLayout->addWidget(row);
+        m_rows[size_t(i)] = row;
+        m_values[size_t(i)] = value;
+    }
+    statsLayout->addStretch(1);
+    column->addWidget(m_stats);
+
+    m_promptArea = new QWidget(content);
+    auto* prompt = new QVBoxLayout(m_promptArea);
+    prompt->setContentsMargins(0, 12, 0, 0);
+    prompt->setSpacing(8);
+    m_promptSeparator = new QFrame(m_promptArea);
+    m_promptSeparator->setFixedHeight(1);
+    m_promptSeparator->setAutoFillBackground(true);
+    prompt->addWidget(m_promptSeparator);
+    m_promptHeading = summaryMakeLabel(m_promptArea, 10, true);
+    m_promptHeading->setText(QMMainLocalizedString(QStringLiteral("DAILY PROMPT"), QStringLiteral("Journal summary heading")));
+    prompt->addWidget(m_promptHeading);
+    m_promptLabel = summaryMakeLabel(m_promptArea, 15);
+    m_promptLabel->setWordWrap(true);
+    prompt->addWidget(m_promptLabel);
+    column->addWidget(m_promptArea);
+
+    m_promptButton = new QMXFlatButton(content);
+    m_promptButton->setCornerRadius(6);
+    m_promptButton->setBackgroundColor(Qt::transparent);
+    // The button's own title is the answer label.
+    m_answer = m_promptButton->titleField();
+    m_answer->setAccessibleName(QStringLiteral("answerDailyPromptButton"));
+    column->addWidget(m_promptButton, 0, Qt::AlignLeft);
+
+    // Shown once there is a prompt to show.
+    m_promptArea->hide();
+    m_promptButton->hide();
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void QMXJournalSummaryViewController::observeCriteriaChanges()
+{
+    if (m_updateJournalsObserver.isValid() || !filter() || !filter()->criteria())
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_updateJournalsObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        QMFilteredEntriesCriteriaChangedNotification, filter()->criteria().get(),
+        platform::DispatchQueue::main().executor(), [this, alive](const platform::Notification&) {
+            if (alive.lock())
+                updateJournals();
+        });
+}
+
+void QMXJournalSummaryViewController::viewDidLoad()
+{
+    QMXViewController::viewDidLoad();
+    observeCriteriaChanges();
+    std::weak_ptr<bool> alive = m_alive;
+    if (QMXPrefs::s().shouldShowDailyPrompt()) {
+        QMSuggestedTemplateAndPromptManager::manager().fetchDailyPromptIfNeeded([this, alive](QMResult<QMPrompt*> found) {
+            if (!alive.lock())
+                return;
+            m_prompt = found ? *found : nullptr;
+            updatePromptArea();
+        });
+    }
+    m_stats->hide();
+    updateJournalStatsLabels();
+    m_menuButton->setHoverBackgroundColor(QMXTimelineColorNamed(QStringLiteral("TimelineHoverColor")));
+    m_selectedJournals = filter() && filter()->criteria() ? filter()->criteria()->journals() : std::nullopt;
+    refreshJournalStats();
+    m_statsUpdateThrottle = QMBlockThrottle::create(platform::DispatchQueue::main(), 0.3, [this, alive] {
+        if (alive.lock())
+            updateJournalStatsLabels();
+    });
+}
+
+void QMXJournalSummaryViewController::viewWillAppear()
+{
+    observeCriteriaChanges();
+    QMXViewController::viewWillAppear();
+    updatePromptArea();
+    m_answer->setAccessibleName(QStringLiteral("answerDailyPromptButton"));
+    const QMXFilter list = filter();
+    if (!list || !list->context())
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_journalObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::ManagedObjectContextObjectsDidChangeNotification, list->context(), {},
+        [this, alive](const platform::Notification& notification) {
+            if (alive.lock() && !managedObjectsOfType<QMJournal>(notification).isEmpty())
+                updateJournalStatsLabels();
+        });
+    QMSuggestedTemplateAndPromptManager& manager = QMSuggestedTemplateAndPromptManager::manager();
+    if (m_dailyPromptObserver >= 0)
+        manager.removeDailyPromptObserver(m_dailyPromptObserver);
+    // Either may fire on any thread: hop to the main queue first.
+    m_dailyPromptObserver = manager.addDailyPromptObserver([this, alive](QMPrompt*) {
+        platform::DispatchQueue::main().async([this, alive] {
+            if (alive.lock())
+                takeManagerPrompt();
+        });
+    });
+    m_prefObserver = platform::NotificationCenter::defaultCenter().addObserver(QMPrefsPropertyDidChangeNotification,
+        nullptr, {}, [this, alive](const platform::Notification& notification) {
+            if (notification.userInfo.value(QMPrefsChangedPropertyKey).toString() != QLatin1String("shouldShowDailyPrompt"))
+                return;
+            platform::DispatchQueue::main().async([this, alive] {
+                if (alive.lock())
+                    takeManagerPrompt();
+            });
+        });
+}
+
+void QMXJournalSummaryViewController::takeManagerPrompt()
+{
+    m_prompt = QMSuggestedTemplateAndPromptManager::manager().dailyPrompt();
+    updatePromptArea();
+}
+
+void QMXJournalSummaryViewController::setPrompt(QMPrompt* prompt)
+{
+    m_prompt = prompt;
+    updatePromptArea();
+}
+
+void QMXJournalSummaryViewController::updateJournals()
+{
+    const QMXFilter list = filter();
+    const std::optional<QSet<QMJournal*>> journals
+        = list && list->criteria() ? list->criteria()->journals() : std::nullopt;
+    if (journals == m_selectedJournals)
+        return;
+    m_selectedJournals = journals;
+    refreshJournalStats();
+}
+
+void QMXJournalSummaryViewController::refreshJournalStats()
+{
+    QSet<QMJournal*> counted;
+    if (m_selectedJournals && !m_selectedJournals->isEmpty()) {
+        counted = *m_selectedJournals;
+    } else if (const QMXFilter list = filter(); list && list->context()) {
+        for (QMJournal* journal : QMJournal::allVisibleJournals(*list->context()))
+            counted.insert(journal);
+    }
+    m_journalStats = counted.isEmpty() ? nullptr : QMJournalStats::statsWithJournals(counted);
+    updateJournalStatsLabels();
+    std::weak_ptr<bool> alive = m_alive;
+    m_statsObserver = platform::NotificationCenter::defaultCenter().addObserver(QMJournalStatsDidChangeNotification,
+        m_journalStats.get(), platform::DispatchQueue::main().executor(), [this, alive](const platform::Notification&) {
+            if (alive.lock() && m_statsUpdateThrottle)
+                m_statsUpdateThrottle->scheduleWork();
+        });
+}
+
+void QMXJournalSummaryViewController::updateJournalStatsLabels()
+{
+    if (!isViewLoaded())
+        return;
+    const bool dark = QMXUsesDarkAppearance(view());
+    const QColor systemText = view()->palette().color(QPalette::WindowText);
+    m_headerKind = QMXJournalSummaryHeaderKindFor(m_selectedJournals);
+    switch (m_headerKind) {
+    case QMXJournalSummaryHeaderKind::allEntries:
+        m_name->setText(QMMainLocalizedString(QStringLiteral("All Entries"), QStringLiteral("Text for All Entries Journal Stats")));
+        summarySetTextColor(m_name, dark ? QColor(Qt::white) : qmi_charcoal());
+        m_menuButton->setBackgroundColor(dark ? qmi_charcoal() : journalSummaryButtonColor());
+        m_menuButton->setTextColor(dark ? QColor(Qt::white) : qmi_charcoal());
+        m_menuButton->show();
+        m_description->hide();
+        break;
+    case QMXJournalSummaryHeaderKind::severalJournals:
+        m_name->setText(QMMainLocalizedString(QStringLiteral("%d Journals"), QStringLiteral("Template for number of selected journals"))
+                            .replace(QStringLiteral("%d"), QLocale().toString(m_selectedJournals->size())));
+        summarySetTextColor(m_name, systemText);
+        m_menuButton->setBackgroundColor(journalSummaryButtonColor());
+        m_menuButton->setTextColor(qmi_charcoal());
+        m_menuButton->show();
+        m_description->hide();
+        break;
+    case QMXJournalSummaryHeaderKind::trash:
+        m_name->setText(QMMainLocalizedString(QStringLiteral("Trash"), QStringLiteral("Journal Name for Trash")));
+        summarySetTextColor(m_name, systemText);
+        m_menuButton->hide();
+        m_description->hide();
+        break;
+    case QMXJournalSummaryHeaderKind::oneJournal: {
+        QMJournal* journal = *m_selectedJournals->cbegin();
+        const QString name = journal ? journal->name() : QString();
+        if (name.isNull())
+            return; // keeps the previous texts; nothing requested this pass
+        m_name->setText(name);
+        summarySetTextColor(m_name, dark ? QColor(Qt::white) : journal->color());
+        m_menuButton->setBackgroundColor(dark ? journal->color() : journalSummaryButtonColor());
+        m_menuButton->setTextColor(dark ? QColor(Qt::white) : qmi_charcoal());
+        m_menuButton->show();
+        m_description->hide();
+        const QString description = journal->journalDescription();
+        if (!description.isEmpty()) {
+            m_description->setText(description);
+            m_description->show();
+        }
+        break;
+    }
+    }
+    if (!m_journalStats)
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<QMJournalStats> weakStats = m_journalStats;
+    m_journalStats->requestStatsWhenCalculated([this, alive, weakStats] {
+        std::shared_ptr<QMJournalStats> stats = weakStats.lock();
+        if (alive.lock() && stats)
+            updateStatsLabels(stats->values());
+    });
+    updatePromptArea();
+}
+
+void QMXJournalSummaryViewController::updateStatsLabels(const std::array<quint64, 14>& values)
+{
+    using R = QMXJournalSummaryRow;
+    const auto stat = [&](QMJournalStat s) { return values[size_t(s)]; };
+    m_stats->show();
+    const struct {
+        R row;
+        quint64 shown;
+        quint64 visibility; // the row is hidden while this is zero
+    } rows[] = {
+        { R::entries, stat(QMJournalStat::entryCount), stat(QMJournalStat::entryCount) },
+        { R::days, stat(QMJournalStat::daysWithEntriesCount), stat(QMJournalStat::daysWithEntriesCount) },
+        { R::places, stat(QMJournalStat::placeCount), stat(QMJournalStat::placeCount) },
+        { R::tags, stat(QMJournalStat::tagCount), stat(QMJournalStat::tagCount) },
+        // The photo row counts drawings in deciding whether it shows.
+        { R::photos, stat(QMJournalStat::photoCountExcludingDrawings), stat(QMJournalStat::photoCount) },
+        { R::drawings, stat(QMJournalStat::drawingCount), stat(QMJournalStat::drawingCount) },
+        { R::videos, stat(QMJournalStat::videoCount), stat(QMJournalStat::videoCount) },
+        { R::audio, stat(QMJournalStat::audioCount), stat(QMJournalStat::audioCount) },
+    };
+    const auto fill = [](QLabel* label, const QString& text) {
+        label->setText(text);
+        label->ensurePolished();
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 2);
+    };
+    for (const auto& r : rows) {
+        m_rows[size_t(r.row)]->setVisible(r.visibility != 0);
+        fill(m_values[size_t(r.row)], QMXJournalSummaryCountText(r.shown));
+    }
+    const quint64 seconds = stat(QMJournalStat::audioDuration);
+    m_rows[size_t(R::audioDuration)]->setVisible(seconds != 0);
+    fill(m_values[size_t(R::audioDuration)], QMXJournalSummaryDurationText(seconds));
+    // A row is as wide as its widest text, whatever the style computed
+    // before the values came.
+    for (QWidget* row : m_rows) {
+        int width = 0;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            width = std::max(width, label->minimumWidth());
+        row->setMinimumWidth(width);
+    }
+}
+
+bool QMXJournalSummaryViewController::shouldShowPrompt() const
+{
+    if (!QMXPrefs::s().shouldShowDailyPrompt() || !m_selectedJournals || !m_prompt)
+        return false;
+    for (QMJournal* journal : *m_selectedJournals) {
+        if (journal && journal->isTrashJournalValue())
+            return false;
+    }
+    return true;
+}
+
+void QMXJournalSummaryViewController::updatePromptArea()
+{
+    if (!isViewLoaded())
+        return;
+    if (!shouldShowPrompt()) {
+        m_promptArea->hide();
+        m_promptButton->hide();
+        return;
+    }
+    const bool dark = QMXUsesDarkAppearance(view());
+    m_promptArea->show();
+    QFont serif(QStringLiteral("serif"));
+    serif.setStyleHint(QFont::Serif);
+    serif.setPointSize(15);
+    m_promptLabel->setFont(serif);
+    m_promptLabel->setText(m_prompt->content());
+    m_promptButton->setAction(QStringLiteral("didClickPrompt"));
+    m_promptButton->setTarget(this);
+    m_promptButton->setHoverBackgroundColor(QMXTimelineColorNamed(QStringLiteral("TimelineHoverColor")));
+    // The button's contextual menu, made afresh for each pass.
+    delete m_promptButton->menu();
+    m_promptButton->setMenu(createPromptMenu());
+    m_promptButton->show();
+    summarySetTextColor(m_promptLabel, dark ? qmi_almostWhite() : qmi_metal());
+    summarySetTextColor(m_promptHeading, dark ? summaryWithAlpha(qmi_pearl(), 0.2) : summaryWithAlpha(QColor(Qt::darkGray), 0.2));
+    QPalette separator = m_promptSeparator->palette();
+    separator.setColor(QPalette::Window, dark ? qmi_charcoal() : qmi_pearl());
+    m_promptSeparator->setPalette(separator);
+    updateAnswerLabel();
+}
+
+bool QMXJournalSummaryViewController::isPromptAnswered() const
+{
+    if (!m_prompt || !m_prompt->managedObjectContext())
+        return false;
+    QMPromptSchedule* schedule
+        = QMPromptSchedule::existingScheduleWithDate(QDateTime::currentDateTime(), *m_prompt->managedObjectContext());
+    return schedule && schedule->promptHasBeenAnswered();
+}
+
+void QMXJournalSummaryViewController::updateAnswerLabel()
+{
+    const bool dark = QMXUsesDarkAppearance(view());
+    QString text;
+    if (isPromptAnswered()) {
+        // The check mark stands in for the "prompt-check" image.
+        text = QStringLiteral("\u2713  ")
+            + QMMainLocalizedString(QStringLiteral("Answered"),
+                QStringLiteral("The daily writing prompt has been answered already."));
+        m_promptButton->setTextColor(dark ? summaryWithAlpha(qmi_almostWhite(), 0.5) : summaryWithAlpha(qmi_darkGrey(), 0.5));
+    } else {
+        text = QMMainLocalizedString(QStringLiteral("Answer"), QStringLiteral("Answer the daily writing prompt"));
+        m_promptButton->setTextColor(qmi_quillmarkBlue());
+    }
+    m_promptButton->setTitle(text);
+    m_answer->ensurePolished();
+    const int width = m_answer->fontMetrics().horizontalAdvance(text);
+    m_promptButton->setFixedSize(width + 28, m_answer->fontMetrics().height() + 14);
+}
+
+void QMXJournalSummaryViewController::didClickPrompt()
+{
+    if (isPromptAnswered()) {
+        QMenu* menu = createPromptMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_promptButton->mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    newEntryFromPrompt();
+}
+
+QMenu* QMXJournalSummaryViewController::createPromptMenu()
+{
+    auto* menu = new QMenu(QStringLiteral("Prompt Menu"), view());
+    if (isPromptAnswered()) {
+        platform::ManagedObjectContext* context = m_prompt->managedObjectContext();
+        platform::FetchRequest request = QMEntry::fetchRequest();
+        request.predicate = QMEntryQueries::predicateForHasPromptWithPromptId(m_prompt->id());
+        const QMResult<platform::FetchRequestResult> found = context->executeFetchRequest(request);
+        if (found) {
+            m_promptEntries.clear();
+            for (platform::ManagedObject* object : found->objects) {
+                if (auto* entry = dynamic_cast<QMEntry*>(object))
+                    m_promptEntries.append(entry);
+            }
+            const std::optional<QString> plural = preferredLocalizationForKey(
+                platform::Bundle::main(), QStringLiteral("View Entries pluralizedFor(entryCount: %d)"));
+            const QString title = plural
+                ? QString(*plural).replace(QStringLiteral("%d"), QLocale().toString(qint32(m_promptEntries.size())))
+                : QMMainLocalizedString(QStringLiteral("View Entry"), QStringLiteral("Title for view entry menu item"));
+            menu->addAction(title, this, [this] { viewPromptEntries(); });
+        }
+        menu->addAction(QMMainLocalizedString(QStringLiteral("Answer Again"), QStringLiteral("Title for answer again menu item")),
+            this, [this] { newEntryFromPrompt(); });
+    }
+    menu->addAction(QMMainLocalizedString(QStringLiteral("Recent Prompts"), QStringLiteral("Title for recent prompts menu item")),
+        this, [this] { showRecentPromptsPopover(); });
+    return menu;
+}
+
+void QMXJournalSummaryViewController::newEntryFromPrompt()
+{
+    std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
+    platform::ManagedObjectContext* context = model ? &model->mainContext() : nullptr;
+    if (!context && filter())
+        context = filter()->context();
+    QMPrompt* prompt = QMSuggestedTemplateAndPromptManager::manager().dailyPrompt();
+    if (!context || !prompt)
+        return;
+    QMEntry* entry = QMEntry::entryFromPrompt(prompt, nullptr, *context);
+    if (!entry)
+        return;
+    saveIfPossible(*context);
+    updatePromptArea();
+    QMXWindowManager& windows = QMXWindowManager::shared();
+    if (QMXPrefs::s().shouldOpenEntryInNewWindow()) {
+        windows.showSinglePaneWindowForEntry(entry);
+    } else if (QMXManagedJournalWindow* window = windows.defaultController()) {
+        window->handleReadForEntry(entry);
+    }
+}
+
+void QMXJournalSummaryViewController::viewPromptEntries()
+{
+    const QMXFilter list = filter();
+    if (m_promptEntries.isEmpty() || !list)
+        return;
+    if (std::shared_ptr<QMFilteredEntriesSelection> selection = QMFilteredEntriesSelection::selectionForFilter(*list))
+        selection->selectEntries(m_promptEntries);
+}
+
+void QMXJournalSummaryViewController::showRecentPromptsPopover()
+{
+    // A transient menu of the latest prompts' texts, read-only, until the
+    // recent-prompts list exists.
+    platform::ManagedObjectContext* context = m_prompt ? m_prompt->managedObjectContext() : nullptr;
+    auto* menu = new QMenu(view());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (context) {
+        for (QMPromptSchedule* schedule : QMPromptSchedule::recentSchedules(7, *context)) {
+            if (QMPrompt* prompt = schedule ? schedule->prompt() : nullptr)
+                menu->addAction(prompt->content())->setEnabled(false);
+        }
+    }
+    if (menu->isEmpty())
+        menu->addAction(QMMainLocalizedString(QStringLiteral("No Recent Prompts")))->setEnabled(false);
+    menu->popup(m_promptButton->mapToGlobal(QPoint(m_promptButton->width(), 0)));
+}
+
+QSet<QMJournal*> QMXJournalSummaryViewController::journalsForMenu()
+{
+    if (m_selectedJournals && !m_selectedJournals->isEmpty())
+        return *m_selectedJournals;
+    QSet<QMJournal*> journals;
+    if (const QMXFilter list = filter(); list && list->context()) {
+        for (QMJournal* journal : QMJournal::allVisibleJournals(*list->context()))
+            journals.insert(journal);
+    }
+    return journals;
+}
+
+void QMXJournalSummaryViewController::showJournalContextualMenu(QWidget* sender)
+{
+    auto* menu = new QMXContextualJournalMenu(journalsForMenu(), view());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup((sender ? sender : view())->mapToGlobal(QPoint(0, 0)));
+}

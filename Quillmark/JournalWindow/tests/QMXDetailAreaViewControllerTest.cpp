@@ -1,0 +1,134 @@
+// The detail column and its entry display: which pane the selection shows,
+// re-concealing, reading and editing, one pane editing an entry at a time,
+// and moving through the list.
+
+#include "JournalWindowTestSupport.h"
+
+#include "Quillmark/DayView/QMXDayViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
+
+#include "QMCore/Entries/QMConcealedJournalsManager.h"
+#include "QMCore/Places/QMWallClockDate.h"
+
+#include "platform/foundation/NotificationCenter.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace journalwindowtest;
+
+using QMXDetailAreaViewControllerTest = JournalWindowFixture;
+
+TEST_F(QMXDetailAreaViewControllerTest, the_selection_chooses_the_pane)
+{
+    JournalWindowRootViewController& controller = makeRoot({ work });
+    QMXDetailAreaViewController* detail = controller.detailController();
+    const QMWallClockDate day(day2024(3, 2), QTimeZone::utc());
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int mode;
+    };
+    const QList<Step> steps = {
+        { "nothing", [&] { selection().selectEntries({}); }, QMXDetailAreaJournalSummary },
+        { "one", [&] { selection().selectEntry(workEntries.at(0)); }, QMXDetailAreaEntry },
+        { "two", [&] { selection().selectEntries({ workEntries.at(0), workEntries.at(1) }); }, QMXDetailAreaMultipleEntries },
+        { "a day", [&] { selection().setDayViewDate(day); }, QMXDetailAreaDay },
+        { "on this day", [&] { selection().setOnThisDayDate(day); }, QMXDetailAreaOnThisDay },
+        { "none again", [&] { selection().clearAllSelection(); }, QMXDetailAreaJournalSummary },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(detail->displayMode(), step.mode) << step.name;
+        auto* tabs = qobject_cast<QTabWidget*>(detail->view());
+        ASSERT_TRUE(tabs);
+        EXPECT_EQ(tabs->currentIndex(), step.mode) << step.name;
+    }
+    selection().setDayViewDate(day);
+    // The day view gets the day read in the system zone and names it.
+    ASSERT_TRUE(detail->dayViewController()->currentDate());
+    EXPECT_EQ(*detail->dayViewController()->currentDate(), day.dateIn(QTimeZone::systemTimeZone()));
+    EXPECT_FALSE(detail->dayViewController()->headerDateLabel()->text().isEmpty()) << "the day is named";
+}
+
+TEST_F(QMXDetailAreaViewControllerTest, re_concealing_clears_a_selection_of_concealed_entries_only)
+{
+    JournalWindowRootViewController& controller = makeRoot({ work, home });
+    selection().selectEntry(homeEntry);
+    platform::NotificationCenter::defaultCenter().post(shouldReconcealAllEntries);
+    EXPECT_TRUE(selection().hasSelection());
+    home->setConcealValue(true);
+    platform::NotificationCenter::defaultCenter().post(shouldReconcealAllEntries);
+    EXPECT_FALSE(selection().hasSelection());
+    EXPECT_EQ(controller.detailController()->displayMode(), QMXDetailAreaJournalSummary);
+}
+
+TEST_F(QMXDetailAreaViewControllerTest, editing_needs_an_editable_entry)
+{
+    JournalWindowRootViewController& controller = makeRoot({ work });
+    QMXEntryDisplayViewController* display = controller.entryDisplayController();
+    display->setDisplayMode(QMXEntryDisplayModeEditing);
+    EXPECT_EQ(display->displayMode(), QMXEntryDisplayModeReading) << "no entry";
+    EXPECT_FALSE(display->editButton()->isEnabled());
+
+    selection().selectEntry(workEntries.at(0));
+    EXPECT_TRUE(display->editButton()->isEnabled());
+    display->toggleDisplayMode();
+    EXPECT_EQ(display->displayMode(), QMXEntryDisplayModeEditing);
+    EXPECT_EQ(display->editButton()->text(), QStringLiteral("Done"));
+    display->toggleDisplayMode();
+    EXPECT_EQ(display->displayMode(), QMXEntryDisplayModeReading);
+
+    // An entry in the Trash stays read-only.
+    ASSERT_TRUE(workEntries.at(1)->moveToTrash());
+    QMTestStore::save(context());
+    settle();
+    display->setEntry(workEntries.at(1));
+    display->setDisplayMode(QMXEntryDisplayModeEditing);
+    EXPECT_EQ(display->displayMode(), QMXEntryDisplayModeReading);
+}
+
+TEST_F(QMXDetailAreaViewControllerTest, another_pane_becoming_active_on_the_same_entry_ends_editing_here)
+{
+    JournalWindowRootViewController& first = makeRoot({ work });
+    JournalWindowRootViewController second(&context());
+    second.filterController()->criteria()->setJournals(QSet<QMJournal*>{ work, home });
+    second.view();
+    settle();
+    auto secondSelection = second.selection();
+
+    first.handleEditForEntry(workEntries.at(0));
+    secondSelection->selectEntry(homeEntry);
+    QMXEntryDisplayViewController* other = second.entryDisplayController();
+    // A pane on another entry leaves this one editing.
+    platform::NotificationCenter::defaultCenter().post(QMXEditorDidBecomeActiveNotification, other,
+                                                       { { QMXEditorDidBecomeActiveEntryIDKey, homeEntry->uuid() } });
+    EXPECT_EQ(first.entryDisplayController()->displayMode(), QMXEntryDisplayModeEditing);
+    // The same entry made active elsewhere: back to reading.
+    secondSelection->selectEntry(workEntries.at(0));
+    platform::NotificationCenter::defaultCenter().post(QMXEditorDidBecomeActiveNotification, other,
+                                                       { { QMXEditorDidBecomeActiveEntryIDKey, workEntries.at(0)->uuid() } });
+    EXPECT_EQ(first.entryDisplayController()->displayMode(), QMXEntryDisplayModeReading);
+}
+
+TEST_F(QMXDetailAreaViewControllerTest, next_after_the_last_entry_is_the_first_and_previous_stays_on_the_first)
+{
+    JournalWindowRootViewController& controller = makeRoot({ work });
+    QMXEntryDisplayViewController* display = controller.entryDisplayController();
+    // Newest first: day 3, day 2, day 1.
+    QMEntry* newest = workEntries.at(2);
+    QMEntry* oldest = workEntries.at(0);
+    display->moveToNextEntry();
+    EXPECT_FALSE(selection().hasSelection()) << "nothing shown, nothing moves";
+
+    selection().selectEntry(newest);
+    display->moveToNextEntry();
+    EXPECT_EQ(display->entry(), workEntries.at(1));
+    display->moveToNextEntry();
+    EXPECT_EQ(display->entry(), oldest);
+    display->moveToNextEntry();
+    EXPECT_EQ(display->entry(), newest) << "past the end: the first entry";
+    display->moveToPreviousEntry();
+    EXPECT_EQ(display->entry(), newest) << "before the first: stays";
+}

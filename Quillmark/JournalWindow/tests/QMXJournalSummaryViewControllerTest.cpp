@@ -1,0 +1,217 @@
+// The journal summary: which header each journal set gets, what it shows
+// and hides, the statistics rows and their texts, and the prompt area.
+
+#include "Quillmark/JournalWindow/QMXJournalSummaryViewController.h"
+
+#include "QMXKit/Controls/QMXButtons.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Lists/QMJournalStats.h"
+#include "QMCore/Templates/QMPrompt.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+
+namespace journal_summary_test {
+
+class QMXJournalSummaryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QMXPrefs::s().setShouldShowDailyPrompt(true);
+        work = makeJournal(QStringLiteral("Work"));
+        home = makeJournal(QStringLiteral("Home"));
+        trash = QMJournal::trashJournalInContext(context());
+        ASSERT_NE(trash, nullptr);
+        prompt = QMPrompt::insertInManagedObjectContext(&context());
+        prompt->setId(QStringLiteral("P1"));
+        prompt->setContent(QStringLiteral("What made you smile today?"));
+        QMTestStore::save(context());
+        filter = QMFilteredEntriesResultsController::create(&context());
+    }
+    void TearDown() override
+    {
+        summary.reset();
+        filter.reset();
+        settle();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    QMManagedObjectContext& context() { return store.mainContext(); }
+    QMJournal* makeJournal(const QString& name)
+    {
+        QMJournal* journal = QMJournal::insertInManagedObjectContext(&context());
+        journal->setName(name);
+        journal->setHiddenValue(false);
+        return journal;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            platform::DispatchQueue::drainMainQueue();
+            QCoreApplication::processEvents();
+        }
+    }
+    QMXJournalSummaryViewController& showSummary(const std::optional<QSet<QMJournal*>>& journals)
+    {
+        filter->criteria()->setJournals(journals);
+        summary = std::make_unique<QMXJournalSummaryViewController>();
+        summary->setFilter(filter);
+        summary->view()->resize(700, 500);
+        summary->setPrompt(prompt);
+        settle();
+        return *summary;
+    }
+
+    QMTestStore store;
+    QMJournal* work = nullptr;
+    QMJournal* home = nullptr;
+    QMJournal* trash = nullptr;
+    QMPrompt* prompt = nullptr;
+    std::shared_ptr<QMFilteredEntriesResultsController> filter;
+    std::unique_ptr<QMXJournalSummaryViewController> summary;
+};
+
+TEST_F(QMXJournalSummaryTest, header_kinds_follow_the_journal_set_in_order)
+{
+    using K = QMXJournalSummaryHeaderKind;
+    const struct {
+        const char* label;
+        std::optional<QSet<QMJournal*>> journals;
+        K kind;
+    } cases[] = {
+        { "no restriction", std::nullopt, K::allEntries },
+        { "an empty set", QSet<QMJournal*> {}, K::allEntries },
+        { "the trash alone", QSet<QMJournal*> { trash }, K::trash },
+        { "one journal", QSet<QMJournal*> { work }, K::oneJournal },
+        { "two journals", QSet<QMJournal*> { work, home }, K::severalJournals },
+        { "three with the trash", QSet<QMJournal*> { work, home, trash }, K::severalJournals },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QMXJournalSummaryHeaderKindFor(c.journals), c.kind) << c.label;
+}
+
+TEST_F(QMXJournalSummaryTest, each_header_kind_shows_its_name_button_description_and_prompt)
+{
+    work->setJournalDescription(QStringLiteral("Notes from the office"));
+    QMTestStore::save(context());
+    const struct {
+        const char* label;
+        std::optional<QSet<QMJournal*>> journals;
+        const char* name;
+        bool menuButton;
+        bool description;
+        bool promptArea;
+    } cases[] = {
+        { "all entries", std::nullopt, "All Entries", true, false, false },
+        { "trash", QSet<QMJournal*> { trash }, "Trash", false, false, false },
+        { "one with a description", QSet<QMJournal*> { work }, "Work", true, true, true },
+        { "one without", QSet<QMJournal*> { home }, "Home", true, false, true },
+        { "two journals", QSet<QMJournal*> { work, home }, "2 Journals", true, false, true },
+        { "three with the trash", QSet<QMJournal*> { work, home, trash }, "3 Journals", true, false, false },
+    };
+    for (const auto& c : cases) {
+        QMXJournalSummaryViewController& page = showSummary(c.journals);
+        EXPECT_EQ(page.journalNameLabel()->text(), QString::fromLatin1(c.name)) << c.label;
+        EXPECT_EQ(!page.journalContextualMenuButton()->isHidden(), c.menuButton) << c.label;
+        EXPECT_EQ(!page.journalDescriptionLabel()->isHidden(), c.description) << c.label;
+        EXPECT_EQ(!page.promptStackView()->isHidden(), c.promptArea) << c.label;
+        EXPECT_EQ(!page.promptButton()->isHidden(), c.promptArea) << c.label;
+    }
+    EXPECT_EQ(showSummary(QSet<QMJournal*> { work }).journalDescriptionLabel()->text(),
+        QStringLiteral("Notes from the office"));
+}
+
+TEST_F(QMXJournalSummaryTest, the_prompt_area_follows_the_preference_and_the_prompt)
+{
+    QMXJournalSummaryViewController& page = showSummary(QSet<QMJournal*> { work });
+    EXPECT_FALSE(page.promptStackView()->isHidden());
+    EXPECT_EQ(page.promptLabel()->text(), QStringLiteral("What made you smile today?"));
+    EXPECT_EQ(page.promptLabel()->font().pointSize(), 15);
+    EXPECT_EQ(page.answerLabel()->text(), QStringLiteral("Answer"));
+
+    QMXPrefs::s().setShouldShowDailyPrompt(false);
+    page.updatePromptArea();
+    EXPECT_TRUE(page.promptStackView()->isHidden());
+    QMXPrefs::s().setShouldShowDailyPrompt(true);
+    page.setPrompt(nullptr);
+    EXPECT_TRUE(page.promptStackView()->isHidden());
+    page.setPrompt(prompt);
+    EXPECT_FALSE(page.promptStackView()->isHidden());
+
+    // Unanswered: the menu holds only the recent prompts.
+    std::unique_ptr<QMenu> menu(page.createPromptMenu());
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Recent Prompts"));
+    EXPECT_EQ(menu->title(), QStringLiteral("Prompt Menu"));
+}
+
+TEST_F(QMXJournalSummaryTest, zero_rows_hide_and_counts_read_in_the_locale)
+{
+    QMXJournalSummaryViewController& page = showSummary(QSet<QMJournal*> { work });
+    QMJournalStatValues values {};
+    values[size_t(QMJournalStat::entryCount)] = 1234;
+    values[size_t(QMJournalStat::daysWithEntriesCount)] = 321;
+    values[size_t(QMJournalStat::photoCount)] = 3; // every photo a drawing
+    values[size_t(QMJournalStat::photoCountExcludingDrawings)] = 0;
+    values[size_t(QMJournalStat::drawingCount)] = 3;
+    values[size_t(QMJournalStat::audioCount)] = 2;
+    values[size_t(QMJournalStat::audioDuration)] = 5400;
+    page.updateStatsLabels(values);
+
+    using R = QMXJournalSummaryRow;
+    const struct {
+        R row;
+        bool shown;
+        const char* text;
+    } rows[] = {
+        { R::entries, true, "1,234" },
+        { R::days, true, "321" },
+        { R::places, false, "0" },
+        { R::tags, false, "0" },
+        { R::photos, true, "0" },
+        { R::drawings, true, "3" },
+        { R::videos, false, "0" },
+        { R::audio, true, "2" },
+        { R::audioDuration, true, "1.5 Hours" },
+    };
+    EXPECT_FALSE(page.journalStatsStackView()->isHidden());
+    for (const auto& r : rows) {
+        EXPECT_EQ(!page.statsRow(r.row)->isHidden(), r.shown) << int(r.row);
+        EXPECT_EQ(page.statsValueLabel(r.row)->text(), QString::fromLatin1(r.text)) << int(r.row);
+    }
+
+    values[size_t(QMJournalStat::audioDuration)] = 0;
+    page.updateStatsLabels(values);
+    EXPECT_TRUE(page.statsRow(R::audioDuration)->isHidden());
+}
+
+TEST(QMXJournalSummaryTexts, durations_and_counts)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const struct {
+        quint64 seconds;
+        const char* text;
+    } durations[] = { { 5400, "1.5 Hours" }, { 3600, "1 Hour" }, { 7200, "2 Hours" }, { 60, "0.02 Hours" },
+        { 4500, "1.25 Hours" } };
+    for (const auto& d : durations)
+        EXPECT_EQ(QMXJournalSummaryDurationText(d.seconds), QString::fromLatin1(d.text)) << d.seconds;
+    EXPECT_EQ(QMXJournalSummaryCountText(1234567), QStringLiteral("1,234,567"));
+    EXPECT_EQ(QMXJournalSummaryCountText(0), QStringLiteral("0"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(QMXJournalSummaryCountText(1234), QStringLiteral("1.234"));
+    QLocale::setDefault(QLocale::c());
+}
+
+} // namespace journal_summary_test

@@ -1,0 +1,225 @@
+// The entry menu on an X server: a right click on a timeline row opens it,
+// Export and then "Plain Text / Markdown" chosen with real clicks lead to the
+// export sheet, whose file then holds the entry; the info button of an
+// entry's own window opens the same menu with its counts; and the print
+// preview of that entry. The pictures go to docs/screenshots/entry-menu/.
+
+#include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
+
+#include "QMXKit/Controls/InteractionTableView.h"
+#include "QMXKit/EntryActions/ContextualEntryMenu.h"
+#include "QMXKit/EntryActions/ExportAccViewController.h"
+#include "QMXKit/EntryActions/ExportUtils.h"
+#include "QMXKit/EntryActions/QMXMenuExportEntry.h"
+#include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
+#include "QMXKit/Locking/QMXAppLockingManager.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+
+#include "platform/testsupport/TestHome.h"
+#include "platform/ui/UiClock.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTest>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace platform::uitest;
+
+namespace entry_menu_window_test {
+
+using journalwindowtest::clickAt;
+using journalwindowtest::clickOn;
+using journalwindowtest::SharedStore;
+using journalwindowtest::xdotool;
+
+const QString screenshotArea = QStringLiteral("entry-menu");
+
+QList<QMEntry*> makeEntries(QMManagedObjectContext& context)
+{
+    QMJournal* journal = QMJournal::defaultJournalInContext(context);
+    const QStringList texts = {
+        QStringLiteral("# Harbour walk\nThe tide was out and the boats lay on the mud, tilted like sleeping dogs."),
+        QStringLiteral("# Market morning\nFigs, bread and a long talk about boats with the fishmonger."),
+        QStringLiteral("# Rain\nStayed in and read by the window while the gutters sang."),
+    };
+    QList<QMEntry*> entries;
+    for (int i = 0; i < texts.size(); ++i) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+        entry->setJournal(journal);
+        entry->setMarkdownText(texts.at(i));
+        entry->setCreationDate(QDateTime(QDate(2024, 6, 3 + 6 * i), QTime(8, 15), QTimeZone::utc()), QTimeZone::utc());
+        entries.append(entry);
+    }
+    EXPECT_TRUE(context.save().ok());
+    return entries;
+}
+
+// A right click at the screen point.
+bool rightClickAt(const QPoint& global)
+{
+    return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                     QString::number(global.y()) })
+        && xdotool({ QStringLiteral("click"), QStringLiteral("3") });
+}
+
+QAction* itemTitled(QMenu* menu, const QString& title)
+{
+    for (QAction* item : menu->actions()) {
+        if (item->text() == title)
+            return item;
+    }
+    return nullptr;
+}
+
+TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_its_entry_as_plain_text)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    const QList<QMEntry*> entries = makeEntries(store.context());
+    QList<QUrl> revealed;
+    QMXSetRevealFileHandler([&](const QUrl& file) { revealed.append(file); });
+
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    MainWindowController controller(nullptr);
+    controller.applyDefaults();
+    controller.window()->setGeometry(30, 40, 980, 620);
+    controller.showWindow();
+    ASSERT_TRUE(showAndActivate(controller.window()));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    QMXTimeLineViewController* timeline = nullptr;
+    QMEntry* target = entries.at(1);
+    ASSERT_TRUE(waitUntil([&] {
+        timeline = root->journalContents()->timeline();
+        return timeline && timeline->model()->rowOfEntry(target) >= 0;
+    }));
+    InteractionTableView* table = timeline->table();
+    const QRect row = table->visualRect(table->model()->index(timeline->model()->rowOfEntry(target), 0));
+    ASSERT_TRUE(rightClickAt(table->viewport()->mapToGlobal(QPoint(row.left() + 80, row.center().y()))));
+    ContextualEntryMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = table->findChild<ContextualEntryMenu*>();
+        return menu && menu->isVisible();
+    })) << "no entry menu over the row";
+    EXPECT_EQ(menu->entry(), target);
+    EXPECT_EQ(menu->entries(), QList<QMEntry*> { target });
+    QTest::qWait(200);
+    const QRect area = controller.window()->frameGeometry().united(menu->frameGeometry());
+    const Screenshot shot = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("timeline-entry-menu"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    // Export, then the plain-text format, with real clicks.
+    QAction* exportItem = menu->itemWithTag(ContextualEntryMenu::exportItem);
+    ASSERT_TRUE(exportItem);
+    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(exportItem).center())));
+    QMXMenuExportEntry* exportMenu = menu->exportMenu();
+    ASSERT_TRUE(waitUntil([&] { return exportMenu->isVisible() && !exportMenu->actions().isEmpty(); }));
+    QAction* plainText = exportMenu->itemForFormat(QMXExportFormat::txt);
+    ASSERT_TRUE(plainText);
+    QTest::qWait(150);
+    ASSERT_TRUE(clickAt(exportMenu->mapToGlobal(exportMenu->actionGeometry(plainText).center())));
+
+    ExportAccViewController* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = ExportUtils::currentExportController();
+        return sheet && sheet->savePanel() && sheet->savePanel()->isVisible();
+    })) << "no export sheet";
+    EXPECT_EQ(sheet->availableFileFormats().value(0), QStringLiteral("Plain Text / Markdown (.zip)"));
+    const QString directory = testsupport::makeScratchDirectory(QStringLiteral("entry-menu-export"));
+    const QString zip = QDir(directory).filePath(QStringLiteral("market.zip"));
+    QFileDialog* panel = sheet->savePanel();
+    panel->setDirectory(directory);
+    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->text().isEmpty()) << "a suggested name";
+    name->setText(QStringLiteral("market.zip"));
+    ASSERT_TRUE(waitUntil([&] { return panel->selectedFiles() == QStringList { zip }; }));
+    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+    ASSERT_TRUE(waitUntil([&] { return !revealed.isEmpty(); }, 20000)) << "the export did not finish";
+    EXPECT_EQ(revealed, QList<QUrl> { QUrl::fromLocalFile(zip) });
+    QFile file(zip);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("PK"));
+    QMXSetRevealFileHandler({});
+    controller.setSaveDefaultsOnClose(false);
+    controller.close();
+}
+
+TEST(QMXEntryMenuWindow, the_entry_windows_info_button_opens_the_menu_and_print_preview_shows_the_entry)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    const QList<QMEntry*> entries = makeEntries(store.context());
+    QMXAppLockingManager locking;
+    auto controller = std::make_unique<QMXSingleEntryWindowController>(&locking, entries.at(0), platform::UiClock::system());
+    platform::Window* window = controller->windowIfLoaded();
+    ASSERT_TRUE(window);
+    window->setGeometry(60, 60, 520, 620);
+    controller->showWindow();
+    ASSERT_TRUE(showAndActivate(window));
+
+    QToolButton* info = controller->toolbar()->infoButton();
+    ASSERT_TRUE(info);
+    ASSERT_TRUE(waitUntil([&] { return info->isVisible(); }));
+    ASSERT_TRUE(clickOn(info));
+    ContextualEntryMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = controller->toolbar()->entryMenu();
+        return menu && menu->isVisible();
+    })) << "the info button opened no menu";
+    EXPECT_EQ(menu->entry(), entries.at(0));
+    EXPECT_TRUE(menu->showCounts());
+    EXPECT_TRUE(menu->itemWithTag(ContextualEntryMenu::wordsCount)->text().startsWith(QStringLiteral("Words\t")));
+    EXPECT_EQ(menu->positioningViewForPopups(), info);
+    QTest::qWait(150);
+    const QRect menuArea = window->frameGeometry().united(menu->frameGeometry());
+    const Screenshot menuShot = saveScreenshot(grabScreenImage(menuArea), screenshotArea, QStringLiteral("entry-window-menu"));
+    EXPECT_TRUE(menuShot.ok()) << menuShot.problem.toStdString();
+    menu->hide();
+
+    // Print Preview renders the entry and shows it in the print preview.
+    bool previewed = false;
+    QMXPresswickPDFExporter::setPrintRunner([&](QPrinter& printer, const QString& pdfPath, bool preview) {
+        EXPECT_TRUE(preview);
+        QPrintPreviewDialog dialog(&printer, window);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [pdfPath](QPrinter* target) { QMXPresswickPDFExporter::drawPDFPages(pdfPath, *target); });
+        dialog.resize(760, 860);
+        dialog.show();
+        EXPECT_TRUE(waitUntil([&] { return dialog.isVisible(); }));
+        QTest::qWait(600);
+        const Screenshot shot = screenshotOfWindow(&dialog, screenshotArea, QStringLiteral("print-preview"));
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+        dialog.close();
+        previewed = true;
+    });
+    ASSERT_TRUE(window->isVisible());
+    controller->rootViewController()->pdfPreviewOfSelectedEntries();
+    EXPECT_TRUE(waitUntil([&] { return previewed; }, 20000)) << "no print preview";
+    QMXPresswickPDFExporter::setPrintRunner({});
+    controller->close();
+    controller.reset();
+}
+
+} // namespace entry_menu_window_test

@@ -1,0 +1,266 @@
+// The toolbar in a journal window on an X server: a real click on Search
+// opens the popover, typed keys search the index, the result row appears
+// and a click on it selects the entry in the window; the Filter button pops
+// up the filter menu. The screenshots go to docs/screenshots/main-window/.
+
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Toolbar/QMXFilterMenu.h"
+#include "Quillmark/Toolbar/QMXMainToolbar.h"
+#include "Quillmark/Toolbar/SearchPopoverViewController.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
+
+#include "QMXKit/Pickers/QMXTagsPopover.h"
+#include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "QMCore/Search/QMSearchIndex.h"
+#include "QMCore/Search/QMSearchIndexQueue.h"
+#include "QMCore/Tags/QMTag.h"
+
+#include "platform/testsupport/TestHome.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QTest>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace platform::uitest;
+
+// Named: the window tests build as one unit, and others have helpers of these names.
+namespace toolbar_window_test {
+
+using journalwindowtest::clickAt;
+using journalwindowtest::clickOn;
+using journalwindowtest::SharedStore;
+using journalwindowtest::typeText;
+
+const QString screenshotArea = QStringLiteral("main-window");
+
+// A journal window with the toolbar its controller installed.
+struct ToolbarWindow {
+    explicit ToolbarWindow(const std::function<void(QMXMainToolbar&)>& configure = {})
+    {
+        QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+        controller.applyDefaults();
+        controller.window()->resize(1100, 680);
+        if (configure)
+            configure(toolbar);
+        controller.showWindow();
+    }
+    ~ToolbarWindow()
+    {
+        controller.setSaveDefaultsOnClose(false);
+        controller.close();
+    }
+    static QMXMainToolbar& loadedToolbar(MainWindowController& controller)
+    {
+        controller.window();
+        return *controller.toolbar();
+    }
+    MainWindowController controller{ nullptr };
+    QMXMainToolbar& toolbar = loadedToolbar(controller);
+};
+
+struct IndexedEntries {
+    QMEntry* harbour = nullptr;
+    std::shared_ptr<QMSearchIndexQueue> index;
+};
+
+IndexedEntries makeEntries(QMManagedObjectContext& context)
+{
+    IndexedEntries made;
+    QMJournal* journal = QMJournal::defaultJournalInContext(context);
+    const struct {
+        const char* text;
+        int day;
+    } rows[] = { { "# Harbour walk\nThe tide was out and the boats lay on the mud.", 3 },
+                 { "# Market morning\nFigs, bread and a long talk about boats.", 9 },
+                 { "# Rain\nStayed in and read by the window.", 14 } };
+    QList<QMEntry*> entries;
+    for (const auto& row : rows) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+        entry->setJournal(journal);
+        entry->setMarkdownText(QString::fromUtf8(row.text));
+        entry->setCreationDate(QDateTime(QDate(2024, 6, row.day), QTime(8, 15), QTimeZone::utc()), QTimeZone::utc());
+        entries.append(entry);
+    }
+    entries.first()->addTagsObject(QMTag::createTagWithName(QStringLiteral("boating"), context));
+    EXPECT_TRUE(context.save().ok());
+    made.harbour = entries.first();
+
+    const QString directory = testsupport::makeScratchDirectory(QStringLiteral("toolbar-search-index"));
+    const QString path = QDir(directory).filePath(QStringLiteral("fts.db"));
+    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+    EXPECT_TRUE(prepared.ok() || prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+    made.index = QMSearchIndexQueue::queueWithIndexFileURL(path);
+    EXPECT_TRUE(made.index);
+    if (!made.index)
+        return made;
+    made.index->inSearchIndex([&](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        for (int i = 0; i < entries.size(); ++i)
+            EXPECT_TRUE(index->updateEntryWithID(entries[i]->uuid(), QString::fromUtf8(rows[i].text), QString(),
+                                                 std::nullopt));
+        EXPECT_TRUE(index->updateMetadata(QStringLiteral("boating"), kQMSearchIndexMetadataTypeTag));
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("boats*")).size(), 2);
+    });
+    return made;
+}
+
+TEST(QMXMainToolbarWindow, a_word_typed_into_search_finds_the_entry_and_a_click_selects_it)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    IndexedEntries made = makeEntries(store.context());
+    ASSERT_TRUE(made.index);
+
+    ToolbarWindow shown([&](QMXMainToolbar& toolbar) {
+        toolbar.configureSearchController = [&](SearchPopoverViewController* search) {
+            search->setSearchIndexQueue(made.index);
+            search->indexIsRebuilding = [] { return false; };
+        };
+    });
+    MainWindowController& controller = shown.controller;
+    QMXMainToolbar& toolbar = shown.toolbar;
+    ASSERT_TRUE(showAndActivate(controller.window()));
+
+    QToolButton* searchButton = toolbar.buttonWithIdentifier(QMXMainToolbar::searchIdentifier);
+    ASSERT_NE(searchButton, nullptr);
+    ASSERT_TRUE(clickOn(searchButton));
+    ASSERT_TRUE(waitUntil([&] { return toolbar.searchPopover() && toolbar.searchPopover()->isShown(); }));
+    SearchPopoverViewController* search = toolbar.searchController();
+    ASSERT_TRUE(waitUntil([&] { return search->searchField()->hasFocus(); }));
+    int reports = 0;
+    QObject::connect(search, &SearchPopoverViewController::searchResultsChanged, [&] { ++reports; });
+    ASSERT_TRUE(typeText(QStringLiteral("boats")));
+    auto harbourRow = [&] {
+        for (int i = 0; i < search->searchResults().size(); ++i) {
+            if (search->searchResults()[i].entry() == made.harbour)
+                return i;
+        }
+        return -1;
+    };
+    // The last text's results: no tag matches the whole word, so a group comes first.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return search->searchText() == QStringLiteral("boats*") && search->searchQueue().operationCount() == 0 &&
+                   harbourRow() >= 0 && search->searchResults().first().isGroup();
+        },
+        20000))
+        << "field: " << search->searchField()->text().toStdString() << " results: " << search->searchResults().size()
+        << " searched: " << search->searchText().toStdString() << " started: " << search->searchesStarted()
+        << " reports: " << reports << " queued: " << search->searchQueue().operationCount();
+
+    // The whole screen area of the window and its popover.
+    QWidget* popoverWindow = toolbar.searchPopover()->popoverWindow();
+    ASSERT_TRUE(waitUntil([&] { return search->tableView()->isVisible() && popoverWindow->height() > 200; }));
+    const QRect area = controller.window()->frameGeometry().united(popoverWindow->frameGeometry());
+    const Screenshot shot = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("search-popover"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    const int row = harbourRow();
+    QListView* table = search->tableView();
+    QRect rect = table->visualRect(table->model()->index(row, 0));
+    // The popover settles its size and place after the results arrive: the
+    // click waits until the row stays where it is on the screen.
+    auto rowOnScreen = [&] {
+        const QRect visual = table->visualRect(table->model()->index(harbourRow(), 0));
+        return QRect(table->viewport()->mapToGlobal(visual.topLeft()), visual.size());
+    };
+    QRect settled = rowOnScreen();
+    ASSERT_TRUE(waitUntil([&] {
+        QTest::qWait(150);
+        const QRect now = rowOnScreen();
+        const bool still = now == settled && !now.isEmpty();
+        settled = now;
+        return still;
+    }));
+    rect = table->visualRect(table->model()->index(harbourRow(), 0));
+    ASSERT_TRUE(clickAt(table->viewport()->mapToGlobal(rect.center())));
+    auto selection = QMFilteredEntriesSelection::selectionForFilter(*controller.filter());
+    ASSERT_TRUE(waitUntil([&] { return selection->selected() == QSet<QMEntry*>{ made.harbour }; }))
+        << "selected " << selection->selected().size() << " shown " << toolbar.searchPopover()->isShown() << " row "
+        << row << " of " << search->searchResults().size() << " at " << rect.y() << " table "
+        << table->viewport()->mapToGlobal(QPoint(0, 0)).y() << " now row " << harbourRow();
+    EXPECT_TRUE(waitUntil([&] { return !toolbar.searchPopover()->isShown(); }));
+}
+
+TEST(QMXMainToolbarWindow, the_filter_button_pops_up_the_filter_menu_and_a_choice_filters)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    IndexedEntries made = makeEntries(store.context());
+    ToolbarWindow shown;
+    MainWindowController& controller = shown.controller;
+    QMXMainToolbar& toolbar = shown.toolbar;
+    ASSERT_TRUE(showAndActivate(controller.window()));
+
+    // Every shown button lies inside the window.
+    QToolButton* newEntry = toolbar.buttonWithIdentifier(QMXMainToolbar::newEntryIdentifier);
+    ASSERT_NE(newEntry, nullptr);
+    EXPECT_TRUE(newEntry->isVisible());
+    const QRect inWindow(newEntry->mapTo(controller.window(), QPoint(0, 0)), newEntry->size());
+    EXPECT_TRUE(controller.window()->rect().contains(inWindow))
+        << inWindow.x() << "," << inWindow.width() << " in " << controller.window()->width();
+    ASSERT_TRUE(clickOn(toolbar.buttonWithIdentifier(QMXMainToolbar::filterIdentifier)));
+    ASSERT_TRUE(waitUntil([&] { return toolbar.lastFilterMenu() && toolbar.lastFilterMenu()->isVisible(); }));
+    QMenu* menu = toolbar.lastFilterMenu();
+    const QRect area = controller.window()->frameGeometry().united(menu->frameGeometry());
+    const Screenshot shot = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("filter-menu"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    QAction* favorite = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Favorite"))
+            favorite = action;
+    }
+    ASSERT_NE(favorite, nullptr);
+    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(favorite).center())));
+    EXPECT_TRUE(waitUntil([&] { return controller.filter()->criteria()->starred(); }));
+
+    // Tags opens the tag picker, which stays and writes the window's tags.
+    ASSERT_TRUE(clickOn(toolbar.buttonWithIdentifier(QMXMainToolbar::filterIdentifier)));
+    ASSERT_TRUE(waitUntil([&] { return toolbar.lastFilterMenu() && toolbar.lastFilterMenu()->isVisible(); }));
+    auto* filterMenu = qobject_cast<QMXFilterMenu*>(toolbar.lastFilterMenu());
+    ASSERT_NE(filterMenu, nullptr);
+    QAction* tags = filterMenu->filterMenuItems().value(FilterMenuItems::tag);
+    ASSERT_TRUE(clickAt(filterMenu->mapToGlobal(filterMenu->actionGeometry(tags).center())));
+    QPointer<QMXTagsPopover> picker;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QMXTagsPopover* popover : toolbar.buttonWithIdentifier(QMXMainToolbar::filterIdentifier)
+                                           ->findChildren<QMXTagsPopover*>()) {
+            if (popover->isShown())
+                picker = popover;
+        }
+        return picker != nullptr;
+    }));
+    QWidget* pickerWindow = picker->popoverWindow();
+    ASSERT_TRUE(waitUntil([&] { return pickerWindow->isVisible(); }));
+    const QRect pickerArea = controller.window()->frameGeometry().united(pickerWindow->frameGeometry());
+    const Screenshot pickerShot = saveScreenshot(grabScreenImage(pickerArea), screenshotArea, QStringLiteral("tags-popover"));
+    EXPECT_TRUE(pickerShot.ok()) << pickerShot.problem.toStdString();
+    QListWidget* all = picker->tagsController()->allTagsTableView();
+    ASSERT_EQ(all->count(), 1);
+    ASSERT_TRUE(clickAt(all->viewport()->mapToGlobal(all->visualItemRect(all->item(0)).center())));
+    EXPECT_TRUE(waitUntil([&] {
+        const auto chosen = controller.filter()->criteria()->tags();
+        return chosen && chosen->size() == 1 && made.harbour->tags().contains(*chosen->begin());
+    }));
+}
+
+} // namespace toolbar_window_test

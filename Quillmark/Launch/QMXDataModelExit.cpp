@@ -1,0 +1,61 @@
+#include "Quillmark/Launch/QMXDataModelExit.h"
+
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/NetServices/QMBaseNetServices.h"
+#include "QMCore/Search/QMSearchMaintainer.h"
+#include "QMCore/Store/QMStoreStack.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+bool QMXStopNetServicesForExit(int timeoutMilliseconds)
+{
+    std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
+    if (!services)
+        return true;
+    // Shared with the completion, which may come after a timed-out wait.
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    services->stopServices([stopped] { stopped->store(true); });
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    while (!stopped->load() && !deadline.hasExpired()) {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        else
+            platform::DispatchQueue::drainMainQueue();
+        QThread::msleep(1);
+    }
+    if (!stopped->load()) {
+        QMLogError("The net services did not stop within %@ ms of the quit.", QString::number(timeoutMilliseconds));
+        return false;
+    }
+    QMBaseNetServices::setSharedNetServices(nullptr);
+    return true;
+}
+
+void QMXEndSharedDataModel()
+{
+    QMXStopNetServicesForExit();
+    std::shared_ptr<QMDataModel> dataModel = QMDataModel::sharedDataModel();
+    if (!dataModel)
+        return;
+    const std::shared_ptr<QMStoreStack> released = QMStoreStack::releaseSharedIf(dataModel.get());
+    dataModel->tearDown();
+    dataModel->waitForQueuedServiceWork();
+    // Work still running may hold the data model past this call (the
+    // clean-up after its preparation), so the index's queued updates are
+    // finished here, then it follows no more saves.
+    if (QMSearchMaintainer* maintainer = dataModel->searchMaintainer()) {
+        maintainer->waitUntilIdle();
+        maintainer->stopMaintaining();
+        maintainer->waitUntilIdle();
+    }
+    // With the last reference gone here, the data model's destructor waits
+    // for the work still queued on its other services' contexts.
+}

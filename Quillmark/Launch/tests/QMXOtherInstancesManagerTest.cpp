@@ -1,0 +1,192 @@
+// Two guards on one folder, each as a copy of the application would hold
+// it: the running one on the test's thread with its event loop, the later
+// one on a thread of its own (as a second process would block on its
+// socket), over a real lock and a real local socket.
+
+#include "Quillmark/Launch/QMXOtherInstancesManager.h"
+
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+struct LaterCopy {
+    bool ranOn = true;
+    int exitStatus = -1;
+    bool alertShown = false;
+};
+
+// Runs the launch check of a copy of `version` started with `arguments`,
+// while the running copy's events are processed.
+LaterCopy startLaterCopy(const QString& directory, const QString& version, const QStringList& arguments)
+{
+    LaterCopy copy;
+    std::atomic<bool> done { false };
+    std::thread thread([&] {
+        QMXOtherInstancesManager later(directory, version);
+        later.setExit([&copy](int status) { copy.exitStatus = status; });
+        later.setAlreadyRunningAlert([&copy] { copy.alertShown = true; });
+        copy.ranOn = later.quitIfQuillmarkIsAlreadyRunning(arguments);
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
+    thread.join();
+    return copy;
+}
+
+class QMXOtherInstancesManagerTest : public ::testing::Test {
+protected:
+    QMXOtherInstancesManagerTest()
+        : directory(testsupport::makeScratchDirectory(QStringLiteral("instances")) + QStringLiteral("/guard"))
+        , running(directory, QStringLiteral("2.9"))
+    {
+        running.setQuitHandler([this] { ++quits; });
+        running.setHandOverHandler([this](const QStringList& handed) { handedOver.append(handed); });
+        running.setAlreadyRunningAlert([] { ADD_FAILURE() << "the running copy showed the alert"; });
+    }
+
+    QString directory;
+    QMXOtherInstancesManager running;
+    int quits = 0;
+    QStringList handedOver;
+};
+
+TEST_F(QMXOtherInstancesManagerTest, the_first_copy_runs_and_listens_in_a_private_folder)
+{
+    ASSERT_TRUE(running.quitIfQuillmarkIsAlreadyRunning({}));
+    EXPECT_TRUE(running.isListening());
+    const QFileDevice::Permissions permissions = QFileInfo(directory).permissions();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(permissions & others, QFileDevice::Permissions()) << "others may reach the socket";
+    EXPECT_TRUE(permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+TEST_F(QMXOtherInstancesManagerTest, versions_below_2_8_or_none_make_the_running_copy_quit)
+{
+    ASSERT_TRUE(running.quitIfQuillmarkIsAlreadyRunning({}));
+    const struct {
+        const char* version;
+        bool quits;
+    } cases[] = {
+        { "2.7", true }, { "2.8", false }, { "2.10", false }, { "", true }, { "2.7.9", true }, { "3.0", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const int quitsBefore = quits;
+        const LaterCopy later = startLaterCopy(directory, QString::fromLatin1(c.version), { QStringLiteral("x") });
+        EXPECT_FALSE(later.ranOn);
+        EXPECT_EQ(later.exitStatus, 0);
+        EXPECT_FALSE(later.alertShown) << "a copy that hands something over ends silently";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quits > quitsBefore || !c.quits; }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(quits - quitsBefore, c.quits ? 1 : 0);
+    }
+}
+
+TEST_F(QMXOtherInstancesManagerTest, a_copy_of_the_running_version_counts_as_current_below_2_8)
+{
+    QMXOtherInstancesManager early(directory + QStringLiteral("-early"), QStringLiteral("1.0.0"));
+    early.setQuitHandler([this] { ++quits; });
+    ASSERT_TRUE(early.quitIfQuillmarkIsAlreadyRunning({}));
+    const struct {
+        const char* version;
+        bool quits;
+    } cases[] = { { "1.0.0", false }, { "1.2", false }, { "0.9", true }, { "", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        const int quitsBefore = quits;
+        const LaterCopy later
+            = startLaterCopy(directory + QStringLiteral("-early"), QString::fromLatin1(c.version), { QStringLiteral("x") });
+        EXPECT_EQ(later.exitStatus, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return quits > quitsBefore || !c.quits; }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(quits - quitsBefore, c.quits ? 1 : 0);
+    }
+}
+
+TEST_F(QMXOtherInstancesManagerTest, a_later_copy_hands_its_url_over_or_shows_the_alert_when_bare)
+{
+    ASSERT_TRUE(running.quitIfQuillmarkIsAlreadyRunning({}));
+    const QString post = QStringLiteral("quillmark2://post?entry=Hello&tags=a,b");
+    const LaterCopy withURL = startLaterCopy(directory, QStringLiteral("2.10"), { post });
+    EXPECT_EQ(withURL.exitStatus, 0);
+    EXPECT_FALSE(withURL.alertShown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !handedOver.isEmpty(); }, 5000));
+    EXPECT_EQ(handedOver, QStringList { post });
+
+    const LaterCopy bare = startLaterCopy(directory, QStringLiteral("2.10"), {});
+    EXPECT_FALSE(bare.ranOn);
+    EXPECT_EQ(bare.exitStatus, 0);
+    EXPECT_TRUE(bare.alertShown);
+    QTest::qWait(50);
+    EXPECT_EQ(handedOver, QStringList { post }) << "a bare copy hands nothing over";
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(QMXOtherInstancesManagerTest, the_helpers_quit_request_quits_the_normal_way_whatever_else_it_carries)
+{
+    ASSERT_TRUE(running.quitIfQuillmarkIsAlreadyRunning({}));
+    const struct {
+        const char* line;
+        int quits;
+    } cases[] = {
+        { R"({"quit":true,"path":"/opt/QuillmarkAgent","version":"9.9","arguments":["quillmark://post"]})", 1 },
+        { R"({"quit":false,"version":"9.9","arguments":[]})", 0 },
+        { R"({"quit":"yes","version":"9.9","arguments":[]})", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int before = quits;
+        QLocalSocket socket;
+        socket.connectToServer(running.socketPath());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(QByteArray(c.line) + '\n');
+        socket.flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket.bytesAvailable() > 0 || socket.waitForReadyRead(10); }, 5000));
+        EXPECT_TRUE(socket.readAll().startsWith("ok"));
+        QTest::qWait(50);
+        EXPECT_EQ(quits - before, c.quits);
+    }
+    EXPECT_TRUE(handedOver.isEmpty()) << "a quit request hands nothing over";
+}
+
+TEST_F(QMXOtherInstancesManagerTest, the_lock_passes_on_once_the_running_copy_is_gone)
+{
+    {
+        QMXOtherInstancesManager first(directory, QStringLiteral("2.9"));
+        ASSERT_TRUE(first.quitIfQuillmarkIsAlreadyRunning({}));
+    }
+    // A socket file left behind does not keep the next copy from running.
+    EXPECT_TRUE(running.quitIfQuillmarkIsAlreadyRunning({}));
+    EXPECT_TRUE(running.isListening());
+}
+
+TEST(QMXOtherInstancesManager, compares_versions_by_their_numbers)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {
+        { "2.10", "2.8", 1 }, { "2.8", "2.8", 0 }, { "2.7", "2.8", -1 }, { "2.08", "2.8", 0 },
+        { "2.8.1", "2.8", 1 }, { "10.0", "9.9", 1 }, { "2.8b", "2.8", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(QMXOtherInstancesManager::compareVersionsNumerically(QString::fromLatin1(c.a), QString::fromLatin1(c.b)),
+            c.order);
+        EXPECT_EQ(QMXOtherInstancesManager::compareVersionsNumerically(QString::fromLatin1(c.b), QString::fromLatin1(c.a)),
+            -c.order);
+    }
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#include "Quillmark/MultipleEntries/QMXMultiEntryHeightGenerator.h"
+
+#include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
+
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
+
+#include "QMCore/Preview/QMEditorTextCache.h"
+
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+int resizeCount = 0;
+
+std::shared_ptr<QMXMultipleEntryViewItem> sharedSizingItem()
+{
+    static std::weak_ptr<QMXMultipleEntryViewItem> shared;
+    if (auto item = shared.lock())
+        return item;
+    auto* card = new QMXMultipleEntryViewItem();
+    card->setAutoupdates(false);
+    card->updateEntryObserver();
+    // A height that leaves the editor room, so the fixed parts around it
+    // keep their sizes whatever the width.
+    card->view()->resize(320, 400);
+    // Shown to the widget system but never on a screen: its parts then get
+    // their resize events at once, so the text follows the width.
+    card->view()->setAttribute(Qt::WA_DontShowOnScreen);
+    card->view()->show();
+    card->layoutCard();
+    std::shared_ptr<QMXMultipleEntryViewItem> item(card);
+    shared = item;
+    return item;
+}
+
+} // namespace
+
+QMXMultiEntryHeightGenerator::QMXMultiEntryHeightGenerator(QMXCollectionView* collectionView,
+                                                           std::shared_ptr<QMEditorTextCache> textCache,
+                                                           QString cellIdentifier)
+    : m_collectionView(collectionView)
+    , m_textCache(std::move(textCache))
+    , m_cellIdentifier(std::move(cellIdentifier))
+    , m_sizingItem(sharedSizingItem())
+{
+}
+
+int QMXMultiEntryHeightGenerator::sizingItemResizeCount()
+{
+    return resizeCount;
+}
+
+double QMXMultiEntryHeightGenerator::heightForEntry(QMEntry* entry, double width)
+{
+    QMXMultipleEntryViewItem& item = sizingItem();
+    QWidget* view = item.view();
+    QMXEntryEditorView* editor = item.entryView();
+    item.setTextCache(m_textCache);
+
+    const int requested = int(std::lround(width));
+    if (view->width() != requested) {
+        // The margins around the editor stay as they are; the card is never
+        // shown, so it gets no resize event and places its parts here.
+        view->resize(requested, view->height());
+        item.layoutCard();
+        ++resizeCount;
+    }
+
+    item.setEntry(entry);
+    item.updateEntryObserver();
+    item.updateEntryDisplay();
+
+    const double chrome = view->height() - editor->height();
+    const double height = editor->contentHeight() + chrome;
+    // The card shows nothing: it keeps no list's cache alive.
+    item.setTextCache(nullptr);
+    return height;
+}

@@ -1,0 +1,40 @@
+#include "Quillmark/MultipleEntries/QMXMultipleEntrySections.h"
+
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Export/QMYearsAgoLabel.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+
+#include <QDate>
+
+#include <map>
+
+namespace QMXMultipleEntrySections {
+
+QList<QMXMultipleEntrySection> sectionsFor(const QList<QMEntry*>& entries, bool onThisDay, int currentYear,
+                                           int maximumEntries)
+{
+    if (!onThisDay)
+        return { QMXMultipleEntrySection { std::nullopt, entries.mid(0, std::max(0, maximumEntries)) } };
+    std::map<int, QList<QMEntry*>> byYear;
+    for (QMEntry* entry : entries) {
+        const QDateTime created = entry->creationDate();
+        // The year on the user's calendar, where the entry was read.
+        const int year = created.isValid() ? created.toLocalTime().date().year() : currentYear;
+        byYear[year].append(entry);
+    }
+    QList<QMXMultipleEntrySection> sections;
+    for (auto it = byYear.rbegin(); it != byYear.rend(); ++it)
+        sections.append(
+            { QMYearsAgoLabel(currentYear - it->first), it->second });
+    return sections;
+}
+
+QList<QMXMultipleEntrySection> sectionsForSelection(const QMFilteredEntriesSelection* selection, int maximumEntries)
+{
+    if (!selection)
+        return {};
+    return sectionsFor(selection->selectedInResultOrder(), selection->onThisDayDate().has_value(),
+                       QDate::currentDate().year(), maximumEntries);
+}
+
+} // namespace QMXMultipleEntrySections

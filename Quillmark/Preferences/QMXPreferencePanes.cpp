@@ -1,0 +1,59 @@
+#include "Quillmark/Preferences/QMXPreferencePanes.h"
+
+#include "Quillmark/Lock/PrefsSecurityViewController.h"
+#include "Quillmark/Preferences/PrefsGeneralViewController.h"
+#include "Quillmark/Preferences/PrefsRemindersViewController.h"
+#include "Quillmark/Templates/PrefsTemplatesViewController.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
+
+#include "QMXKit/Account/PrefsSyncViewController.h"
+#include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+QList<QMXPrefPaneClass> QMXPreferencePaneClasses()
+{
+    // One line a pane, in toolbar order.
+    return {
+        QMXPrefPaneClass::of<PrefsGeneralViewController>(),
+        QMXPrefPaneClass::of<PrefsSyncViewController>(),
+        QMXPrefPaneClass::of<PrefsRemindersViewController>(),
+        QMXPrefPaneClass::of<PrefsSecurityViewController>(),
+        QMXPrefPaneClass::of<PrefsTemplatesViewController>(),
+    };
+}
+
+QMXPrefsWC* QMXInstallPreferencesWindow(QMXAppLockingManager* appLockingManager)
+{
+    if (QMXPrefsWC* old = QMXPrefsWC::shared()) {
+        old->close();
+        old->deleteLater();
+    }
+    auto* controller = new QMXPrefsWC(QMXPreferencePaneClasses(), appLockingManager, QCoreApplication::instance());
+    controller->setWindowFrameAutosaveName(QStringLiteral("QuillmarkPreferencesWindow"));
+    QMXPrefsWC::setShared(controller);
+    // The window goes with the other windows at quit, while the
+    // application object still stands.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QPointer<QMXPrefsWC> weakController = controller;
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, [weakController] {
+            if (!weakController)
+                return;
+            weakController->close();
+            delete weakController.data();
+        });
+    }
+    return controller;
+}
+
+void QMXShowPreferencesWindow(const QString& paneIdentifier)
+{
+    QMXPrefsWC* controller = QMXPrefsWC::shared();
+    if (!controller)
+        controller = QMXInstallPreferencesWindow(QMXWindowManager::shared().appLockingManager());
+    if (paneIdentifier.isEmpty())
+        controller->showWindow();
+    else
+        controller->showForPrefPaneIdentifier(paneIdentifier);
+}

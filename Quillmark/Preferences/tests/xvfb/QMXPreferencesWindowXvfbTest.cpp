@@ -1,0 +1,86 @@
+// The preferences window on an X server: opened as the Preferences command
+// opens it, its panes switched with real clicks on the toolbar, each pane
+// photographed for docs/screenshots/prefs-helper/.
+
+#include "Quillmark/Preferences/PrefsGeneralViewController.h"
+#include "Quillmark/Preferences/QMXPreferencePanes.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
+
+#include "QMXKit/Account/PrefsSyncViewController.h"
+#include "QMXKit/Locking/QMXAppLockingManager.h"
+#include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
+
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Users/QMUser.h"
+
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace platform::uitest;
+
+namespace preferences_window_test {
+
+QToolButton* toolbarButton(QMXPrefsWC& controller, const QString& identifier)
+{
+    return qobject_cast<QToolButton*>(controller.toolbar()->widgetForAction(controller.toolbarItemForIdentifier(identifier)));
+}
+
+} // namespace preferences_window_test
+
+using namespace preferences_window_test;
+
+TEST(QMXPreferencesWindowXvfb, the_panes_switch_with_clicks_on_the_toolbar)
+{
+    QM_REQUIRE_XVFB();
+    journalwindowtest::SharedStore store;
+    QMManagedObjectContext& context = store.context();
+    for (const char* name : { "Journal", "Travel", "Work" })
+        QMJournal::insertJournalWithBaseName(QString::fromLatin1(name), context);
+    QMUser* user = QMUser::insertInManagedObjectContext(&context);
+    user->setUserID(QStringLiteral("U-2041"));
+    user->setDisplayName(QStringLiteral("Ada Lovelace"));
+    user->setEmail(QStringLiteral("ada@example.org"));
+    user->setAuthTypes({ QStringLiteral("Password") });
+    ASSERT_TRUE(context.save().ok());
+
+    QMXPrefsWC* controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
+    ASSERT_EQ(QMXPrefsWC::shared(), controller);
+    QMXShowPreferencesWindow();
+    platform::Window* window = controller->window();
+    ASSERT_TRUE(showAndActivate(window));
+    EXPECT_EQ(controller->selectedItemIdentifier(), PrefsGeneralViewController::prefItemIdentifier())
+        << "General is the first pane";
+
+    QToolButton* sync = toolbarButton(*controller, PrefsSyncViewController::prefItemIdentifier());
+    ASSERT_NE(sync, nullptr);
+    ASSERT_TRUE(journalwindowtest::clickOn(sync));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<PrefsSyncViewController*>(controller->activeVC()) != nullptr; }));
+    auto* syncPane = qobject_cast<PrefsSyncViewController*>(controller->activeVC());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Sync"));
+    ASSERT_TRUE(waitUntil([&] { return syncPane->storageTextField()->text() != QStringLiteral("Calculating..."); }));
+    EXPECT_GE(window->width(), QMXPrefsWCMinimumContentWidth);
+    QTest::qWait(100);
+    const Screenshot account = screenshotOfWindow(window, QStringLiteral("prefs-helper"), QStringLiteral("preferences-account"));
+    EXPECT_TRUE(account.ok()) << account.problem.toStdString();
+
+    const int top = window->geometry().top();
+    QToolButton* general = toolbarButton(*controller, PrefsGeneralViewController::prefItemIdentifier());
+    ASSERT_TRUE(journalwindowtest::clickOn(general));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<PrefsGeneralViewController*>(controller->activeVC()) != nullptr; }));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("General"));
+    EXPECT_EQ(window->geometry().top(), top) << "the window keeps its top edge";
+    QTest::qWait(100);
+    const Screenshot generalShot = screenshotOfWindow(window, QStringLiteral("prefs-helper"), QStringLiteral("preferences-general"));
+    EXPECT_TRUE(generalShot.ok()) << generalShot.problem.toStdString();
+
+    controller->close();
+    QMXPrefsWC::setShared(nullptr);
+    delete controller;
+}

@@ -1,0 +1,424 @@
+#include "Quillmark/Shell/QMXAppCommands.h"
+
+#include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
+#include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Launch/AgentManager.h"
+#include "Quillmark/Preferences/QMXPreferencePanes.h"
+#include "Quillmark/Shell/AboutWindowController.h"
+#include "Quillmark/Shell/QMXJournalWindow.h"
+#include "Quillmark/Shell/QMXWebLinks.h"
+#include "Quillmark/Shell/QuillmarkAppDelegate.h"
+#include "Quillmark/Windows/QMXManagedJournalWindow.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
+
+#include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/Locking/QMXAppLockingManager.h"
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/Reminders/RemindersManager.h"
+
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Sync/QMNetServices.h"
+#include "QMCore/Sync/QMSyncer.h"
+#include "QMCore/Tags/QMTag.h"
+#include "QMCore/Templates/QMTemplate.h"
+
+#include "platform/ui/Alert.h"
+
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QWidget>
+
+namespace {
+
+QString menuText(const char* english, const char* comment = "Main menu item")
+{
+    return QMXKitLocalizedString(QString::fromUtf8(english), QString::fromUtf8(comment));
+}
+
+const QString newEntryAction = QStringLiteral("handleNewEntry:");
+const QString newEntryInNewWindowAction = QStringLiteral("handleNewEntryInNewWindow:");
+const QString templateEntryAction = QStringLiteral("handleNewEntryWithTemplatesWithItem:");
+const QString lockAction = QStringLiteral("lockJournal:");
+const QString syncAction = QStringLiteral("sync:");
+constexpr float defaultFontSize = 15.0F;
+
+// The sidebar of a journal window of ours; null for any other window.
+QWidget* sidebarOf(QMXManagedJournalWindow* controller)
+{
+    auto* window = dynamic_cast<QMXJournalWindow*>(controller);
+    MainWindowController* main = window ? window->controller() : nullptr;
+    JournalWindowRootViewController* root = main ? main->rootViewController() : nullptr;
+    return root ? root->sideMenuSplitViewItem() : nullptr;
+}
+
+class EscapeAnswersSecondButton : public QObject {
+public:
+    explicit EscapeAnswersSecondButton(platform::Alert& alert)
+        : QObject(&alert)
+        , m_alert(alert)
+    {
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+        if (key == Qt::Key_Escape) {
+            m_alert.done(1001);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    platform::Alert& m_alert;
+};
+
+} // namespace
+
+QMXAppCommands::QMXAppCommands(QuillmarkAppDelegate& delegate)
+    : QObject(&delegate)
+    , m_delegate(delegate)
+{
+    setObjectName(QStringLiteral("QMXAppCommands"));
+}
+
+QMXAppCommands* QMXAppCommands::install(QuillmarkAppDelegate& delegate)
+{
+    if (QMXAppCommands* existing = of(&delegate))
+        return existing;
+    auto* commands = new QMXAppCommands(delegate);
+    commands->m_hooks.mainContext = applicationHooks().mainContext;
+    commands->registerCommands();
+    return commands;
+}
+
+QMXAppCommands* QMXAppCommands::of(const QuillmarkAppDelegate* delegate)
+{
+    return delegate ? delegate->findChild<QMXAppCommands*>(QStringLiteral("QMXAppCommands"),
+                          Qt::FindDirectChildrenOnly)
+                    : nullptr;
+}
+
+QMXAppCommands::Hooks QMXAppCommands::applicationHooks()
+{
+    Hooks hooks;
+    hooks.mainContext = []() -> platform::ManagedObjectContext* {
+        const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel();
+        return model ? &model->mainContext() : nullptr;
+    };
+    hooks.showPreferencesPane = [](const QString& pane) { QMXShowPreferencesWindow(pane); };
+    hooks.refreshAgentStatus = [] { AgentManager::sharedManager().refreshAgentStatus(); };
+    hooks.setRemindersEnabled = [](bool enabled) { RemindersManager::sharedManager().setRemindersAreEnabled(enabled); };
+    hooks.lockApp = [] { QMXAppLockingManager::sharedInstance().lockAppViaPasscode(); };
+    hooks.syncEnabled = [] {
+        const std::shared_ptr<QMNetServices> services = QMNetServices::s();
+        return services && services->syncEnabled();
+    };
+    hooks.syncNow = [] {
+        const std::shared_ptr<QMNetServices> services = QMNetServices::s();
+        if (services && services->syncEnabled() && services->syncer())
+            services->syncer()->syncNow();
+    };
+    hooks.openWebPage = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    hooks.showAboutWindow = [] { AboutWindowController::sharedAboutWindowController().showWindow(); };
+    hooks.runAlert = [](platform::Alert& alert) { return static_cast<int>(alert.runModal()); };
+    hooks.fetchLocationAndWeather = [](QMEntry* entry) {
+        if (entry)
+            entry->fetchCurrentLocationAndWeather(QDateTime(), {});
+    };
+    return hooks;
+}
+
+bool QMXAppCommands::isLocked() const
+{
+    const QMXAppLockingManager* locking = m_delegate.appLockingManager();
+    return locking && locking->appLocked();
+}
+
+bool QMXAppCommands::isTrashJournalSelected() const
+{
+    QMXManagedJournalWindow* first = m_delegate.windowManager().journalWindowControllers().value(0);
+    if (!first)
+        return false;
+    for (QMJournal* journal : first->selectedJournals()) {
+        if (journal && journal->isTrashJournalValue())
+            return true;
+    }
+    return false;
+}
+
+bool QMXAppCommands::validate(const QString& action) const
+{
+    if (isLocked() || !m_delegate.isReady())
+        return false;
+    if (action == lockAction)
+        return m_hooks.lockingEnabled && m_hooks.lockingEnabled() && m_hooks.lockApp;
+    if (action == syncAction)
+        return m_hooks.syncEnabled && m_hooks.syncEnabled() && m_hooks.syncNow;
+    if (action == templateEntryAction)
+        return !isTrashJournalSelected();
+    return true;
+}
+
+bool QMXAppCommands::exportImportEnabled() const
+{
+    return !isLocked();
+}
+
+QList<QMXAppCommands::NewEntryItem> QMXAppCommands::newEntryItems(bool openEntryInNewWindow)
+{
+    const NewEntryItem plain { menuText("New Entry"), newEntryAction };
+    const NewEntryItem inWindow { menuText("New Entry In New Window"), newEntryInNewWindowAction };
+    if (openEntryInNewWindow)
+        return { inWindow, plain };
+    return { plain, inWindow };
+}
+
+QString QMXAppCommands::journalsToggleTitle() const
+{
+    QWidget* sidebar = sidebarOf(m_delegate.windowManager().displayedControllerForJournal(nullptr, false));
+    if (sidebar && sidebar->isHidden())
+        return menuText("Show Journals");
+    return menuText("Hide Journals");
+}
+
+QList<QMTemplate*> QMXAppCommands::templatesForMenu() const
+{
+    platform::ManagedObjectContext* context = m_hooks.mainContext ? m_hooks.mainContext() : nullptr;
+    if (!context)
+        return {};
+    return QMTemplate::sortedUserCreatedTemplates(nullptr, *context);
+}
+
+void QMXAppCommands::openEntry(QMEntry* entry)
+{
+    QMXWindowManager& manager = m_delegate.windowManager();
+    if (QMXPrefs::sharedPrefs().shouldOpenEntryInNewWindow()) {
+        if (QMXManagedEntryWindow* window = manager.showSinglePaneWindowForEntry(entry))
+            window->showWindow();
+        return;
+    }
+    if (QMXManagedJournalWindow* controller = manager.defaultController())
+        controller->handleEditForEntry(entry);
+}
+
+QMEntry* QMXAppCommands::newEntryFromTemplate(QMTemplate* entryTemplate)
+{
+    platform::ManagedObjectContext* context = m_hooks.mainContext ? m_hooks.mainContext() : nullptr;
+    if (!entryTemplate || !context)
+        return nullptr;
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
+    QMJournal* journal = entryTemplate->journal();
+    if (!journal || journal->hiddenValue()) {
+        journal = nullptr;
+        if (QMXManagedJournalWindow* controller = m_delegate.windowManager().defaultController()) {
+            const QList<QMJournal*> shown = controller->selectedJournals();
+            if (!shown.isEmpty())
+                journal = shown.front();
+        }
+        if (!journal)
+            journal = QMJournal::defaultJournalInContext(*context);
+    }
+    entry->setJournal(journal);
+    const QStringList tagNames = entryTemplate->tags();
+    if (!tagNames.isEmpty()) {
+        const QSet<QMTag*> tags = QMTag::tagsWithNames(tagNames, *context);
+        entry->setTags(QList<QMTag*>(tags.cbegin(), tags.cend()));
+    }
+    entry->setTemplate(entryTemplate);
+    entry->setRichTextJSON(entryTemplate->richTextJSON());
+    if (QMXPrefs::sharedPrefs().addLocationAutomatically() && m_hooks.fetchLocationAndWeather)
+        m_hooks.fetchLocationAndWeather(entry);
+    QMXLogInfo("Created entry %@ from template \"%@\"", entry->uuid(), entryTemplate->displayTitle());
+    QMXTrackNewEntry(entry, false);
+    openEntry(entry);
+    QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::templateEntry);
+    return entry;
+}
+
+QMEntry* QMXAppCommands::newEntryInNewWindow()
+{
+    platform::ManagedObjectContext* context = m_hooks.mainContext ? m_hooks.mainContext() : nullptr;
+    if (!context)
+        return nullptr;
+    QMXWindowManager& manager = m_delegate.windowManager();
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
+    QMJournal* journal = nullptr;
+    if (QMXManagedJournalWindow* active = manager.activeJournalController())
+        journal = active->selectedJournals().value(0);
+    entry->setJournal(journal ? journal : QMJournal::defaultJournalInContext(*context));
+    QMXLogInfo("Creating new entry from handleNewEntryInNewWindow (probably from a menu item)");
+    QMXTrackNewEntry(entry, false);
+    if (QMXManagedEntryWindow* window = manager.showSinglePaneWindowForEntry(entry))
+        window->showWindow();
+    QMXEntryEventMonitor::entryCreated(entry, QMXEntrySource::newEntryInNewWindow);
+    return entry;
+}
+
+void QMXAppCommands::changeFontSize(float delta)
+{
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    prefs.setFontSize(prefs.fontSize() + delta);
+}
+
+int QMXAppCommands::runAlert(platform::Alert& alert) const
+{
+    return m_hooks.runAlert ? m_hooks.runAlert(alert) : 0;
+}
+
+void QMXAppCommands::registerCommands()
+{
+    using platform::ActionSender;
+    const auto validator = [this](const QString& action) {
+        return [this, action](QAction*) { return validate(action); };
+    };
+    const auto add = [&](const QString& action, std::function<void(const ActionSender&)> handler) {
+        m_delegate.registerAction(action, std::move(handler), validator(action));
+    };
+    QMXWindowManager& manager = m_delegate.windowManager();
+
+    add(newEntryAction, [&manager](const ActionSender&) {
+        if (QMXManagedJournalWindow* controller = manager.defaultController())
+            controller->handleNewEntry();
+    });
+    add(newEntryInNewWindowAction, [this](const ActionSender&) { newEntryInNewWindow(); });
+    add(templateEntryAction, [this](const ActionSender& sender) {
+        auto* item = qobject_cast<QAction*>(sender.object());
+        if (!item)
+            return;
+        newEntryFromTemplate(item->data().value<QMTemplate*>());
+    });
+    add(QStringLiteral("showMainWindow:"), [&manager](const ActionSender&) { manager.showWindow(); });
+    add(QStringLiteral("toggleSidebar:"), [this, &manager](const ActionSender&) {
+        if (isLocked())
+            return;
+        QMXManagedJournalWindow* controller = manager.defaultController();
+        if (!controller)
+            return;
+        controller->showWindow();
+        if (QWidget* window = controller->window()) {
+            window->raise();
+            window->activateWindow();
+        }
+        if (QWidget* sidebar = sidebarOf(controller))
+            sidebar->setVisible(sidebar->isHidden());
+    });
+    add(lockAction, [this](const ActionSender&) {
+        QMXLogInfo("User manually locking Quillmark.");
+        if (m_hooks.lockApp)
+            m_hooks.lockApp();
+    });
+    add(syncAction, [this](const ActionSender&) {
+        if (m_hooks.syncEnabled && m_hooks.syncEnabled() && m_hooks.syncNow)
+            m_hooks.syncNow();
+    });
+    add(QStringLiteral("increaseFontSize:"), [this](const ActionSender&) { changeFontSize(1.0F); });
+    add(QStringLiteral("decreaseFontSize:"), [this](const ActionSender&) { changeFontSize(-1.0F); });
+    add(QStringLiteral("defaultFontSize:"),
+        [](const ActionSender&) { QMXPrefs::sharedPrefs().setFontSize(defaultFontSize); });
+    for (const QMXWebLinks::Link& link : QMXWebLinks::all()) {
+        add(link.action, [this, url = QUrl(link.address)](const ActionSender&) {
+            if (m_hooks.openWebPage)
+                m_hooks.openWebPage(url);
+        });
+    }
+
+    // Commands whose window is built elsewhere are offered once it exists.
+    const auto addWhenHooked = [&](const QString& action, std::function<bool()> hooked,
+                                   std::function<void(const ActionSender&)> handler) {
+        m_delegate.registerAction(action, std::move(handler),
+            [this, action, hooked](QAction*) { return hooked() && validate(action); });
+    };
+    addWhenHooked(QStringLiteral("showPreferences:"), [this] { return static_cast<bool>(m_hooks.showPreferencesPane); },
+        [this](const ActionSender&) {
+            if (!isLocked() && m_hooks.showPreferencesPane)
+                m_hooks.showPreferencesPane(QString());
+        });
+    addWhenHooked(QStringLiteral("showFonts:"), [this] { return static_cast<bool>(m_hooks.showPreferencesPane); },
+        [this](const ActionSender&) {
+            if (!isLocked() && m_hooks.showPreferencesPane)
+                m_hooks.showPreferencesPane(QStringLiteral("PrefsAppearanceViewController"));
+        });
+    addWhenHooked(QStringLiteral("handleNewJournal:"), [this] { return static_cast<bool>(m_hooks.editPropertiesForJournal); },
+        [this](const ActionSender&) {
+            if (!isLocked() && m_hooks.editPropertiesForJournal)
+                m_hooks.editPropertiesForJournal(nullptr);
+        });
+    addWhenHooked(QStringLiteral("orderFrontAboutWindow:"), [this] { return static_cast<bool>(m_hooks.showAboutWindow); },
+        [this](const ActionSender&) {
+            if (m_hooks.showAboutWindow)
+                m_hooks.showAboutWindow();
+        });
+}
+
+void QMXAppCommands::showRestrictedJournalsWarningIfNeeded()
+{
+    if (!m_hooks.runAlert)
+        return;
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    if (prefs.hasCheckedForRestrictedJournalWarning())
+        return;
+    prefs.setHasCheckedForRestrictedJournalWarning(true);
+    platform::ManagedObjectContext* context = m_hooks.mainContext ? m_hooks.mainContext() : nullptr;
+    if (!context)
+        return;
+    for (QMJournal* journal : QMJournal::allJournalsInContext(*context)) {
+        if (!journal->restrictedJournalExpirationDate().isValid())
+            continue;
+        platform::Alert alert;
+        alert.setMessageText(menuText("Quillmark detected a possible issue with one of your journals.", "Alert title"));
+        alert.setInformativeText(menuText("Signing in to your Quillmark account may resolve this issue. If you notice any "
+                                      "missing journals after signing in, please contact Quillmark Support for assistance.",
+            "Alert message"));
+        alert.addButton(menuText("OK", "Alert button"));
+        alert.addButton(menuText("Contact Support", "Alert button"));
+        if (runAlert(alert) == 1001 && m_hooks.openWebPage)
+            m_hooks.openWebPage(QMXWebLinks::urlForAction(QStringLiteral("showContactSupportURL:")));
+        return;
+    }
+}
+
+void QMXAppCommands::promptToEnableMenuBarIfNecessary()
+{
+    // Offered only where the helper's login item can follow the answer.
+    if (!m_hooks.runAlert || !m_hooks.refreshAgentStatus || QMXPrefs::sharedPrefs().haveAskedToStartAgentAtLogin())
+        return;
+    platform::Alert alert;
+    alert.setMessageText(menuText("Would you like to enable reminders and quick entry in the menu bar?", "Alert title"));
+    alert.setInformativeText(menuText("If you select this option, the Quillmark menu bar icon will launch when you login "
+                                  "and will remain when you quit the main application window.\n\nYou can change this "
+                                  "setting any time in Preferences.",
+        "Alert message"));
+    alert.addButton(menuText("Yes", "Alert button"))->setAutoDefault(false);
+    alert.addButton(menuText("No", "Alert button"));
+    // Enabling a login item takes a deliberate click: Return chooses
+    // nothing, Escape chooses No.
+    alert.installEventFilter(new EscapeAnswersSecondButton(alert));
+    agentAlertDidEndWithReturnCode(runAlert(alert));
+}
+
+void QMXAppCommands::agentAlertDidEndWithReturnCode(int returnCode)
+{
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    if (returnCode == 1000) {
+        prefs.setStartAgentAtLogin(true);
+        if (m_hooks.setRemindersEnabled)
+            m_hooks.setRemindersEnabled(true);
+    } else {
+        prefs.setStartAgentAtLogin(false);
+    }
+    prefs.setHaveAskedToStartAgentAtLogin(true);
+    if (m_hooks.refreshAgentStatus)
+        m_hooks.refreshAgentStatus();
+}

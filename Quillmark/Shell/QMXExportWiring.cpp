@@ -1,0 +1,78 @@
+#include "Quillmark/Shell/QMXExportWiring.h"
+
+#include "Quillmark/Export/QMXExportFiles.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Shell/QMXMainMenu.h"
+
+#include "QMCore/Localization/QMLocalizedString.h"
+
+#include "platform/ui/Alert.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QStandardPaths>
+
+void QMXExportWiring::install(std::function<MainWindowController*()> current)
+{
+    QMXMainMenu::setExportMenuBuilder([current](QMenu* menu) { addItems(menu, current); });
+}
+
+void QMXExportWiring::addItems(QMenu* menu, const std::function<MainWindowController*()>& current)
+{
+    QAction* text = menu->addAction(QMCoreLocalizedString(QStringLiteral("Plain Text…"), QStringLiteral("Export menu item")));
+    text->setObjectName(QStringLiteral("QuillmarkExportPlainText"));
+    QObject::connect(text, &QAction::triggered, menu, [current] { exportEntries(current ? current() : nullptr, Format::plainText); });
+    QAction* page = menu->addAction(QMCoreLocalizedString(QStringLiteral("HTML Page…"), QStringLiteral("Export menu item")));
+    page->setObjectName(QStringLiteral("QuillmarkExportHTMLPage"));
+    QObject::connect(page, &QAction::triggered, menu, [current] { exportEntries(current ? current() : nullptr, Format::htmlPage); });
+}
+
+QString QMXExportWiring::suggestedFileName(const QString& name, Format format)
+{
+    QString base = name.trimmed();
+    // A journal's name may hold characters a file name cannot.
+    base.replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (base.isEmpty() || base == u"." || base == u"..")
+        base = QStringLiteral("Quillmark");
+    return base + (format == Format::plainText ? QStringLiteral(".txt") : QStringLiteral(".html"));
+}
+
+void QMXExportWiring::exportEntries(MainWindowController* controller, Format format)
+{
+    if (!controller || !controller->context())
+        return;
+    QWidget* window = controller->window();
+    const QSet<QMJournal*> selected = controller->selectedJournals();
+    const std::optional<QList<QMJournal*>> journals
+        = selected.isEmpty() ? std::nullopt : std::optional(QList<QMJournal*>(selected.cbegin(), selected.cend()));
+    const QList<platform::ManagedObjectID> ids = QMXExportFiles::entryIDs(*controller->context(), journals);
+
+    auto* dialog = new QFileDialog(window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setWindowTitle(QMCoreLocalizedString(QStringLiteral("Export"), QStringLiteral("Export save panel title")));
+    dialog->setNameFilter(format == Format::plainText ? QStringLiteral("Plain text (*.txt)") : QStringLiteral("HTML page (*.html)"));
+    dialog->setDefaultSuffix(format == Format::plainText ? QStringLiteral("txt") : QStringLiteral("html"));
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->selectFile(suggestedFileName(controller->name(), format));
+    platform::ManagedObjectContext* context = controller->context();
+    QPointer<QWidget> owner(window);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [context, ids, format, owner](const QString& path) {
+        const QMXExportFiles::Completion done = [owner](bool success, const QString& failure) {
+            if (success || !owner)
+                return;
+            auto* alert = new platform::Alert(owner);
+            alert->setMessageText(QMCoreLocalizedString(QStringLiteral("Export Failed"), QStringLiteral("Alert title")));
+            alert->setInformativeText(failure);
+            alert->beginSheetModal(owner, [alert](platform::ModalResponse) { alert->deleteLater(); });
+        };
+        if (format == Format::plainText)
+            QMXExportFiles::writePlainText(ids, path, done);
+        else
+            QMXExportFiles::writeHTMLPage(context, ids, path, done);
+    });
+    dialog->open();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The File > Export items of every window's menu bar: "Plain Text…" and
+// "HTML Page…" write the entries of the journal window of the moment (its
+// selected journals, or all) to a file the user picks.
+//
+// Main thread only.
+
+#include <QString>
+
+#include <functional>
+
+class MainWindowController;
+class QMenu;
+
+class QMXExportWiring {
+public:
+    // Once at launch; the items act on the controller `current` gives when
+    // they are chosen.
+    static void install(std::function<MainWindowController*()> current);
+    // Adds the items to `menu`.
+    static void addItems(QMenu* menu, const std::function<MainWindowController*()>& current);
+
+    enum class Format { plainText, htmlPage };
+    // Asks where to save and writes the file; an alert tells a failure.
+    static void exportEntries(MainWindowController* controller, Format format);
+    // The proposed file name: the window's name with the format's extension.
+    static QString suggestedFileName(const QString& name, Format format);
+};

@@ -1,0 +1,226 @@
+#include "Quillmark/Shell/QMXMainMenu.h"
+
+#include "Quillmark/Developer/QMXDeveloperMenu.h"
+#include "Quillmark/Shell/QMXAppCommands.h"
+#include "Quillmark/Shell/QMXWebLinks.h"
+#include "Quillmark/Shell/QuillmarkAppDelegate.h"
+
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Templates/QMTemplate.h"
+
+#include "platform/ui/CommandActionSelector.h"
+#include "platform/ui/CommandRouter.h"
+
+#include <QList>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace {
+
+using platform::CommandRouter;
+
+QString menuText(const char* text)
+{
+    return QMXKitLocalizedString(QString::fromUtf8(text), QStringLiteral("Main menu item"));
+}
+
+const char* const importMenuName = "QuillmarkImportMenu";
+const char* const exportMenuName = "QuillmarkExportMenu";
+
+QMXMainMenu::SubmenuBuilder& importBuilder()
+{
+    static QMXMainMenu::SubmenuBuilder builder;
+    return builder;
+}
+
+QMXMainMenu::SubmenuBuilder& exportBuilder()
+{
+    static QMXMainMenu::SubmenuBuilder builder;
+    return builder;
+}
+
+QList<QPointer<QMenuBar>>& populatedBars()
+{
+    static QList<QPointer<QMenuBar>> bars;
+    return bars;
+}
+
+QMXAppCommands* commands()
+{
+    return QMXAppCommands::of(QuillmarkAppDelegate::instance());
+}
+
+QAction* command(QMenu* menu, const QString& selector, const QString& title, const QKeySequence& shortcut = {})
+{
+    QAction* action = CommandRouter::makeCommandAction(selector, title, shortcut, menu);
+    menu->addAction(action);
+    return action;
+}
+
+QMenu* submenu(const QMenuBar* bar, const char* name)
+{
+    return bar ? bar->findChild<QMenu*>(QString::fromLatin1(name)) : nullptr;
+}
+
+void rebuildTemplateMenu(QMenu* templates)
+{
+    templates->clear();
+    QMXAppCommands* appCommands = commands();
+    if (!appCommands)
+        return;
+    for (QMTemplate* entryTemplate : appCommands->templatesForMenu()) {
+        QAction* item = CommandRouter::makeCommandAction(QStringLiteral("handleNewEntryWithTemplatesWithItem:"),
+            entryTemplate->displayTitle(), {}, templates, QuillmarkAppDelegate::instance());
+        item->setData(QVariant::fromValue(entryTemplate));
+        templates->addAction(item);
+    }
+}
+
+void updateFileMenu(QAction* first, QAction* second, QMenu* templates, QMenu* import, QMenu* exports)
+{
+    const QList<QMXAppCommands::NewEntryItem> items
+        = QMXAppCommands::newEntryItems(QMXPrefs::sharedPrefs().shouldOpenEntryInNewWindow());
+    first->setText(items[0].title);
+    platform::setCommandActionSelector(first, items[0].action);
+    second->setText(items[1].title);
+    platform::setCommandActionSelector(second, items[1].action);
+    rebuildTemplateMenu(templates);
+    QMXAppCommands* appCommands = commands();
+    const bool usable = appCommands && appCommands->exportImportEnabled();
+    import->menuAction()->setEnabled(usable && !import->isEmpty());
+    exports->menuAction()->setEnabled(usable && !exports->isEmpty());
+}
+
+void buildFileMenu(QMenuBar* bar)
+{
+    QMenu* file = bar->addMenu(menuText("&File"));
+    QAction* first = command(file, QStringLiteral("handleNewEntry:"), menuText("New Entry"), QKeySequence::New);
+    QAction* second = command(file, QStringLiteral("handleNewEntryInNewWindow:"), menuText("New Entry In New Window"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    QMenu* templates = file->addMenu(menuText("New Entry From Template"));
+    templates->setObjectName(QStringLiteral("QuillmarkTemplateMenu"));
+    command(file, QStringLiteral("handleNewJournal:"), menuText("New Journal…"));
+    file->addSeparator();
+    QMenu* import = file->addMenu(menuText("Import"));
+    import->setObjectName(QString::fromLatin1(importMenuName));
+    QMenu* exports = file->addMenu(menuText("Export"));
+    exports->setObjectName(QString::fromLatin1(exportMenuName));
+    if (importBuilder())
+        importBuilder()(import);
+    if (exportBuilder())
+        exportBuilder()(exports);
+    file->addSeparator();
+    command(file, QStringLiteral("performClose:"), menuText("Close"), QKeySequence::Close);
+    command(file, QStringLiteral("terminate:"), menuText("Quit Quillmark"), QKeySequence::Quit);
+    // Before the router's validation of the same opening, which then sees
+    // the swapped commands.
+    QObject::connect(file, &QMenu::aboutToShow, file,
+        [first, second, templates, import, exports] { updateFileMenu(first, second, templates, import, exports); });
+    CommandRouter::shared().attachMenu(file);
+}
+
+void buildEditMenu(QMenuBar* bar)
+{
+    QMenu* edit = bar->addMenu(menuText("&Edit"));
+    command(edit, QStringLiteral("performFindPanelAction:"), menuText("Find…"), QKeySequence::Find);
+    edit->addSeparator();
+    command(edit, QStringLiteral("showPreferences:"), menuText("Preferences…"), QKeySequence::Preferences);
+    CommandRouter::shared().attachMenu(edit);
+}
+
+void buildViewMenu(QMenuBar* bar)
+{
+    QMenu* view = bar->addMenu(menuText("&View"));
+    QAction* journals = command(view, QStringLiteral("toggleSidebar:"), menuText("Hide Journals"),
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    view->addSeparator();
+    command(view, QStringLiteral("increaseFontSize:"), menuText("Bigger Text"), QKeySequence::ZoomIn);
+    command(view, QStringLiteral("decreaseFontSize:"), menuText("Smaller Text"), QKeySequence::ZoomOut);
+    command(view, QStringLiteral("defaultFontSize:"), menuText("Default Text Size"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    command(view, QStringLiteral("showFonts:"), menuText("Fonts…"));
+    QObject::connect(view, &QMenu::aboutToShow, view, [journals] {
+        if (QMXAppCommands* appCommands = commands())
+            journals->setText(appCommands->journalsToggleTitle());
+    });
+    CommandRouter::shared().attachMenu(view);
+}
+
+void buildJournalMenu(QMenuBar* bar)
+{
+    QMenu* journal = bar->addMenu(menuText("&Journal"));
+    command(journal, QStringLiteral("showMainWindow:"), menuText("Show Journal Window"),
+        QKeySequence(Qt::CTRL | Qt::Key_1));
+    command(journal, QStringLiteral("sync:"), menuText("Sync Now"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    journal->addSeparator();
+    command(journal, QStringLiteral("lockJournal:"), menuText("Lock Quillmark"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    CommandRouter::shared().attachMenu(journal);
+}
+
+void buildHelpMenu(QMenuBar* bar)
+{
+    QMenu* help = bar->addMenu(menuText("&Help"));
+    const QList<QMXWebLinks::Link>& links = QMXWebLinks::all();
+    for (int index = 0; index < links.size(); ++index) {
+        const QMXWebLinks::Link& link = links[index];
+        // Guides, then the product's pages, then the legal ones.
+        if (link.action == QStringLiteral("showWebsiteURL:") || link.action == QStringLiteral("showAcknowledgementsURL:"))
+            help->addSeparator();
+        command(help, link.action, QMXKitLocalizedString(link.title, QStringLiteral("Main menu item")),
+            link.action == QStringLiteral("showHelpURL:") ? QKeySequence(QKeySequence::HelpContents) : QKeySequence());
+    }
+    help->addSeparator();
+    command(help, QStringLiteral("orderFrontAboutWindow:"), menuText("About Quillmark"));
+    CommandRouter::shared().attachMenu(help);
+}
+
+} // namespace
+
+void QMXMainMenu::populate(QMenuBar* menuBar)
+{
+    if (!menuBar)
+        return;
+    buildFileMenu(menuBar);
+    buildEditMenu(menuBar);
+    buildViewMenu(menuBar);
+    buildJournalMenu(menuBar);
+    buildHelpMenu(menuBar);
+    QMXDeveloperMenu::addTo(menuBar);
+    QList<QPointer<QMenuBar>>& bars = populatedBars();
+    bars.removeAll(QPointer<QMenuBar>());
+    bars.append(menuBar);
+}
+
+QMenu* QMXMainMenu::importMenu(const QMenuBar* menuBar)
+{
+    return submenu(menuBar, importMenuName);
+}
+
+QMenu* QMXMainMenu::exportMenu(const QMenuBar* menuBar)
+{
+    return submenu(menuBar, exportMenuName);
+}
+
+void QMXMainMenu::setImportMenuBuilder(SubmenuBuilder builder)
+{
+    importBuilder() = std::move(builder);
+    for (const QPointer<QMenuBar>& bar : populatedBars()) {
+        if (QMenu* menu = importMenu(bar); menu && importBuilder()) {
+            menu->clear();
+            importBuilder()(menu);
+        }
+    }
+}
+
+void QMXMainMenu::setExportMenuBuilder(SubmenuBuilder builder)
+{
+    exportBuilder() = std::move(builder);
+    for (const QPointer<QMenuBar>& bar : populatedBars()) {
+        if (QMenu* menu = exportMenu(bar); menu && exportBuilder()) {
+            menu->clear();
+            exportBuilder()(menu);
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The main menu of every window of the application: File, Edit, View,
+// Journal and Help, each item a command of the router, so the menu, its
+// shortcut and whoever performs the command agree. The application
+// delegate's commands (QMXAppCommands) validate most of them.
+//
+// Each time the File menu opens, its two new-entry items swap titles and
+// commands as the "open entries in a new window" preference says (their
+// shortcuts stay), the template submenu is rebuilt from the user's
+// templates, and the Import and Export submenus are usable only while the
+// application is unlocked. Each time the View menu opens, the sidebar item
+// reads "Show Journals" or "Hide Journals".
+//
+// The Import and Export submenus start empty; their builders fill each
+// one as it is made (and the ones already made when a builder is set).
+//
+// Main thread only.
+
+#include <functional>
+
+class QMenu;
+class QMenuBar;
+
+class QMXMainMenu {
+public:
+    using SubmenuBuilder = std::function<void(QMenu* submenu)>;
+
+    // Fills the window's menu bar and keeps its items validated.
+    static void populate(QMenuBar* menuBar);
+
+    // The File menu's Import and Export submenus of a populated menu bar;
+    // null for any other.
+    static QMenu* importMenu(const QMenuBar* menuBar);
+    static QMenu* exportMenu(const QMenuBar* menuBar);
+    static void setImportMenuBuilder(SubmenuBuilder builder);
+    static void setExportMenuBuilder(SubmenuBuilder builder);
+};

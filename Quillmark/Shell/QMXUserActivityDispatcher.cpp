@@ -1,0 +1,300 @@
+#include "Quillmark/Shell/QMXUserActivityDispatcher.h"
+
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Shell/QMXJournalWindow.h"
+#include "Quillmark/Shell/QuillmarkAppDelegate.h"
+#include "Quillmark/Windows/QMXManagedJournalWindow.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
+
+#include "QMXKit/Locking/QMXAppLockingManager.h"
+#include "QMIntents/QMUserActivityLink.h"
+#include "QMXKit/Logging/QMXLog.h"
+
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryActivityAction.h"
+#include "QMCore/Types/QMURLScheme.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "QMCore/Places/QMWallClockDate.h"
+#include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QTimeZone>
+
+namespace {
+
+JournalWindowRootViewController* rootOf(QMXManagedJournalWindow* controller)
+{
+    auto* window = dynamic_cast<QMXJournalWindow*>(controller);
+    MainWindowController* main = window ? window->controller() : nullptr;
+    return main ? main->rootViewController() : nullptr;
+}
+
+std::optional<int> integerValue(const QVariantMap& info, const QString& key)
+{
+    const QVariant value = info.value(key);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toInt();
+    default:
+        return std::nullopt;
+    }
+}
+
+// The window may be gone by the time a step waiting for the unlock runs.
+struct WindowHandle {
+    QPointer<QWidget> window;
+    QMXManagedJournalWindow* controller = nullptr;
+
+    QMXManagedJournalWindow* get() const { return window ? controller : nullptr; }
+};
+
+} // namespace
+
+QMXUserActivityDispatcher::Environment QMXUserActivityDispatcher::applicationEnvironment()
+{
+    Environment environment;
+    environment.executeLaunchUIAction = [](std::function<void()> action) {
+        QMXAppLockingManager::sharedInstance().executeLaunchUIAction(action);
+    };
+    environment.showEntriesForReading = [](QMXManagedJournalWindow* controller, const QList<QMEntry*>& entries) {
+        JournalWindowRootViewController* root = rootOf(controller);
+        if (!root) {
+            if (!entries.isEmpty())
+                controller->handleReadForEntry(entries.first());
+            return;
+        }
+        if (const std::shared_ptr<QMFilteredEntriesSelection> selection = root->selection())
+            selection->selectEntries(entries);
+        if (!entries.isEmpty() && root->entryDisplayController())
+            root->entryDisplayController()->setDisplayMode(QMXEntryDisplayModeReading);
+    };
+    environment.editEntry = [](QMXManagedJournalWindow* controller, QMEntry* entry) {
+        controller->handleEditForEntry(entry);
+        JournalWindowRootViewController* root = rootOf(controller);
+        if (!root)
+            return;
+        if (QMXEntryDisplayViewController* display = root->entryDisplayController(); display && display->entry() == entry)
+            display->forceRefreshOfEntry();
+        if (const std::shared_ptr<QMFilteredEntriesSelection> selection = root->selection())
+            selection->selectEntry(entry);
+    };
+    environment.dailyPrompt = [] { return QMSuggestedTemplateAndPromptManager::manager().dailyPrompt(); };
+    environment.showEntryInOwnWindow = [](QMEntry* entry) {
+        if (QMXManagedEntryWindow* window = QMXWindowManager::shared().showSinglePaneWindowForEntry(entry))
+            window->showWindow();
+    };
+    environment.entryCreated = [](QMEntry* entry, const QString& source) {
+        QMXLogInfo("Created entry %@ from %@", entry->uuid(), source);
+    };
+    return environment;
+}
+
+bool QMXUserActivityDispatcher::handleUserActivity(const platform::UserActivity& activity,
+                                                   QMXManagedJournalWindow* controller)
+{
+    return handleUserActivity(activity, controller, applicationEnvironment());
+}
+
+QStringList QMXUserActivityDispatcher::continueActivityArguments(QuillmarkAppDelegate& delegate,
+                                                               const QStringList& arguments)
+{
+    QStringList others;
+    QList<platform::UserActivity> activities;
+    for (const QString& argument : arguments) {
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.host() != QMContinueActivityHost || !url.scheme().startsWith(quillmarkURLScheme)) {
+            others.append(argument);
+            continue;
+        }
+        if (std::optional<platform::UserActivity> activity = QMUserActivityFromContinueURL(url))
+            activities.append(*activity);
+        else
+            QMXLogWarn("Unable to continue user activity %@: %@", argument, QStringLiteral("it cannot be read"));
+    }
+    if (activities.isEmpty())
+        return others;
+    QPointer<QuillmarkAppDelegate> self = &delegate;
+    delegate.executeBlockWhenReady([self, activities] {
+        // Ready blocks run just before the first journal window is made.
+        QTimer::singleShot(0, self.data(), [self, activities] {
+            if (!self)
+                return;
+            for (const platform::UserActivity& activity : activities) {
+                QMXManagedJournalWindow* first = self->windowManager().journalWindowControllers().value(0);
+                if (!handleUserActivity(activity, first))
+                    QMXLogWarn("Unable to continue user activity %@: %@", activity.activityType(),
+                        QStringLiteral("no window or an unknown activity"));
+            }
+        });
+    });
+    return others;
+}
+
+QMWallClockDate QMXUserActivityDispatcher::dateFromUserInfo(const QVariantMap& userInfo)
+{
+    const std::optional<int> day = integerValue(userInfo, QStringLiteral("day"));
+    const std::optional<int> month = integerValue(userInfo, QStringLiteral("month"));
+    const std::optional<int> year = integerValue(userInfo, QStringLiteral("year"));
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (day && month && year) {
+        const QDate date(*year, *month, *day);
+        if (date.isValid())
+            return QMWallClockDate(QDateTime(date, QTime(0, 0), zone), zone);
+    }
+    return QMWallClockDate(QDateTime::currentDateTime().toTimeZone(zone), zone);
+}
+
+bool QMXUserActivityDispatcher::handleUserActivity(const platform::UserActivity& activity,
+                                                   QMXManagedJournalWindow* controller, const Environment& environment)
+{
+    if (!controller)
+        return false;
+    const WindowHandle handle { controller->window(), controller };
+    const auto throughLock = [&environment](std::function<void()> step) {
+        if (environment.executeLaunchUIAction)
+            environment.executeLaunchUIAction(std::move(step));
+        else
+            step();
+    };
+    platform::ManagedObjectContext& context = controller->context();
+    const QVariantMap info = activity.userInfo().value_or(QVariantMap());
+    const QString type = activity.activityType();
+
+    if (const std::shared_ptr<QMEntryActivityAction> action = QMEntry::actionForActivity(activity, context)) {
+        const QList<QMEntry*> entries = action->entries();
+        if (action->type() == QMEntryActivityActionTypeEditEntry) {
+            throughLock([handle, entry = action->entry(), edit = environment.editEntry] {
+                if (QMXManagedJournalWindow* window = handle.get(); window && entry && edit)
+                    edit(window, entry);
+            });
+        } else {
+            throughLock([handle, entries, show = environment.showEntriesForReading] {
+                if (QMXManagedJournalWindow* window = handle.get(); window && show)
+                    show(window, entries);
+            });
+        }
+        return true;
+    }
+
+    if (type == QMXWidgetOnThisDayActivityType || type == QStringLiteral("ShowDayIntent")) {
+        const QMWallClockDate date = dateFromUserInfo(info);
+        throughLock([handle, date] {
+            if (QMXManagedJournalWindow* window = handle.get())
+                window->selectOnThisDay(date);
+        });
+        return true;
+    }
+    if (type == QMXWidgetTodayActivityType || type == QStringLiteral("ShowTodayIntent")) {
+        const QMWallClockDate date = dateFromUserInfo(info);
+        throughLock([handle, date] {
+            if (QMXManagedJournalWindow* window = handle.get())
+                window->setDayViewDate(date);
+        });
+        return true;
+    }
+    if (type == QMXWidgetStreakActivityType) {
+        // At once, also behind the lock screen.
+        controller->changeWorkPaneToCalendar();
+        return true;
+    }
+    if (type == QMXWidgetDailyPromptActivityType || type == QStringLiteral("AnswerDailyPromptIntent")) {
+        const bool large = info.value(QMXWidgetFamilyUserInfoKey).toString() == QStringLiteral("systemLarge");
+        throughLock([handle, large, environment] {
+            QMXManagedJournalWindow* window = handle.get();
+            if (!window)
+                return;
+            if (large) {
+                if (environment.showRecentPrompts)
+                    environment.showRecentPrompts(window);
+                return;
+            }
+            QMPrompt* prompt = environment.dailyPrompt ? environment.dailyPrompt() : nullptr;
+            if (!prompt)
+                return;
+            QMEntry* entry = QMEntry::entryFromPrompt(prompt, nullptr, window->context());
+            if (!entry)
+                return;
+            if (environment.showEntryInOwnWindow)
+                environment.showEntryInOwnWindow(entry);
+            if (environment.entryCreated)
+                environment.entryCreated(entry, QStringLiteral("Daily Prompt"));
+        });
+        return true;
+    }
+    if (type == QStringLiteral("CreateTemplateEntryIntent")) {
+        const QVariant identifier = info.value(QStringLiteral("templateIdentifier"));
+        if (identifier.typeId() != QMetaType::QString)
+            return false;
+        throughLock([handle, templateID = identifier.toString(), environment] {
+            QMXManagedJournalWindow* window = handle.get();
+            if (!window)
+                return;
+            platform::ManagedObjectContext& windowContext = window->context();
+            const QMResult<QMEntry*> created = QMEntry::create(windowContext,
+                QMJournal::defaultJournalInContext(windowContext),
+                QMEntry::Content::template_(QMEntry::TemplateOption::specific(templateID)), std::nullopt);
+            if (!created) {
+                QMXLogError("Error handling CreateTemplateEntryIntent: %@", created.error().description());
+                return;
+            }
+            if (environment.entryCreated)
+                environment.entryCreated(*created, QStringLiteral("CreateTemplateEntryIntent"));
+            if (environment.editEntry)
+                environment.editEntry(window, *created);
+        });
+        return true;
+    }
+    if (type == QStringLiteral("RecordIntent")) {
+        throughLock([handle, environment] {
+            QMXManagedJournalWindow* window = handle.get();
+            if (!window)
+                return;
+            platform::ManagedObjectContext& windowContext = window->context();
+            const QMResult<QMEntry*> created = QMEntry::create(windowContext,
+                QMJournal::defaultJournalInContext(windowContext), QMEntry::Content::markdown(QString()), std::nullopt);
+            if (!created) {
+                QMXLogError("Error handling RecordIntent: %@", created.error().description());
+                return;
+            }
+            QMEntry* entry = *created;
+            if (environment.entryCreated)
+                environment.entryCreated(entry, QStringLiteral("RecordIntent"));
+            QMAudio* audio = nullptr;
+            windowContext.performAndWait([&] {
+                audio = QMAudio::insertInManagedObjectContext(&windowContext);
+                if (audio) {
+                    audio->setEntry(entry);
+                    saveIfPossible(windowContext);
+                }
+            });
+            if (!audio) {
+                QMXLogError("Error creating audio instance for RecordIntent");
+                return;
+            }
+            // Without a recorder window the new entry opens for editing,
+            // where its recording can be made.
+            if (!environment.showAudioRecorder || !environment.showAudioRecorder(entry, audio)) {
+                if (environment.editEntry)
+                    environment.editEntry(window, entry);
+                return;
+            }
+            if (environment.showEntriesForReading)
+                environment.showEntriesForReading(window, { entry });
+        });
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,437 @@
+#include "Quillmark/Shell/QuillmarkAppDelegate.h"
+
+#include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
+#include "Quillmark/Launch/AgentManager.h"
+#include "Quillmark/Launch/QMXAnalyticsController.h"
+#include "Quillmark/Launch/QMXDataVersionGuard.h"
+#include "Quillmark/Launch/QMXOtherInstancesManager.h"
+#include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
+#include "Quillmark/Preferences/QMXPreferencePanes.h"
+#include "Quillmark/Shell/QMXAppCommands.h"
+#include "Quillmark/Shell/QMXOpenedFileKinds.h"
+#include "Quillmark/Shell/QMXUserActivityDispatcher.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
+
+#include "QMXKit/Account/QMXApplicationVisibility.h"
+#include "QMXKit/Account/QMXNetServicesDesktop.h"
+#include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/Locking/QMXAppLockingManager.h"
+#include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+#include "widgets/QMWidgetManager.h"
+
+#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Entries/QMWelcomeEntryController.h"
+#include "QMCore/NetServices/QMNetPollingManager.h"
+#include "QMCore/BuildAndDevice/QMProductInfo.h"
+#include "QMCore/Sync/QMNetServices.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/Scheduling/QMBlockThrottle.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/ResponderChain.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+QPointer<QuillmarkAppDelegate> g_instance;
+
+// The photo-library identifiers of attachments are brought in step at most
+// once a minute; the throttle lives for the process.
+void startMediaIdentifierThrottle()
+{
+    static std::mutex mutex;
+    static std::shared_ptr<QMBlockThrottle> throttle;
+    const std::lock_guard<std::mutex> lock(mutex);
+    throttle = QMBlockThrottle::create(platform::DispatchQueue::serial(QStringLiteral("com.quillmark.MediaIdentifierQueue")),
+        60.0, [] { QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible(); });
+    throttle->scheduleWork();
+}
+
+void pollingManagerDo(const std::function<void(QMNetPollingManager&)>& action)
+{
+    if (const std::shared_ptr<QMNetServices> services = QMNetServices::s(); services && services->pollingManager())
+        action(*services->pollingManager());
+}
+
+} // namespace
+
+QuillmarkAppDelegate::QuillmarkAppDelegate(QMXWindowManager& windowManager, QObject* parent)
+    : QObject(parent)
+    , m_windowManager(windowManager)
+{
+    g_instance = this;
+    m_windowManager.setReadiness({ [this] { return m_isReady; },
+        [this](std::function<void()> block) { executeBlockWhenReady(std::move(block)); } });
+    if (QMXAppLockingManager* locking = appLockingManager()) {
+        m_unlockObservation = platform::NotificationCenter::defaultCenter().addObserver(
+            QMXAppLockingManagerNotificationDidUnlock, locking, {}, [this](const platform::Notification&) {
+                processPendingURLActionsIfNeeded();
+                executePendingUnlockedBlocks();
+            });
+    }
+    registerCommands();
+}
+
+QuillmarkAppDelegate::~QuillmarkAppDelegate()
+{
+    if (platform::ResponderChain::applicationDelegate() == this)
+        platform::ResponderChain::setApplicationDelegate(nullptr);
+}
+
+QuillmarkAppDelegate* QuillmarkAppDelegate::instance()
+{
+    return g_instance.data();
+}
+
+QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
+{
+    LaunchSteps steps;
+    steps.singleInstanceCheck = [](const QStringList& handedOver) {
+        QMXOtherInstancesManager& guard = QMXOtherInstancesManager::sharedManager();
+        // A copy that is to end returns from the program instead.
+        guard.setExit([](int) { });
+        guard.setHandOverHandler([](const QStringList& urls) {
+            if (QuillmarkAppDelegate* delegate = instance())
+                delegate->openURLs(urls);
+        });
+        return guard.quitIfQuillmarkIsAlreadyRunning(handedOver);
+    };
+    steps.dataVersionCheck = [] {
+        // A refused launch returns from the program instead.
+        return QMXDataVersionGuard::forRunningApplication([](int) { }).checkAppDataVersion();
+    };
+    steps.rollbackGuard = [](std::function<void(bool)> completion) {
+        // Refused while the event loop runs: it ends the normal way.
+        QMXDataVersionGuard::forRunningApplication([](int status) { QCoreApplication::exit(status); })
+            .presentVersionRollbackWarningIfNecessaryWithCompletion(completion);
+    };
+    steps.prepareStore = [](StoreCompletion completion) {
+        QMXDataModel::prepareMacDataModelAndCreateIfNeeded(true, std::move(completion));
+    };
+    steps.afterStorePrepared = [] {
+        QMAttachment::processPendingMedia();
+        startMediaIdentifierThrottle();
+    };
+    steps.onActivation = [] {
+        QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible();
+        QMAttachment::processPendingMedia();
+    };
+    steps.setUpNetServices = [] {
+        QuillmarkAppDelegate* delegate = instance();
+        std::shared_ptr<QMAppVisibility> visibility;
+        if (delegate)
+            visibility = delegate->visibility();
+        QMXNetServicesDesktop::osxCreateAndSetupNetServices(
+            [](std::optional<QMError> error) {
+                // The completion may come on any queue.
+                platform::DispatchQueue::main().async([error = std::move(error)] {
+                    if (QuillmarkAppDelegate* delegate = instance())
+                        delegate->netServicesDidSetUp(error);
+                });
+            },
+            std::move(visibility));
+    };
+    steps.checkForExistingLoginCredentials = [] {
+        const std::shared_ptr<QMNetServices> services = QMNetServices::s();
+        if (services && services->signedIn())
+            return;
+        // The desktop keeps no saved sign-in credentials to offer, which
+        // ends the check as an unknown answer of the credential request:
+        // the welcome entry, once.
+        if (const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel())
+            QMWelcomeEntryController(model->mainContext(), QMXPrefs::sharedPrefs()).addWelcomeEntryIfNeeded();
+    };
+    steps.presentStoreErrorAndExit = [](const QMError& error) {
+        std::fprintf(stderr, "Quillmark could not open its store: %s\n", qPrintable(error.description()));
+        platform::Alert alert;
+        alert.setAlertStyle(platform::Alert::Style::Critical);
+        alert.setMessageText(error.localizedDescription());
+        alert.runModal();
+        std::exit(0);
+    };
+    steps.isNewVersion = [] { return QMXDataVersionGuard::forRunningApplication().isNewVersion(); };
+    steps.isNewInstall = [] { return QMXDataVersionGuard::forRunningApplication().isNewInstall(); };
+    steps.updatePreviousVersion = [] { QMXDataVersionGuard::forRunningApplication().updatePreviousVersion(); };
+    steps.handleURL = [](const QString& urlText) {
+        // Media a URL's entry may show are taken in first.
+        QMAttachment::processPendingMedia();
+        return QMXQuillmarkURLDispatcher(QMXQuillmarkURLDispatcher::applicationEnvironment()).handleQuillmarkURL(urlText);
+    };
+    steps.refreshHelperLoginItem = [](bool newVersion) {
+        AgentManager& agents = AgentManager::sharedManager();
+        if (newVersion)
+            agents.restartAgentIfRunning();
+    };
+    return steps;
+}
+
+QMXAppLockingManager* QuillmarkAppDelegate::appLockingManager() const
+{
+    return m_windowManager.appLockingManager();
+}
+
+bool QuillmarkAppDelegate::isLocked() const
+{
+    const QMXAppLockingManager* locking = appLockingManager();
+    return locking && locking->appLocked();
+}
+
+void QuillmarkAppDelegate::registerCommands()
+{
+    // Quitting is the application's own and works locked or not.
+    registerAction(QStringLiteral("terminate:"), [](const platform::ActionSender&) { QCoreApplication::quit(); });
+    QMXAppCommands::install(*this);
+}
+
+bool QuillmarkAppDelegate::applicationWillFinishLaunching(const QStringList& handedOver)
+{
+    if (m_steps.singleInstanceCheck && !m_steps.singleInstanceCheck(handedOver))
+        return false;
+    if (m_steps.dataVersionCheck && !m_steps.dataVersionCheck())
+        return false;
+    return true;
+}
+
+void QuillmarkAppDelegate::applicationDidFinishLaunching()
+{
+    QMXLogInfo("App did finish launching.");
+    if (!m_steps.rollbackGuard) {
+        runLaunchBlock();
+        return;
+    }
+    m_steps.rollbackGuard([this](bool proceed) {
+        if (proceed)
+            runLaunchBlock();
+    });
+}
+
+void QuillmarkAppDelegate::runLaunchBlock()
+{
+    if (m_launchBlockRan)
+        return;
+    m_launchBlockRan = true;
+    QMSetProductName(QStringLiteral("Quillmark Mac"));
+    QMSetProductVersion(
+        platform::Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString());
+    if (!m_visibility) {
+        m_visibility = std::make_shared<QMXApplicationVisibility>();
+        m_visibility->setChangeHandler([this] { applicationDidChangeOcclusionState(); });
+    }
+    if (!m_steps.prepareStore) {
+        storeDidPrepare(std::nullopt);
+        return;
+    }
+    QPointer<QuillmarkAppDelegate> self = this;
+    m_steps.prepareStore([self, mediaWork = m_steps.afterStorePrepared](std::optional<QMError> error) {
+        if (!error && mediaWork)
+            mediaWork();
+        // The completion may come on any queue; the rest runs on the main one.
+        platform::DispatchQueue::main().async([self, error] {
+            if (self)
+                self->storeDidPrepare(error);
+        });
+    });
+}
+
+void QuillmarkAppDelegate::storeDidPrepare(std::optional<QMError> error)
+{
+    if (error) {
+        if (m_steps.presentStoreErrorAndExit)
+            m_steps.presentStoreErrorAndExit(*error);
+        return;
+    }
+    afterStore();
+}
+
+void QuillmarkAppDelegate::afterStore()
+{
+    if (m_steps.setUpNetServices)
+        m_steps.setUpNetServices();
+    startApplication();
+}
+
+void QuillmarkAppDelegate::startApplication()
+{
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    prefs.setSessionCount(prefs.sessionCount() + 1);
+    // Before the stored version is brought up to date, which ends "new".
+    if (m_steps.isNewInstall && m_steps.isNewInstall())
+        QMEventTrackingManager::trackFirstLaunch();
+    m_usageSession.begin(prefs.sessionCount());
+    m_isReady = true;
+    std::vector<Block> ready = std::move(m_readyBlocks);
+    m_readyBlocks.clear();
+    for (const Block& block : ready)
+        block();
+    const bool newVersion = m_steps.isNewVersion && m_steps.isNewVersion();
+    if (newVersion)
+        QMXLogInfo("Running a new version of Quillmark.");
+    if (m_steps.refreshHelperLoginItem)
+        m_steps.refreshHelperLoginItem(newVersion);
+    QMXReviewPromptManager::manager().appDidLaunch();
+    loadInitialWindowIfNeeded();
+    setMainWindowLoaded(true);
+    QTimer::singleShot(0, this, [] { QMXPresentAnalyticsAlertAtLaunch(); });
+    // After the waiting URL action, on the event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (QMXAppCommands* commands = QMXAppCommands::of(this))
+            commands->showRestrictedJournalsWarningIfNeeded();
+    });
+    // From now on every save asks the widgets for the kinds it concerns.
+    QMWidgetManager::startSharedObservingOnce();
+    if (m_steps.updatePreviousVersion)
+        m_steps.updatePreviousVersion();
+}
+
+void QuillmarkAppDelegate::loadInitialWindowIfNeeded()
+{
+    if (!m_windowManager.journalWindowControllers().isEmpty())
+        return;
+    if (QMXManagedJournalWindow* controller = m_windowManager.addMainWindowController())
+        controller->showWindow();
+    // Over the first window; the rest of the start waits for the answer.
+    if (QMXAppCommands* commands = QMXAppCommands::of(this))
+        commands->promptToEnableMenuBarIfNecessary();
+}
+
+void QuillmarkAppDelegate::setMainWindowLoaded(bool loaded)
+{
+    m_isMainWindowLoaded = loaded;
+    processPendingURLActionsIfNeeded();
+}
+
+void QuillmarkAppDelegate::executeBlockWhenReady(Block block)
+{
+    if (!block)
+        return;
+    if (m_isReady) {
+        block();
+        return;
+    }
+    m_readyBlocks.push_back(std::move(block));
+}
+
+void QuillmarkAppDelegate::executeBlockWhenUnlocked(Block block)
+{
+    if (!block)
+        return;
+    if (!isLocked()) {
+        block();
+        return;
+    }
+    m_unlockedBlocks.push_back(std::move(block));
+}
+
+void QuillmarkAppDelegate::executePendingUnlockedBlocks()
+{
+    std::vector<Block> blocks = std::move(m_unlockedBlocks);
+    m_unlockedBlocks.clear();
+    for (const Block& block : blocks)
+        block();
+}
+
+void QuillmarkAppDelegate::netServicesDidSetUp(const std::optional<QMError>& error)
+{
+    if (!error)
+        return;
+    QMXLogError("Error setting up net services: %@", error->description());
+    if (error->domain() != QMSyncErrorDomain || error->code() != static_cast<int>(QMSyncError::notSignedIn))
+        return;
+    QPointer<QuillmarkAppDelegate> self = this;
+    QTimer::singleShot(500, this, [self] {
+        if (!self)
+            return;
+        self->executeBlockWhenUnlocked([self] {
+            if (self && self->m_steps.checkForExistingLoginCredentials)
+                self->m_steps.checkForExistingLoginCredentials();
+        });
+    });
+}
+
+bool QuillmarkAppDelegate::canProcessURLActions() const
+{
+    return m_isMainWindowLoaded && !isLocked();
+}
+
+void QuillmarkAppDelegate::processPendingURLActionsIfNeeded()
+{
+    if (!canProcessURLActions() || m_urlToOpenWhenReady.isEmpty())
+        return;
+    const QString url = std::exchange(m_urlToOpenWhenReady, QString());
+    handleQuillmarkURL(url);
+}
+
+void QuillmarkAppDelegate::openURLs(const QStringList& handedOver)
+{
+    // Activities to continue travel as arguments of their own.
+    const QStringList urls = QMXUserActivityDispatcher::continueActivityArguments(*this, handedOver);
+    if (urls.isEmpty())
+        return;
+    QMXLogInfo("Gonna open a URL: %@", urls.join(QStringLiteral(", ")));
+    bool anyOfTheScheme = false;
+    for (const QString& url : urls) {
+        if (!QMXQuillmarkURLDispatcher::isQuillmarkURL(url))
+            continue;
+        anyOfTheScheme = true;
+        handleQuillmarkURL(url);
+    }
+    if (anyOfTheScheme)
+        return;
+    QMXOpenedFileKinds::openFileArguments(*this, urls);
+}
+
+bool QuillmarkAppDelegate::handleQuillmarkURL(const QString& urlText)
+{
+    if (!canProcessURLActions()) {
+        m_urlToOpenWhenReady = urlText;
+        return false;
+    }
+    return m_steps.handleURL && m_steps.handleURL(urlText);
+}
+
+void QuillmarkAppDelegate::applicationDidBecomeActive()
+{
+    pollingManagerDo([](QMNetPollingManager& polling) { polling.restorePollingStateFromExtraLong(); });
+    executeBlockWhenReady([this] { m_usageSession.begin(QMXPrefs::sharedPrefs().sessionCount()); });
+    if (m_steps.onActivation)
+        executeBlockWhenReady(m_steps.onActivation);
+}
+
+void QuillmarkAppDelegate::applicationWillResignActive()
+{
+    m_usageSession.end();
+    pollingManagerDo([](QMNetPollingManager& polling) { polling.useExtraLongPollingAndRememberState(); });
+}
+
+void QuillmarkAppDelegate::applicationDidChangeOcclusionState()
+{
+    pollingManagerDo([](QMNetPollingManager& polling) { polling.checkToStartOrStop(); });
+}
+
+void QuillmarkAppDelegate::applicationWillTerminate()
+{
+    m_usageSession.end();
+    destroyMainWindow();
+}
+
+void QuillmarkAppDelegate::destroyMainWindow()
+{
+    m_windowManager.removeAllControllers();
+}
+
+void QuillmarkAppDelegate::applicationShouldHandleReopen()
+{
+    if (m_isMainWindowLoaded)
+        m_windowManager.showWindow();
+}

@@ -1,0 +1,167 @@
+// File > Export: the items of the submenu, the plain-text and HTML files
+// they write, and the page browser's links and resources.
+
+#include "Quillmark/Export/QMXEntriesHTMLBrowser.h"
+#include "Quillmark/Export/QMXExportFiles.h"
+#include "Quillmark/Shell/QMXExportWiring.h"
+
+#include "QMCore/DataModel/tests/QMTestStoreStack.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Tags/QMTag.h"
+
+#include "platform/dispatch/MainQueueRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimeZone>
+
+namespace {
+
+class ExportFiles : public ::testing::Test {
+protected:
+    ExportFiles()
+    {
+        if (!QMPrefs::sharedPrefs()) {
+            if (QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting())
+                QMPrefs::setSharedPrefs(*prefs);
+        }
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    }
+    ~ExportFiles() override { QLocale::setDefault(previousLocale); }
+
+    platform::ManagedObjectContext& context() { return shared.stack->store.mainContext(); }
+
+    QMEntry* entry(QMJournal* journal, const QString& uuid, const QDateTime& created, const QString& text)
+    {
+        QMEntry* made = QMEntry::insertInManagedObjectContext(&context());
+        made->setUuid(uuid);
+        made->setJournal(journal);
+        made->setCreationDate(created);
+        made->setTimeZone(QTimeZone::utc());
+        made->setMarkdownText(text);
+        return made;
+    }
+
+    void buildJournals()
+    {
+        daily = QMJournal::journalWithName(QStringLiteral("Daily"), context());
+        work = QMJournal::journalWithName(QStringLiteral("Work"), context());
+        entry(daily, QStringLiteral("11111111111111111111111111111111"), QDateTime(QDate(2022, 3, 1), QTime(9, 0), QTimeZone::utc()),
+              QStringLiteral("Morning walk\nCold and bright."));
+        QMEntry* tagged = entry(daily, QStringLiteral("22222222222222222222222222222222"),
+                                QDateTime(QDate(2023, 3, 1), QTime(9, 0), QTimeZone::utc()),
+                                QStringLiteral("Evening <script>alert(1)</script>"));
+        tagged->setTags({ QMTag::tagWithName(QStringLiteral("<b>loud</b>"), context()) });
+        entry(work, QStringLiteral("33333333333333333333333333333333"), QDateTime(QDate(2023, 4, 1), QTime(9, 0), QTimeZone::utc()),
+              QStringLiteral("Work notes"));
+        QMTestStore::save(context());
+    }
+
+    static QString readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Waits for a completion on the main queue.
+    static std::pair<bool, QString> wait(const std::function<void(QMXExportFiles::Completion)>& start)
+    {
+        auto result = std::make_shared<std::optional<std::pair<bool, QString>>>();
+        start([result](bool success, const QString& failure) { *result = std::pair { success, failure }; });
+        EXPECT_TRUE(platform::runMainQueueUntil([&] { return result->has_value(); }, std::chrono::seconds(60)));
+        return result->value_or(std::pair { false, QStringLiteral("no completion") });
+    }
+
+    QLocale previousLocale;
+    QMSharedTestStoreStack shared;
+    QTemporaryDir scratch;
+    QMJournal* daily = nullptr;
+    QMJournal* work = nullptr;
+};
+
+TEST_F(ExportFiles, the_export_submenu_offers_plain_text_and_an_html_page)
+{
+    QMenu menu;
+    QMXExportWiring::addItems(&menu, [] { return nullptr; });
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Plain Text…"));
+    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("HTML Page…"));
+    // Without a journal window the items do nothing rather than fail.
+    menu.actions()[0]->trigger();
+
+    using Format = QMXExportWiring::Format;
+    EXPECT_EQ(QMXExportWiring::suggestedFileName(QStringLiteral("Work/Home"), Format::plainText), QStringLiteral("Work-Home.txt"));
+    EXPECT_EQ(QMXExportWiring::suggestedFileName(QStringLiteral(".."), Format::htmlPage), QStringLiteral("Quillmark.html"));
+    EXPECT_EQ(QMXExportWiring::suggestedFileName(QStringLiteral("Daily"), Format::htmlPage), QStringLiteral("Daily.html"));
+}
+
+TEST_F(ExportFiles, a_journal_exports_to_plain_text_and_to_a_page_with_only_its_entries)
+{
+    buildJournals();
+    const QList<platform::ManagedObjectID> ids = QMXExportFiles::entryIDs(context(), QList<QMJournal*> { daily });
+    ASSERT_EQ(ids.size(), 2);
+
+    const QString textPath = scratch.filePath(QStringLiteral("Daily.txt"));
+    const auto [textOK, textFailure] = wait([&](auto done) { QMXExportFiles::writePlainText(ids, textPath, done); });
+    EXPECT_TRUE(textOK) << textFailure.toStdString();
+    const QString text = readAll(textPath);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("\tDate:\tMarch 1, 2022"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n\n\tDate:\tMarch 1, 2023")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Work notes")));
+
+    const QString pagePath = scratch.filePath(QStringLiteral("Daily.html"));
+    const auto [pageOK, pageFailure] = wait([&](auto done) { QMXExportFiles::writeHTMLPage(&context(), ids, pagePath, done); });
+    EXPECT_TRUE(pageOK) << pageFailure.toStdString();
+    const QString page = readAll(pagePath);
+    EXPECT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<h1>Morning walk</h1>"))) << page.toStdString();
+    EXPECT_LT(page.indexOf(QStringLiteral("Morning walk")), page.indexOf(QStringLiteral("Evening")));
+    EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;loud&lt;/b&gt;")));
+    EXPECT_FALSE(page.contains(QStringLiteral("alert(1)")));
+    EXPECT_FALSE(page.contains(QStringLiteral("Work notes")));
+
+    // A place that cannot be written is reported, not passed off as done.
+    const QString nowhere = scratch.filePath(QStringLiteral("missing/folder/Daily.html"));
+    const auto [failedOK, failure] = wait([&](auto done) { QMXExportFiles::writeHTMLPage(&context(), ids, nowhere, done); });
+    EXPECT_FALSE(failedOK);
+    EXPECT_TRUE(failure.contains(nowhere)) << failure.toStdString();
+}
+
+TEST(EntriesHTMLBrowser, only_web_and_mail_links_leave_the_application)
+{
+    QMXEntriesHTMLBrowser browser;
+    QList<QUrl> opened;
+    QList<QUrl> internal;
+    browser.setExternalOpener([&](const QUrl& url) { opened.append(url); });
+    QObject::connect(&browser, &QMXEntriesHTMLBrowser::internalLinkActivated, [&](const QUrl& url) { internal.append(url); });
+    for (const char* link : { "https://example.com/", "http://example.com/", "mailto:a@example.com", "javascript:alert(1)",
+                              "file:///etc/passwd", "quillmark2://filter?tag=x", "smb://server/share" })
+        emit browser.anchorClicked(QUrl(QString::fromLatin1(link)));
+    EXPECT_EQ(opened, (QList<QUrl> { QUrl(QStringLiteral("https://example.com/")), QUrl(QStringLiteral("http://example.com/")),
+                                     QUrl(QStringLiteral("mailto:a@example.com")) }));
+    EXPECT_EQ(internal, (QList<QUrl> { QUrl(QStringLiteral("quillmark2://filter?tag=x")) }));
+}
+
+TEST(EntriesHTMLBrowser, images_load_from_this_machine_only)
+{
+    QTemporaryDir scratch;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString path = scratch.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(image.save(path));
+    QMXEntriesHTMLBrowser browser;
+    EXPECT_TRUE(browser.loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(path)).isValid());
+    EXPECT_FALSE(browser.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("https://example.com/a.png"))).isValid());
+    EXPECT_FALSE(browser.loadResource(QTextDocument::StyleSheetResource, QUrl::fromLocalFile(path)).isValid());
+}
+
+} // namespace

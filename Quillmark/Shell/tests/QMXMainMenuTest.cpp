@@ -1,0 +1,524 @@
+// The main menu and the delegate's commands: validation by lock, readiness
+// and window state, the File menu's swapped new-entry items, the template
+// submenu and its entries, font sizes, the Import and Export submenus, the
+// web links and the two one-time alerts, the helper offer as the launch
+// brings it up.
+
+#include "Quillmark/Windows/tests/FakeManagedWindows.h"
+
+#include "Quillmark/Shell/QMXAppCommands.h"
+#include "Quillmark/Shell/QMXMainMenu.h"
+#include "Quillmark/Shell/QMXWebLinks.h"
+#include "Quillmark/Shell/QuillmarkAppDelegate.h"
+#include "Quillmark/tests/HelperOfferAnswered.h"
+
+#include "QMXKit/Locking/tests/TurnableLockingManager.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/Reminders/RemindersManager.h"
+
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Tags/QMTag.h"
+#include "QMCore/Templates/QMTemplate.h"
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/testsupport/TestHome.h"
+#include "platform/ui/ResponderChain.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+using platform::CommandRouter;
+
+QStringList titlesOf(const QMenu* menu)
+{
+    QStringList titles;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            titles.append(action->text());
+    }
+    return titles;
+}
+
+QMenu* menuTitled(const QMenuBar& bar, const QString& title)
+{
+    for (QMenu* menu : bar.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (menu->title() == title)
+            return menu;
+    }
+    return nullptr;
+}
+
+// Runs the menu's about-to-show work (its updates, then the validation).
+void openMenu(QMenu* menu)
+{
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+}
+
+class QMXMainMenuTest : public ::testing::Test {
+protected:
+    QMXMainMenuTest()
+        : manager(&lock)
+        , delegate(manager)
+    {
+        useFakeWindows(manager, store.mainContext(), log, std::make_shared<bool>(true));
+        manager.setReadiness({ [this] { return delegate.isReady(); },
+            [this](std::function<void()> block) { delegate.executeBlockWhenReady(std::move(block)); } });
+        platform::ResponderChain::setApplicationDelegate(&delegate);
+        commands = QMXAppCommands::of(&delegate);
+        QMXAppCommands::Hooks& hooks = commands->hooks();
+        hooks.mainContext = [this] { return &store.mainContext(); };
+        hooks.openWebPage = [this](const QUrl& url) { opened.append(url.toString()); };
+        hooks.runAlert = [this](platform::Alert& alert) {
+            alerts.append(alert.messageText());
+            return alertAnswer;
+        };
+        hooks.refreshAgentStatus = [this] { events.append(QStringLiteral("refresh agent")); };
+        hooks.setRemindersEnabled = [this](bool on) { events.append(QStringLiteral("reminders %1").arg(on)); };
+        QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+        prefs.setShouldOpenEntryInNewWindow(false);
+        // The launch's own offer is asked only where a test asks for it.
+        prefs.setHaveAskedToStartAgentAtLogin(true);
+        prefs.setHasCheckedForRestrictedJournalWarning(false);
+        prefs.setAddLocationAutomatically(false);
+    }
+
+    ~QMXMainMenuTest() override { platform::ResponderChain::setApplicationDelegate(nullptr); }
+
+    void launch()
+    {
+        delegate.setLaunchSteps({});
+        delegate.applicationDidFinishLaunching();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.isMainWindowLoaded(); }, 5000));
+    }
+
+    QMTemplate* makeTemplate(const QString& title, int order, QMJournal* journal, const QStringList& tags)
+    {
+        QMTemplate* entryTemplate = QMTemplate::insertInManagedObjectContext(&store.mainContext());
+        entryTemplate->setUuid(QStringLiteral("T%1").arg(order));
+        entryTemplate->setTitle(title);
+        entryTemplate->setOrderValue(order);
+        entryTemplate->setTags(tags);
+        entryTemplate->setRichTextJSON(QStringLiteral("{\"contents\":[]}"));
+        if (journal)
+            entryTemplate->setJournal(journal);
+        return entryTemplate;
+    }
+
+    QMTestStore store;
+    TurnableLockingManager lock;
+    QMXWindowManager manager;
+    QuillmarkAppDelegate delegate;
+    QMXAppCommands* commands = nullptr;
+    std::shared_ptr<FakeWindowLog> log = std::make_shared<FakeWindowLog>();
+    QStringList opened;
+    QStringList alerts;
+    QStringList events;
+    int alertAnswer = 1001;
+};
+
+TEST_F(QMXMainMenuTest, holds_every_menu_with_its_commands)
+{
+    QMenuBar bar;
+    QMXMainMenu::populate(&bar);
+    const QList<QMenu*> menus = bar.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    QStringList menuTitles;
+    for (const QMenu* menu : menus)
+        menuTitles.append(menu->title());
+    EXPECT_EQ(menuTitles, (QStringList { "&File", "&Edit", "&View", "&Journal", "&Help" }));
+    EXPECT_EQ(titlesOf(menus[0]),
+        (QStringList { "New Entry", "New Entry In New Window", "New Entry From Template", "New Journal…", "Import",
+            "Export", "Close", "Quit Quillmark" }));
+    EXPECT_EQ(titlesOf(menus[2]),
+        (QStringList { "Hide Journals", "Bigger Text", "Smaller Text", "Default Text Size", "Fonts…" }));
+    EXPECT_EQ(titlesOf(menus[3]), (QStringList { "Show Journal Window", "Sync Now", "Lock Quillmark" }));
+    // Every link command, then About.
+    QStringList helpSelectors;
+    for (const QAction* action : menus[4]->actions()) {
+        if (!action->isSeparator())
+            helpSelectors.append(CommandRouter::selectorOf(action));
+    }
+    ASSERT_EQ(helpSelectors.size(), 15);
+    EXPECT_EQ(helpSelectors.last(), QStringLiteral("orderFrontAboutWindow:"));
+    for (const QMXWebLinks::Link& link : QMXWebLinks::all())
+        EXPECT_TRUE(helpSelectors.contains(link.action)) << link.action.toStdString();
+}
+
+struct ValidationCase {
+    const char* action;
+    bool ready;
+    bool locked;
+    bool trashSelected;
+    bool lockingEnabled;
+    bool syncEnabled;
+    bool expected;
+};
+
+TEST_F(QMXMainMenuTest, validation_follows_lock_readiness_and_window_state)
+{
+    const ValidationCase cases[] = {
+        { "handleNewEntry:", false, false, false, false, false, false },
+        { "showHelpURL:", false, false, false, false, false, false },
+        { "handleNewEntry:", true, false, false, false, false, true },
+        { "handleNewEntry:", true, true, false, false, false, false },
+        { "handleNewEntryInNewWindow:", true, false, true, false, false, true },
+        { "handleNewEntryInNewWindow:", true, true, false, false, false, false },
+        { "handleNewEntryWithTemplatesWithItem:", true, false, false, false, false, true },
+        { "handleNewEntryWithTemplatesWithItem:", true, false, true, false, false, false },
+        { "lockJournal:", true, false, false, false, false, false },
+        { "lockJournal:", true, false, false, true, false, true },
+        { "lockJournal:", true, true, false, true, false, false },
+        { "sync:", true, false, false, false, false, false },
+        { "sync:", true, false, false, false, true, true },
+        { "sync:", true, true, false, false, true, false },
+        { "increaseFontSize:", true, true, false, false, false, false },
+        { "showHelpURL:", true, false, false, false, false, true },
+        { "toggleSidebar:", true, false, false, false, false, true },
+        // Its window does not exist yet, so the item stays greyed.
+        { "orderFrontAboutWindow:", true, false, false, false, false, false },
+        { "showPreferences:", true, false, false, false, false, false },
+        { "terminate:", true, true, false, false, false, true },
+    };
+    CommandRouter& router = CommandRouter::shared();
+    QMJournal* trash = QMJournal::trashJournalInContext(store.mainContext());
+    bool launched = false;
+    for (const ValidationCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << " ready " << c.ready << " locked " << c.locked << " trash "
+                                        << c.trashSelected << " locking " << c.lockingEnabled << " sync "
+                                        << c.syncEnabled);
+        if (c.ready && !launched) {
+            launch();
+            launched = true;
+        }
+        ASSERT_EQ(delegate.isReady(), c.ready) << "the table lists the unready cases first";
+        lock.setLocked(c.locked);
+        if (QMXManagedJournalWindow* first = manager.journalWindowControllers().value(0))
+            first->setSelectedJournals(c.trashSelected ? QList<QMJournal*> { trash } : QList<QMJournal*> {});
+        commands->hooks().lockingEnabled = [&c] { return c.lockingEnabled; };
+        commands->hooks().lockApp = [] { };
+        commands->hooks().syncEnabled = [&c] { return c.syncEnabled; };
+        commands->hooks().syncNow = [] { };
+        EXPECT_EQ(router.validate(QString::fromLatin1(c.action)), c.expected);
+    }
+    lock.setLocked(false);
+    EXPECT_TRUE(commands->exportImportEnabled());
+    lock.setLocked(true);
+    EXPECT_FALSE(commands->exportImportEnabled());
+}
+
+TEST_F(QMXMainMenuTest, preferences_and_fonts_are_offered_once_the_window_is_hooked_in)
+{
+    launch();
+    QStringList panes;
+    commands->hooks().showPreferencesPane = [&panes](const QString& pane) { panes.append(pane); };
+    CommandRouter& router = CommandRouter::shared();
+    EXPECT_TRUE(router.validate(QStringLiteral("showPreferences:")));
+    router.sendAction(QStringLiteral("showPreferences:"));
+    router.sendAction(QStringLiteral("showFonts:"));
+    EXPECT_EQ(panes, (QStringList { QString(), QStringLiteral("PrefsAppearanceViewController") }));
+    lock.setLocked(true);
+    EXPECT_FALSE(router.validate(QStringLiteral("showPreferences:")));
+    router.sendAction(QStringLiteral("showPreferences:"));
+    EXPECT_EQ(panes.size(), 2) << "nothing shows while locked";
+}
+
+TEST_F(QMXMainMenuTest, the_new_entry_items_swap_titles_and_commands_but_keep_their_shortcuts)
+{
+    launch();
+    QMenuBar bar;
+    QMXMainMenu::populate(&bar);
+    QMenu* file = menuTitled(bar, QStringLiteral("&File"));
+    ASSERT_NE(file, nullptr);
+    QAction* first = file->actions()[0];
+    QAction* second = file->actions()[1];
+    const QKeySequence firstShortcut = first->shortcut();
+    const QKeySequence secondShortcut = second->shortcut();
+
+    struct Case {
+        bool newWindow;
+        const char* firstTitle;
+        const char* firstAction;
+        const char* secondTitle;
+        const char* secondAction;
+    };
+    const Case cases[] = {
+        { true, "New Entry In New Window", "handleNewEntryInNewWindow:", "New Entry", "handleNewEntry:" },
+        { false, "New Entry", "handleNewEntry:", "New Entry In New Window", "handleNewEntryInNewWindow:" },
+    };
+    for (const Case& c : cases) {
+        QMXPrefs::sharedPrefs().setShouldOpenEntryInNewWindow(c.newWindow);
+        openMenu(file);
+        EXPECT_EQ(first->text(), QString::fromUtf8(c.firstTitle));
+        EXPECT_EQ(CommandRouter::selectorOf(first), QString::fromUtf8(c.firstAction));
+        EXPECT_EQ(second->text(), QString::fromUtf8(c.secondTitle));
+        EXPECT_EQ(CommandRouter::selectorOf(second), QString::fromUtf8(c.secondAction));
+        EXPECT_EQ(first->shortcut(), firstShortcut);
+        EXPECT_EQ(second->shortcut(), secondShortcut);
+    }
+
+    // With the preference on, the first item opens a window of its own.
+    QMXPrefs::sharedPrefs().setShouldOpenEntryInNewWindow(true);
+    openMenu(file);
+    log->calls.clear();
+    first->trigger();
+    EXPECT_TRUE(log->calls.contains(QStringLiteral("entry window shown"))) << log->calls.join(", ").toStdString();
+    EXPECT_FALSE(log->calls.contains(QStringLiteral("new entry")));
+    log->calls.clear();
+    second->trigger();
+    EXPECT_EQ(log->calls, QStringList { QStringLiteral("new entry") });
+}
+
+TEST_F(QMXMainMenuTest, the_template_submenu_lists_the_users_templates_and_makes_their_entries)
+{
+    QMJournal* work = QMJournal::insertJournalWithBaseName(QStringLiteral("Work"), store.mainContext());
+    QMJournal* secret = QMJournal::insertJournalWithBaseName(QStringLiteral("Secret"), store.mainContext());
+    secret->setHiddenValue(true);
+    QMJournal* travel = QMJournal::insertJournalWithBaseName(QStringLiteral("Travel"), store.mainContext());
+    makeTemplate(QStringLiteral("Standup"), 2, work, { QStringLiteral("daily") });
+    makeTemplate(QStringLiteral("Hidden"), 1, secret, {});
+    QMTestStore::save(store.mainContext());
+    launch();
+
+    QMenuBar bar;
+    QMXMainMenu::populate(&bar);
+    QMenu* file = menuTitled(bar, QStringLiteral("&File"));
+    openMenu(file);
+    QMenu* templates = bar.findChild<QMenu*>(QStringLiteral("QuillmarkTemplateMenu"));
+    ASSERT_NE(templates, nullptr);
+    EXPECT_EQ(titlesOf(templates), (QStringList { QStringLiteral("Hidden"), QStringLiteral("Standup") }));
+
+    struct Case {
+        int item;
+        QList<QMJournal*> windowJournals;
+        QMJournal* expectedJournal;
+    };
+    QMJournal* defaultJournal = QMJournal::defaultJournalInContext(store.mainContext());
+    const Case cases[] = {
+        { 1, {}, work },
+        // A hidden journal gives way to the window's journal, else the default.
+        { 0, { travel }, travel },
+        { 0, {}, defaultJournal },
+    };
+    for (const Case& c : cases) {
+        manager.defaultController()->setSelectedJournals(c.windowJournals);
+        log->calls.clear();
+        QAction* item = templates->actions()[c.item];
+        auto* entryTemplate = item->data().value<QMTemplate*>();
+        QMEntry* entry = commands->newEntryFromTemplate(entryTemplate);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->journal(), c.expectedJournal) << item->text().toStdString();
+        EXPECT_EQ(entry->template_(), entryTemplate);
+        EXPECT_EQ(entry->richTextJSON(), QStringLiteral("{\"contents\":[]}"));
+        EXPECT_EQ(log->calls.size(), 1);
+        EXPECT_TRUE(log->calls.value(0).startsWith(QStringLiteral("edit"))) << "opened in the journal window";
+    }
+    QMEntry* standup = commands->newEntryFromTemplate(templates->actions()[1]->data().value<QMTemplate*>());
+    QStringList tagNames;
+    for (QMTag* tag : standup->tags())
+        tagNames.append(tag->name());
+    EXPECT_EQ(tagNames, QStringList { QStringLiteral("daily") });
+
+    // The Trash journal in the first window disables the template items.
+    manager.journalWindowControllers().value(0)->setSelectedJournals(
+        { QMJournal::trashJournalInContext(store.mainContext()) });
+    EXPECT_FALSE(CommandRouter::shared().validate(
+        QStringLiteral("handleNewEntryWithTemplatesWithItem:"), &delegate, templates->actions()[0]));
+}
+
+TEST_F(QMXMainMenuTest, font_size_commands_step_by_whole_points_without_a_bound)
+{
+    launch();
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    CommandRouter& router = CommandRouter::shared();
+    prefs.setFontSize(2.0F);
+    for (int i = 0; i < 3; ++i)
+        router.sendAction(QStringLiteral("decreaseFontSize:"));
+    EXPECT_FLOAT_EQ(prefs.fontSize(), -1.0F);
+    router.sendAction(QStringLiteral("increaseFontSize:"));
+    EXPECT_FLOAT_EQ(prefs.fontSize(), 0.0F);
+    router.sendAction(QStringLiteral("defaultFontSize:"));
+    EXPECT_FLOAT_EQ(prefs.fontSize(), 15.0F);
+}
+
+TEST_F(QMXMainMenuTest, import_and_export_submenus_are_filled_by_their_builders_and_off_while_locked)
+{
+    launch();
+    QMenuBar earlier;
+    QMXMainMenu::populate(&earlier);
+    ASSERT_NE(QMXMainMenu::importMenu(&earlier), nullptr);
+    EXPECT_TRUE(QMXMainMenu::importMenu(&earlier)->isEmpty());
+    QMenuBar other;
+    EXPECT_EQ(QMXMainMenu::importMenu(&other), nullptr);
+
+    QMXMainMenu::setImportMenuBuilder([](QMenu* menu) { menu->addAction(QStringLiteral("JSON…")); });
+    QMXMainMenu::setExportMenuBuilder([](QMenu* menu) { menu->addAction(QStringLiteral("ZIP…")); });
+    QMenuBar later;
+    QMXMainMenu::populate(&later);
+    for (QMenuBar* bar : { &earlier, &later }) {
+        EXPECT_EQ(titlesOf(QMXMainMenu::importMenu(bar)), QStringList { QStringLiteral("JSON…") });
+        EXPECT_EQ(titlesOf(QMXMainMenu::exportMenu(bar)), QStringList { QStringLiteral("ZIP…") });
+    }
+    QMenu* file = menuTitled(later, QStringLiteral("&File"));
+    openMenu(file);
+    EXPECT_TRUE(QMXMainMenu::importMenu(&later)->menuAction()->isEnabled());
+    lock.setLocked(true);
+    openMenu(file);
+    EXPECT_FALSE(QMXMainMenu::importMenu(&later)->menuAction()->isEnabled());
+    EXPECT_FALSE(QMXMainMenu::exportMenu(&later)->menuAction()->isEnabled());
+    QMXMainMenu::setImportMenuBuilder({});
+    QMXMainMenu::setExportMenuBuilder({});
+}
+
+TEST_F(QMXMainMenuTest, link_commands_open_their_pages)
+{
+    launch();
+    for (const QMXWebLinks::Link& link : QMXWebLinks::all()) {
+        opened.clear();
+        CommandRouter::shared().sendAction(link.action);
+        EXPECT_EQ(opened, QStringList { link.address }) << link.action.toStdString();
+        EXPECT_TRUE(QUrl(link.address).scheme() == QStringLiteral("https"));
+    }
+    EXPECT_TRUE(QMXWebLinks::urlForAction(QStringLiteral("sync:")).isEmpty());
+}
+
+TEST_F(QMXMainMenuTest, the_menu_bar_offer_is_asked_once_and_its_answer_sets_the_helper)
+{
+    struct Case {
+        int answer;
+        bool startAtLogin;
+        QStringList events;
+    };
+    const Case cases[] = {
+        { 1000, true, { QStringLiteral("reminders 1"), QStringLiteral("refresh agent") } },
+        { 1001, false, { QStringLiteral("refresh agent") } },
+    };
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    for (const Case& c : cases) {
+        prefs.setHaveAskedToStartAgentAtLogin(false);
+        alerts.clear();
+        events.clear();
+        alertAnswer = c.answer;
+        commands->promptToEnableMenuBarIfNecessary();
+        EXPECT_EQ(alerts, QStringList { QStringLiteral("Would you like to enable reminders and quick entry in the menu bar?") });
+        EXPECT_EQ(prefs.startAgentAtLogin(), c.startAtLogin);
+        EXPECT_TRUE(prefs.haveAskedToStartAgentAtLogin());
+        EXPECT_EQ(events, c.events);
+        commands->promptToEnableMenuBarIfNecessary();
+        EXPECT_EQ(alerts.size(), 1) << "asked once";
+    }
+}
+
+TEST_F(QMXMainMenuTest, the_menu_bar_offer_takes_no_return_and_escape_says_no)
+{
+    QMXPrefs::sharedPrefs().setHaveAskedToStartAgentAtLogin(false);
+    int answer = 0;
+    commands->hooks().runAlert = [&answer](platform::Alert& alert) {
+        alert.show();
+        QTest::keyClick(&alert, Qt::Key_Return);
+        EXPECT_TRUE(alert.isVisible()) << "Return chooses nothing";
+        QTest::keyClick(&alert, Qt::Key_Escape);
+        answer = alert.result();
+        return answer;
+    };
+    commands->promptToEnableMenuBarIfNecessary();
+    EXPECT_EQ(answer, 1001);
+    EXPECT_FALSE(QMXPrefs::sharedPrefs().startAgentAtLogin());
+}
+
+TEST_F(QMXMainMenuTest, the_launch_offers_the_helper_over_its_first_window_and_never_again)
+{
+    const QString offer = QStringLiteral("Would you like to enable reminders and quick entry in the menu bar?");
+    QMXPrefs::sharedPrefs().setHaveAskedToStartAgentAtLogin(false);
+    struct Seen {
+        int windowsMade = -1;
+        bool shown = false;
+        bool mainWindowLoaded = true;
+    } seen;
+    commands->hooks().runAlert = [&](platform::Alert& alert) {
+        alerts.append(alert.messageText());
+        seen = { log->journalWindowsMade, log->calls.contains(QStringLiteral("show")), delegate.isMainWindowLoaded() };
+        return 1001;
+    };
+    launch();
+    ASSERT_EQ(alerts, QStringList { offer });
+    EXPECT_EQ(seen.windowsMade, 1);
+    EXPECT_TRUE(seen.shown) << "the offer comes over the shown window";
+    EXPECT_FALSE(seen.mainWindowLoaded) << "the rest of the start waits for the answer";
+    EXPECT_TRUE(QMXPrefs::sharedPrefs().haveAskedToStartAgentAtLogin());
+    EXPECT_EQ(events, QStringList { QStringLiteral("refresh agent") });
+
+    // A later load with a window, and the first window after every window
+    // closed (as at the next launch), ask nothing.
+    delegate.loadInitialWindowIfNeeded();
+    delegate.applicationWillTerminate();
+    delegate.loadInitialWindowIfNeeded();
+    EXPECT_EQ(log->journalWindowsMade, 2);
+    EXPECT_EQ(alerts.size(), 1);
+}
+
+TEST_F(QMXMainMenuTest, yes_to_the_offer_switches_the_shared_reminders_on)
+{
+    RemindersManager& reminders = RemindersManager::sharedManager();
+    const bool saved = reminders.remindersAreEnabled();
+    reminders.setRemindersAreEnabled(false);
+    // The running application's switch, with the rest of the fixture's hooks.
+    commands->hooks().setRemindersEnabled = QMXAppCommands::applicationHooks().setRemindersEnabled;
+    ASSERT_TRUE(commands->hooks().setRemindersEnabled);
+    QMXPrefs::sharedPrefs().setHaveAskedToStartAgentAtLogin(false);
+    alertAnswer = 1000;
+    commands->promptToEnableMenuBarIfNecessary();
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(reminders.remindersAreEnabled());
+    EXPECT_TRUE(QMXPrefs::sharedPrefs().startAgentAtLogin());
+    reminders.setRemindersAreEnabled(saved);
+    QMXPrefs::sharedPrefs().setStartAgentAtLogin(false);
+}
+
+TEST_F(QMXMainMenuTest, the_program_tests_preset_is_the_answer_the_launch_reads)
+{
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
+    prefs.setHaveAskedToStartAgentAtLogin(false);
+    ASSERT_TRUE(testsupport::presetHelperOfferAnswered(testsupport::testHome()));
+    EXPECT_TRUE(prefs.haveAskedToStartAgentAtLogin());
+    EXPECT_FALSE(prefs.startAgentAtLogin());
+}
+
+TEST_F(QMXMainMenuTest, the_restricted_journals_warning_shows_once_and_can_open_support)
+{
+    // No such journal: nothing shown, and never asked again.
+    commands->showRestrictedJournalsWarningIfNeeded();
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(QMXPrefs::sharedPrefs().hasCheckedForRestrictedJournalWarning());
+
+    QMXPrefs::sharedPrefs().setHasCheckedForRestrictedJournalWarning(false);
+    for (const char* name : { "One", "Two" }) {
+        QMJournal* journal = QMJournal::insertJournalWithBaseName(QString::fromLatin1(name), store.mainContext());
+        journal->setRestrictedJournalExpirationDate(QDateTime::currentDateTimeUtc());
+    }
+    QMTestStore::save(store.mainContext());
+    alertAnswer = 1001;
+    commands->showRestrictedJournalsWarningIfNeeded();
+    EXPECT_EQ(alerts, QStringList { QStringLiteral("Quillmark detected a possible issue with one of your journals.") });
+    EXPECT_EQ(opened, QStringList { QMXWebLinks::urlForAction(QStringLiteral("showContactSupportURL:")).toString() });
+    commands->showRestrictedJournalsWarningIfNeeded();
+    EXPECT_EQ(alerts.size(), 1);
+}
+
+TEST_F(QMXMainMenuTest, a_menu_command_reaches_the_default_journal_window)
+{
+    QMenuBar bar;
+    QMXMainMenu::populate(&bar);
+    launch();
+    log->calls.clear();
+    menuTitled(bar, QStringLiteral("&File"))->actions().front()->trigger();
+    EXPECT_EQ(log->calls, QStringList { QStringLiteral("new entry") });
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+// File > Import: the five items built once, what each starts, and the JSON
+// and CSV imports' endings: what came in with an offer to open the journals, why
+// nothing came in, and a Cancel that stops the importer.
+
+#include "Quillmark/Migration/tests/ImportTestFixture.h"
+
+#include "Quillmark/Import/ImportAccessoryViewController.h"
+#include "Quillmark/Import/QMXCSVImportErrorText.h"
+#include "Quillmark/Import/QMXMainWindowControllerImport.h"
+#include "Quillmark/Import/QMXMenuImportJournal.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Migration/QMXDataMigrationSheetController.h"
+#include "Quillmark/Shell/QMXImportWiring.h"
+#include "Quillmark/Shell/QMXMainMenu.h"
+
+#include "QMCore/Import/QMCSVError.h"
+#include "QMCore/Import/QMImportJSON.h"
+#include "QMCore/Import/QMImporterError.h"
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/ProgressSheet.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <thread>
+
+using namespace importuitest;
+
+namespace {
+
+const QByteArray twoEntryDocument = R"({"metadata":{"version":"1.0"},"entries":[
+{"uuid":"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA","creationDate":"2021-03-04T05:06:07Z","text":"Harbour walk"},
+{"uuid":"BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB","creationDate":"2021-03-05T10:00:00Z","text":"Back home"}]})";
+
+// An importer whose one file waits until the run is cancelled.
+class WaitingImporter : public QMImporter {
+public:
+    using QMImporter::QMImporter;
+    QMStatus prepareImportFiles() override { return {}; }
+    QMResult<QList<QUrl>> importFileURLs() override { return QList<QUrl> { importURL() }; }
+    QMResult<std::optional<QString>> importFile(const QUrl&) override
+    {
+        started = true;
+        while (!isCancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return cancelledError();
+    }
+    std::atomic<bool> started = false;
+};
+
+class ImportMenu : public ImportFixture {
+protected:
+    void SetUp() override
+    {
+        ImportFixture::SetUp();
+        controller = std::make_unique<MainWindowController>(nullptr, &model->mainContext());
+        controller->showWindow();
+        settle();
+        menu = std::make_unique<QMXMenuImportJournal>();
+        menu->setMainWinControllerBlock([this] { return controller.get(); });
+    }
+    void TearDown() override
+    {
+        QMXMenuImportJournal::setJSONImporterFactory({});
+        menu.reset();
+        controller.reset();
+        ImportFixture::TearDown();
+    }
+    QWidget* attached() const { return platform::SheetPresenter::attachedSheet(controller->window()); }
+    platform::Alert* waitForAlert()
+    {
+        platform::Alert* alert = nullptr;
+        runUntil([&] { return (alert = qobject_cast<platform::Alert*>(attached())) != nullptr; });
+        return alert;
+    }
+    QStringList buttonTitles(platform::Alert* alert) const
+    {
+        QStringList titles;
+        for (QPushButton* button : alert->buttons())
+            titles.append(button->text());
+        return titles;
+    }
+
+    std::unique_ptr<MainWindowController> controller;
+    std::unique_ptr<QMXMenuImportJournal> menu;
+};
+
+TEST_F(ImportMenu, opening_twice_builds_the_five_items_once)
+{
+    EXPECT_TRUE(menu->actions().isEmpty());
+    emit menu->aboutToShow();
+    emit menu->aboutToShow();
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles, (QStringList { "JSON Zip File", "Classic File", "Classic App", "Plain Text File", "CSV File" }));
+}
+
+TEST_F(ImportMenu, the_format_items_open_the_import_panel_preset_to_their_format)
+{
+    menu->menuNeedsUpdate();
+    const struct {
+        int item;
+        QString filter;
+    } cases[] = { { 1, "(*.quillmark)" }, { 3, "(*.txt)" } };
+    for (const auto& c : cases) {
+        menu->actions().at(c.item)->trigger();
+        settle();
+        auto* panel = qobject_cast<QFileDialog*>(attached());
+        ASSERT_NE(panel, nullptr) << c.item;
+        EXPECT_EQ(panel->windowTitle(), QStringLiteral("Import Journal"));
+        EXPECT_TRUE(panel->nameFilters().first().endsWith(c.filter)) << c.item;
+        panel->reject();
+        settle();
+        EXPECT_EQ(attached(), nullptr);
+    }
+}
+
+TEST_F(ImportMenu, classic_app_without_a_legacy_application_offers_to_choose_the_journal)
+{
+    menu->menuNeedsUpdate();
+    menu->actions().at(2)->trigger();
+    settle();
+    auto* alert = qobject_cast<platform::Alert*>(attached());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Could not find the Quillmark Classic journal"));
+    EXPECT_EQ(buttonTitles(alert), (QStringList { "Choose Journal", "Cancel" }));
+    alert->buttons().first()->click();
+    settle();
+    auto* panel = qobject_cast<QFileDialog*>(attached());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Import Quillmark Classic Journal"));
+    EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
+    panel->reject();
+    settle();
+}
+
+TEST(ImportMenuTexts, csv_failures_name_the_row_and_column_and_other_errors_keep_their_text)
+{
+    const struct {
+        QMError error;
+        QString text;
+    } cases[] = {
+        { QMCSVDataFormatError(2, QStringLiteral("modifiedDate")),
+          QString::fromUtf8("Row 3 has a date in \u201CmodifiedDate\u201D that cannot be read.") },
+        { QMCSVFormatErrorMake(QMCSVFormatError::typeMismatch,
+                               { { QMCSVErrorEntryIndexKey, 0 }, { QMCSVErrorColumnKey, QStringLiteral("starred") } }),
+          QString::fromUtf8("Row 1 has a value in \u201Cstarred\u201D that cannot be read.") },
+        { QMCSVFormatErrorMake(QMCSVFormatError::duplicateColumn, { { QMCSVErrorColumnKey, QStringLiteral("text") } }),
+          QString::fromUtf8("The column \u201Ctext\u201D appears twice.") },
+        { QMCSVErrorMake(QMCSVError::journalCreationError), QStringLiteral("The file's name gives no journal name.") },
+        { QMError::withDescription(QStringLiteral("Other"), 7, QStringLiteral("Disk full")), QStringLiteral("Disk full") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QMXImportErrorText(c.error), c.text) << c.error.description().toStdString();
+}
+
+TEST(ImportMenuTexts, the_counts_and_buttons_follow_what_came_in)
+{
+    EXPECT_EQ(QMXMenuImportJournal::importedInformativeText(12, 0), QStringLiteral("12 entries"));
+    EXPECT_EQ(QMXMenuImportJournal::importedInformativeText(12, 3), QStringLiteral("12 entries, 3 media items"));
+    EXPECT_EQ(QMXMenuImportJournal::importedInformativeText(12000, 1),
+              QStringLiteral("%1 entries, 1 media items").arg(QLocale().toString(12000)));
+    EXPECT_EQ(QMXMenuImportJournal::importedButtonTitles({}), QStringList { "OK" });
+    EXPECT_EQ(QMXMenuImportJournal::importedButtonTitles({ "A" }), (QStringList { "Open Journal", "OK" }));
+    EXPECT_EQ(QMXMenuImportJournal::importedButtonTitles({ "A", "B", "C" }), (QStringList { "Open Journals", "OK" }));
+}
+
+TEST_F(ImportMenu, a_json_import_reports_its_entries_and_opens_the_journal)
+{
+    const QString path = writeFile(QStringLiteral("Travel.json"), twoEntryDocument);
+    menu->importJSONFromURL(QUrl::fromLocalFile(path));
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Journal Imported"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("2 entries"));
+    EXPECT_EQ(buttonTitles(alert), (QStringList { "Open Journal", "OK" }));
+    EXPECT_FALSE(menu->progressSheetController()->sheetOpen());
+    alert->buttons().first()->click();
+    settle();
+    const QSet<QMJournal*> shown = controller->selectedJournals();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ((*shown.begin())->name(), QStringLiteral("Travel"));
+}
+
+TEST_F(ImportMenu, the_csv_item_asks_for_a_csv_file_and_its_import_opens_the_new_journal)
+{
+    menu->menuNeedsUpdate();
+    menu->actions().at(4)->trigger();
+    settle();
+    auto* panel = qobject_cast<QFileDialog*>(attached());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), QStringLiteral("CSVImportOpenPanel"));
+    EXPECT_TRUE(panel->nameFilters().first().contains(QStringLiteral("*.csv"))) << panel->nameFilters().join(' ').toStdString();
+    panel->reject();
+    settle();
+
+    const QString path = writeFile(QStringLiteral("Harbour%20Days.csv"),
+                                   "date,text\n2021-03-04T05:06:07.089Z,Harbour walk\n2021-03-05T10:00:00.000Z,\"Back, home\"\n");
+    menu->importCSVFromURL(QUrl::fromLocalFile(path));
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Journal Imported"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("2 entries"));
+    alert->buttons().first()->click();
+    settle();
+    const QSet<QMJournal*> shown = controller->selectedJournals();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ((*shown.begin())->name(), QStringLiteral("Harbour Days"));
+}
+
+TEST_F(ImportMenu, a_csv_file_with_a_wrong_header_says_why)
+{
+    menu->importCSVFromURL(QUrl::fromLocalFile(writeFile(QStringLiteral("Wrong.csv"), "Date,Text\n2021-03-04T05:06:07.089Z,x\n")));
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Unable to import file"));
+    EXPECT_EQ(alert->informativeText(), QString::fromUtf8("The file has no \u201Cdate\u201D column in its first line."));
+    EXPECT_EQ(QMJournal::existingJournalWithName(QStringLiteral("Wrong"), model->mainContext()), nullptr);
+}
+
+TEST_F(ImportMenu, ok_next_to_open_leaves_the_window_as_it_was)
+{
+    menu->importJSONFromURL(QUrl::fromLocalFile(writeFile(QStringLiteral("Walks.json"), twoEntryDocument)));
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    alert->buttons().last()->click();
+    settle();
+    EXPECT_TRUE(controller->selectedJournals().isEmpty());
+    EXPECT_EQ(storedTexts().size(), 2);
+}
+
+TEST_F(ImportMenu, a_failed_json_import_says_why_instead_of_journal_imported)
+{
+    const QString path = writeFile(QStringLiteral("Broken.json"), R"({"metadata":{},"entries":[{"text": )");
+    menu->importJSONFromURL(QUrl::fromLocalFile(path));
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Unable to import file"));
+    EXPECT_FALSE(alert->informativeText().isEmpty());
+    EXPECT_EQ(QMJournal::existingJournalWithName(QStringLiteral("Broken"), model->mainContext()), nullptr);
+}
+
+TEST_F(ImportMenu, cancel_on_the_progress_sheet_stops_the_importer_and_reports_nothing)
+{
+    std::shared_ptr<WaitingImporter> importer;
+    QMXMenuImportJournal::setJSONImporterFactory([&](const QUrl& url) {
+        importer = std::make_shared<WaitingImporter>(url);
+        return importer;
+    });
+    menu->importJSONFromURL(QUrl::fromLocalFile(writeFile(QStringLiteral("Slow.json"), twoEntryDocument)));
+    ASSERT_TRUE(runUntil([&] { return importer && importer->started.load(); }));
+    auto* progress = qobject_cast<platform::ProgressSheet*>(attached());
+    ASSERT_NE(progress, nullptr);
+    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(importer->isCancelled());
+    // The run ends by itself; no alert follows a cancelled import.
+    ASSERT_TRUE(runUntil([&] { return importer.use_count() == 1; }));
+    settle();
+    EXPECT_EQ(attached(), nullptr);
+    EXPECT_TRUE(importer->error() && importer->error()->is(QMCocoaErrorDomain, QMImporter::cancelledErrorCode));
+}
+
+TEST_F(ImportMenu, a_chosen_folder_that_is_no_legacy_journal_ends_in_the_migrators_error)
+{
+    const QString missing = QDir(folder).filePath(QStringLiteral("Missing.quillmark"));
+    QMXMainWindowControllerImport::of(*controller).importFromQuillmarkClassicWithFileURL(QUrl::fromLocalFile(missing));
+    QMXDataMigrationSheetController* sheet = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (sheet = qobject_cast<QMXDataMigrationSheetController*>(attached())) != nullptr; }));
+    EXPECT_FALSE(sheet->passwordField()->isVisibleTo(sheet));
+    QTest::mouseClick(sheet->importButton(), Qt::LeftButton);
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->messageText().contains(QStringLiteral("Missing.quillmark"))) << alert->messageText().toStdString();
+    alert->buttons().first()->click();
+    settle();
+    EXPECT_TRUE(storedTexts().isEmpty());
+}
+
+TEST_F(ImportMenu, every_menu_bars_import_submenu_gets_the_five_items)
+{
+    QMXImportWiring::install([this] { return controller.get(); });
+    QMenuBar bar;
+    QMXMainMenu::populate(&bar);
+    QMenu* import = QMXMainMenu::importMenu(&bar);
+    ASSERT_NE(import, nullptr);
+    QStringList titles;
+    for (QAction* action : import->actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles, (QStringList { "JSON Zip File", "Classic File", "Classic App", "Plain Text File", "CSV File" }));
+    import->actions().at(3)->trigger();
+    settle();
+    auto* panel = qobject_cast<QFileDialog*>(attached());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->nameFilters().first(), QStringLiteral("Text Format (.txt) (*.txt)"));
+    panel->reject();
+    settle();
+    QMXMainMenu::setImportMenuBuilder({});
+}
+
+TEST_F(ImportMenu, open_journals_shows_the_names_that_still_match_and_nothing_when_none_does)
+{
+    QMJournal* home = QMJournal::insertInManagedObjectContext(&model->mainContext());
+    home->setName(QStringLiteral("Home"));
+    ASSERT_TRUE(model->mainContext().save().ok());
+    EXPECT_EQ(QMXMenuImportJournal::journalsNamed({ "Gone", "Home" }, *controller), QList<QMJournal*> { home });
+    EXPECT_TRUE(QMXMenuImportJournal::journalsNamed({ "Gone" }, *controller).isEmpty());
+}
+
+} // namespace

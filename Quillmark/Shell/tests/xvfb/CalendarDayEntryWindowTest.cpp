@@ -1,0 +1,165 @@
+// From the calendar to a new entry's window with real clicks: the toolbar's
+// switcher shows the calendar, a click on a day with entries puts that day's
+// entries in the detail column's day view, a click on an empty day offers
+// "New Entry" in the day page's header, and that makes an entry on the day
+// which opens in a window of its own.
+
+#include "Quillmark/Calendar/CalendarMonthViewCell.h"
+#include "Quillmark/Calendar/CalendarTableView.h"
+#include "Quillmark/Calendar/CalendarViewController.h"
+#include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
+#include "Quillmark/DayView/QMXDayViewController.h"
+#include "Quillmark/DayView/QMXDayViewSectionHeaderView.h"
+#include "Quillmark/DayView/QMXIndividualDayViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Shell/QMXJournalWindow.h"
+#include "Quillmark/Shell/QMXWindowWiring.h"
+#include "Quillmark/Toolbar/QMXMainToolbar.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
+
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace platform::uitest;
+using journalwindowtest::clickAt;
+using journalwindowtest::clickOn;
+
+TEST(CalendarDayEntryWindow, a_clicked_day_shows_its_entries_and_new_entry_opens_a_window_on_an_empty_day)
+{
+    QM_REQUIRE_XVFB();
+    journalwindowtest::SharedStore store;
+    QMJournal* journal = QMJournal::defaultJournalInContext(store.context());
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    // Two entries three days back; the day after has none. Neither is
+    // today, so the new entry is an all-day one at midday.
+    const QDate entryDay = QDate::currentDate().addDays(-3);
+    const QDate emptyDay = entryDay.addDays(1);
+    QList<QMEntry*> dayEntries;
+    for (const auto& [hour, text] : { std::pair { 8, "# Early train\nFog over the river." },
+                                      std::pair { 19, "# Supper\nSoup and a long talk." } }) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.context());
+        entry->setJournal(journal);
+        entry->setCreationDate(QDateTime(entryDay, QTime(hour, 0), local), local);
+        entry->setMarkdownText(QString::fromUtf8(text));
+        dayEntries.append(entry);
+    }
+    ASSERT_TRUE(store.context().save().ok());
+    QMXPrefs::s().setShowEntriesInDayView(true);
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    const QString lastPane = QMXPrefs::sharedPrefs().lastSelectedLeftPaneView();
+    QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(QStringLiteral("timeline"));
+
+    // The journal window is the manager's, so its entries open in windows
+    // of their own as in the application.
+    QMXWindowManager& manager = QMXWindowManager::shared();
+    QMXWindowWiring::install(manager);
+    manager.setReadiness({ [] { return true; }, [](std::function<void()> block) { block(); } });
+    auto* journalWindow = dynamic_cast<QMXJournalWindow*>(manager.addMainWindowController());
+    ASSERT_TRUE(journalWindow);
+    MainWindowController& controller = *journalWindow->controller();
+    controller.window()->setGeometry(0, 0, 1180, 760);
+    controller.showWindow();
+    ASSERT_TRUE(showAndActivate(controller.window()));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    QMXJournalContentsViewController* contents = root->journalContents();
+
+    QToolButton* calendarSegment = nullptr;
+    for (QToolButton* button : controller.window()->findChildren<QToolButton*>()) {
+        if (button->objectName() == QMXTimelineModeImageName(QMXTimelineMode::calendar) && button->isVisible())
+            calendarSegment = button;
+    }
+    ASSERT_TRUE(calendarSegment) << "no calendar segment in the toolbar";
+    ASSERT_TRUE(clickOn(calendarSegment));
+    ASSERT_TRUE(waitUntil([&] { return contents->activeWorkPaneTag() == WorkPaneViewController::calendar; }));
+    auto* pane = qobject_cast<CalendarViewController*>(contents->activeViewController());
+    ASSERT_TRUE(pane);
+    CalendarTableView* table = pane->tableView();
+    ASSERT_TRUE(waitUntil([&] { return !table->isScrollAnimating() && table->viewAtRow(int(pane->dataSource()->rowForCurrentMonth())); }));
+
+    // A real click in the day's square of its month.
+    const auto clickDay = [&](const QDate& day) -> bool {
+        table->scrollToRow(int(pane->dataSource()->rowForDate(day)), false);
+        QCoreApplication::processEvents();
+        auto* month = qobject_cast<CalendarMonthViewCell*>(
+            table->viewAtRow(int(pane->dataSource()->calendarRowForDate(day))));
+        if (!month || !month->monthMatrix()->cellForDate(day))
+            return false;
+        CalendarMonthMatrix* grid = month->monthMatrix();
+        return clickAt(grid->mapToGlobal(grid->frameOfCell(*grid->cellForDate(day)).center().toPoint()));
+    };
+    const auto selection = QMFilteredEntriesSelection::selectionForFilter(*controller.filter());
+    ASSERT_TRUE(selection);
+    QMXDetailAreaViewController* detail = root->detailController();
+    QMXIndividualDayViewController* page = detail->dayViewController()->individualDayVC();
+
+    ASSERT_TRUE(clickDay(entryDay));
+    ASSERT_TRUE(waitUntil([&] {
+        return selection->dayViewDate() && selection->dayViewDate()->dateInLocalTimeZone().date() == entryDay;
+    })) << "the clicked day is not the window's day";
+    ASSERT_TRUE(waitUntil([&] {
+        return detail->displayMode() == QMXDetailAreaDay && page->daySummary() && page->daySummary()->entries.size() == 2;
+    }, 10000)) << "the day view does not show the day's two entries";
+    EXPECT_EQ(page->daySummary()->entries, dayEntries);
+    EXPECT_EQ(page->sectionHeader()->label()->text(), QStringLiteral("2 Entries"));
+    EXPECT_TRUE(page->sectionHeader()->newEntryLabel()->isHidden()) << "a day with entries offers its list instead";
+
+    ASSERT_TRUE(clickDay(emptyDay));
+    ASSERT_TRUE(waitUntil([&] {
+        return page->date() && page->date()->toTimeZone(local).date() == emptyDay && page->daySummary()
+            && page->daySummary()->entries.isEmpty() && page->sectionHeader()->newEntryLabel()->isVisible();
+    }, 10000)) << "the empty day offers no New Entry";
+    EXPECT_EQ(page->sectionHeader()->newEntryLabel()->text(), QStringLiteral("New Entry"));
+    const QList<QMXManagedEntryWindow*> before = manager.entryWindowControllers();
+    const int deliveredBefore = page->deliveredSummaryCount();
+    ASSERT_TRUE(clickOn(page->sectionHeader()->newEntryLabel()));
+    QMXManagedEntryWindow* opened = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QMXManagedEntryWindow* window : manager.entryWindowControllers())
+            if (!before.contains(window) && window->window() && window->window()->isVisible())
+                opened = window;
+        return opened != nullptr;
+    })) << "New Entry opened no entry window";
+    QMEntry* made = opened->entry();
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(dayEntries.contains(made));
+    EXPECT_EQ(made->journal(), journal);
+    EXPECT_EQ(made->isAllDay().value_or(false), true) << "a day other than today gets an all-day entry";
+    EXPECT_EQ(made->creationDate().toTimeZone(local), QDateTime(emptyDay, QTime(12, 0), local))
+        << made->creationDate().toString(Qt::ISODate).toStdString();
+
+    // The page rebuilds for the entry now on its day; the store goes only
+    // after that build, which reads it from the builder's queue.
+    EXPECT_TRUE(waitUntil([&] { return page->deliveredSummaryCount() > deliveredBefore; }, 10000))
+        << "the day page did not rebuild for its new entry";
+
+    controller.setSaveDefaultsOnClose(false);
+    manager.removeAllControllers();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A day build already running reads the store from its own queue
+    // through the main queue; serve it for a moment before the store goes.
+    QDeadlineTimer grace(1500);
+    while (!grace.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        platform::DispatchQueue::drainMainQueue();
+    }
+    QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(lastPane);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The template gallery: a sheet over the Preferences window offering the
+// suggested templates of catalogue version 1 as cards, one row per
+// category. It shows what the store holds, refreshes the catalogue from the
+// content service and shows the result when that succeeds.
+//
+// A clicked card opens the template editor on a user-owned copy of its
+// template; the editor's Save saves the opener's context and closes the
+// gallery (1), its Cancel rolls the context back and keeps the gallery open.
+// Everything happens in the context the opener hands over.
+//
+// Main thread only.
+
+#include "Quillmark/Templates/QMXSuggestedTemplateContainerView.h"
+#include "Quillmark/Templates/QMXTemplateGalleryDataSource.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/Sheet.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class QMSuggestedTemplateService;
+class QMXTemplateEditorWindowController;
+
+class QMXTemplateGalleryWindowController : public QObject, public QMXSuggestedTemplateContainerViewDelegate {
+    Q_OBJECT
+public:
+    using ServiceFactory = std::function<std::shared_ptr<QMSuggestedTemplateService>()>;
+
+    explicit QMXTemplateGalleryWindowController(platform::ManagedObjectContext& context, QObject* parent = nullptr);
+    ~QMXTemplateGalleryWindowController() override;
+
+    // Tests hand over a service on their own content server.
+    void setServiceFactory(ServiceFactory factory) { m_serviceFactory = std::move(factory); }
+
+    // The sheet, made on first use (then windowDidLoad).
+    platform::Sheet* window();
+    bool beginSheet(QWidget* parentWindow, platform::SheetCompletion completion);
+
+    platform::ManagedObjectContext& context() const { return *m_context; }
+    QMXTemplateGalleryTableView* galleryTableView() const { return m_galleryTableView; }
+    QMXTemplateGalleryDataSource& galleryDataSource() { return m_galleryDataSource; }
+    QPushButton* closeButton() const { return m_closeButton; }
+    // The editor sheet open over the gallery, if any.
+    QMXTemplateEditorWindowController* editorController() const { return m_editor.get(); }
+
+    void closeButtonClicked();
+    void templateWasClicked(QMTemplate* aTemplate) override;
+    // Shows the stored version-1 categories, reloading the table only when
+    // the list of category objects changed.
+    void reloadCategories();
+
+private:
+    platform::Sheet* loadWindow();
+    void windowDidLoad();
+    void editorDidEnd(platform::ModalResponse response);
+
+    platform::ManagedObjectContext* m_context;
+    QMXTemplateGalleryDataSource m_galleryDataSource;
+    ServiceFactory m_serviceFactory;
+    QPointer<platform::Sheet> m_window;
+    QMXTemplateGalleryTableView* m_galleryTableView = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    std::unique_ptr<QMXTemplateEditorWindowController> m_editor;
+};

@@ -1,0 +1,321 @@
+#include "Quillmark/Timeline/QMXTimeLineEntryView.h"
+
+#include "Quillmark/Timeline/QMXAttributedTextPainter.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
+
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Appearance/QMFont.h"
+#include "QMCore/Appearance/QMPaletteColors.h"
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Entries/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Import/QMEntryMetadataFormatter.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Preview/QMEntryPreviewGenerator.h"
+
+#include "platform/text/TextValues.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+platform::TextAttributes excerptAttributes()
+{
+    platform::ParagraphStyle style;
+    style.minimumLineHeight = 18;
+    style.maximumLineHeight = 20;
+    style.allowsDefaultTighteningForTruncation = false;
+    return { { platform::AttributeName::font, QVariant::fromValue(systemFontOfSize(13)) },
+             { platform::AttributeName::paragraphStyle, QVariant::fromValue(style) } };
+}
+
+// One generator per automatic-header setting: making one sets up a stylist.
+QMEntryPreviewGenerator& previewGenerator(bool automaticHeaders)
+{
+    static std::unique_ptr<QMEntryPreviewGenerator> generators[2];
+    std::unique_ptr<QMEntryPreviewGenerator>& generator = generators[automaticHeaders ? 1 : 0];
+    if (!generator) {
+        generator = std::make_unique<QMEntryPreviewGenerator>();
+        generator->setRichTextAttributes(excerptAttributes());
+        generator->setMaximumPreviewLength(QMXTimeLineEntryView::maximumPreviewLength);
+        generator->setUsesAutomaticHeaders(automaticHeaders);
+        // Cells paint text without attachments: list markers as characters.
+        generator->setUsesImagesForListItems(false);
+    }
+    return *generator;
+}
+
+// Formatters by component set and relative-date switch, made once.
+QMEntryMetadataFormatter& metadataFormatter(QMEntryMetadataComponents components, bool relative)
+{
+    static std::map<std::pair<QMEntryMetadataComponents, bool>, std::unique_ptr<QMEntryMetadataFormatter>> formatters;
+    auto& formatter = formatters[{ components, relative }];
+    if (!formatter) {
+        formatter = std::make_unique<QMEntryMetadataFormatter>(components);
+        formatter->setTextColor(QMXTimelineColorNamed(QStringLiteral("MetadataText")));
+        formatter->setLimitTags(false);
+        formatter->setShowDateAsRelative(relative);
+    }
+    return *formatter;
+}
+
+QFont metadataFont()
+{
+    return systemFontOfSize(11);
+}
+
+platform::AttributedString withoutForegroundColor(const platform::AttributedString& text)
+{
+    platform::MutableAttributedString stripped(text);
+    stripped.removeAttribute(platform::AttributeName::foregroundColor, platform::TextRange(0, text.length()));
+    return stripped;
+}
+
+QString positionalDuration(double seconds)
+{
+    const qint64 total = qint64(seconds + 0.5);
+    const qint64 hours = total / 3600;
+    const qint64 minutes = (total / 60) % 60;
+    const qint64 secs = total % 60;
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(secs, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(secs, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString QMXTimeLineEntryView::dayOfWeekFromDate(const QDateTime& date, const QTimeZone& zone)
+{
+    const QDateTime local = zone.isValid() ? date.toTimeZone(zone) : date.toLocalTime();
+    return QLocale().toString(local.date(), QStringLiteral("ddd")).toUpper();
+}
+
+bool QMXTimeLineEntryView::shouldUseShortHeightForEntry(QMEntry& entry, qsizetype length)
+{
+    return entry.photos().isEmpty() && entry.videos().isEmpty() && !entry.markdownText().contains(u'\n')
+        && length <= 80;
+}
+
+void QMXTimeLineEntryView::discardCachedDataForEntry(QMEntry& entry, QMEntryPreviewCache* cache)
+{
+    QMEntryPreviewGenerator::discardCachedPreviewsForEntry(entry, cache);
+}
+
+void QMXTimeLineEntryView::displayEntry(QMEntry* entry)
+{
+    // A deleted entry that was saved has left its context.
+    if (!entry || entry->isDeleted() || !entry->managedObjectContext()) {
+        m_entry = nullptr;
+        return;
+    }
+    m_entry = entry;
+
+    QMEntryPreviewGenerator& generator = previewGenerator(QMXPrefs::sharedPrefs().autoBoldFirstLine());
+    generator.setPreviewCache(entryTextCache);
+    m_originalText = generator.richTextPreviewForEntry(*entry);
+    generator.setPreviewCache(nullptr);
+    m_colorStrippedText = withoutForegroundColor(m_originalText);
+
+    updateMetadataLabel(*entry);
+
+    const QDateTime date = entry->creationDate();
+    if (!date.isValid()) {
+        m_dayOfWeekText.clear();
+        m_dayOfMonthText.clear();
+    } else {
+        const QTimeZone zone = entry->timeZone();
+        const QDateTime local = zone.isValid() ? date.toTimeZone(zone) : date.toLocalTime();
+        m_dayOfWeekText = dayOfWeekFromDate(date, zone);
+        m_dayOfMonthText = QString::asprintf("%02lu", static_cast<unsigned long>(local.date().day()));
+    }
+
+    updatePhotoContainerWithEntry(*entry);
+    m_concealed = !QMConcealedJournalsManager::shared().shouldRevealEntry(entry);
+    m_contentHeight = shouldUseShortHeightForEntry(*entry, m_originalText.length()) ? shortContentHeight
+                                                                                     : tallContentHeight;
+    if (m_concealed)
+        m_contentHeight -= concealedHeightReduction;
+}
+
+void QMXTimeLineEntryView::updateMetadataLabel(QMEntry& entry)
+{
+    m_pinned = entry.isPinnedValue();
+    m_starred = entry.starredValue();
+    QMJournal* journal = entry.journal();
+    QMEntryMetadataComponents components = journal && journal->sortModeValue() == JournalSortMode::editDate
+        ? QMEntryMetadataComponentTags | QMEntryMetadataComponentTime
+        : QMEntryMetadataComponentTags | QMEntryMetadataComponentTime | QMEntryMetadataComponentPlaceName
+            | QMEntryMetadataComponentLocality | QMEntryMetadataComponentWeather;
+    if (displayJournalInMetadata)
+        components |= QMEntryMetadataComponentJournal;
+    // Pinned entries stand out of date order: their line carries the date.
+    if (m_pinned)
+        components |= QMEntryMetadataComponentDate;
+    m_metadataText = metadataFormatter(components, showTimeSinceLastEdit).metadataString(entry, metadataFont());
+    m_concealMetadataText = journal && journal->concealValue()
+        ? metadataFormatter(QMEntryMetadataComponentTime, false).metadataString(entry, metadataFont())
+        : platform::AttributedString();
+}
+
+void QMXTimeLineEntryView::updatePhotoContainerWithEntry(QMEntry& entry)
+{
+    m_media = Media();
+    const int photos = int(entry.photos().size());
+    const int videos = int(entry.videos().size());
+    const QSet<QMAudio*> audios = entry.audios();
+    const int pdfs = int(entry.pdfAttachments().size());
+    const bool checklist = entry.hasChecklist();
+    m_hasVisualMedia = photos + videos > 0;
+    const int attachments = photos + videos + int(audios.size()) + pdfs;
+    if (attachments == 0 && !checklist)
+        return;
+    m_media.shown = true;
+    if (attachments == 1 && (photos == 1 || pdfs == 1) && !checklist) {
+        m_media.bare = true;
+        m_media.bareIsPDF = pdfs == 1;
+        return;
+    }
+    m_media.photos = photos;
+    m_media.videos = videos;
+    m_media.audios = int(audios.size());
+    double seconds = 0;
+    for (QMAudio* audio : audios)
+        seconds += audio->durationValue();
+    if (seconds > 0)
+        m_media.audioDuration = positionalDuration(seconds);
+    m_media.pdfs = pdfs;
+    m_media.checklist = checklist;
+    if (checklist) {
+        const qint64 done = entry.checklistCompletedItemsValue();
+        const qint64 total = entry.checklistTotalItemsValue();
+        m_media.checklistText = QString::asprintf("%d/%d", int(done), int(total));
+        m_media.checklistDone = done == total;
+    }
+    m_media.visualBackdrop = photos > 0 || videos > 0 || pdfs > 0;
+}
+
+QColor QMXTimeLineEntryView::counterColor(bool emphasized) const
+{
+    if (emphasized || m_hasVisualMedia)
+        return Qt::white;
+    return qmi_charcoal();
+}
+
+QRectF QMXTimeLineEntryView::dateColumnRect(const QRectF& bounds)
+{
+    return QRectF(bounds.x() + 8, bounds.y() + 10, 44, 44);
+}
+
+void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const QPalette& palette,
+                                bool emphasized) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor textColor = emphasized ? QColor(Qt::white) : palette.color(QPalette::Text);
+    const QColor secondary = emphasized ? QColor(Qt::white) : QMXTimelineColorNamed(QStringLiteral("TimelineSecondaryText"));
+
+    // Date column.
+    if (displayDay) {
+        const QRectF column = dateColumnRect(bounds);
+        QFont weekday = systemFontOfSize(10);
+        weekday.setWeight(QFont::DemiBold);
+        painter.setFont(weekday);
+        painter.setPen(secondary);
+        painter.drawText(QRectF(column.x(), column.y(), column.width(), 14), Qt::AlignHCenter | Qt::AlignTop,
+                         m_dayOfWeekText);
+        QFont day = systemFontOfSize(22);
+        day.setWeight(QFont::Medium);
+        painter.setFont(day);
+        painter.setPen(textColor);
+        painter.drawText(QRectF(column.x(), column.y() + 12, column.width(), 30), Qt::AlignHCenter | Qt::AlignTop,
+                         m_dayOfMonthText);
+    }
+
+    // Media block at the right.
+    const double mediaSide = 60;
+    double right = bounds.right() - 12;
+    if (m_media.shown) {
+        const QRectF block(right - mediaSide, bounds.y() + (bounds.height() - mediaSide) / 2, mediaSide, mediaSide);
+        QPainterPath rounded;
+        rounded.addRoundedRect(block, 10, 10);
+        QColor backdrop = m_media.visualBackdrop ? QColor(0, 0, 0) : qmi_charcoal();
+        backdrop.setAlphaF(m_media.visualBackdrop ? 0.35f : 0.05f);
+        if (m_media.bare)
+            backdrop = m_media.bareIsPDF ? QColor(0xE8, 0x4E, 0x3C) : QColor(0xA9, 0xB4, 0xBA);
+        painter.fillPath(rounded, backdrop);
+        QStringList counters;
+        if (m_media.bare && m_media.bareIsPDF)
+            counters << QStringLiteral("PDF");
+        if (m_media.photos > 0)
+            counters << QStringLiteral("▣ %1").arg(m_media.photos);
+        if (m_media.videos > 0)
+            counters << QStringLiteral("▶ %1").arg(m_media.videos);
+        if (m_media.audios > 0)
+            counters << (m_media.audioDuration.isEmpty() ? QStringLiteral("♪") : QStringLiteral("♪ %1").arg(m_media.audioDuration));
+        if (m_media.pdfs > 0)
+            counters << QStringLiteral("PDF %1").arg(m_media.pdfs);
+        if (m_media.checklist)
+            counters << (m_media.checklistDone ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + m_media.checklistText;
+        painter.setFont(systemFontOfSize(10));
+        painter.setPen(m_media.bare ? QColor(Qt::white) : counterColor(emphasized));
+        painter.drawText(block.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, counters.join(u'\n'));
+        right = block.left() - 10;
+    }
+
+    // Excerpt and metadata line, centred in the row.
+    const double left = bounds.x() + 60;
+    const double top = bounds.y() + std::max(2.0, (bounds.height() - m_contentHeight) / 2);
+    const double width = std::max(0.0, right - left);
+    const double metadataHeight = 16;
+    if (!m_concealed) {
+        QMXAttributedTextStyle excerpt;
+        excerpt.font = systemFontOfSize(13);
+        excerpt.color = textColor;
+        if (emphasized)
+            excerpt.overrideColor = Qt::white;
+        excerpt.minimumLineHeight = 18;
+        excerpt.maximumLines = m_contentHeight == shortContentHeight ? 1 : 3;
+        const double marks = (m_pinned ? 16 : 0) + (m_starred ? 16 : 0);
+        QMXDrawAttributedText(painter, m_colorStrippedText,
+                              QRectF(left, top, std::max(0.0, width - marks), m_contentHeight - metadataHeight - 2),
+                              excerpt);
+        // Marks at the end of the first line.
+        double x = left + width - 12;
+        painter.setFont(systemFontOfSize(12));
+        if (m_starred) {
+            painter.setPen(emphasized ? QColor(Qt::white) : QColor(0xF5, 0xA6, 0x23));
+            painter.drawText(QRectF(x - 2, top, 14, 18), Qt::AlignCenter, QStringLiteral("★"));
+            x -= 16;
+        }
+        if (m_pinned) {
+            painter.setPen(emphasized ? QColor(Qt::white) : secondary);
+            painter.drawText(QRectF(x - 2, top, 14, 18), Qt::AlignCenter, QStringLiteral("⚲"));
+        }
+        QMXAttributedTextStyle metadata;
+        metadata.font = metadataFont();
+        metadata.color = QMXTimelineColorNamed(QStringLiteral("MetadataText"));
+        if (emphasized)
+            metadata.overrideColor = Qt::white;
+        QMXDrawAttributedText(painter, m_metadataText,
+                              QRectF(left, top + m_contentHeight - metadataHeight, width, metadataHeight), metadata);
+    } else {
+        painter.fillRect(bounds.adjusted(56, 4, -4, -4), QMXTimelineColorNamed(QStringLiteral("TimelineConcealBackground")));
+        painter.setFont(systemFontOfSize(12));
+        painter.setPen(secondary);
+        painter.drawText(QRectF(left, top, width, 20), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("🔒"));
+        QMXAttributedTextStyle metadata;
+        metadata.font = metadataFont();
+        metadata.color = secondary;
+        QMXDrawAttributedText(painter, m_concealMetadataText, QRectF(left + 20, top + 2, width - 20, metadataHeight),
+                              metadata);
+    }
+    painter.restore();
+}

@@ -1,0 +1,42 @@
+#include "Quillmark/Timeline/QMXTimeLineRowView.h"
+
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+
+#include "QMCore/Appearance/QMColor.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+
+#include <QPainter>
+#include <QPalette>
+
+void QMXTimeLineRowView::setTimelineController(QMXTimeLineViewController* controller)
+{
+    m_timelineController = controller;
+}
+
+std::optional<QColor> QMXTimeLineRowView::selectionFill(const Appearance& appearance, const QColor& journalColor)
+{
+    if (!appearance.selected)
+        return std::nullopt;
+    if (appearance.emphasized)
+        return journalColor;
+    if (!appearance.dark && !appearance.highContrast)
+        return RGBHex(0xF4F4F4);
+    if (appearance.highContrast)
+        return std::nullopt;
+    QColor white(Qt::white);
+    white.setAlphaF(0.12f);
+    return white;
+}
+
+void QMXTimeLineRowView::drawSelectionInRect(QPainter& painter, const QRectF& rect, const Appearance& appearance,
+                                             const QPalette& palette) const
+{
+    QColor journalColor = palette.color(QPalette::Highlight);
+    if (m_rowEntry && m_rowEntry->journal())
+        journalColor = m_rowEntry->journal()->color();
+    if (const auto fill = selectionFill(appearance, journalColor))
+        painter.fillRect(rect, *fill);
+    else if (appearance.selected)
+        painter.fillRect(rect, palette.color(QPalette::Highlight));
+}

@@ -1,0 +1,420 @@
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+
+#include "Quillmark/Timeline/QMXTimelineContextMenu.h"
+#include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
+#include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
+
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Entries/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QMXTimeLineViewController::QMXTimeLineViewController(QObject* parent) : WorkPaneViewController(parent) { }
+
+QMXTimeLineViewController::~QMXTimeLineViewController()
+{
+    m_observers.clear();
+}
+
+QMXTimeLineViewController* QMXTimeLineViewController::controllerWithFilter(const QMXFilter& filter, QObject* parent)
+{
+    auto* controller = new QMXTimeLineViewController(parent);
+    controller->setFilter(filter);
+    return controller;
+}
+
+void QMXTimeLineViewController::setFilter(const QMXFilter& filter)
+{
+    WorkPaneViewController::setFilter(filter);
+    if (isViewLoaded())
+        makeModel();
+}
+
+std::shared_ptr<QMXWorkPaneSelection> QMXTimeLineViewController::selection() const
+{
+    return QMXWorkPaneSelection::selectionForFilter(filter().get());
+}
+
+InteractionTableView* QMXTimeLineViewController::table()
+{
+    view();
+    return m_table;
+}
+
+QWidget* QMXTimeLineViewController::initialFirstResponder()
+{
+    return table();
+}
+
+QWidget* QMXTimeLineViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("QMXTimeLine"));
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_table = new InteractionTableView(root);
+    m_table->setObjectName(QStringLiteral("timelineTable"));
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setMouseTracking(true);
+    m_table->setDragEnabled(true);
+    m_table->setAcceptDrops(false);
+    m_table->setDragDropMode(QAbstractItemView::DragOnly);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setAnimateScrolling(true);
+    m_table->setInteractionDelegate(this);
+    m_table->viewport()->installEventFilter(this);
+    layout->addWidget(m_table, 1);
+    m_emptyTimelineView = new QLabel(QStringLiteral("No Entries"), root);
+    m_emptyTimelineView->setAlignment(Qt::AlignCenter);
+    m_emptyTimelineView->setObjectName(QStringLiteral("emptyTimelineView"));
+    m_emptyTimelineView->hide();
+    layout->addWidget(m_emptyTimelineView, 1);
+    return root;
+}
+
+void QMXTimeLineViewController::viewDidLoad()
+{
+    m_delegate = new QMXTimelineItemDelegate(&m_entryTextCache, this);
+    m_delegate->setCellOptionsProvider([this] {
+        QMXTimelineItemDelegate::CellOptions options;
+        const auto& criteria = filter() ? filter()->criteria() : nullptr;
+        if (!criteria)
+            return options;
+        const bool trash = criteria->isTrashJournalSelected();
+        const auto journals = criteria->journals();
+        options.displayJournalInMetadata = !journals || journals->size() != 1 || trash;
+        options.showTimeSinceLastEdit = criteria->sortBy() == 1;
+        options.allowsUserInteraction = !trash;
+        return options;
+    });
+    m_table->setItemDelegate(m_delegate);
+    makeModel();
+    QMXInstallTimelineContextMenu(*this);
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    // Both settings change how every cell looks.
+    m_observers.push_back(center.addObserver(QMPrefsPropertyDidChangeNotification, nullptr, {},
+        [this](const platform::Notification& notification) {
+            const QString property = notification.userInfo.value(QMPrefsChangedPropertyKey).toString();
+            if (property == QLatin1String("autoBoldFirstLine") || property == QLatin1String("showTimezone"))
+                QMetaObject::invokeMethod(this, [this] { emptyCachesAndReload(); }, Qt::QueuedConnection);
+        }));
+    m_observers.push_back(center.addObserver(revealedEntriesUpdated, nullptr, {},
+        [this](const platform::Notification&) {
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_delegate)
+                    m_delegate->discardAllCells();
+                if (m_table)
+                    m_table->viewport()->update();
+            }, Qt::QueuedConnection);
+        }));
+}
+
+void QMXTimeLineViewController::makeModel()
+{
+    if (!m_table)
+        return;
+    QMXTimelineModel* old = m_model;
+    m_model = filter() ? new QMXTimelineModel(filter(), this) : nullptr;
+    m_table->setModel(m_model);
+    delete old;
+    if (!m_model)
+        return;
+    connect(m_model, &QMXTimelineModel::entryContentChanged, m_delegate, &QMXTimelineItemDelegate::entryChanged);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { tableViewSelectionDidChange(); });
+    displayPlaceholderIfNeeded();
+}
+
+void QMXTimeLineViewController::emptyCachesAndReload()
+{
+    m_entryTextCache.clear();
+    if (m_delegate)
+        m_delegate->discardAllCells();
+    reloadDataAndScrollToTop();
+}
+
+void QMXTimeLineViewController::viewWillAppear()
+{
+    reloadDataAndScrollToTop();
+    const double offset = QMXPrefs::sharedPrefs().timelineScrollPosition();
+    if (offset != 0 && m_table) {
+        m_table->doItemsLayout();
+        m_table->verticalScrollBar()->setValue(int(offset));
+    }
+    displayPlaceholderIfNeeded();
+}
+
+void QMXTimeLineViewController::viewWillDisappear()
+{
+    QMXPrefs::sharedPrefs().setTimelineScrollPosition(m_table ? m_table->verticalScrollBar()->value() : 0);
+    storeOpenEntryIDs();
+}
+
+void QMXTimeLineViewController::storeOpenEntryIDs()
+{
+    QVariantList ids;
+    for (QMEntry* entry : currentlySelectedEntriesInTable())
+        ids.append(entry->uuid());
+    QMXPrefs::sharedPrefs().setOpenEntryIDs(ids);
+}
+
+void QMXTimeLineViewController::didBecomeActiveWorkPane(QMXWorkPaneHost* host)
+{
+    WorkPaneViewController::didBecomeActiveWorkPane(host);
+    queueSyncSelection();
+}
+
+void QMXTimeLineViewController::didBecomeSecondaryWorkPane(QMXWorkPaneHost*)
+{
+    syncSelectionWithSelectionInFilter();
+}
+
+void QMXTimeLineViewController::workPaneReselected(QMXWorkPaneHost*)
+{
+    if (table())
+        m_table->scrollToClipviewOriginY(0);
+}
+
+void QMXTimeLineViewController::setContentInsets(const QMarginsF& insets)
+{
+    WorkPaneViewController::setContentInsets(insets);
+    // Only the top inset applies: what the window lays over the pane.
+    if (QWidget* root = view())
+        root->layout()->setContentsMargins(0, int(insets.top()), 0, 0);
+}
+
+void QMXTimeLineViewController::reloadDataAndScrollToTop()
+{
+    if (!m_model)
+        return;
+    m_doNotChangeSelection = true;
+    m_model->reload();
+    m_doNotChangeSelection = false;
+    m_table->verticalScrollBar()->setValue(0);
+}
+
+void QMXTimeLineViewController::displayPlaceholderIfNeeded()
+{
+    if (!m_table || !m_emptyTimelineView)
+        return;
+    const bool empty = !m_model || m_model->rowCount() == 0;
+    m_emptyTimelineView->setVisible(empty);
+    m_table->setVisible(!empty);
+}
+
+QList<QMEntry*> QMXTimeLineViewController::currentlySelectedEntriesInTable() const
+{
+    QList<QMEntry*> entries;
+    if (!m_table || !m_model || !m_table->selectionModel())
+        return entries;
+    QModelIndexList rows = m_table->selectionModel()->selectedIndexes();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& index : rows) {
+        if (QMEntry* entry = m_model->entryAtRow(index.row()))
+            entries.append(entry);
+    }
+    return entries;
+}
+
+void QMXTimeLineViewController::tableViewSelectionDidChange()
+{
+    if (m_doNotChangeSelection)
+        return;
+    m_doNotChangeSelection = true;
+    if (const auto current = selection())
+        current->selectEntries(currentlySelectedEntriesInTable());
+    storeOpenEntryIDs();
+    m_doNotChangeSelection = false;
+}
+
+void QMXTimeLineViewController::selectionStateHasChanged()
+{
+    if (m_doNotChangeSelection)
+        return;
+    queueSyncSelection();
+}
+
+void QMXTimeLineViewController::queueSyncSelection()
+{
+    if (m_syncQueued)
+        return;
+    m_syncQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_syncQueued = false;
+        syncSelectionWithSelectionInFilter();
+    });
+}
+
+void QMXTimeLineViewController::syncSelectionWithSelectionInFilter()
+{
+    if (m_doNotChangeSelection || !m_model || !m_table)
+        return;
+    const auto current = selection();
+    if (!current)
+        return;
+    m_doNotChangeSelection = true;
+    QItemSelection rows;
+    int lowest = -1;
+    for (QMEntry* entry : current->selected()) {
+        const int row = m_model->rowOfEntry(entry);
+        if (row < 0 || m_model->isHeaderRow(row))
+            continue;
+        rows.select(m_model->index(row), m_model->index(row));
+        lowest = std::max(lowest, row);
+    }
+    m_table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    if (lowest >= 0) {
+        m_table->selectionModel()->setCurrentIndex(m_model->index(lowest), QItemSelectionModel::NoUpdate);
+        m_table->scrollRowToVisible(lowest);
+    }
+    m_doNotChangeSelection = false;
+}
+
+void QMXTimeLineViewController::filteredResultsProcessedCriteriaChangesNotification(const platform::Notification&)
+{
+    const auto& criteria = filter() ? filter()->criteria() : nullptr;
+    if (criteria && criteria->isTrashJournalSelected())
+        criteria->setSortBy(2);
+    if (m_delegate)
+        m_delegate->discardAllCells();
+    reloadDataAndScrollToTop();
+    displayPlaceholderIfNeeded();
+    queueSyncSelection();
+}
+
+void QMXTimeLineViewController::filteredResultsHaveChangesNotification(const platform::Notification& notification)
+{
+    const auto changes = notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
+                             .value<QList<QMFetchedResultsChange>>();
+    if (changes.isEmpty() || !m_model)
+        return;
+    // Rows that move keep their selection; the filter's selection already
+    // knows about the entries, so none of this is reported back.
+    m_doNotChangeSelection = true;
+    m_model->applyChanges(changes);
+    m_doNotChangeSelection = false;
+    displayPlaceholderIfNeeded();
+}
+
+void QMXTimeLineViewController::handleScrollToEntry(QMEntry* entry)
+{
+    if (!m_model || !m_table)
+        return;
+    const int row = m_model->rowOfEntry(entry);
+    if (row < 0)
+        return;
+    m_table->doItemsLayout();
+    const QRect rect = m_table->visualRect(m_model->index(row));
+    const int top = rect.top() + m_table->verticalScrollBar()->value();
+    m_table->scrollToClipviewOriginY(top - m_table->viewport()->height() / 2);
+}
+
+void QMXTimeLineViewController::groupViewClicked(int row)
+{
+    if (!m_model || !m_model->isHeaderRow(row))
+        return;
+    QItemSelection rows;
+    int last = row;
+    for (int next = row + 1; next < m_model->rowCount() && !m_model->isHeaderRow(next); ++next)
+        last = next;
+    if (last > row)
+        rows.select(m_model->index(row + 1), m_model->index(last));
+    m_table->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect);
+    m_table->setFocus(Qt::MouseFocusReason);
+}
+
+int QMXTimeLineViewController::willHoverDaySummaryWithEntry(QMEntry* entry)
+{
+    if (!entry || !filter())
+        return 0;
+    const auto section = filter()->sectionForDate(entry->creationDate());
+    if (!section)
+        return 0;
+    const qint64 day = entry->gregorianDayValue();
+    int count = 0;
+    for (platform::ManagedObject* object : section->objects()) {
+        auto* other = dynamic_cast<QMEntry*>(object);
+        if (other && other->gregorianDayValue() == day)
+            ++count;
+    }
+    return count;
+}
+
+void QMXTimeLineViewController::timelineEntryViewCalendarDateClicked(QMEntry* entry)
+{
+    const auto current = selection();
+    if (entry && current)
+        current->setDayViewDate(entry->creationDate());
+}
+
+bool QMXTimeLineViewController::interactionTableViewDidClickRowAtIndex(InteractionTableView& table, int row)
+{
+    if (table.lastClickModifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+        return true;
+    if (m_model && m_model->entryAtRow(row) && m_displayEntryPane)
+        QTimer::singleShot(0, this, [this] {
+            if (m_displayEntryPane)
+                m_displayEntryPane(true);
+        });
+    return true;
+}
+
+bool QMXTimeLineViewController::interactionTableViewDidDoubleClickRowAtIndex(InteractionTableView&, int row)
+{
+    QMEntry* entry = m_model ? m_model->entryAtRow(row) : nullptr;
+    if (!entry)
+        return false;
+    m_table->clearSelection();
+    if (m_openEntryWindow)
+        m_openEntryWindow(entry);
+    return true;
+}
+
+bool QMXTimeLineViewController::interactionTableViewDidPressEnterOnRowAtIndex(InteractionTableView&, int)
+{
+    if (m_displayEntryPane)
+        m_displayEntryPane(false);
+    return true;
+}
+
+bool QMXTimeLineViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::MouseButtonPress && m_model) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = m_table->indexAt(press->position().toPoint());
+        if (press->button() == Qt::LeftButton && index.isValid()) {
+            if (m_model->isHeaderRow(index.row())) {
+                groupViewClicked(index.row());
+                return true;
+            }
+            const QMXTimeLineEntryView* cell = m_delegate->cellForIndex(index);
+            QMEntry* entry = m_model->entryAtRow(index.row());
+            if (cell && entry && cell->showsConcealOverlay()) {
+                // The first click only reveals the entry.
+                QMConcealedJournalsManager::shared().temporarilyRevealEntry(entry);
+                return true;
+            }
+            if (cell && cell->displayDay && cell->allowsUserInteraction
+                && QMXTimeLineEntryView::dateColumnRect(m_table->visualRect(index)).contains(press->position())) {
+                timelineEntryViewCalendarDateClicked(entry);
+                return true;
+            }
+        }
+    }
+    return WorkPaneViewController::eventFilter(watched, event);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The timeline: the work pane (tag 4) that lists the entries of the
+// window's filter, each section introduced by a header row, in a
+// virtualised list. Choosing rows selects the entries in the filter's
+// selection and a selection made elsewhere selects the rows; the filter's
+// change batches move the rows (QMXTimelineModel); a criteria change
+// reloads them. Double click, Return and a click on an entry hand the entry
+// to the window through handlers (the single-entry window and the detail
+// area are the window's business). The scroll offset and the selected
+// entries are kept in the preferences between appearances.
+//
+// Main thread only.
+
+#include "Quillmark/WorkPanes/WorkPaneViewController.h"
+
+#include "QMXKit/Controls/InteractionTableView.h"
+
+#include "QMCore/Preview/QMEntryPreviewCache.h"
+
+#include "platform/foundation/ObserverToken.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QMEntry;
+class QMXTimelineItemDelegate;
+class QMXTimelineModel;
+class QMXWorkPaneSelection;
+
+class QMXTimeLineViewController : public WorkPaneViewController, public InteractionTableViewDelegate {
+    Q_OBJECT
+public:
+    explicit QMXTimeLineViewController(QObject* parent = nullptr);
+    ~QMXTimeLineViewController() override;
+
+    static QMXTimeLineViewController* controllerWithFilter(const QMXFilter& filter, QObject* parent = nullptr);
+
+    void setFilter(const QMXFilter& filter) override;
+
+    InteractionTableView* table();
+    QMXTimelineModel* model() const { return m_model; }
+    QMXTimelineItemDelegate* cellDelegate() const { return m_delegate; }
+    QMEntryPreviewCache& entryTextCache() { return m_entryTextCache; }
+    bool doNotChangeSelection() const { return m_doNotChangeSelection; }
+
+    // ---- The window's part ----
+    // Shows the selected entry in the detail area (`onlyIfNotExpanded`: a
+    // click, which leaves an expanded detail area alone).
+    void setDisplayEntryPaneHandler(std::function<void(bool onlyIfNotExpanded)> handler)
+    {
+        m_displayEntryPane = std::move(handler);
+    }
+    // Opens the entry in a window of its own.
+    void setOpenEntryWindowHandler(std::function<void(QMEntry*)> handler) { m_openEntryWindow = std::move(handler); }
+
+    // ---- Work pane ----
+    QWidget* initialFirstResponder() override;
+    void didBecomeActiveWorkPane(QMXWorkPaneHost* host) override;
+    void didBecomeSecondaryWorkPane(QMXWorkPaneHost* host) override;
+    void workPaneReselected(QMXWorkPaneHost* host) override;
+    void setContentInsets(const QMarginsF& insets) override;
+
+    // ---- Rows and selection ----
+    // The selected entries in row order.
+    QList<QMEntry*> currentlySelectedEntriesInTable() const;
+    // Selects exactly the rows of the selection's entries (entries not
+    // listed are skipped) and scrolls the lowest one into view.
+    void syncSelectionWithSelectionInFilter();
+    // Reloads every row and scrolls to the top.
+    void reloadDataAndScrollToTop();
+    // Puts the entry's row top at the middle of the pane; nothing for an
+    // entry that is not listed.
+    void handleScrollToEntry(QMEntry* entry);
+    // Selects every entry of the header row's section.
+    void groupViewClicked(int row);
+
+    // ---- What the cells ask ----
+    // The number of entries of the entry's day in its month section; 0 when
+    // the list has no such section.
+    int willHoverDaySummaryWithEntry(QMEntry* entry);
+    // Puts the entry's day into the detail column.
+    void timelineEntryViewCalendarDateClicked(QMEntry* entry);
+
+    // ---- InteractionTableViewDelegate ----
+    bool interactionTableViewDidClickRowAtIndex(InteractionTableView& table, int row) override;
+    bool interactionTableViewDidDoubleClickRowAtIndex(InteractionTableView& table, int row) override;
+    bool interactionTableViewDidPressEnterOnRowAtIndex(InteractionTableView& table, int row) override;
+
+protected:
+    QWidget* loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear() override;
+    void viewWillDisappear() override;
+    void filteredResultsProcessedCriteriaChangesNotification(const platform::Notification& notification) override;
+    void filteredResultsHaveChangesNotification(const platform::Notification& notification) override;
+    void selectionStateHasChanged() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::shared_ptr<QMXWorkPaneSelection> selection() const;
+    void makeModel();
+    void tableViewSelectionDidChange();
+    void storeOpenEntryIDs();
+    void displayPlaceholderIfNeeded();
+    void queueSyncSelection();
+    void emptyCachesAndReload();
+
+    QPointer<InteractionTableView> m_table;
+    QPointer<QLabel> m_emptyTimelineView;
+    QMXTimelineModel* m_model = nullptr;
+    QMXTimelineItemDelegate* m_delegate = nullptr;
+    QMEntryPreviewCache m_entryTextCache;
+    bool m_doNotChangeSelection = false;
+    bool m_syncQueued = false;
+    std::function<void(bool)> m_displayEntryPane;
+    std::function<void(QMEntry*)> m_openEntryWindow;
+    std::vector<platform::ObserverToken> m_observers;
+};

@@ -1,0 +1,90 @@
+#include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
+
+#include "Quillmark/Timeline/QMXTimeLineGroupView.h"
+#include "Quillmark/Timeline/QMXTimeLineRowView.h"
+#include "Quillmark/Timeline/QMXTimelineColors.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
+
+#include "QMCore/Entries/QMEntry.h"
+
+#include <QPainter>
+
+namespace {
+// About ten screens of rows.
+constexpr int kKeptCells = 1000;
+}
+
+QMXTimelineItemDelegate::QMXTimelineItemDelegate(QMEntryPreviewCache* previewCache, QObject* parent)
+    : QStyledItemDelegate(parent), m_previewCache(previewCache), m_cells(kKeptCells)
+{
+}
+
+QSize QMXTimelineItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int height = index.data(Qt::SizeHintRole).toSize().height();
+    return QSize(option.rect.width(), height > 0 ? height : QMXTimelineModel::entryRowHeight);
+}
+
+const QMXTimeLineEntryView* QMXTimelineItemDelegate::cellForIndex(const QModelIndex& index) const
+{
+    auto* entry = static_cast<QMEntry*>(index.data(QMXTimelineModel::EntryRole).value<void*>());
+    if (!entry)
+        return nullptr;
+    const CellOptions options = m_cellOptions ? m_cellOptions() : CellOptions();
+    const bool displayDay = index.data(QMXTimelineModel::DisplayDayRole).toBool();
+    QMXTimeLineEntryView* cell = m_cells.object(entry);
+    if (cell && cell->entry() == entry && cell->displayJournalInMetadata == options.displayJournalInMetadata
+        && cell->showTimeSinceLastEdit == options.showTimeSinceLastEdit) {
+        // The day mark depends on the row above, not on the entry.
+        cell->displayDay = displayDay;
+        cell->allowsUserInteraction = options.allowsUserInteraction;
+        return cell;
+    }
+    auto fresh = std::make_unique<QMXTimeLineEntryView>();
+    fresh->entryTextCache = m_previewCache;
+    fresh->displayDay = displayDay;
+    fresh->displayJournalInMetadata = options.displayJournalInMetadata;
+    fresh->showTimeSinceLastEdit = options.showTimeSinceLastEdit;
+    fresh->allowsUserInteraction = options.allowsUserInteraction;
+    fresh->displayEntry(entry);
+    ++m_filled;
+    QMXTimeLineEntryView* kept = fresh.get();
+    m_cells.insert(entry, fresh.release());
+    return kept;
+}
+
+void QMXTimelineItemDelegate::entryChanged(QMEntry* entry)
+{
+    m_cells.remove(entry);
+    if (entry)
+        QMXTimeLineEntryView::discardCachedDataForEntry(*entry, m_previewCache);
+}
+
+void QMXTimelineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const
+{
+    const QRectF bounds = option.rect;
+    if (index.data(QMXTimelineModel::RowKindRole).toInt() == QMXTimelineModel::HeaderRow) {
+        QMXTimeLineGroupView group;
+        group.setMonthText(index.data(QMXTimelineModel::SectionTitleRole).toString());
+        group.draw(*painter, bounds, option.palette);
+        return;
+    }
+    const QMXTimeLineEntryView* cell = cellForIndex(index);
+    QMXTimeLineRowView::Appearance appearance;
+    appearance.selected = option.state & QStyle::State_Selected;
+    appearance.emphasized = appearance.selected && (option.state & QStyle::State_HasFocus || option.state & QStyle::State_Active)
+        && option.widget && option.widget->hasFocus();
+    painter->fillRect(bounds, option.palette.color(QPalette::Base));
+    if (appearance.selected) {
+        QMXTimeLineRowView row;
+        row.setRowEntry(cell ? cell->entry() : nullptr);
+        row.drawSelectionInRect(*painter, bounds, appearance, option.palette);
+    } else if (option.state & QStyle::State_MouseOver) {
+        painter->fillRect(bounds, QMXTimelineColorNamed(QStringLiteral("TimelineHoverColor")));
+    }
+    if (cell)
+        cell->draw(*painter, bounds, option.palette, appearance.emphasized);
+    painter->fillRect(QRectF(bounds.x() + 60, bounds.bottom() - 1, bounds.width() - 60, 1),
+                      QMXTimelineColorNamed(QStringLiteral("TimelineSeparatorColor")));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Paints the timeline's rows: header rows as QMXTimeLineGroupView, entry
+// rows as QMXTimeLineEntryView over a QMXTimeLineRowView selection. Row
+// heights come from the model (fixed per kind), so laying out a long list
+// never reads an entry. What a cell shows is read from its entry once and
+// kept per entry (a bounded cache) until the entry changes or the timeline
+// asks for a fresh look (previews' settings, concealment).
+//
+// Main thread only.
+
+#include "Quillmark/Timeline/QMXTimeLineEntryView.h"
+
+#include <QCache>
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class QMEntry;
+class QMEntryPreviewCache;
+
+class QMXTimelineItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // How the timeline wants its cells now (they follow its criteria).
+    struct CellOptions {
+        bool displayJournalInMetadata = false;
+        bool showTimeSinceLastEdit = false;
+        bool allowsUserInteraction = true;
+    };
+
+    explicit QMXTimelineItemDelegate(QMEntryPreviewCache* previewCache, QObject* parent = nullptr);
+
+    void setCellOptionsProvider(std::function<CellOptions()> provider) { m_cellOptions = std::move(provider); }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The cell of the entry at `index`, filled now when not kept; null for a
+    // header row.
+    const QMXTimeLineEntryView* cellForIndex(const QModelIndex& index) const;
+    // Drops what is kept of the entry and its previews.
+    void entryChanged(QMEntry* entry);
+    // Drops every kept cell (the previews stay).
+    void discardAllCells() { m_cells.clear(); }
+    int keptCellCount() const { return m_cells.count(); }
+    // How many cells were filled from their entries so far.
+    int filledCellCount() const { return m_filled; }
+
+private:
+    QMEntryPreviewCache* m_previewCache;
+    std::function<CellOptions()> m_cellOptions;
+    mutable QCache<QMEntry*, QMXTimeLineEntryView> m_cells;
+    mutable int m_filled = 0;
+};

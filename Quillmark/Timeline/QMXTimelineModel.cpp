@@ -1,0 +1,285 @@
+#include "Quillmark/Timeline/QMXTimelineModel.h"
+
+#include "QMXKit/Controls/InteractionTableView.h"
+
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsControllerMonthTitles.h"
+
+#include <QSet>
+#include <QSize>
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace {
+
+bool rowFound(qint64 row, qint64 count)
+{
+    return row >= 0 && row < count;
+}
+
+qint64 flattened(const std::optional<QMResultPosition>& position)
+{
+    return position ? position->flattenedIndex() : QMNotFound;
+}
+
+} // namespace
+
+QMXTimelineModel::QMXTimelineModel(std::shared_ptr<QMFilteredEntriesResultsController> filter, QObject* parent)
+    : QAbstractListModel(parent), m_filter(std::move(filter))
+{
+    QMRegisterLongMonthDateTransformer();
+    reload();
+}
+
+QMXTimelineModel::Row QMXTimelineModel::rowFor(const QMFetchedResultsItem& item)
+{
+    // Nothing of the entry is read here: a 100,000-row list would load
+    // every entry before its first screen.
+    return Row { item };
+}
+
+int QMXTimelineModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QMEntry* QMXTimelineModel::entryAtRow(int row) const
+{
+    if (!rowFound(row, m_rows.size()))
+        return nullptr;
+    return dynamic_cast<QMEntry*>(m_rows.at(row).item.object());
+}
+
+bool QMXTimelineModel::isHeaderRow(int row) const
+{
+    return rowFound(row, m_rows.size()) && m_rows.at(row).item.isSection();
+}
+
+int QMXTimelineModel::rowOfEntry(QMEntry* entry) const
+{
+    if (!entry || !m_filter)
+        return -1;
+    const auto position = m_filter->positionOfObject(QMFetchedResultsItem(entry));
+    const qint64 row = flattened(position);
+    if (rowFound(row, m_rows.size()) && m_rows.at(row).item.object() == entry)
+        return int(row);
+    // While a batch is replayed the filter is ahead of the rows.
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).item.object() == entry)
+            return i;
+    }
+    return -1;
+}
+
+QDate QMXTimelineModel::dayOfEntry(QMEntry& entry)
+{
+    const QDateTime date = entry.creationDate();
+    if (!date.isValid())
+        return {};
+    const QTimeZone zone = entry.timeZone();
+    return (zone.isValid() ? date.toTimeZone(zone) : date.toLocalTime()).date();
+}
+
+bool QMXTimelineModel::isFirstEntryInTheSameDayAsSecondEntry(QMEntry* first, QMEntry* second)
+{
+    if (!first || !second)
+        return false;
+    const QDate a = dayOfEntry(*first);
+    const QDate b = dayOfEntry(*second);
+    // The whole day counts, month included: lists without month sections
+    // (the Trash) put entries of different months next to each other.
+    return a.isValid() && b.isValid() && a == b;
+}
+
+bool QMXTimelineModel::displayDayAtRow(int row) const
+{
+    QMEntry* entry = entryAtRow(row);
+    if (!entry)
+        return false;
+    if (m_filter && m_filter->criteria() && m_filter->criteria()->sortBy() == 1)
+        return false;
+    if (entry->isPinnedValue())
+        return false;
+    QMEntry* above = entryAtRow(row - 1);
+    return !above || !isFirstEntryInTheSameDayAsSecondEntry(above, entry);
+}
+
+QVariant QMXTimelineModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !rowFound(index.row(), m_rows.size()))
+        return {};
+    const Row& row = m_rows.at(index.row());
+    const bool header = row.item.isSection();
+    if (role == InteractionTableView::GroupRowRole)
+        return header;
+    switch (role) {
+    case RowKindRole:
+        return header ? HeaderRow : EntryRow;
+    case EntryRole:
+        return header ? QVariant() : QVariant::fromValue(static_cast<void*>(entryAtRow(index.row())));
+    case DisplayDayRole:
+        return displayDayAtRow(index.row());
+    case SectionTitleRole:
+        return header ? row.item.section()->entryFilter_localizedSectionTitle() : QVariant();
+    case Qt::DisplayRole:
+        if (header)
+            return row.item.section()->entryFilter_localizedSectionTitle();
+        if (QMEntry* entry = entryAtRow(index.row()))
+            return entry->collapsedEntryText().left(200);
+        return {};
+    case Qt::SizeHintRole:
+        return QSize(0, header ? headerRowHeight : entryRowHeight);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags QMXTimelineModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (isHeaderRow(index.row()))
+        return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+void QMXTimelineModel::reload()
+{
+    beginResetModel();
+    m_rows.clear();
+    if (m_filter) {
+        const QList<QMFetchedResultsItem> items = m_filter->resultsWithSections(true);
+        m_rows.reserve(items.size());
+        for (const QMFetchedResultsItem& item : items)
+            m_rows.append(rowFor(item));
+    }
+    endResetModel();
+}
+
+void QMXTimelineModel::applyChanges(const QList<QMFetchedResultsChange>& changes)
+{
+    QList<int> touched;
+    for (const QMFetchedResultsChange& change : changes)
+        applyChange(change, touched);
+    notifyNeighbours(touched);
+}
+
+void QMXTimelineModel::applyChange(const QMFetchedResultsChange& change, QList<int>& touched)
+{
+    const qint64 count = m_rows.size();
+    // Rows recorded before this change shift with it.
+    const auto shift = [&touched](int at, int by) {
+        for (int& row : touched) {
+            if (row >= at)
+                row += by;
+        }
+    };
+    switch (change.type) {
+    case QMFetchedResultsChangeInsert: {
+        const qint64 to = flattened(change.toPosition);
+        if (to < 0 || to > count)
+            return;
+        beginInsertRows({}, int(to), int(to));
+        m_rows.insert(to, rowFor(change.object));
+        shift(int(to), 1);
+        endInsertRows();
+        touched << int(to);
+        return;
+    }
+    case QMFetchedResultsChangeDelete: {
+        const qint64 from = flattened(change.fromPosition);
+        if (!rowFound(from, count))
+            return;
+        if (auto* entry = dynamic_cast<QMEntry*>(m_rows.at(from).item.object()))
+            emit entryContentChanged(entry);
+        beginRemoveRows({}, int(from), int(from));
+        m_rows.removeAt(from);
+        touched.removeAll(int(from));
+        shift(int(from) + 1, -1);
+        endRemoveRows();
+        // The rows that were its neighbours are now next to each other.
+        if (from > 0)
+            touched << int(from) - 1;
+        if (from < m_rows.size())
+            touched << int(from);
+        return;
+    }
+    case QMFetchedResultsChangeMove: {
+        const qint64 from = flattened(change.fromPosition);
+        const qint64 to = flattened(change.toPosition);
+        if (!rowFound(from, count) || !rowFound(to, count))
+            return;
+        if (auto* entry = dynamic_cast<QMEntry*>(change.object.object()))
+            emit entryContentChanged(entry);
+        if (from > 0)
+            touched << int(from) - 1;
+        if (from + 1 < count)
+            touched << int(from) + 1;
+        if (from != to) {
+            beginMoveRows({}, int(from), int(from), {}, int(to > from ? to + 1 : to));
+            m_rows.move(from, to);
+            for (int& row : touched) {
+                if (row == from)
+                    row = int(to);
+                else if (from < to && row > from && row <= to)
+                    --row;
+                else if (to < from && row >= to && row < from)
+                    ++row;
+            }
+            endMoveRows();
+        }
+        m_rows[to] = rowFor(change.object.isNull() ? m_rows.at(to).item : change.object);
+        const QModelIndex moved = index(int(to));
+        emit dataChanged(moved, moved);
+        touched << int(to);
+        return;
+    }
+    case QMFetchedResultsChangeUpdate: {
+        const qint64 from = flattened(change.fromPosition);
+        if (!rowFound(from, count))
+            return;
+        auto* entry = dynamic_cast<QMEntry*>(m_rows.at(from).item.object());
+        if (entry)
+            emit entryContentChanged(entry);
+        if (!change.object.isNull())
+            m_rows[from].item = change.object;
+        m_rows[from] = rowFor(m_rows.at(from).item);
+        const QModelIndex updated = index(int(from));
+        emit dataChanged(updated, updated);
+        // The date may have changed within its section: the neighbours'
+        // day marks are asked again (cheaper than keeping every date).
+        touched << int(from);
+        return;
+    }
+    }
+}
+
+void QMXTimelineModel::notifyNeighbours(const QList<int>& touched)
+{
+    QList<int> rows;
+    for (int row : touched) {
+        rows << row - 1 << row << row + 1;
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const QList<int> roles { DisplayDayRole };
+    int start = -1;
+    int previous = -2;
+    const auto flush = [&] {
+        if (start >= 0)
+            emit dataChanged(index(start), index(previous), roles);
+    };
+    for (int row : rows) {
+        if (!rowFound(row, m_rows.size()))
+            continue;
+        if (row != previous + 1) {
+            flush();
+            start = row;
+        }
+        previous = row;
+    }
+    flush();
+}

@@ -1,0 +1,249 @@
+// The timeline pane on the offscreen platform over the fixture store: the
+// table and the filter's selection follow each other both ways without
+// echoing, change batches keep the selection, a header click selects its
+// month, clicks and keys hand entries to the window's handlers, and the
+// selected entries and scroll offset are kept in the preferences.
+
+#include "TimelineFixture.h"
+
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
+
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class QMXTimeLineViewControllerTest : public TimelineFixture {
+protected:
+    void SetUp() override
+    {
+        TimelineFixture::SetUp();
+        QMXPrefs::sharedPrefs().setTimelineScrollPosition(0);
+        QMXPrefs::sharedPrefs().setOpenEntryIDs(std::nullopt);
+        timeline.reset(QMXTimeLineViewController::controllerWithFilter(filter));
+        timeline->view()->resize(420, 500);
+        timeline->view()->show();
+        drainMainQueue();
+    }
+    void TearDown() override
+    {
+        timeline.reset();
+        TimelineFixture::TearDown();
+    }
+
+    QMEntry* entry(const char* uuid) { return entries.value(QString::fromLatin1(uuid)); }
+    QSet<QMEntry*> selectedInTable()
+    {
+        const QList<QMEntry*> list = timeline->currentlySelectedEntriesInTable();
+        return QSet<QMEntry*>(list.begin(), list.end());
+    }
+    QPoint centreOfRow(int row)
+    {
+        return timeline->table()->visualRect(timeline->model()->index(row)).center();
+    }
+
+    std::unique_ptr<QMXTimeLineViewController> timeline;
+};
+
+TEST_F(QMXTimeLineViewControllerTest, choosing_rows_selects_the_entries_in_the_filter_once)
+{
+    ASSERT_EQ(selection->observerCount(), 1u) << "the pane follows the selection";
+    InteractionTableView* table = timeline->table();
+    table->selectionModel()->select(timeline->model()->index(1), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(selection->selected(), QSet<QMEntry*> { entry("MAR15") });
+    EXPECT_EQ(selection->selectCalls, 1);
+    drainMainQueue();
+    EXPECT_EQ(selection->selectCalls, 1) << "the selection's change is not echoed back";
+    EXPECT_EQ(QMXPrefs::sharedPrefs().openEntryIDs(), QVariantList { QStringLiteral("MAR15") });
+}
+
+TEST_F(QMXTimeLineViewControllerTest, a_selection_made_elsewhere_selects_the_rows_and_skips_entries_not_listed)
+{
+    QMEntry* elsewhere = insertEntry(day2024(2, 2), QStringLiteral("OTHER"));
+    elsewhere->setJournal(nullptr);
+    selection->selectFromElsewhere({ entry("JAN10"), entry("MAR05A"), elsewhere });
+    drainMainQueue();
+    EXPECT_EQ(selectedInTable(), (QSet<QMEntry*> { entry("JAN10"), entry("MAR05A") }));
+    for (const QModelIndex& index : timeline->table()->selectionModel()->selectedIndexes())
+        EXPECT_FALSE(timeline->model()->isHeaderRow(index.row())) << "no header row gets selected";
+    EXPECT_EQ(selection->selectCalls, 1) << "selecting the rows does not write the selection again";
+}
+
+TEST_F(QMXTimeLineViewControllerTest, a_change_batch_keeps_the_selected_rows_and_does_not_report_them)
+{
+    timeline->table()->selectionModel()->select(timeline->model()->index(5), QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(selection->selected(), QSet<QMEntry*> { entry("JAN20") });
+    const int callsBefore = selection->selectCalls;
+    QSignalSpy resets(timeline->model(), &QAbstractItemModel::modelReset);
+    insertEntry(day2024(3, 25), QStringLiteral("MAR25"));
+    insertEntry(day2024(2, 2), QStringLiteral("FEB02"));
+    save();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(selectedInTable(), QSet<QMEntry*> { entry("JAN20") }) << "the row moved down with its selection";
+    EXPECT_EQ(selection->selectCalls, callsBefore);
+    EXPECT_EQ(rowsOf(*timeline->model()), filterRows());
+}
+
+TEST_F(QMXTimeLineViewControllerTest, a_click_on_a_month_header_selects_that_month)
+{
+    InteractionTableView* table = timeline->table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centreOfRow(4));
+    EXPECT_EQ(selectedInTable(), (QSet<QMEntry*> { entry("JAN10"), entry("JAN20") }));
+    EXPECT_EQ(selection->selected(), (QSet<QMEntry*> { entry("JAN10"), entry("JAN20") }));
+    EXPECT_FALSE(table->selectionModel()->isSelected(timeline->model()->index(4)));
+}
+
+TEST_F(QMXTimeLineViewControllerTest, clicks_and_return_hand_the_entry_to_the_window)
+{
+    QList<bool> displayed;
+    QList<QMEntry*> opened;
+    timeline->setDisplayEntryPaneHandler([&](bool onlyIfNotExpanded) { displayed << onlyIfNotExpanded; });
+    timeline->setOpenEntryWindowHandler([&](QMEntry* opening) { opened << opening; });
+    InteractionTableView* table = timeline->table();
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centreOfRow(1));
+    drainMainQueue();
+    EXPECT_EQ(displayed, QList<bool> { true });
+    EXPECT_EQ(selection->selected(), QSet<QMEntry*> { entry("MAR15") });
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(2));
+    drainMainQueue();
+    EXPECT_EQ(displayed.size(), 1) << "a click with Ctrl changes the selection only";
+
+    table->setFocus();
+    table->selectionModel()->select(timeline->model()->index(2), QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(displayed, (QList<bool> { true, false }));
+
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centreOfRow(3));
+    EXPECT_EQ(opened, QList<QMEntry*> { entry("MAR05A") });
+    EXPECT_TRUE(timeline->currentlySelectedEntriesInTable().isEmpty()) << "a double click leaves no selection";
+    EXPECT_TRUE(selection->selected().isEmpty());
+}
+
+TEST_F(QMXTimeLineViewControllerTest, a_click_on_the_day_of_an_entry_shows_that_day)
+{
+    InteractionTableView* table = timeline->table();
+    const QRect row = table->visualRect(timeline->model()->index(2));
+    const QPoint day = QMXTimeLineEntryView::dateColumnRect(row).center().toPoint();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, day);
+    EXPECT_EQ(selection->dayViewDate, entry("MAR05B")->creationDate());
+}
+
+TEST_F(QMXTimeLineViewControllerTest, the_day_summary_counts_the_entries_of_that_day)
+{
+    EXPECT_EQ(timeline->willHoverDaySummaryWithEntry(entry("MAR05A")), 2);
+    EXPECT_EQ(timeline->willHoverDaySummaryWithEntry(entry("JAN10")), 1);
+    EXPECT_EQ(timeline->willHoverDaySummaryWithEntry(nullptr), 0);
+}
+
+TEST_F(QMXTimeLineViewControllerTest, a_criteria_change_reloads_the_rows_and_selects_again)
+{
+    selection->selectFromElsewhere({ entry("JAN20") });
+    drainMainQueue();
+    filter->criteria()->setSortAscending(true);
+    drainMainQueue();
+    drainMainQueue();
+    EXPECT_EQ(rowsOf(*timeline->model()).at(1), QStringLiteral("JAN10"));
+    EXPECT_EQ(selectedInTable(), QSet<QMEntry*> { entry("JAN20") });
+}
+
+TEST_F(QMXTimeLineViewControllerTest, an_edited_entry_is_measured_again_but_the_others_are_kept)
+{
+    timeline->table()->viewport()->repaint();
+    QMXTimelineItemDelegate* cells = timeline->cellDelegate();
+    ASSERT_GT(cells->keptCellCount(), 0);
+    const QMXTimeLineEntryView* before = cells->cellForIndex(timeline->model()->index(1));
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->colorStrippedText().string(), QStringLiteral("Entry MAR15"));
+    const int filled = cells->filledCellCount();
+    cells->cellForIndex(timeline->model()->index(2));
+    EXPECT_EQ(cells->filledCellCount(), filled) << "a kept cell is not read again";
+
+    entry("MAR15")->setMarkdownText(QStringLiteral("A new beginning"));
+    save();
+    const QMXTimeLineEntryView* after = cells->cellForIndex(timeline->model()->index(1));
+    EXPECT_EQ(after->colorStrippedText().string(), QStringLiteral("A new beginning"));
+    EXPECT_EQ(cells->filledCellCount(), filled + 1);
+}
+
+TEST_F(QMXTimeLineViewControllerTest, disappearing_keeps_the_offset_and_appearing_restores_it)
+{
+    for (int i = 0; i < 30; ++i)
+        insertEntry(day2024(2, 1 + i % 28, 1 + i % 20), QStringLiteral("FILL%1").arg(i));
+    save();
+    InteractionTableView* table = timeline->table();
+    table->setAnimateScrolling(false);
+    table->doItemsLayout();
+    table->verticalScrollBar()->setValue(300);
+    timeline->view()->hide();
+    EXPECT_EQ(QMXPrefs::sharedPrefs().timelineScrollPosition(), 300);
+    table->verticalScrollBar()->setValue(0);
+    timeline->view()->show();
+    EXPECT_EQ(table->verticalScrollBar()->value(), 300);
+}
+
+TEST_F(QMXTimeLineViewControllerTest, scrolling_to_an_entry_puts_its_row_at_the_middle)
+{
+    for (int i = 0; i < 30; ++i)
+        insertEntry(day2024(2, 1 + i % 28, 1 + i % 20), QStringLiteral("FILL%1").arg(i));
+    save();
+    InteractionTableView* table = timeline->table();
+    table->setAnimateScrolling(false);
+    timeline->handleScrollToEntry(entry("FILL10"));
+    const QRect row = table->visualRect(timeline->model()->index(timeline->model()->rowOfEntry(entry("FILL10"))));
+    EXPECT_NEAR(row.top(), table->viewport()->height() / 2, 2);
+    const int offset = table->verticalScrollBar()->value();
+    timeline->handleScrollToEntry(nullptr);
+    EXPECT_EQ(table->verticalScrollBar()->value(), offset);
+}
+
+// The same two ways with the filter's own selection plug-in.
+class QMXTimeLineSelectionPluginTest : public QMXTimeLineViewControllerTest {
+protected:
+    void SetUp() override
+    {
+        QMXTimeLineViewControllerTest::SetUp();
+        QMXWorkPaneSelection::setFinder({});
+        plugin = QMFilteredEntriesSelection::create();
+        filter->addServicePlugin(plugin);
+        // A timeline made after the plug-in came.
+        timeline.reset(QMXTimeLineViewController::controllerWithFilter(filter));
+        timeline->view()->resize(420, 500);
+        timeline->view()->show();
+        drainMainQueue();
+    }
+
+    std::shared_ptr<QMFilteredEntriesSelection> plugin;
+};
+
+TEST_F(QMXTimeLineSelectionPluginTest, the_table_and_the_plugin_follow_each_other)
+{
+    QMXTimelineModel* model = timeline->model();
+    timeline->table()->selectionModel()->select(model->index(5), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(plugin->selected(), QSet<QMEntry*> { entries.value("JAN20") });
+
+    plugin->selectEntries({ entries.value("MAR15"), entries.value("JAN10") });
+    drainMainQueue();
+    const QList<QMEntry*> rows = timeline->currentlySelectedEntriesInTable();
+    EXPECT_EQ(rows, (QList<QMEntry*> { entries.value("MAR15"), entries.value("JAN10") }));
+
+    const QRect row = timeline->table()->visualRect(model->index(2));
+    QTest::mouseClick(timeline->table()->viewport(), Qt::LeftButton, {},
+                      QMXTimeLineEntryView::dateColumnRect(row).center().toPoint());
+    ASSERT_TRUE(plugin->dayViewDate());
+    EXPECT_EQ(plugin->dayViewDate()->dateInLocalTimeZone().date(),
+              entries.value("MAR05B")->creationDate().toLocalTime().date());
+    EXPECT_TRUE(plugin->selected().isEmpty()) << "a day replaces the selected entries";
+}
+
+} // namespace

@@ -1,0 +1,319 @@
+// The timeline's rows over a fixture store: the filter's change batches
+// arrive as row insertions, removals, moves and data changes (never a
+// reset), the rows always equal a fresh read of the filter, day marks
+// follow the whole calendar day in each entry's zone, and another writer's
+// save on the same store file arrives as row changes.
+
+#include "TimelineFixture.h"
+
+#include "Quillmark/Timeline/QMXTimelineModel.h"
+
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Transformers/QMArchiveTransformers.h"
+
+#include "platform/objectstore/history/PersistentHistoryChangeRequest.h"
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
+#include "platform/objectstore/store/StoreConstants.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+
+namespace {
+
+// What the model told its views, one line per signal.
+class ModelSignalLog {
+public:
+    explicit ModelSignalLog(QMXTimelineModel& model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &m_context,
+                         [this](const QModelIndex&, int first, int) { rows << QStringLiteral("insert %1").arg(first); });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &m_context,
+                         [this](const QModelIndex&, int first, int) { rows << QStringLiteral("remove %1").arg(first); });
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved, &m_context,
+            [this](const QModelIndex&, int first, int, const QModelIndex&, int destination) {
+                rows << QStringLiteral("move %1 before %2").arg(first).arg(destination);
+            });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &m_context, [this] { rows << QStringLiteral("reset"); });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &m_context,
+            [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+                if (roles.isEmpty())
+                    updated.insert(from.row());
+            });
+    }
+    QString lines() const { return rows.join(QStringLiteral(", ")); }
+    // Insertions, removals, moves and resets, in order.
+    QStringList rows;
+    // Rows whose content changed (day-mark refreshes left out); the store
+    // also reports entries whose relationships changed.
+    QSet<int> updated;
+
+private:
+    QObject m_context;
+};
+
+class QMXTimelineModelTest : public TimelineFixture {
+protected:
+    void SetUp() override
+    {
+        TimelineFixture::SetUp();
+        model = std::make_unique<QMXTimelineModel>(filter);
+        tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        // Follows the filter as the timeline does.
+        changes = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesAppliedChangesNotification,
+            filter.get(), {}, [this](const platform::Notification& notification) {
+                model->applyChanges(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
+                                        .value<QList<QMFetchedResultsChange>>());
+            });
+    }
+    void TearDown() override
+    {
+        changes.reset();
+        tester.reset();
+        model.reset();
+        TimelineFixture::TearDown();
+    }
+
+    std::unique_ptr<QMXTimelineModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    platform::ObserverToken changes;
+};
+
+TEST_F(QMXTimelineModelTest, rows_are_the_flattened_results_with_a_header_ahead_of_each_month)
+{
+    EXPECT_EQ(rowsOf(*model), (QStringList { "[March 2024]", "MAR15", "MAR05B", "MAR05A", "[January 2024]", "JAN20",
+                                             "JAN10" }));
+    EXPECT_TRUE(model->isHeaderRow(0));
+    EXPECT_EQ(model->index(0).data(Qt::SizeHintRole).toSize().height(), QMXTimelineModel::headerRowHeight);
+    EXPECT_EQ(model->index(1).data(Qt::SizeHintRole).toSize().height(), QMXTimelineModel::entryRowHeight);
+    EXPECT_FALSE(model->flags(model->index(0)) & Qt::ItemIsSelectable) << "a header row is never selected";
+    EXPECT_TRUE(model->flags(model->index(1)) & Qt::ItemIsSelectable);
+    EXPECT_EQ(model->rowOfEntry(entries.value("JAN20")), 5);
+}
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(TimelineFixture&, QHash<QString, QMEntry*>&)> change;
+    QString rowOperations;
+    // A row that must be updated; -1 for none.
+    int updatedRow = -1;
+};
+
+class QMXTimelineModelChangeTest : public QMXTimelineModelTest, public testing::WithParamInterface<int> { };
+
+const QList<ChangeCase>& changeCases()
+{
+    static const QList<ChangeCase> cases {
+        { "insert_into_a_month",
+          [](TimelineFixture& f, auto&) { f.insertEntryForTest(QDateTime(QDate(2024, 3, 20), QTime(12, 0), QTimeZone::utc()), "MAR20"); },
+          "insert 1" },
+        { "insert_into_a_new_month",
+          [](TimelineFixture& f, auto&) { f.insertEntryForTest(QDateTime(QDate(2024, 2, 2), QTime(12, 0), QTimeZone::utc()), "FEB02"); },
+          "insert 4, insert 5" },
+        { "delete_inside_a_month",
+          [](TimelineFixture& f, auto& e) { f.deleteForTest(e.value("MAR05B")); },
+          "remove 2" },
+        { "delete_the_last_entry_of_a_month_removes_its_header",
+          [](TimelineFixture& f, auto& e) { f.deleteForTest(e.value("JAN10")); f.deleteForTest(e.value("JAN20")); },
+          "remove 6, remove 5, remove 4" },
+        { "a_new_date_in_the_same_month_moves_the_row",
+          [](TimelineFixture&, auto& e) {
+              e.value("JAN10")->setCreationDate(QDateTime(QDate(2024, 1, 25), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
+          },
+          "move 6 before 5", 5 },
+        { "a_text_edit_is_an_update_of_its_row",
+          [](TimelineFixture&, auto& e) { e.value("MAR15")->setMarkdownText(QStringLiteral("Edited")); },
+          "", 1 },
+    };
+    return cases;
+}
+
+TEST_P(QMXTimelineModelChangeTest, a_batch_becomes_row_operations_and_leaves_the_rows_of_a_fresh_read)
+{
+    const ChangeCase& test = changeCases().at(GetParam());
+    SCOPED_TRACE(test.name);
+    ModelSignalLog log(*model);
+    test.change(*this, entries);
+    save();
+    EXPECT_EQ(log.lines(), test.rowOperations);
+    if (test.updatedRow >= 0) {
+        EXPECT_TRUE(log.updated.contains(test.updatedRow));
+    }
+    EXPECT_EQ(rowsOf(*model).join(' '), filterRows().join(' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, QMXTimelineModelChangeTest, testing::Range(0, 6),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(changeCases().at(info.param).name); });
+
+TEST_F(QMXTimelineModelTest, neighbours_of_a_change_are_told_to_refresh_their_day_mark)
+{
+    QList<int> refreshed;
+    QObject::connect(model.get(), &QAbstractItemModel::dataChanged, model.get(),
+        [&](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+            if (roles.contains(QMXTimelineModel::DisplayDayRole)) {
+                for (int row = from.row(); row <= to.row(); ++row)
+                    refreshed << row;
+            }
+        });
+    // MAR05B (row 2) goes: MAR05A moves up next to MAR15 and now starts its day.
+    ASSERT_FALSE(model->displayDayAtRow(3));
+    deleteForTest(entries.value("MAR05B"));
+    save();
+    EXPECT_TRUE(refreshed.contains(1) && refreshed.contains(2)) << "rows around the deletion";
+    EXPECT_TRUE(model->displayDayAtRow(2));
+}
+
+TEST_F(QMXTimelineModelTest, a_criteria_reload_resets_once)
+{
+    ModelSignalLog log(*model);
+    filter->criteria()->setSortAscending(true);
+    drainMainQueue();
+    model->reload();
+    EXPECT_EQ(log.lines(), QStringLiteral("reset"));
+    EXPECT_EQ(rowsOf(*model).at(1), QStringLiteral("JAN10"));
+}
+
+TEST_F(QMXTimelineModelTest, another_writers_save_arrives_as_row_insertions)
+{
+    QMRegisterValueTransformers();
+    const QVariantMap options = { { platform::NSPersistentHistoryTrackingKey, true } };
+    const QString path = QDir(testsupport::makeScratchDirectory(QStringLiteral("timeline-history")))
+                             .filePath(QStringLiteral("store.sqlite"));
+    platform::PersistentStoreCoordinator listCoordinator(QMTestStore::model());
+    ASSERT_TRUE(listCoordinator.addPersistentStore(platform::SQLiteStoreType, path, options).ok());
+    QMManagedObjectContext listContext(platform::ManagedObjectContextConcurrencyType::MainQueue);
+    listContext.setPersistentStoreCoordinator(&listCoordinator);
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&listContext);
+    journal->setName(QStringLiteral("Shared"));
+    QMTestStore::save(listContext);
+    auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&listContext);
+    criteria->setJournals(QSet<QMJournal*>{ journal });
+    auto list = QMFilteredEntriesResultsController::create(&listContext, criteria);
+    QMXTimelineModel rows(list);
+    QAbstractItemModelTester rowsTester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(rows.rowCount(), 0);
+    auto following = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesAppliedChangesNotification,
+        list.get(), {}, [&rows](const platform::Notification& notification) {
+            rows.applyChanges(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
+                                  .value<QList<QMFetchedResultsChange>>());
+        });
+    ModelSignalLog log(rows);
+    const auto before = listCoordinator.currentPersistentHistoryToken();
+    {
+        // Another process: its own coordinator on the same file.
+        platform::PersistentStoreCoordinator writerCoordinator(QMTestStore::model());
+        ASSERT_TRUE(writerCoordinator.addPersistentStore(platform::SQLiteStoreType, path, options).ok());
+        QMManagedObjectContext writer(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        writer.setPersistentStoreCoordinator(&writerCoordinator);
+        writer.performAndWait([&] {
+            QMEntry* entry = QMEntry::insertInManagedObjectContext(&writer);
+            entry->setUuid(QStringLiteral("FROMELSEWHERE"));
+            entry->setJournal(dynamic_cast<QMJournal*>(writer.objectWithID(journal->objectID())));
+            entry->setCreationDate(QDateTime(QDate(2024, 3, 10), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
+        });
+        QMTestStore::save(writer);
+    }
+    // What the process's history replay does with the other process's save.
+    const auto history = listCoordinator.executeHistoryRequest(
+        platform::PersistentHistoryChangeRequest::fetchHistoryAfterToken(before));
+    ASSERT_TRUE(history.ok());
+    ASSERT_FALSE(history->transactions.isEmpty());
+    for (const platform::PersistentHistoryTransaction& transaction : history->transactions)
+        listContext.mergeChangesFromContextDidSaveNotification(transaction.objectIDNotification());
+
+    EXPECT_EQ(log.lines(), QStringLiteral("insert 0, insert 1")) << "its month's header, then the entry";
+    EXPECT_EQ(rowsOf(rows).join(' '), QStringLiteral("[March 2024] FROMELSEWHERE"));
+}
+
+struct DayMarkCase {
+    const char* name;
+    quint64 sortBy;
+    // uuid, UTC date, zone of the entry
+    QList<std::tuple<QString, QDateTime, QTimeZone>> entries;
+    // "uuid:1" shows a day mark, "uuid:0" does not, in row order
+    QStringList expected;
+};
+
+class QMXTimelineDayMarkTest : public TimelineFixture, public testing::WithParamInterface<int> { };
+
+const QList<DayMarkCase>& dayMarkCases()
+{
+    const QTimeZone utc = QTimeZone::utc();
+    const QTimeZone tokyo("Asia/Tokyo");
+    const QTimeZone berlin("Europe/Berlin");
+    static const QList<DayMarkCase> cases {
+        { "same_day_in_a_month_section", 0,
+          { { "A", QDateTime(QDate(2024, 6, 10), QTime(9, 0), utc), utc },
+            { "B", QDateTime(QDate(2024, 6, 10), QTime(15, 0), utc), utc } },
+          { "B:1", "A:0" } },
+        { "same_day_number_of_another_month_without_sections", 2,
+          { { "A", QDateTime(QDate(2024, 6, 10), QTime(9, 0), utc), utc },
+            { "B", QDateTime(QDate(2024, 7, 10), QTime(9, 0), utc), utc } },
+          { "B:1", "A:1" } },
+        { "same_day_without_sections", 2,
+          { { "A", QDateTime(QDate(2024, 6, 10), QTime(9, 0), utc), utc },
+            { "B", QDateTime(QDate(2024, 6, 10), QTime(10, 0), utc), utc } },
+          { "B:1", "A:0" } },
+        { "each_entry_read_in_its_own_zone", 0,
+          // 21:00 UTC is already the 11th in Tokyo.
+          { { "A", QDateTime(QDate(2024, 6, 10), QTime(20, 0), utc), utc },
+            { "B", QDateTime(QDate(2024, 6, 10), QTime(21, 0), utc), tokyo } },
+          { "B:1", "A:1" } },
+        // 20:00 UTC is 22:00 on the 10th in Berlin.
+        { "zones_that_agree_on_the_day", 0,
+          { { "A", QDateTime(QDate(2024, 6, 10), QTime(8, 0), utc), utc },
+            { "B", QDateTime(QDate(2024, 6, 10), QTime(20, 0), utc), berlin } },
+          { "B:1", "A:0" } },
+        { "edit_date_order_shows_no_day_marks", 1,
+          { { "A", QDateTime(QDate(2024, 6, 10), QTime(9, 0), utc), utc },
+            { "B", QDateTime(QDate(2024, 7, 11), QTime(9, 0), utc), utc } },
+          {} },
+    };
+    return cases;
+}
+
+TEST_P(QMXTimelineDayMarkTest, an_entry_shows_its_day_unless_the_entry_above_is_of_the_same_day)
+{
+    const DayMarkCase& test = dayMarkCases().at(GetParam());
+    SCOPED_TRACE(test.name);
+    QMJournal* other = QMJournal::insertInManagedObjectContext(&context());
+    other->setName(QStringLiteral("Days"));
+    for (const auto& [uuid, date, zone] : test.entries) {
+        QMEntry* entry = insertEntry(date, uuid, zone);
+        entry->setJournal(other);
+    }
+    save();
+    auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&context());
+    criteria->setJournals(QSet<QMJournal*>{ other });
+    criteria->setSortBy(test.sortBy);
+    auto list = QMFilteredEntriesResultsController::create(&context(), criteria);
+    drainMainQueue();
+    ASSERT_EQ(list->criteria()->sortBy(), test.sortBy);
+    QMXTimelineModel rows(list);
+    QStringList marks;
+    QStringList allMarks;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (QMEntry* entry = rows.entryAtRow(row)) {
+            const QString mark = QStringLiteral("%1:%2").arg(entry->uuid()).arg(rows.displayDayAtRow(row) ? 1 : 0);
+            allMarks << mark;
+            if (rows.displayDayAtRow(row) || test.sortBy != 1)
+                marks << mark;
+        }
+    }
+    EXPECT_EQ(marks, test.expected) << allMarks.join(' ').toStdString();
+    if (test.sortBy == 1) {
+        EXPECT_EQ(allMarks.size(), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DayMarks, QMXTimelineDayMarkTest, testing::Range(0, 6),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(dayMarkCases().at(info.param).name); });
+
+TEST(QMXTimelineModelDays, entries_without_a_date_are_never_on_the_same_day)
+{
+    EXPECT_FALSE(QMXTimelineModel::isFirstEntryInTheSameDayAsSecondEntry(nullptr, nullptr));
+}
+
+} // namespace

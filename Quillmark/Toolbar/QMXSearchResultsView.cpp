@@ -1,0 +1,200 @@
+#include "Quillmark/Toolbar/QMXSearchResultsView.h"
+
+#include "Quillmark/Toolbar/SearchPopoverViewController.h"
+
+#include "QMXKit/Extensions/QMXViewHelpers.h"
+
+#include "QMCore/Appearance/QMColor.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Tags/QMTag.h"
+
+#include <QFontDatabase>
+#include <QLocale>
+#include <QPainter>
+#include <QTextLayout>
+
+QMXSearchResultsModel::QMXSearchResultsModel(SearchPopoverViewController* controller, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_controller(controller)
+{
+}
+
+int QMXSearchResultsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_controller->searchResults().size());
+}
+
+QVariant QMXSearchResultsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_controller->searchResults().size())
+        return {};
+    const SearchPopoverResult& result = m_controller->searchResults().at(index.row());
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        if (result.group)
+            return result.group->title;
+        if (QMTag* tag = result.tag())
+            return tag->name();
+        if (QMLocation* location = result.location())
+            return location->displayName();
+        if (QMEntry* entry = result.entry())
+            return SearchPopoverViewController::dateTextForEntry(entry);
+    }
+    if (role == Qt::SizeHintRole)
+        return QSize(0, SearchPopoverViewController::heightOfRow(result));
+    return {};
+}
+
+Qt::ItemFlags QMXSearchResultsModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= m_controller->searchResults().size())
+        return Qt::NoItemFlags;
+    const bool selectable = SearchPopoverViewController::isSelectableRow(m_controller->searchResults().at(index.row()));
+    return selectable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled;
+}
+
+void QMXSearchResultsModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+QMXSearchResultsItemDelegate::QMXSearchResultsItemDelegate(SearchPopoverViewController* controller, QObject* parent)
+    : QStyledItemDelegate(parent)
+    , m_controller(controller)
+{
+}
+
+QFont QMXSearchResultsItemDelegate::excerptFont(bool bold)
+{
+    QFont font(QStringLiteral("Lato"));
+    font.setPointSize(13);
+    font.setBold(bold);
+    return font;
+}
+
+QString QMXSearchResultsItemDelegate::applyFilterText(const QMXSearchPopoverGroupResult& group)
+{
+    return QMMainLocalizedString(QStringLiteral("Apply Filter (%lu)"))
+        .replace(QStringLiteral("%lu"), QLocale().toString(group.resultCount));
+}
+
+QRect QMXSearchResultsItemDelegate::applyFilterRect(const QRect& row, const QFont& font,
+                                                 const QMXSearchPopoverGroupResult& group)
+{
+    QFont small = font;
+    small.setPointSizeF(font.pointSizeF() * 0.9);
+    const int width = QFontMetrics(small).horizontalAdvance(applyFilterText(group));
+    return QRect(row.right() - 12 - width, row.top(), width, row.height());
+}
+
+QSize QMXSearchResultsItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QSize size = index.data(Qt::SizeHintRole).toSize();
+    return QSize(option.rect.width(), size.height());
+}
+
+void QMXSearchResultsItemDelegate::paintRowBackground(QPainter* painter, const QStyleOptionViewItem& option) const
+{
+    const QRect row = option.rect;
+    if (option.state & QStyle::State_Selected) {
+        painter->setClipRect(row);
+        QMXDrawGradient(*painter, QPointF(row.center().x(), row.top()), RGBHex(0x0180CB),
+                        QPointF(row.center().x(), row.bottom()), RGBHex(0x4095CF));
+        painter->setClipping(false);
+        return;
+    }
+    painter->fillRect(row, option.palette.color(QPalette::Base));
+    // A rule along the row's top edge.
+    painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), option.palette.color(QPalette::Midlight));
+}
+
+void QMXSearchResultsItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
+{
+    if (!index.isValid() || index.row() >= m_controller->searchResults().size())
+        return;
+    const SearchPopoverResult& result = m_controller->searchResults().at(index.row());
+    painter->save();
+    paintRowBackground(painter, option);
+    const bool selected = option.state & QStyle::State_Selected;
+    const QColor text = selected ? QColor(Qt::white) : option.palette.color(QPalette::Text);
+    const QColor secondary = selected ? QColor(255, 255, 255, 210) : option.palette.color(QPalette::PlaceholderText);
+    const QRect row = option.rect.adjusted(12, 0, -12, 0);
+
+    if (result.group) {
+        QFont title = option.font;
+        title.setBold(true);
+        title.setPointSizeF(option.font.pointSizeF() * 0.9);
+        painter->setFont(title);
+        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        painter->drawText(row, Qt::AlignLeft | Qt::AlignVCenter, result.group->title);
+        QFont link = option.font;
+        link.setPointSizeF(option.font.pointSizeF() * 0.9);
+        painter->setFont(link);
+        painter->setPen(option.palette.color(QPalette::Link));
+        painter->drawText(applyFilterRect(option.rect, option.font, *result.group), Qt::AlignLeft | Qt::AlignVCenter,
+                          applyFilterText(*result.group));
+    } else if (QMEntry* entry = result.entry()) {
+        QRect textRect = row.adjusted(0, 8, 0, -6);
+        if (entry->hasPhotos()) {
+            const QImage thumbnail = m_controller->thumbnailForEntry(entry);
+            const QRect imageRect(row.left(), row.top() + 8, 48, 48);
+            if (!thumbnail.isNull())
+                painter->drawImage(imageRect, thumbnail.scaled(imageRect.size(), Qt::KeepAspectRatioByExpanding,
+                                                               Qt::SmoothTransformation));
+            else
+                painter->fillRect(imageRect, option.palette.color(QPalette::Midlight));
+            textRect.setLeft(imageRect.right() + 10);
+        }
+        QList<std::pair<int, int>> highlights;
+        QString excerpt = m_controller->excerptForEntry(entry, &highlights);
+        // Line breaks become spaces one for one, so the matched runs keep their places.
+        for (QChar& character : excerpt) {
+            if (character == QLatin1Char('\n') || character == QLatin1Char('\t') || character == QLatin1Char('\r'))
+                character = QLatin1Char(' ');
+        }
+        QTextLayout layout(excerpt, excerptFont(false));
+        QList<QTextLayout::FormatRange> formats;
+        for (const auto& [start, length] : highlights) {
+            QTextLayout::FormatRange range;
+            range.start = start;
+            range.length = length;
+            range.format.setFont(excerptFont(true));
+            formats.append(range);
+        }
+        layout.setFormats(formats);
+        layout.beginLayout();
+        // At most two lines of 17 points, as the excerpt's paragraph style allows.
+        qreal y = 0;
+        for (int line = 0; line < 2; ++line) {
+            QTextLine textLine = layout.createLine();
+            if (!textLine.isValid())
+                break;
+            textLine.setLineWidth(textRect.width());
+            textLine.setPosition(QPointF(0, y));
+            y += 17;
+        }
+        layout.endLayout();
+        painter->setPen(text);
+        painter->setClipRect(QRect(textRect.topLeft(), QSize(textRect.width(), 34)));
+        layout.draw(painter, textRect.topLeft());
+        painter->setClipping(false);
+        QFont dateFont = option.font;
+        dateFont.setPointSizeF(option.font.pointSizeF() * 0.85);
+        painter->setFont(dateFont);
+        painter->setPen(secondary);
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignBottom, SearchPopoverViewController::dateTextForEntry(entry));
+    } else if (result.tag() || result.location()) {
+        const QString name = result.tag() ? result.tag()->name() : result.location()->displayName();
+        const qint64 count = result.tag() ? result.tag()->entries().size() : result.location()->entries().size();
+        painter->setFont(option.font);
+        painter->setPen(text);
+        const QString symbol = result.tag() ? QStringLiteral("# ") : QStringLiteral("\u2316 ");
+        painter->drawText(row, Qt::AlignLeft | Qt::AlignVCenter, symbol + name);
+        painter->setPen(secondary);
+        painter->drawText(row, Qt::AlignRight | Qt::AlignVCenter, QLocale().toString(count));
+    }
+    painter->restore();
+}

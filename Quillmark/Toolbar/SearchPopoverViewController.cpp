@@ -1,0 +1,554 @@
+// The search popover's rules: text changes, the prefix mark at the caret,
+// one search at a time, the result list, opening rows, applying groups and
+// the keys. The list's model and drawing are in QMXSearchResultsView.cpp.
+
+#include "Quillmark/Toolbar/SearchPopoverViewController.h"
+
+#include "Quillmark/Toolbar/QMXSearchExcerpt.h"
+#include "Quillmark/Toolbar/QMXSearchResultsView.h"
+
+#include "QMXKit/DataModel/QMXImageCacheDatasource.h"
+#include "QMXKit/Extensions/QMXResponderActions.h"
+#include "QMXKit/Logging/QMXLog.h"
+
+#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Search/QMEntrySearchOperation.h"
+#include "QMCore/Search/QMSearchIndex.h"
+#include "QMCore/Search/QMSearchIndexQueue.h"
+#include "QMCore/Search/QMSearchMaintainer.h"
+#include "QMCore/Tags/QMTag.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/ResponderChain.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QMEntry* SearchPopoverResult::entry() const
+{
+    return dynamic_cast<QMEntry*>(object);
+}
+
+QMTag* SearchPopoverResult::tag() const
+{
+    return dynamic_cast<QMTag*>(object);
+}
+
+QMLocation* SearchPopoverResult::location() const
+{
+    return dynamic_cast<QMLocation*>(object);
+}
+
+SearchPopoverViewController::SearchPopoverViewController(QObject* parent)
+    : platform::ViewController(parent)
+    , m_searchQueue(QStringLiteral("SearchPopoverViewController"))
+{
+    m_searchQueue.setMaxConcurrentOperationCount(1);
+    registerAction(QStringLiteral("moveDown:"), [this](const platform::ActionSender&) { moveDown(); });
+}
+
+SearchPopoverViewController::~SearchPopoverViewController()
+{
+    m_searchQueue.cancelAllOperations();
+}
+
+void SearchPopoverViewController::setCriteria(std::shared_ptr<QMFilteredEntriesCriteria> criteria)
+{
+    m_criteriaObserver.reset();
+    m_criteria = std::move(criteria);
+    if (!m_criteria)
+        return;
+    QPointer<SearchPopoverViewController> self(this);
+    m_criteriaObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        QMFilteredEntriesCriteriaChangedNotification, m_criteria.get(), {},
+        [self](const platform::Notification& notification) {
+            const QString key = notification.userInfo.value(QMFilteredEntriesCriteriaChangedNameInfoKey).toString();
+            if (key != QMFilteredEntriesCriteriaProperties.journals)
+                return;
+            // Setters may run off the main thread: search from the main queue.
+            QMetaObject::invokeMethod(qApp, [self] {
+                if (self)
+                    self->updateSearchTextFromLastRaw();
+            }, Qt::QueuedConnection);
+        });
+}
+
+platform::ManagedObjectContext* SearchPopoverViewController::searchContext() const
+{
+    if (m_context)
+        return m_context;
+    const auto model = QMDataModel::sharedDataModel();
+    return model ? &model->mainContext() : nullptr;
+}
+
+QMSearchIndexQueue* SearchPopoverViewController::searchIndexQueue()
+{
+    // A file that cannot be opened leaves the queue unset; the next use tries again.
+    if (!m_searchIndexQueue)
+        m_searchIndexQueue = QMSearchIndexQueue::queueWithIndexFileURL(QMSearchIndex::defaultSearchIndexURL());
+    return m_searchIndexQueue.get();
+}
+
+// ---- Typing ----
+
+void SearchPopoverViewController::clearSearchField()
+{
+    if (m_searchField)
+        m_searchField->clear();
+    searchTextDidChange();
+}
+
+void SearchPopoverViewController::searchTextDidChange()
+{
+    const QString trimmed = m_searchField ? m_searchField->text().trimmed() : QString();
+    if (trimmed == m_lastRawSearchTFValue && !(trimmed.isEmpty() && m_searchField && m_searchField->text().isEmpty()
+                                                && !m_searchResults.isEmpty()))
+        return;
+    updateSearchFieldState();
+    m_lastRawSearchTFValue = trimmed;
+    updateSearchTextFromLastRaw();
+}
+
+void SearchPopoverViewController::updateSearchFieldState()
+{
+    if (m_clearButton && m_searchField)
+        m_clearButton->setVisible(!m_searchField->text().isEmpty());
+}
+
+void SearchPopoverViewController::updateSearchTextFromLastRaw()
+{
+    qsizetype position = m_lastRawSearchTFValue.size();
+    if (m_searchField) {
+        // The caret, or the selection's end, in the field's own text, which
+        // may have leading blanks the trimmed text lacks.
+        position = m_searchField->hasSelectedText()
+                       ? m_searchField->selectionStart() + m_searchField->selectedText().size()
+                       : m_searchField->cursorPosition();
+        const QString raw = m_searchField->text();
+        qsizetype leading = 0;
+        while (leading < raw.size() && raw.at(leading).isSpace())
+            ++leading;
+        position = std::clamp<qsizetype>(position - leading, 0, m_lastRawSearchTFValue.size());
+    }
+    updateSearchText(m_lastRawSearchTFValue, position);
+}
+
+void SearchPopoverViewController::updateSearchText(const QString& text, qsizetype currentPosition)
+{
+    m_searchQueue.cancelAllOperations();
+    m_searchText = text;
+    const bool rebuilding = indexIsRebuilding ? indexIsRebuilding() : [] {
+        const auto model = QMDataModel::sharedDataModel();
+        return model && model->searchMaintainer() && model->searchMaintainer()->rebuilding();
+    }();
+    if (rebuilding) {
+        QMXLogWarn("Delaying search for (%@), search index db is currently rebuilding...", text);
+        return;
+    }
+    m_searchText = QMSearchIndex::stringByAppendingPrefixCharToCurrentTokenInSearchString(text, currentPosition);
+    platform::ManagedObjectContext* context = searchContext();
+    QMSearchIndexQueue* indexQueue = searchIndexQueue();
+    if (!context || !indexQueue) {
+        // Without an index nothing can match.
+        m_searchResults.clear();
+        if (m_model)
+            m_model->reload();
+        updatePopoverSize();
+        return;
+    }
+    auto operation = std::make_shared<QMEntrySearchOperation>(m_searchText, *context, *indexQueue);
+    const auto journals = m_criteria ? m_criteria->journals() : std::nullopt;
+    operation->setJournal(journals && !journals->isEmpty() ? *journals->begin() : nullptr);
+    const std::weak_ptr<QMEntrySearchOperation> weakOperation = operation;
+    QPointer<SearchPopoverViewController> self(this);
+    // The queue travels with the operation, which keeps a reference to it.
+    std::shared_ptr<QMSearchIndexQueue> keepIndex = m_searchIndexQueue;
+    operation->setCompletionBlock([self, weakOperation, keepIndex] {
+        // The queue lets go of a finished operation: the report holds it
+        // until the main queue has taken its results.
+        std::shared_ptr<QMEntrySearchOperation> finished = weakOperation.lock();
+        QMetaObject::invokeMethod(qApp, [self, finished] {
+            if (self)
+                self->searchCompleted(finished);
+        }, Qt::QueuedConnection);
+    });
+    ++m_searchesStarted;
+    m_searchQueue.addOperation(operation);
+}
+
+void SearchPopoverViewController::searchCompleted(const std::shared_ptr<QMEntrySearchOperation>& operation)
+{
+    if (!operation)
+        return;
+    // The chosen row survives fresh results of the same search, so Return
+    // still opens what is highlighted.
+    const int chosenRow = selectedRow();
+    platform::ManagedObject* chosen =
+        chosenRow >= 0 && chosenRow < m_searchResults.size() ? m_searchResults.at(chosenRow).object : nullptr;
+    m_searchResults.clear();
+    m_excerpts.clear();
+    for (platform::ManagedObject* object : operation->metadataResults())
+        m_searchResults.append({ object, nullptr });
+    QMJournal* journal = operation->journal();
+    const QList<QMEntry*> entryResults = operation->entryResults();
+    const QList<QMEntry*> allResults = operation->allEntriesResults();
+    if (!entryResults.isEmpty()) {
+        auto group = std::make_shared<QMXSearchPopoverGroupResult>();
+        group->title = journal ? QMMainLocalizedString(QStringLiteral("%@ Entries")).replace(QStringLiteral("%@"), journal->name())
+                               : QMMainLocalizedString(QStringLiteral("All Entries"));
+        group->entriesForFilter = allResults;
+        group->resultCount = entryResults.size();
+        group->appliesToAllJournals = false;
+        m_searchResults.append({ nullptr, group });
+        for (QMEntry* entry : entryResults)
+            m_searchResults.append({ entry, nullptr });
+    }
+    if (journal && !allResults.isEmpty()) {
+        auto group = std::make_shared<QMXSearchPopoverGroupResult>();
+        group->title = QMMainLocalizedString(QStringLiteral("All Entries"));
+        group->entriesForFilter = allResults;
+        group->resultCount = allResults.size();
+        group->appliesToAllJournals = true;
+        m_searchResults.append({ nullptr, group });
+    }
+    if (m_model)
+        m_model->reload();
+    for (int row = 0; chosen && row < m_searchResults.size(); ++row) {
+        if (m_searchResults.at(row).object == chosen) {
+            selectRow(row);
+            break;
+        }
+    }
+    emit searchResultsChanged();
+    QPointer<SearchPopoverViewController> self(this);
+    // After the table has laid out its rows.
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->updatePopoverSize();
+    });
+}
+
+// ---- Rows ----
+
+int SearchPopoverViewController::heightOfRow(const SearchPopoverResult& result)
+{
+    if (result.isGroup())
+        return kGroupRowHeight;
+    if (result.entry())
+        return kEntryRowHeight;
+    if (result.tag() || result.location())
+        return kTagRowHeight;
+    return kOtherRowHeight;
+}
+
+std::shared_ptr<QMXSearchPopoverGroupResult> SearchPopoverViewController::firstGroupResult() const
+{
+    for (const auto& result : m_searchResults) {
+        if (result.group)
+            return result.group;
+    }
+    return nullptr;
+}
+
+void SearchPopoverViewController::applyFilterForGroupResult(const std::shared_ptr<QMXSearchPopoverGroupResult>& group)
+{
+    if (m_popover)
+        m_popover->performClose();
+    if (!group || !m_criteria)
+        return;
+    const QSet<QMEntry*> entries(group->entriesForFilter.begin(), group->entriesForFilter.end());
+    m_criteria->setEntriesMatchingSearch(entries, m_lastRawSearchTFValue);
+    if (group->appliesToAllJournals)
+        m_criteria->setJournals(std::nullopt);
+}
+
+void SearchPopoverViewController::openEntryAtRowIndex(int row)
+{
+    if (m_popover)
+        m_popover->performClose();
+    if (row < 0 || row >= m_searchResults.size())
+        return;
+    const SearchPopoverResult& result = m_searchResults.at(row);
+    if (QMEntry* entry = result.entry())
+        tryToPerformForPrimaryAndSecondaryWithSelector(QMXResponderActions::handleReadForEntry, entry);
+    else if (QMTag* tag = result.tag(); tag && m_criteria)
+        m_criteria->addTag(tag);
+    else if (QMLocation* location = result.location(); location && m_criteria)
+        m_criteria->setLocation(location);
+}
+
+bool SearchPopoverViewController::tryToPerformForPrimaryAndSecondaryWithSelector(const QString& selector,
+                                                                                QMEntry* entry)
+{
+    const auto sender = platform::ActionSender::withValue<QMEntry*>(entry, this);
+    if (platform::ResponderChain::tryToPerform(view(), selector, sender))
+        return true;
+    platform::Responder* secondary = platform::ResponderChain::responderFor(m_secondaryResponder.data());
+    if (!secondary || !secondary->respondsToAction(selector))
+        return false;
+    return secondary->performAction(selector, sender);
+}
+
+void SearchPopoverViewController::handleTableSelectionChanged()
+{
+    const int row = selectedRow();
+    if (row < 0 || row >= m_searchResults.size())
+        return;
+    if (QMEntry* entry = m_searchResults.at(row).entry())
+        tryToPerformForPrimaryAndSecondaryWithSelector(QMXResponderActions::handleReadWithoutDismissalForEntry, entry);
+}
+
+QString SearchPopoverViewController::excerptForEntry(QMEntry* entry, QList<std::pair<int, int>>* highlights)
+{
+    if (const auto cached = m_excerpts.constFind(entry); cached != m_excerpts.constEnd()) {
+        if (highlights)
+            *highlights = cached->highlights;
+        return cached->text;
+    }
+    QMSearchIndexQueue* queue = entry ? searchIndexQueue() : nullptr;
+    if (!queue)
+        return QString();
+    Excerpt excerpt;
+    const QString uuid = entry->uuid();
+    const QString text = m_searchText;
+    queue->inSearchIndex([&](QMSearchIndex* index) {
+        if (!index)
+            return;
+        QList<platform::TextRange> ranges;
+        const QString snippet = index->snippetForEntryID(uuid, text, &ranges, -15);
+        for (const auto& range : ranges)
+            excerpt.highlights.append({ int(range.location), int(range.length) });
+        excerpt.text = QMXSearchExcerptPlainText(snippet, &excerpt.highlights);
+    });
+    m_excerpts.insert(entry, excerpt);
+    if (highlights)
+        *highlights = excerpt.highlights;
+    return excerpt.text;
+}
+
+QString SearchPopoverViewController::dateTextForEntry(QMEntry* entry)
+{
+    if (!entry || !entry->creationDate().isValid())
+        return QString();
+    const QTimeZone zone = entry->timeZone().isValid() ? entry->timeZone() : QTimeZone::systemTimeZone();
+    const QDateTime local = entry->creationDate().toTimeZone(zone);
+    const QLocale locale;
+    return QStringLiteral("%1   %2").arg(locale.toString(local.date(), QLocale::LongFormat),
+                                         locale.toString(local.time(), QLocale::ShortFormat));
+}
+
+QImage SearchPopoverViewController::thumbnailForEntry(QMEntry* entry)
+{
+    if (!m_imageCache)
+        m_imageCache = QMImageCache::sharedImageCache();
+    return m_imageCache && entry ? m_imageCache->imageForEntry(entry, QMCacheImageTypeTimelineThumbnail) : QImage();
+}
+
+// ---- Size and keys ----
+
+void SearchPopoverViewController::updatePopoverSize()
+{
+    int height = 0;
+    for (const auto& result : m_searchResults) {
+        height += heightOfRow(result);
+        if (height >= kMaximumTableHeight)
+            break;
+    }
+    m_tableHeight = std::min(height, kMaximumTableHeight);
+    if (!m_tableView)
+        return;
+    m_tableView->setFixedHeight(m_tableHeight);
+    m_tableView->setVisible(m_tableHeight > 0);
+    view()->adjustSize();
+    if (m_popover) {
+        m_popover->setContentSize(view()->sizeHint());
+        if (m_popover->isShown())
+            m_popover->show(QRect(), m_popover->positioningView(), m_popover->appliedEdge());
+    }
+}
+
+void SearchPopoverViewController::moveDown()
+{
+    if (!m_tableView)
+        return;
+    m_tableView->setFocus();
+    if (selectedRow() >= 0)
+        return;
+    for (int row = 0; row < m_searchResults.size(); ++row) {
+        if (isSelectableRow(m_searchResults.at(row))) {
+            selectRow(row);
+            return;
+        }
+    }
+}
+
+void SearchPopoverViewController::moveUpFromFirstRow()
+{
+    if (m_searchField)
+        m_searchField->setFocus();
+    QPointer<SearchPopoverViewController> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_tableView)
+            self->m_tableView->selectionModel()->clearSelection();
+    });
+}
+
+int SearchPopoverViewController::selectedRow() const
+{
+    if (!m_tableView || !m_tableView->selectionModel())
+        return -1;
+    const auto rows = m_tableView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void SearchPopoverViewController::selectRow(int row)
+{
+    if (!m_tableView || !m_model)
+        return;
+    const QModelIndex index = m_model->index(row);
+    m_tableView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_tableView->scrollTo(index);
+}
+
+QWidget* SearchPopoverViewController::initialFirstResponder()
+{
+    view();
+    return m_searchField;
+}
+
+QWidget* SearchPopoverViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("SearchPopoverViewController"));
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QWidget(root);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(10, 8, 8, 8);
+    m_searchField = new QLineEdit(header);
+    m_searchField->setFrame(false);
+    QFont font = m_searchField->font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    m_searchField->setFont(font);
+    m_searchField->setPlaceholderText(QMMainLocalizedString(QStringLiteral("Search")));
+    m_searchField->setMinimumWidth(360);
+    m_searchField->installEventFilter(this);
+    m_clearButton = new QToolButton(header);
+    m_clearButton->setAutoRaise(true);
+    m_clearButton->setText(QStringLiteral("\u2715"));
+    m_clearButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Clear Search")));
+    m_clearButton->setVisible(false);
+    row->addWidget(m_searchField, 1);
+    row->addWidget(m_clearButton);
+    column->addWidget(header);
+
+    m_tableView = new QListView(root);
+    m_model = new QMXSearchResultsModel(this, m_tableView);
+    m_tableView->setModel(m_model);
+    m_tableView->setItemDelegate(new QMXSearchResultsItemDelegate(this, m_tableView));
+    m_tableView->setFrameShape(QFrame::NoFrame);
+    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_tableView->setMouseTracking(true);
+    m_tableView->installEventFilter(this);
+    m_tableView->viewport()->installEventFilter(this);
+    column->addWidget(m_tableView);
+
+    connect(m_searchField, &QLineEdit::textChanged, this, [this] { searchTextDidChange(); });
+    connect(m_clearButton, &QToolButton::clicked, this, [this] { clearSearchField(); });
+    connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { handleTableSelectionChanged(); });
+    updateSearchFieldState();
+    QTimer::singleShot(0, this, [this] { updatePopoverSize(); });
+    m_tableView->setVisible(false);
+    return root;
+}
+
+bool SearchPopoverViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == m_searchField) {
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                if (const auto group = firstGroupResult())
+                    applyFilterForGroupResult(group);
+                return false;
+            }
+            if (key->key() == Qt::Key_Down) {
+                moveDown();
+                return true;
+            }
+        } else if (watched == m_tableView) {
+            const int row = selectedRow();
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                // Nothing chosen: Return does what it does in the field, so
+                // the popover always closes.
+                if (row >= 0)
+                    openEntryAtRowIndex(row);
+                else if (const auto group = firstGroupResult())
+                    applyFilterForGroupResult(group);
+                else if (m_popover)
+                    m_popover->performClose();
+                return true;
+            }
+            if (key->key() == Qt::Key_Up) {
+                int firstSelectable = -1;
+                for (int i = 0; i < m_searchResults.size() && firstSelectable < 0; ++i)
+                    firstSelectable = isSelectableRow(m_searchResults.at(i)) ? i : -1;
+                if (row <= firstSelectable) {
+                    moveUpFromFirstRow();
+                    return true;
+                }
+                // Skip group rows on the way up.
+                int previous = row - 1;
+                while (previous >= 0 && !isSelectableRow(m_searchResults.at(previous)))
+                    --previous;
+                if (previous >= 0)
+                    selectRow(previous);
+                return true;
+            }
+            if (key->key() == Qt::Key_Down) {
+                int next = row + 1;
+                while (next < m_searchResults.size() && !isSelectableRow(m_searchResults.at(next)))
+                    ++next;
+                if (next < m_searchResults.size())
+                    selectRow(next);
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease && m_tableView && watched == m_tableView->viewport()) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = m_tableView->indexAt(mouse->position().toPoint());
+        if (index.isValid() && mouse->button() == Qt::LeftButton) {
+            const SearchPopoverResult& result = m_searchResults.at(index.row());
+            if (result.isGroup()) {
+                const QRect apply = QMXSearchResultsItemDelegate::applyFilterRect(m_tableView->visualRect(index),
+                                                                              m_tableView->font(), *result.group);
+                if (apply.contains(mouse->position().toPoint()))
+                    applyFilterForGroupResult(result.group);
+            } else {
+                openEntryAtRowIndex(index.row());
+            }
+            return true;
+        }
+    }
+    return platform::ViewController::eventFilter(watched, event);
+}

@@ -1,0 +1,182 @@
+#pragma once
+// The search popover's content: the user types, the full-text index is
+// searched at once (one search at a time on the popover's own serial queue,
+// the previous ones cancelled), and the list shows the matching tags and
+// other metadata, then the entries of the window's journal under a group
+// row, then a group of all journals' matches. Moving through the entries
+// previews each in the window; opening one reads it; a group row's "Apply
+// Filter" makes the matches the window's search filter.
+//
+// Commands go to the popover's own responder chain and then to the
+// secondary responder (the window's root view controller):
+// "handleReadForEntry:" and "handleReadWithoutDismissalForEntry:", each with
+// the entry as the sender's value (QMEntry*).
+//
+// Main thread only; the searches run on the serial queue and report back to
+// the main queue.
+
+#include "platform/dispatch/OperationQueue.h"
+#include "platform/foundation/ObserverToken.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/ViewController.h"
+
+#include <QLineEdit>
+#include <QHash>
+#include <QList>
+#include <QListView>
+#include <QPointer>
+#include <QToolButton>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QMEntry;
+class QMEntrySearchOperation;
+class QMFilteredEntriesCriteria;
+class QMImageCache;
+class QMLocation;
+class QMSearchIndexQueue;
+class QMTag;
+class QMXSearchResultsModel;
+namespace platform {
+class ManagedObject;
+class ManagedObjectContext;
+}
+
+// A group row: applying it makes `entriesForFilter` the window's search result.
+struct QMXSearchPopoverGroupResult {
+    QString title;
+    QList<QMEntry*> entriesForFilter;
+    qint64 resultCount = 0;
+    bool appliesToAllJournals = false;
+};
+
+// One row of the result list: an object of the index (entry, tag, place or
+// another metadata object) or a group.
+struct SearchPopoverResult {
+    platform::ManagedObject* object = nullptr;
+    std::shared_ptr<QMXSearchPopoverGroupResult> group;
+
+    QMEntry* entry() const;
+    QMTag* tag() const;
+    QMLocation* location() const;
+    bool isGroup() const { return group != nullptr; }
+};
+
+class SearchPopoverViewController : public platform::ViewController {
+    Q_OBJECT
+public:
+    // Row heights by kind.
+    static constexpr int kEntryRowHeight = 64;
+    static constexpr int kTagRowHeight = 43;
+    static constexpr int kGroupRowHeight = 25;
+    static constexpr int kOtherRowHeight = 64;
+    static constexpr int kMaximumTableHeight = 500;
+
+    explicit SearchPopoverViewController(QObject* parent = nullptr);
+    ~SearchPopoverViewController() override;
+
+    // ---- Set by the toolbar ----
+
+    void setCriteria(std::shared_ptr<QMFilteredEntriesCriteria> criteria);
+    const std::shared_ptr<QMFilteredEntriesCriteria>& criteria() const { return m_criteria; }
+    void setSecondaryResponder(QObject* responder) { m_secondaryResponder = responder; }
+    QObject* secondaryResponder() const { return m_secondaryResponder.data(); }
+    void setPopover(platform::Popover* popover) { m_popover = popover; }
+    platform::Popover* popover() const { return m_popover.data(); }
+
+    // ---- What a search works on; the shared data model's when not set ----
+
+    void setSearchContext(platform::ManagedObjectContext* context) { m_context = context; }
+    platform::ManagedObjectContext* searchContext() const;
+    // The index queue; the default index file's, opened on first use, when not set.
+    void setSearchIndexQueue(std::shared_ptr<QMSearchIndexQueue> queue) { m_searchIndexQueue = std::move(queue); }
+    QMSearchIndexQueue* searchIndexQueue();
+    // Whether the index is being rebuilt; the shared search maintainer's when not set.
+    std::function<bool()> indexIsRebuilding;
+    void setImageCache(std::shared_ptr<QMImageCache> cache) { m_imageCache = std::move(cache); }
+
+    // ---- State ----
+
+    const QString& searchText() const { return m_searchText; }
+    const QString& lastRawSearchTFValue() const { return m_lastRawSearchTFValue; }
+    const QList<SearchPopoverResult>& searchResults() const { return m_searchResults; }
+    platform::OperationQueue& searchQueue() { return m_searchQueue; }
+    // Searches added to the queue so far (each text change that searched).
+    int searchesStarted() const { return m_searchesStarted; }
+
+    // ---- Steps ----
+
+    void clearSearchField();
+    void searchTextDidChange();
+    void updateSearchFieldState();
+    void updateSearchTextFromLastRaw();
+    void updateSearchText(const QString& text, qsizetype currentPosition);
+    void searchCompleted(const std::shared_ptr<QMEntrySearchOperation>& operation);
+    std::shared_ptr<QMXSearchPopoverGroupResult> firstGroupResult() const;
+    void applyFilterForGroupResult(const std::shared_ptr<QMXSearchPopoverGroupResult>& group);
+    void openEntryAtRowIndex(int row);
+    bool tryToPerformForPrimaryAndSecondaryWithSelector(const QString& selector, QMEntry* entry);
+    void handleTableSelectionChanged();
+    void updatePopoverSize();
+    // The Down arrow in the field.
+    void moveDown();
+    // The Up arrow on the table's first selectable row.
+    void moveUpFromFirstRow();
+    // The excerpt of an entry for the current search text, with its matched
+    // runs (start, length), read through the index queue.
+    QString excerptForEntry(QMEntry* entry, QList<std::pair<int, int>>* highlights);
+    // "long date   short time" in the entry's own zone.
+    static QString dateTextForEntry(QMEntry* entry);
+    QImage thumbnailForEntry(QMEntry* entry);
+
+    static int heightOfRow(const SearchPopoverResult& result);
+    static bool isSelectableRow(const SearchPopoverResult& result) { return !result.isGroup(); }
+
+    // The widgets; null before the view loads.
+    QLineEdit* searchField() const { return m_searchField; }
+    QToolButton* clearSearchStrBtn() const { return m_clearButton; }
+    QListView* tableView() const { return m_tableView; }
+    // The table's height as last sized.
+    int tableHeight() const { return m_tableHeight; }
+
+    QWidget* initialFirstResponder() override;
+
+signals:
+    // A search's results were taken into the list.
+    void searchResultsChanged();
+
+protected:
+    QWidget* loadView() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void selectRow(int row);
+    int selectedRow() const;
+
+    std::shared_ptr<QMFilteredEntriesCriteria> m_criteria;
+    QPointer<QObject> m_secondaryResponder;
+    QPointer<platform::Popover> m_popover;
+    platform::ManagedObjectContext* m_context = nullptr;
+    std::shared_ptr<QMSearchIndexQueue> m_searchIndexQueue;
+    std::shared_ptr<QMImageCache> m_imageCache;
+    QString m_searchText;
+    QString m_lastRawSearchTFValue;
+    QList<SearchPopoverResult> m_searchResults;
+    // Excerpts of the rows drawn since the last results, for repaints.
+    struct Excerpt {
+        QString text;
+        QList<std::pair<int, int>> highlights;
+    };
+    QHash<QMEntry*, Excerpt> m_excerpts;
+    platform::OperationQueue m_searchQueue;
+    platform::ObserverToken m_criteriaObserver;
+    int m_searchesStarted = 0;
+    int m_tableHeight = 0;
+
+    QPointer<QLineEdit> m_searchField;
+    QPointer<QToolButton> m_clearButton;
+    QPointer<QListView> m_tableView;
+    QMXSearchResultsModel* m_model = nullptr;
+};

@@ -1,0 +1,336 @@
+// The search popover: typing and the prefix mark, the result list with its
+// groups for one journal or all, no results, a newer text replacing an
+// older search, opening rows, applying groups, the keys, the journal
+// following the sidebar and the table's height.
+
+#include "SearchPopoverFixture.h"
+
+#include "Quillmark/Toolbar/SearchPopoverViewController.h"
+
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Tags/QMTag.h"
+
+#include "platform/ui/Popover.h"
+
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class SearchPopoverViewControllerTest : public SearchPopoverFixture {
+protected:
+    void SetUp() override
+    {
+        SearchPopoverFixture::SetUp();
+        criteria = QMFilteredEntriesCriteria::criteriaWithContext(&context());
+        controller = makeController();
+        controller->setCriteria(criteria);
+        controller->setSecondaryResponder(&responder);
+        field = qobject_cast<QLineEdit*>(controller->view()->findChild<QLineEdit*>());
+        ASSERT_NE(field, nullptr);
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        SearchPopoverFixture::TearDown();
+    }
+
+    void type(const QString& text)
+    {
+        field->setFocus();
+        field->setText(text);
+        waitForSearches(*controller);
+    }
+
+    std::shared_ptr<QMFilteredEntriesCriteria> criteria;
+    std::unique_ptr<SearchPopoverViewController> controller;
+    FakeEntryResponder responder;
+    QLineEdit* field = nullptr;
+};
+
+TEST_F(SearchPopoverViewControllerTest, results_list_metadata_then_groups_for_one_journal_or_all)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        const char* journal;
+        QStringList expected;
+    } cases[] = {
+        { "all journals", "garden", nullptr,
+          { "group:All Entries:3:one", "entry:E4", "entry:E2", "entry:E1" } },
+        { "a prefix as typed", "gard", nullptr,
+          { "group:All Entries:3:one", "entry:E4", "entry:E2", "entry:E1" } },
+        { "one journal", "garden", "Work",
+          { "group:Work Entries:1:one", "entry:E1", "group:All Entries:3:all" } },
+        { "a tag and entries", "travel", "Home",
+          { "tag:travel", "group:Home Entries:1:one", "entry:E2", "group:All Entries:1:all" } },
+        { "matches only elsewhere", "party", "Work", { "group:All Entries:1:all" } },
+        { "no match", "volcano", nullptr, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        criteria->setJournals(c.journal ? std::optional(QSet<QMJournal*>{ journals.value(QString::fromUtf8(c.journal)) })
+                                        : std::nullopt);
+        waitForSearches(*controller);
+        type(QString::fromUtf8(c.text));
+        EXPECT_EQ(rows(*controller), c.expected);
+    }
+}
+
+TEST_F(SearchPopoverViewControllerTest, the_word_at_the_caret_becomes_a_prefix_and_blank_changes_start_nothing)
+{
+    type(QStringLiteral("gar"));
+    EXPECT_EQ(controller->searchText(), QStringLiteral("gar*"));
+    EXPECT_EQ(controller->lastRawSearchTFValue(), QStringLiteral("gar"));
+    const int started = controller->searchesStarted();
+    type(QStringLiteral("gar "));
+    EXPECT_EQ(controller->searchesStarted(), started);
+
+    // With the caret inside the word no mark is added.
+    field->setText(QStringLiteral("garden party"));
+    field->setCursorPosition(3);
+    controller->updateSearchTextFromLastRaw();
+    waitForSearches(*controller);
+    EXPECT_EQ(controller->searchText(), QStringLiteral("garden party"));
+    EXPECT_EQ(rows(*controller), (QStringList{ "group:All Entries:1:one", "entry:E2" }));
+}
+
+TEST_F(SearchPopoverViewControllerTest, emptying_the_field_hides_the_clear_button_and_empties_the_list)
+{
+    controller->view()->show();
+    type(QStringLiteral("garden"));
+    EXPECT_TRUE(controller->clearSearchStrBtn()->isVisible());
+    EXPECT_GT(controller->tableHeight(), 0);
+    QTest::mouseClick(controller->clearSearchStrBtn(), Qt::LeftButton);
+    waitForSearches(*controller);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_FALSE(controller->clearSearchStrBtn()->isVisible());
+    EXPECT_TRUE(controller->searchResults().isEmpty());
+    EXPECT_EQ(controller->tableHeight(), 0);
+    EXPECT_FALSE(controller->tableView()->isVisible());
+}
+
+TEST_F(SearchPopoverViewControllerTest, a_newer_text_cancels_the_older_search_and_its_results_win)
+{
+    field->setFocus();
+    // No waiting between the texts: the later ones replace the queued searches.
+    for (const char* text : { "q", "qu", "quar", "garden", "party" })
+        field->setText(QString::fromUtf8(text));
+    waitForSearches(*controller);
+    EXPECT_EQ(controller->searchText(), QStringLiteral("party*"));
+    EXPECT_EQ(rows(*controller), (QStringList{ "group:All Entries:1:one", "entry:E2" }));
+}
+
+TEST_F(SearchPopoverViewControllerTest, while_the_index_rebuilds_no_search_runs)
+{
+    bool rebuilding = true;
+    controller->indexIsRebuilding = [&] { return rebuilding; };
+    type(QStringLiteral("garden"));
+    EXPECT_EQ(controller->searchesStarted(), 0);
+    EXPECT_TRUE(controller->searchResults().isEmpty());
+    rebuilding = false;
+    type(QStringLiteral("garden party"));
+    EXPECT_EQ(controller->searchesStarted(), 1);
+    EXPECT_EQ(rows(*controller), (QStringList{ "group:All Entries:1:one", "entry:E2" }));
+}
+
+TEST_F(SearchPopoverViewControllerTest, opening_rows_reads_entries_and_adds_tags_to_the_filter)
+{
+    criteria->setJournals(QSet<QMJournal*>{ journals.value(QStringLiteral("Home")) });
+    type(QStringLiteral("travel"));
+    ASSERT_EQ(rows(*controller).first(), QStringLiteral("tag:travel"));
+    controller->openEntryAtRowIndex(0);
+    ASSERT_TRUE(criteria->tags().has_value());
+    EXPECT_TRUE(criteria->tags()->contains(travel));
+
+    controller->openEntryAtRowIndex(2);
+    EXPECT_EQ(responder.received, QStringList{ "handleReadForEntry:E2" });
+    // Group rows and rows that are not there only close.
+    controller->openEntryAtRowIndex(1);
+    controller->openEntryAtRowIndex(-1);
+    controller->openEntryAtRowIndex(40);
+    EXPECT_EQ(responder.received.size(), 1);
+}
+
+TEST_F(SearchPopoverViewControllerTest, applying_groups_sets_the_search_filter_and_all_journals_lifts_the_journal)
+{
+    criteria->setJournals(QSet<QMJournal*>{ journals.value(QStringLiteral("Work")) });
+    type(QStringLiteral("garden"));
+    controller->applyFilterForGroupResult(controller->searchResults().first().group);
+    ASSERT_TRUE(criteria->entriesMatchingSearch().has_value());
+    EXPECT_EQ(criteria->entriesMatchingSearch()->size(), 3);
+    EXPECT_EQ(criteria->searchKeyword(), QStringLiteral("garden"));
+    EXPECT_TRUE(criteria->journals().has_value());
+
+    controller->applyFilterForGroupResult(controller->searchResults().last().group);
+    EXPECT_FALSE(criteria->journals().has_value());
+    // The lifted journal re-runs the search without one.
+    waitForSearches(*controller);
+    EXPECT_EQ(rows(*controller).first(), QStringLiteral("group:All Entries:3:one"));
+    // The text stays for the next opening.
+    EXPECT_EQ(field->text(), QStringLiteral("garden"));
+}
+
+TEST_F(SearchPopoverViewControllerTest, a_journal_chosen_elsewhere_searches_again_and_other_changes_do_not)
+{
+    type(QStringLiteral("garden"));
+    const int started = controller->searchesStarted();
+    criteria->setStarred(true);
+    waitForSearches(*controller);
+    EXPECT_EQ(controller->searchesStarted(), started);
+    criteria->setJournals(QSet<QMJournal*>{ journals.value(QStringLiteral("Home")) });
+    waitForSearches(*controller);
+    EXPECT_EQ(controller->searchesStarted(), started + 1);
+    EXPECT_EQ(rows(*controller).first(), QStringLiteral("group:Home Entries:2:one"));
+}
+
+TEST_F(SearchPopoverViewControllerTest, keys_move_between_field_and_list_and_preview_entries)
+{
+    controller->view()->show();
+    criteria->setJournals(QSet<QMJournal*>{ journals.value(QStringLiteral("Home")) });
+    type(QStringLiteral("travel"));
+    // Down selects the first row that is no group: the tag.
+    QTest::keyClick(field, Qt::Key_Down);
+    QListView* table = controller->tableView();
+    ASSERT_EQ(table->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(table->selectionModel()->selectedRows().first().row(), 0);
+    // Down skips the group row; an entry row previews the entry.
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(table->selectionModel()->selectedRows().first().row(), 2);
+    EXPECT_EQ(responder.received, QStringList{ "handleReadWithoutDismissalForEntry:E2" });
+    // Return opens it.
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(responder.received.last(), QStringLiteral("handleReadForEntry:E2"));
+    // Up from the first selectable row goes back to the field and deselects.
+    QTest::keyClick(table, Qt::Key_Up);
+    QTest::keyClick(table, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+}
+
+TEST_F(SearchPopoverViewControllerTest, return_in_the_list_always_closes_the_popover)
+{
+    QWidget anchorWindow;
+    anchorWindow.resize(400, 300);
+    anchorWindow.show();
+    platform::Popover popover;
+    popover.setBehavior(platform::Popover::Behavior::Semitransient);
+    controller->setPopover(&popover);
+    popover.setContentViewController(controller.get());
+    QListView* table = controller->tableView();
+
+    const struct {
+        const char* name;
+        bool freshResultsAfterChoosing;
+        bool chooseRow;
+        QString expectedCommand;
+    } cases[] = {
+        { "a chosen row", false, true, QStringLiteral("handleReadForEntry:E4") },
+        { "a chosen row, then fresh results of the same search", true, true, QStringLiteral("handleReadForEntry:E4") },
+        { "no chosen row", false, false, QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        popover.show(QRect(), &anchorWindow, platform::Popover::Edge::Bottom);
+        ASSERT_TRUE(popover.isShown());
+        responder.received.clear();
+        criteria->setEntriesMatchingSearch(std::nullopt, QString());
+        type(QStringLiteral("garden"));
+        table->setFocus();
+        table->selectionModel()->clearSelection();
+        if (c.chooseRow)
+            QTest::keyClick(field, Qt::Key_Down);
+        if (c.freshResultsAfterChoosing) {
+            controller->updateSearchText(QStringLiteral("garden"), 6);
+            waitForSearches(*controller);
+            ASSERT_EQ(table->selectionModel()->selectedRows().size(), 1);
+        }
+        QTest::keyClick(table, Qt::Key_Return);
+        EXPECT_FALSE(popover.isShown());
+        if (c.expectedCommand.isEmpty()) {
+            // The first group's filter, as Return in the field gives.
+            ASSERT_TRUE(criteria->entriesMatchingSearch().has_value());
+            EXPECT_EQ(criteria->entriesMatchingSearch()->size(), 3);
+        } else {
+            ASSERT_FALSE(responder.received.isEmpty());
+            EXPECT_EQ(responder.received.last(), c.expectedCommand);
+        }
+    }
+}
+
+TEST_F(SearchPopoverViewControllerTest, return_in_the_field_applies_the_first_group)
+{
+    type(QStringLiteral("volcano"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(criteria->entriesMatchingSearch().has_value());
+    type(QStringLiteral("garden"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(criteria->entriesMatchingSearch().has_value());
+    EXPECT_EQ(criteria->entriesMatchingSearch()->size(), 3);
+}
+
+TEST_F(SearchPopoverViewControllerTest, rows_have_their_heights_and_the_table_stops_at_500_points)
+{
+    EXPECT_EQ(SearchPopoverViewController::heightOfRow({ entries.value(QStringLiteral("E1")), nullptr }), 64);
+    EXPECT_EQ(SearchPopoverViewController::heightOfRow({ travel, nullptr }), 43);
+    EXPECT_EQ(SearchPopoverViewController::heightOfRow({ nullptr, std::make_shared<QMXSearchPopoverGroupResult>() }),
+              25);
+    EXPECT_EQ(SearchPopoverViewController::heightOfRow({ journals.value(QStringLiteral("Work")), nullptr }), 64);
+    type(QStringLiteral("garden"));
+    EXPECT_EQ(controller->tableHeight(), 25 + 3 * 64);
+
+    // Eleven entries overflow.
+    auto& ctx = context();
+    indexQueue->inSearchIndex([&](QMSearchIndex* index) {
+        for (int i = 0; i < 11; ++i) {
+            QMEntry* entry = QMEntry::insertInManagedObjectContext(&ctx);
+            entry->setUuid(QStringLiteral("M%1").arg(i));
+            entry->setJournal(journals.value(QStringLiteral("Work")));
+            index->updateEntryWithID(entry->uuid(), QStringLiteral("meadow"), QString(), std::nullopt);
+        }
+    });
+    QMTestStore::save(ctx);
+    type(QStringLiteral("meadow"));
+    EXPECT_EQ(controller->searchResults().size(), 12);
+    EXPECT_EQ(controller->tableHeight(), 500);
+}
+
+TEST_F(SearchPopoverViewControllerTest, excerpts_mark_the_matched_words)
+{
+    type(QStringLiteral("party"));
+    QList<std::pair<int, int>> highlights;
+    const QString excerpt = controller->excerptForEntry(entries.value(QStringLiteral("E2")), &highlights);
+    ASSERT_EQ(highlights.size(), 1);
+    EXPECT_EQ(excerpt.mid(highlights.first().first, highlights.first().second), QStringLiteral("party"));
+    EXPECT_EQ(SearchPopoverViewController::dateTextForEntry(entries.value(QStringLiteral("E2"))).count(
+                  QStringLiteral("   ")),
+              1);
+}
+
+TEST_F(SearchPopoverViewControllerTest, excerpts_show_the_text_without_its_markdown)
+{
+    auto& ctx = context();
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&ctx);
+    entry->setUuid(QStringLiteral("H1"));
+    entry->setJournal(journals.value(QStringLiteral("Home")));
+    QMTestStore::save(ctx);
+    indexQueue->inSearchIndex([&](QMSearchIndex* index) {
+        ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("H1"), QStringLiteral("# Harbour walk\nboats by the **harbour**"),
+                                             QString(), std::nullopt));
+    });
+    type(QStringLiteral("harbour"));
+    QList<std::pair<int, int>> highlights;
+    const QString excerpt = controller->excerptForEntry(entry, &highlights);
+    EXPECT_FALSE(excerpt.contains(QLatin1Char('#'))) << excerpt.toStdString();
+    EXPECT_FALSE(excerpt.contains(QStringLiteral("**"))) << excerpt.toStdString();
+    ASSERT_FALSE(highlights.isEmpty());
+    for (const auto& [start, length] : highlights)
+        EXPECT_EQ(excerpt.mid(start, length).toLower(), QStringLiteral("harbour"));
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#include "Quillmark/Windows/QMXMainWindow.h"
+
+#include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
+
+#include "platform/ui/ResponderChain.h"
+#include "platform/ui/WindowFrames.h"
+
+#include <QKeyEvent>
+
+QMXMainWindow::QMXMainWindow(QWidget* parent) : platform::Window(parent)
+{
+    resize(QMXMainWindowDefaultWidth, QMXMainWindowDefaultHeight);
+    setMinimumSize(QMXMainWindowMinimumWidth, QMXMainWindowMinimumHeight);
+    platform::WindowFrames::center(this);
+}
+
+bool QMXMainWindow::makeFirstResponder(QWidget* responder)
+{
+    if (!responder || responder == this) {
+        platform::ViewController* content = contentViewController();
+        QWidget* initial = content ? content->initialFirstResponder() : nullptr;
+        if (initial && platform::ResponderChain::chainContains(initial, this))
+            responder = initial;
+    }
+    return platform::Window::makeFirstResponder(responder);
+}
+
+void QMXMainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (QMXKeyCommandHandler::sharedHandler().handleKeyDownEvent(*event, this)) {
+        event->accept();
+        return;
+    }
+    platform::Window::keyPressEvent(event);
+}
