@@ -87,10 +87,16 @@ TEST(BrowserComposerTest, the_page_goes_into_the_composer_and_its_entry_into_the
     const Screenshot shot = saveScreenshot(grabScreenImage(*area), QStringLiteral("browser-extension"), QStringLiteral("composer"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
-    // Ctrl+Return saves; the composer hides.
-    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window }).ok());
-    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+Return") }).ok());
-    EXPECT_TRUE(waitUntil([] { return composerWindow().isEmpty(); }, 15'000)) << "the composer hides after the save";
+    // Ctrl+Return saves; the composer hides. A server without a window
+    // manager may hand the first keys to the window that had the focus, so
+    // the keys go again until the composer has them.
+    bool hidden = false;
+    for (int attempt = 0; attempt < 4 && !hidden; ++attempt) {
+        runTool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
+        runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+Return") });
+        hidden = waitUntil([] { return composerWindow().isEmpty(); }, 5'000);
+    }
+    EXPECT_TRUE(hidden) << "the composer hides after the save";
 
     // The store as another process reads it.
     ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(false).ok()) << "the host made the shared store";
