@@ -7,6 +7,7 @@
 
 #include "widgets-extension/QMDesktopWidgetWindow.h"
 #include "widgets-extension/QMPlacedWidgets.h"
+#include "widgets-extension/QMWidgetGalleryDialog.h"
 #include "widgets-extension/QMWidgetHost.h"
 #include "widgets-extension/QMWidgetsExtension.h"
 
@@ -258,6 +259,21 @@ protected:
         return last;
     }
 
+    // "Add Widget" with the medium Streak chosen, once its preview shows the store.
+    static void galleryScreenshot(QMWidgetHost& host, const QString& name)
+    {
+        QMWidgetGalleryDialog* gallery = host.showGallery();
+        ASSERT_TRUE(gallery);
+        gallery->choose(QStringLiteral("com.fernwright.quillmark.widget.streak"), QMWidgetFamily::systemMedium);
+        const QWidget* placeholder = gallery->preview();
+        ASSERT_TRUE(showAndActivate(gallery));
+        EXPECT_TRUE(waitUntil([&] { return gallery->preview() != placeholder; }, 15'000)) << "the snapshot replaces the placeholder";
+        QThread::msleep(300);
+        const Screenshot shot = saveScreenshot(settledImage(gallery->frameGeometry()), QStringLiteral("widgets"), name);
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+        gallery->close();
+    }
+
     QStringList openedLinks() const
     {
         QFile file(opened);
@@ -358,8 +374,12 @@ TEST_F(WidgetsDesktopTest, the_widgets_in_the_dark_appearance)
                                                    QString::fromLatin1(placed->name) + QStringLiteral("-dark"));
             EXPECT_TRUE(shot.ok()) << placed->name << ": " << shot.problem.toStdString();
         }
+        galleryScreenshot(inProcess, QStringLiteral("add-widget-dark"));
     }
     QApplication::setPalette(light);
+    QMWidgetHost inProcess(QMWidgetsExtension().body(), *platform::UserDefaults::suite(kHostSuite), environment);
+    inProcess.start();
+    galleryScreenshot(inProcess, QStringLiteral("add-widget-light"));
 }
 
 } // namespace
