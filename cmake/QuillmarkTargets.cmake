@@ -47,8 +47,10 @@ function(qm_add_test name)
   # The sanitizers watch the libraries and programs; the test code that
   # drives them is compiled without instrumentation (half the compile time of
   # an instrumented test file) and only linked with the sanitizer runtimes.
+  # Nor does it need line tables: a failure names its test, file and line,
+  # and a sanitizer's report points into the libraries.
   if(QM_SANITIZE)
-    target_compile_options(${name} PRIVATE -fno-sanitize=all)
+    target_compile_options(${name} PRIVATE -fno-sanitize=all -g0)
   endif()
   set(launcher "")
   if(ARG_WITH_SESSION_BUS)

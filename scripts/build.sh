@@ -4,11 +4,18 @@
 #   scripts/build.sh --sanitize [build-dir]   everything, tests and benchmarks
 #                                              included, with AddressSanitizer
 #                                              and UndefinedBehaviorSanitizer
+#   scripts/build.sh --optimised-store [build-dir]
+#                                              the object store and its tests,
+#                                              optimised (RelWithDebInfo) and
+#                                              without instrumentation
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-sanitize=OFF
-if [ "${1:-}" = "--sanitize" ]; then sanitize=ON; shift; fi
+mode=programs
+case "${1:-}" in
+  --sanitize) mode=sanitize; shift ;;
+  --optimised-store) mode=optimised-store; shift ;;
+esac
 build_dir=${1:-build}
 
 bash scripts/setup.sh
@@ -23,9 +30,16 @@ export CCACHE_NOHASHDIR=true
 jobs=$(bash scripts/build-jobs.sh)
 echo "building with $jobs jobs"
 
-if [ "$sanitize" = ON ]; then
+if [ "$mode" = sanitize ]; then
   cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCHMARKS=ON >/dev/null
   cmake --build "$build_dir" -j "$jobs"
+elif [ "$mode" = optimised-store ]; then
+  # Faults that show only when the compiler optimises (a reference into a
+  # destroyed temporary, an uninitialised value) pass the unoptimised
+  # sanitizer build; the store's own tests run here once more.
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=ON \
+    -DQM_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$build_dir" -j "$jobs" --target platform_objectstore_tests platform_objectstore_codegen_tests
 else
   cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
   # The main application, the command-line launcher and the framework the

@@ -14,7 +14,7 @@ PACKAGES=(
   dbus dbus-bin libsecret-1-dev gnome-keyring libqrencode-dev
   fonts-dejavu-core fonts-lato fonts-open-sans fonts-roboto fonts-anonymous-pro fonts-noto-color-emoji fontconfig
   libhunspell-dev hunspell-en-us
-  qt6-qpa-plugins xvfb xdotool xclip
+  qt6-qpa-plugins xvfb openbox x11-utils xdotool xclip
   desktop-file-utils xdg-utils shared-mime-info
   qt6-multimedia-dev
   libical-dev

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs every test: first all but the window tests on the offscreen
-# platform, then the window tests (label "xvfb") under Xvfb.
+# platform, then the window tests (label "xvfb") under Xvfb and a window
+# manager, then the object store's tests in an optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-sanitize
@@ -17,5 +18,10 @@ status=0
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE xvfb || status=$?
 # Then the tests in real windows, one at a time, on an X server of their own.
 bash scripts/xvfb-run-tests.sh "$build_dir" || status=$?
+# The object store's tests once more, optimised and without instrumentation
+# (the core's store and entity tests are optimised in every build).
+optimised_dir=build-optimised-store
+bash scripts/build.sh --optimised-store "$optimised_dir"
+ctest --test-dir "$optimised_dir" --output-on-failure -j "$(nproc)" -R '^platform_objectstore_(codegen_)?tests\.' || status=$?
 python3 scripts/slowest-tests.py "$build_dir/test-results" 10 || true
 exit $status

@@ -128,6 +128,8 @@ void QMXShareViewController::initialSetup()
         self->m_quickEntry->setupForNewEntry(attachments, text);
         self->m_loaded = true;
         emit self->loaded();
+        if (self && self->m_saveWhenLoaded)
+            self->userRequestsToCreateEntry();
     });
     preselectJournal();
 }
@@ -185,6 +187,12 @@ void QMXShareViewController::clickedPopoutButton()
 
 void QMXShareViewController::userRequestsToCreateEntry()
 {
+    // The shared items are what is being saved: a Save pressed while they
+    // are still being read waits for them instead of saving without them.
+    if (m_loader && !m_loaded && !m_answered) {
+        m_saveWhenLoaded = true;
+        return;
+    }
     if (createAndSaveEntry() && !m_answered) {
         m_answered = true;
         m_usageSession.end();

@@ -142,6 +142,8 @@ private:
     bool m_storeFailed = false;
     bool m_setUp = false;
     bool m_loaded = false;
+    // A save asked for before the shared items were in: done once they are.
+    bool m_saveWhenLoaded = false;
     bool m_answered = false;
     // From the sheet's loading until the request is answered.
     QMXUsageSession m_usageSession { QMSessionType::shareExtension };

@@ -111,8 +111,10 @@ protected:
         environment.temporaryFolder = QDir(directory).filePath(QStringLiteral("tmp"));
     }
 
-    // The window loaded and shown, and the shared items handed over.
-    QMXShareViewController& open(std::unique_ptr<FakeQuickEntry> quickEntry = std::make_unique<FakeQuickEntry>())
+    // The window loaded and shown, and (unless told not to wait) the shared
+    // items handed over.
+    QMXShareViewController& open(std::unique_ptr<FakeQuickEntry> quickEntry = std::make_unique<FakeQuickEntry>(),
+                                 bool waitForTheItems = true)
     {
         fake = quickEntry.get();
         controller = std::make_unique<QMXShareViewController>(std::move(quickEntry), request, environment);
@@ -120,7 +122,7 @@ protected:
             container.setLayout(new QVBoxLayout);
         container.layout()->addWidget(controller->view());
         container.show();
-        if (!storeFails)
+        if (!storeFails && waitForTheItems)
             EXPECT_TRUE(QTest::qWaitFor([this] { return controller->isLoaded(); }, 10000));
         return *controller;
     }
@@ -178,6 +180,20 @@ TEST_F(QMXShareViewControllerTest, saving_completes_with_each_attachment_once_an
         controller.reset();
     }
     EXPECT_EQ(notifications, 2);
+}
+
+TEST_F(QMXShareViewControllerTest, a_save_before_the_items_are_read_waits_for_them)
+{
+    sharePhoto(QStringLiteral("early.jpg"));
+    open(std::make_unique<FakeQuickEntry>(), false);
+    ASSERT_FALSE(controller->isLoaded()) << "the items are read on the main queue, after the window shows";
+    fake->userRequestsToCreateEntry();
+    EXPECT_TRUE(request.answers.isEmpty()) << "answered before the items were in";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !request.answers.isEmpty(); }, 10000));
+    EXPECT_EQ(request.answers, QStringList { QStringLiteral("completed") });
+    ASSERT_NE(fake->entry(), nullptr);
+    EXPECT_EQ(fake->entry()->attachments().size(), 1);
+    EXPECT_FALSE(store.mainContext().hasChanges()) << "saved";
 }
 
 TEST_F(QMXShareViewControllerTest, the_remembered_journal_is_preselected)

@@ -283,6 +283,11 @@ TEST_P(QMXTimelineDayMarkTest, an_entry_shows_its_day_unless_the_entry_above_is_
     for (const auto& [uuid, date, zone] : test.entries) {
         QMEntry* entry = insertEntry(date, uuid, zone);
         entry->setJournal(other);
+        // Each entry was last edited at its own date, so the edit-date orders
+        // are the cases' orders. Left to the save, both get "now", one after
+        // the other in the context's (hash) order, and the same millisecond
+        // or not decides which row comes first.
+        entry->setModifiedDate(date);
     }
     save();
     auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&context());

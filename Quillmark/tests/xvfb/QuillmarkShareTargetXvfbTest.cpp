@@ -4,6 +4,7 @@
 
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
+#include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 
 #include "platform/photos/tests/PhotoLibraryFixtures.h"
@@ -11,8 +12,6 @@
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <QTest>
 
 using namespace platform::uitest;
 using runningcopies::RunningCopies;
@@ -38,15 +37,25 @@ TEST_F(RunningCopies, a_share_of_two_files_and_standard_input_leaves_an_entry)
     share.write("A day at the sea\n");
     share.closeWriteChannel();
 
+    // The attachments the store holds, or -1 while it cannot be read.
+    const auto attachmentCount = [this] {
+        int count = -1;
+        readStore([&](QMManagedObjectContext& context) {
+            const QMResult<qint64> counted = context.countForFetchRequest(QMAttachment::fetchRequest());
+            count = counted ? static_cast<int>(*counted) : -1;
+        });
+        return count;
+    };
     QStringList windows;
     ASSERT_TRUE(waitUntil([&] { return !(windows = windowsOf(&share)).isEmpty(); }, 30000)) << "no share window";
-    // The media strip fills once the pictures are loaded.
-    QTest::qWait(1500);
+    // The media strip fills once the pictures are read into the store.
+    EXPECT_TRUE(waitUntil([&] { return attachmentCount() == 2; }, 30000)) << "the pictures were never read";
     const Screenshot shot = saveScreenshot(grabScreenImage(windowGeometry(windows.front())), QStringLiteral("prefs-helper"),
         QStringLiteral("share-window"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
-    // A click on Save, at the window's lower right.
+    // A click on Save, at the window's lower right (a Save before the
+    // pictures are in would wait for them).
     const QRect frame = windowGeometry(windows.front());
     runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(frame.right() - 62),
         QString::number(frame.bottom() - 34), QStringLiteral("click"), QStringLiteral("1") });

@@ -144,21 +144,7 @@ protected:
             .trimmed();
     }
 
-    static QRect windowGeometry(const QString& window)
-    {
-        const QString shell = QString::fromUtf8(
-            platform::uitest::runTool(QStringLiteral("xdotool"),
-                                      { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window })
-                .output);
-        QMap<QString, int> values;
-        for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QStringList pair = line.split(QLatin1Char('='));
-            if (pair.size() == 2)
-                values.insert(pair[0], pair[1].toInt());
-        }
-        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                     values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
-    }
+    static QRect windowGeometry(const QString& window) { return platform::uitest::windowAreaOnScreen(window); }
 
     // The process's one journal window once it is shown at its width, or
     // empty when none is within the time limit.

@@ -34,16 +34,7 @@ QStringList visibleWindowsOf(qint64 pid)
 
 QRect geometryOf(const QString& window)
 {
-    const QString shell = QString::fromUtf8(runTool(QStringLiteral("xdotool"),
-        { QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window }).output);
-    QMap<QString, int> values;
-    for (const QString& line : shell.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList pair = line.split(QLatin1Char('='));
-        if (pair.size() == 2)
-            values.insert(pair[0], pair[1].toInt());
-    }
-    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    return platform::uitest::windowAreaOnScreen(window);
 }
 
 // The texts of the entries in the store, read through a fresh coordinator

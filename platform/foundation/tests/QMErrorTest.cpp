@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 TEST(QMError, description_falls_back_to_domain_and_code)
 {
     const QMError plain(QStringLiteral("TestDomain"), 7);
@@ -51,4 +55,46 @@ TEST(QMError, description_names_the_whole_chain_of_causes)
               QStringLiteral("Error Domain=Outer Code=1 \"Cannot open\" UserInfo={NSUnderlyingError="
                              "Error Domain=Middle Code=2 \"Locked\" UserInfo={NSUnderlyingError="
                              "Error Domain=SQLite Code=5 \"database is locked\"}}"));
+}
+
+namespace {
+
+// Says through `alive` when the copy that holds it is destroyed.
+struct TrackedList {
+    explicit TrackedList(bool* alive) : alive(alive), items { 1, 2, 3 } { }
+    TrackedList(TrackedList&& other) noexcept : alive(std::exchange(other.alive, nullptr)), items(std::move(other.items)) { }
+    TrackedList(const TrackedList&) = delete;
+    ~TrackedList()
+    {
+        if (alive)
+            *alive = false;
+    }
+    std::vector<int>::const_iterator begin() const { return items.begin(); }
+    std::vector<int>::const_iterator end() const { return items.end(); }
+    bool* alive;
+    std::vector<int> items;
+};
+
+QMResult<TrackedList> fetched(bool* alive)
+{
+    return TrackedList(alive);
+}
+
+} // namespace
+
+TEST(QMResult, the_value_of_a_temporary_result_lives_through_the_loop_over_it)
+{
+    static_assert(std::is_same_v<decltype(*fetched(nullptr)), TrackedList>, "a temporary gives its value away");
+    static_assert(std::is_same_v<decltype(fetched(nullptr).value()), TrackedList>);
+    bool alive = true;
+    int sum = 0;
+    for (const int item : *fetched(&alive)) {
+        EXPECT_TRUE(alive) << "the loop reads a destroyed value";
+        sum += item;
+    }
+    EXPECT_EQ(sum, 6);
+    EXPECT_FALSE(alive) << "gone after the loop";
+    alive = true;
+    for (const int item : fetched(&alive).value())
+        EXPECT_TRUE(alive) << item;
 }

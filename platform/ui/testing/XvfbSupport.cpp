@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -61,6 +62,23 @@ ToolRun runTool(const QString& program, const QStringList& arguments, const QByt
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);
+}
+
+QRect windowAreaOnScreen(const QString& window)
+{
+    // xwininfo reads the window's own origin on the root window; xdotool's
+    // geometry is off by the frame's decoration under a reparenting manager.
+    const ToolRun run = runTool(QStringLiteral("xwininfo"), { QStringLiteral("-id"), window });
+    if (!run.ok())
+        return {};
+    QMap<QString, int> values;
+    for (const QString& line : QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            values.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed().toInt());
+    }
+    return QRect(values.value(QStringLiteral("Absolute upper-left X")), values.value(QStringLiteral("Absolute upper-left Y")),
+                 values.value(QStringLiteral("Width")), values.value(QStringLiteral("Height")));
 }
 
 bool showAndActivate(QWidget* window)

@@ -3,6 +3,7 @@
 // (the Xvfb phase of scripts/test.sh): whether one is there, running the X
 // tools (xdotool, xclip) against it, and waiting for what the server does.
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,11 @@ struct ToolRun {
 // Runs an X tool to its end (killed after `timeoutMs`), with `input` on its
 // standard input.
 ToolRun runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {}, int timeoutMs = 20000);
+
+// The area of an X window (by its id, as xdotool prints it) on the screen,
+// its frame left out: where its contents are drawn under a window manager
+// that reparents it into a decorated frame. Empty when it cannot be read.
+QRect windowAreaOnScreen(const QString& window);
 
 // Processes events until `condition` holds; false when it still does not
 // after `timeoutMs` (a guard against a server that never answers).

@@ -7,6 +7,8 @@
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Appearance/QMFontLoader.h"
 
+#include "platform/testsupport/TestHome.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -125,9 +127,23 @@ TEST(TextStyles, only_the_system_style_survives_without_a_font_check)
     EXPECT_EQ(styles.keys(), (QStringList { QStringLiteral("Roboto"), QStringLiteral("San Francisco") }));
 }
 
+// A registered font stays in the process's font database, which every later
+// test of the process draws text with: its file has to outlive the test
+// (the test home goes with the process), or those tests get a font whose
+// file is gone and metrics that are not DejaVu Sans's.
+class FontFolder {
+public:
+    explicit FontFolder(const QString& label) : m_path(testsupport::makeScratchDirectory(label)) { }
+    bool isValid() const { return QDir(m_path).exists(); }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
 TEST(QMFontLoader, a_folder_of_font_files_is_registered_once)
 {
-    QTemporaryDir dir;
+    const FontFolder dir(QStringLiteral("fonts-once"));
     ASSERT_TRUE(dir.isValid());
     const QString source = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     ASSERT_TRUE(QFile::copy(source, QDir(dir.path()).filePath(QStringLiteral("Bundled.ttf"))));
@@ -143,7 +159,7 @@ TEST(QMFontLoader, a_folder_of_font_files_is_registered_once)
 
 TEST(QMFontLoader, truetype_files_come_before_opentype_ones_and_refused_files_are_logged)
 {
-    QTemporaryDir dir;
+    const FontFolder dir(QStringLiteral("fonts-order"));
     ASSERT_TRUE(dir.isValid());
     const QString source = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     // An OpenType name sorts first, yet TrueType files are registered first.

@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,9 @@ TEST(ImportMenuXvfb, a_text_file_chosen_through_file_import_is_previewed_and_imp
         panel = qobject_cast<QFileDialog*>(platform::SheetPresenter::attachedSheet(controller.window()));
         return panel && panel->isVisible();
     }));
+    // The window manager maps and places the panel before it can be clicked,
+    // and gives it the keyboard, as an open panel has.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel, 10000)) << "the open panel does not take the keyboard";
     auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(name, nullptr);
     ASSERT_TRUE(clickOn(name));

@@ -36,6 +36,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -94,7 +95,7 @@ quint64 statsCount(ManagedObjectContext& context, const QString& entityName, con
 
 // Up to this many matching objects, counts go by their identifiers; a
 // longer list of identifiers costs the store more than the filter itself.
-constexpr qsizetype kStatsMaxIdentifiers = 1000;
+std::atomic<qsizetype> statsMaxIdentifiers { 1000 };
 
 // The identifiers `request` finds, or none when it fails or finds more than
 // the short list allows.
@@ -103,7 +104,8 @@ std::optional<QList<platform::ManagedObjectID>> statsShortIdentifierList(Managed
 {
     request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
     request.sortDescriptors.clear();
-    request.fetchLimit = int(kStatsMaxIdentifiers) + 1;
+    const qsizetype limit = statsMaxIdentifiers.load();
+    request.fetchLimit = int(limit) + 1;
     std::optional<QList<platform::ManagedObjectID>> identifiers;
     context.performAndWait([&] {
         const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
@@ -111,7 +113,7 @@ std::optional<QList<platform::ManagedObjectID>> statsShortIdentifierList(Managed
             QMLogWarn("fetch request error - %@", fetched.error().description());
             return;
         }
-        if (fetched->objectIDs.size() <= kStatsMaxIdentifiers)
+        if (fetched->objectIDs.size() <= limit)
             identifiers = fetched->objectIDs;
     });
     return identifiers;
@@ -300,6 +302,16 @@ QMJournalStatValues QMJournalStats::calculate(const Predicate& filter, ManagedOb
     set(QMJournalStat::tagCount, QMTag::tagCountForEntryPredicate(predicate, context));
     set(QMJournalStat::placeCount, quint64(QMLocation::uniqueLocationsWithEntryPredicate(predicate, context).size()));
     return values;
+}
+
+qsizetype QMJournalStats::shortListLimit()
+{
+    return statsMaxIdentifiers.load();
+}
+
+void QMJournalStats::setShortListLimit(qsizetype limit)
+{
+    statsMaxIdentifiers.store(limit);
 }
 
 std::shared_ptr<QMJournalStats> QMJournalStats::statsWithJournals(const QSet<QMJournal*>& journals)

@@ -69,6 +69,12 @@ public:
     // ones whose first calculation is queued. The criteria is copied.
     static std::shared_ptr<QMJournalStats> statsWithCriteria(const QMFilteredEntriesCriteria& criteria);
 
+    // Up to this many matching entries or attachments (1,000), counts go by
+    // their identifiers, past it by the filter. Tests set a short one to
+    // reach its edge with a few entries.
+    static qsizetype shortListLimit();
+    static void setShortListLimit(qsizetype limit);
+
     QMJournalStats(Passkey, platform::Predicate predicate, QString journalNames);
     ~QMJournalStats();
     QMJournalStats(const QMJournalStats&) = delete;

@@ -18,6 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QThread>
+
+#include <chrono>
+#include <future>
+#include <memory>
 
 namespace {
 
@@ -164,9 +169,10 @@ protected:
         file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + body.toUtf8() + "END:VCALENDAR\r\n");
     }
 
-    QMDaySummaryBuilder builder(const QDateTime& date, QSize imageSize = QSize(0, 0))
+    QMDaySummaryBuilder builder(const QDateTime& date, QSize imageSize = QSize(0, 0),
+                                platform::ManagedObjectContext* reader = nullptr)
     {
-        QMDaySummaryBuilder builder(date, imageSize, QList<QMJournal*> { journal }, &context());
+        QMDaySummaryBuilder builder(date, imageSize, QList<QMJournal*> { journal }, reader ? reader : &context());
         builder.setPhotoLibrary(platform::PhotoLibrary(photoFolder, QDir(photoFolder).filePath(QStringLiteral("../index.json"))));
         builder.setEventStore(platform::CalendarEventStore(calendarFolder));
         builder.setImageManager(&imageManager);
@@ -184,6 +190,22 @@ protected:
         });
         EXPECT_TRUE(spinUntil([&] { return done.load(); }));
         return summary;
+    }
+
+    // Waits for the build without running the main queue, where the
+    // summary's pictures arrive: they cannot come before the test is ready
+    // for them. The builder must read a context of its own queue.
+    static std::shared_ptr<QMDaySummary> buildKeepingTheMainQueue(const QMDaySummaryBuilder& builder)
+    {
+        auto built = std::make_shared<std::promise<std::shared_ptr<QMDaySummary>>>();
+        std::future<std::shared_ptr<QMDaySummary>> summary = built->get_future();
+        const auto operation = builder.buildDaySummary(
+            [built](const std::shared_ptr<QMDaySummary>& made) { built->set_value(made); });
+        if (summary.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the build never ended";
+            return nullptr;
+        }
+        return summary.get();
     }
 
     QMTestStore store;
@@ -274,9 +296,10 @@ TEST_F(QMDaySummaryTest, pictures_arrive_once_on_the_main_queue_and_wake_the_las
     writePicture(QStringLiteral("one.png"));
     writePicture(QStringLiteral("two.png"));
     const QDateTime today = QDateTime::currentDateTime();
-    QMDaySummaryBuilder daily = builder(today, QSize(32, 32));
+    const std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
+    QMDaySummaryBuilder daily = builder(today, QSize(32, 32), reader.get());
     imageManager = QMPhotoImageManager(platform::PhotoLibrary(photoFolder, QDir(photoFolder).filePath(QStringLiteral("../index.json"))));
-    const std::shared_ptr<QMDaySummary> summary = build(daily);
+    const std::shared_ptr<QMDaySummary> summary = buildKeepingTheMainQueue(daily);
     ASSERT_TRUE(summary);
     ASSERT_EQ(summary->mediaAssets.size(), 2) << "the files were made today";
     EXPECT_EQ(summary->photoCount(), 2);

@@ -270,10 +270,12 @@ TEST(JournalImporterRun, an_import_writes_exactly_the_last_parse)
     auto importer = std::make_shared<TXTJournalImporter>();
     importer->setFileURL(QUrl::fromLocalFile(first));
     ASSERT_TRUE(importer->parseFiles().ok());
-    QMManagedObjectContext* firstContext = importer->importingContext();
     importer->setFileURL(QUrl::fromLocalFile(second));
     ASSERT_TRUE(importer->parseFiles().ok());
-    EXPECT_NE(importer->importingContext(), firstContext);
+    // The first parse's entry went with its context: the parsing context
+    // holds the second parse's two entries only. (The context's address
+    // tells nothing: a new one may be made where the old one was.)
+    EXPECT_EQ(importer->importingContext()->countForFetchRequest(QMEntry::fetchRequest()).valueOr(-1), 2);
     ASSERT_EQ(importer->numberOfEntries(), 2);
     EXPECT_EQ(importer->importingContext()->parentContext(), importer->savingContext());
 

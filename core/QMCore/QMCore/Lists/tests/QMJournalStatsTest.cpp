@@ -209,20 +209,26 @@ TEST_F(QMJournalStatsTest, fourteen_counts_for_journals_and_a_criteria_with_tag_
 }
 
 // Long lists are counted another way than short ones (the identifiers of a
-// thousand entries or attachments at most): at the edges of both the counts
-// stay the same. Each entry of the bulk journal has a never-marked photo and
-// one second of audio, all on one day with one tag; every tenth is starred.
+// thousand entries or attachments at most; twenty here, so the edges take
+// few entries): at the edges of both the counts stay the same. Each entry of
+// the bulk journal has a never-marked photo and one second of audio, all on
+// one day with one tag; every tenth is starred.
 TEST_F(QMJournalStatsTest, counts_stay_the_same_past_the_short_list_of_entries_and_attachments)
 {
+    struct ShortList {
+        ShortList() : kept(QMJournalStats::shortListLimit()) { QMJournalStats::setShortListLimit(20); }
+        ~ShortList() { QMJournalStats::setShortListLimit(kept); }
+        qsizetype kept;
+    } shortList;
     struct BulkCase {
         const char* name;
         quint64 entries;
     };
     const BulkCase cases[] = {
-        { "500 entries, 1000 attachments", 500 },
-        { "501 entries, 1002 attachments", 501 },
-        { "1000 entries", 1000 },
-        { "1001 entries", 1001 },
+        { "10 entries, 20 attachments", 10 },
+        { "11 entries, 22 attachments", 11 },
+        { "20 entries", 20 },
+        { "21 entries", 21 },
     };
     QMTag* bulkTag = QMTag::createTagWithName(QStringLiteral("bulk"), context());
     for (const BulkCase& bulkCase : cases) {
