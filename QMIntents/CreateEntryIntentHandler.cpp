@@ -52,9 +52,8 @@ std::optional<QDateTime> QMDateFromComponents(const QMDateComponents& components
 
 CreateEntryIntentHandler::CreateEntryIntentHandler(std::shared_ptr<QMDataModel> dataModel,
                                                    std::unique_ptr<QMManagedObjectContext> context)
-    : m_dataModel(std::move(dataModel))
-    , m_context(std::move(context))
-    , m_journalResolver(*m_context)
+    : StoreBoundIntentHandler(std::move(dataModel), std::move(context))
+    , m_journalResolver(this->context())
     , m_weatherFetch([](QMEntry& entry, std::function<void()> done) {
         entry.fetchWeatherIfPossible(nullptr, [done = std::move(done)](const std::optional<QMError>&) { done(); });
     })
@@ -132,8 +131,8 @@ void CreateEntryIntentHandler::handle(const CreateEntryIntent& intent, QMComplet
 {
     QMEventTrackingManager::trackIntentRun(analyticsIdentifier);
 
-    const std::shared_ptr<QMManagedObjectContext> context = m_context;
-    const std::shared_ptr<QMDataModel> dataModel = m_dataModel;
+    const std::shared_ptr<QMManagedObjectContext> context = sharedContext();
+    const std::shared_ptr<QMDataModel> dataModel = this->dataModel();
     const bool showInApp = intent.showInApp.value_or(false);
     auto entry = std::make_shared<QMEntry*>(nullptr);
 

@@ -16,17 +16,14 @@
 // on the main queue once the weather lookup (when there is a place) ended.
 
 #include "QMIntents/JournalResolver.h"
-#include "QMIntents/QMIntentHandling.h"
-
-#include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMIntents/StoreBoundIntentHandler.h"
 
 #include <functional>
 #include <memory>
 
-class QMDataModel;
 class QMEntry;
 
-class CreateEntryIntentHandler : public QMIntentHandlerObject, public CreateEntryIntentHandling {
+class CreateEntryIntentHandler : public StoreBoundIntentHandler, public CreateEntryIntentHandling {
 public:
     // Looks up the weather of the entry's place and calls `done` exactly
     // once, from any thread, whatever the outcome.
@@ -35,8 +32,6 @@ public:
     CreateEntryIntentHandler(std::shared_ptr<QMDataModel> dataModel, std::unique_ptr<QMManagedObjectContext> context);
     ~CreateEntryIntentHandler() override;
 
-    const std::shared_ptr<QMDataModel>& dataModel() const { return m_dataModel; }
-    QMManagedObjectContext& context() const { return *m_context; }
     JournalResolver& journalResolver() { return m_journalResolver; }
 
     // The default asks the entry's own weather lookup.
@@ -57,8 +52,6 @@ public:
     static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_createEntryIntent");
 
 private:
-    std::shared_ptr<QMDataModel> m_dataModel;
-    std::shared_ptr<QMManagedObjectContext> m_context;
     JournalResolver m_journalResolver;
     WeatherFetch m_weatherFetch;
 };

@@ -4,9 +4,10 @@
 // their own (never shared between handlers); the entry-creating ones a
 // journal resolver over it as well.
 //
-// Handlers built so far: CreateEntryIntent. Every other intent class gets
-// none until its handler exists, as does any class that is not an intent
-// of this framework.
+// Every one of the twelve intents has its handler; a class that is not an
+// intent of this framework gets none, and so does a store-bound intent
+// without a data model. The four that need no store (the daily prompt's
+// two, show day, show today) are made without one.
 
 #include "QMIntents/QMIntentDefinitions.h"
 #include "QMIntents/QMIntentHandling.h"

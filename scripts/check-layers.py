@@ -38,7 +38,7 @@ PROGRAM_ROOTS = ("Quillmark", "helper", "widgets", "widgets-extension", "share-e
 # How an include names a file of the repository: the prefix of its text and
 # the folder that prefix stands for.
 INCLUDE_ROOTS = (("QMCore/", "core/QMCore/"), ("QMXKit/", "QMXKit/"),
-                 ("Shellwork/", "cli/"), ("Quillmark/", ""), ("platform/", ""))
+                 ("Shellwork/", "cli/"), ("Quillmark/", ""), ("widgets/", ""), ("platform/", ""))
 
 # Files at a tree's root (not in any sub-folder) belong to this pseudo-folder.
 ROOT_FOLDER = "."

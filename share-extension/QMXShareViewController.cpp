@@ -4,9 +4,9 @@
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Foundation/QMXSessionEvents.h"
-#include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/QuickEntry/QMXQuickEntryHostView.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMAttachment.h"
@@ -16,9 +16,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -84,36 +82,13 @@ bool QMXShareViewController::prepDataModel()
 
 QWidget* QMXShareViewController::loadView()
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("QMXShareExtensionViewController"));
-    auto* layout = new QVBoxLayout(root);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(8);
-    auto* toolbar = new QHBoxLayout;
-    m_closeButton = new QPushButton(root);
-    m_closeButton->setFlat(true);
-    m_closeButton->setIcon(root->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-    m_closeButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Close"),
-        QStringLiteral("Accessibility label for a button that closes a view. Try to keep this as short as possible.")));
-    m_closeButton->setToolTip(m_closeButton->accessibleName());
-    m_popoutButton = new QPushButton(root);
-    m_popoutButton->setFlat(true);
-    m_popoutButton->setIcon(root->style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-    m_popoutButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Open"),
-        QStringLiteral("Accessibility label for a button that opens the main app. Try to keep this as short as possible.")));
-    m_popoutButton->setToolTip(m_popoutButton->accessibleName());
-    toolbar->addWidget(m_closeButton);
-    toolbar->addStretch(1);
-    toolbar->addWidget(m_popoutButton);
-    layout->addLayout(toolbar);
-    m_contentView = new QWidget(root);
-    m_contentView->setObjectName(QStringLiteral("contentView"));
-    auto* contentLayout = new QVBoxLayout(m_contentView);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_contentView, 1);
+    const QMXQuickEntryHostView host = QMXMakeQuickEntryHostView(QStringLiteral("QMXShareExtensionViewController"));
+    m_closeButton = host.closeButton;
+    m_popoutButton = host.popoutButton;
+    m_contentView = host.contentView;
     connect(m_closeButton, &QPushButton::clicked, this, [this] { clickedCloseButton(); });
     connect(m_popoutButton, &QPushButton::clicked, this, [this] { clickedPopoutButton(); });
-    return root;
+    return host.root;
 }
 
 void QMXShareViewController::viewDidLoad()

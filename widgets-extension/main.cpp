@@ -1,17 +1,55 @@
-// QMWidgetsExtension: starts logging into "Widgets" and exits cleanly until its subsystem is built.
+// QMWidgetsExtension: the desktop's widget host. It sets up its log
+// ("Widgets"), shows the widgets the user placed and keeps them current;
+// "--add-widget" opens the gallery, in the running copy when there is one.
+// With no widget placed it opens the gallery, and it ends once no widget
+// is left and no dialog is open.
+//
+// QUILLMARK_QUIT_AFTER_LAUNCH=1 (tests) ends it with 0 once its widgets
+// are shown.
+#include "widgets-extension/QMWidgetHost.h"
+#include "widgets-extension/QMWidgetsBusService.h"
+#include "widgets-extension/QMWidgetsExtension.h"
+
+#include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Logging/QMQtMessages.h"
 
+#include "platform/defaults/UserDefaults.h"
 #include "platform/logging/Log.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     QMInstallQtMessageHandler();
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    application.setApplicationDisplayName(QStringLiteral("Quillmark Widgets"));
     QMXStartProcessLogging(QMXLoggingProcess::widgetsExtension);
+    const bool addWidget = application.arguments().contains(QStringLiteral("--add-widget"));
+
+    if (QMWidgetsBusService::runningCopyExists()) {
+        // The running copy shows the widgets already.
+        if (addWidget && !QMWidgetsBusService::askRunningCopyToAddWidget())
+            QMXLogError("The running widget host did not take the request to add a widget.");
+        platform::Log::flush();
+        return 0;
+    }
+
+    const QMWidgetsExtension bundle;
+    QMWidgetHost host(bundle.body(), platform::UserDefaults::standard(), QMWidgetHost::desktopEnvironment());
+    QMWidgetsBusService service([&host] { host.showGallery(); });
+    if (!service.registerOnSessionBus())
+        QMXLogWarn("The widgets could not claim their name on the session bus; a second copy may run.");
+    QObject::connect(&host, &QMWidgetHost::idle, &application, &QCoreApplication::quit, Qt::QueuedConnection);
+    host.start();
+    if (addWidget || host.windows().isEmpty())
+        host.showGallery();
+    if (qEnvironmentVariableIntValue("QUILLMARK_QUIT_AFTER_LAUNCH") == 1)
+        QTimer::singleShot(0, &application, &QCoreApplication::quit);
+    const int status = application.exec();
     platform::Log::flush();
-    return 0;
+    return status;
 }

@@ -50,7 +50,7 @@ QString QMStreakWidgetDayLink(const std::optional<QDateTime>& day, const QDateTi
     return QMLinkAddSource(linkText(QStringLiteral("open?date=") + text), QMWidgetSourceStreak);
 }
 
-QString QMOnThisDayWidgetLink(const QDate& wallClockDay, const std::optional<QString>& entryId)
+QString QMOnThisDayEntryLink(const QDate& wallClockDay, const std::optional<QString>& entryId)
 {
     const QString dayText = wallClockDay.toString(QStringLiteral("MM-dd"));
     QString link = linkText(QStringLiteral("open?day=") + encoded(dayText) + QStringLiteral("&entryId"));
@@ -60,7 +60,12 @@ QString QMOnThisDayWidgetLink(const QDate& wallClockDay, const std::optional<QSt
         link = linkText(QStringLiteral("open?day=") + dayText);
     if (!isURL(link))
         link = linkText(QStringLiteral("open?day=today"));
-    return QMLinkAddSource(link, QMWidgetSourceOnThisDay);
+    return link;
+}
+
+QString QMOnThisDayWidgetLink(const QDate& wallClockDay, const std::optional<QString>& entryId)
+{
+    return QMLinkAddSource(QMOnThisDayEntryLink(wallClockDay, entryId), QMWidgetSourceOnThisDay);
 }
 
 QString QMDailyPromptWidgetLink()

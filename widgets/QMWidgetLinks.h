@@ -29,8 +29,11 @@ QString QMTodayWidgetLink();
 // "quillmark://open?date=<yyyy-MM-dd>&source=streakWidget", the day read in
 // `zone`; a day without a date takes `now`.
 QString QMStreakWidgetDayLink(const std::optional<QDateTime>& day, const QDateTime& now, const QTimeZone& zone);
-// "quillmark://open?day=<MM-dd>&entryId=<id>&source=otdWidget"; an entry
-// without identifier gives the bare item name "entryId".
+// "quillmark://open?day=<MM-dd>&entryId=<id>": the link to an on-this-day
+// photo's entry; an entry without identifier gives the bare item name
+// "entryId".
+QString QMOnThisDayEntryLink(const QDate& wallClockDay, const std::optional<QString>& entryId);
+// The same with "&source=otdWidget".
 QString QMOnThisDayWidgetLink(const QDate& wallClockDay, const std::optional<QString>& entryId);
 // "quillmark://new/daily-prompt?source=dailyPromptWidget".
 QString QMDailyPromptWidgetLink();

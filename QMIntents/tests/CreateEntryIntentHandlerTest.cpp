@@ -275,11 +275,7 @@ TEST_F(CreateEntryIntentHandlerTest, the_factory_gives_each_request_its_own_hand
     EXPECT_EQ(a->context().concurrencyType(), platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     EXPECT_EQ(a->dataModel(), dataModel);
 
-    // Intents whose handlers come later, and no data model, get none.
-    FindEntriesIntent find;
-    RecordIntent record;
-    EXPECT_FALSE(IntentHandler::handlerFor(find, dataModel));
-    EXPECT_FALSE(IntentHandler::handlerFor(record, dataModel));
+    // Without a data model a handler that works on the store cannot be made.
     EXPECT_FALSE(IntentHandler::handlerFor(create, nullptr));
 }
 

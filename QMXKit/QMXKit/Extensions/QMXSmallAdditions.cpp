@@ -2,6 +2,8 @@
 
 #include "QMXKit/Extensions/QMXViewHelpers.h"
 
+#include "QMCore/Appearance/QMFont.h"
+
 #include "platform/foundation/Bundle.h"
 
 #include <QAction>
@@ -66,16 +68,14 @@ QFont QMXRoundedFont(double pointSize, QFont::Weight weight) { return qmxSystemF
 
 QFont QMXNewYorkFont(double pointSize)
 {
-    QFont serif(QStringLiteral("serif"));
+    const QFont plain = qmxSystemFontOfSize(pointSize, QFont::Normal);
+    const std::optional<QString> family = serifFontFamily(plain);
+    if (!family)
+        return plain;
+    QFont serif(*family);
     serif.setStyleHint(QFont::Serif);
     serif.setPointSizeF(pointSize);
     serif.setWeight(QFont::Normal);
-    // Without a serif family the matcher falls back to the system's own.
-    const QString family = QFontInfo(serif).family();
-    const QFont plain = qmxSystemFontOfSize(pointSize, QFont::Normal);
-    if (family.isEmpty() || family == QFontInfo(plain).family())
-        return plain;
-    serif.setFamily(family);
     return serif;
 }
 

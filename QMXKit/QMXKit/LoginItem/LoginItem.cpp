@@ -109,13 +109,13 @@ LoginItem::Environment LoginItem::environmentForBundleID(const QString& bundleID
     return environment;
 }
 
-QByteArray LoginItem::autostartEntry(const QString& executablePath)
+QByteArray LoginItem::autostartEntry(const QString& executablePath, const QString& name, const QString& comment)
 {
     QByteArray entry;
     entry += "[Desktop Entry]\n";
     entry += "Type=Application\n";
-    entry += "Name=Quillmark Helper\n";
-    entry += "Comment=Reminders and quick entries in the panel\n";
+    entry += "Name=" + name.toUtf8() + "\n";
+    entry += "Comment=" + comment.toUtf8() + "\n";
     entry += "Exec=" + quotedExec(executablePath).toUtf8() + "\n";
     entry += "Icon=quillmark\n";
     entry += "Terminal=false\n";
@@ -133,7 +133,7 @@ bool LoginItem::writeEntry()
 {
     if (m_environment.executablePath.isEmpty())
         return false;
-    const QByteArray wanted = autostartEntry(m_environment.executablePath);
+    const QByteArray wanted = autostartEntry(m_environment.executablePath, m_environment.name, m_environment.comment);
     QFile existing(autostartFilePath());
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == wanted)
         return true;

@@ -21,6 +21,9 @@ public:
     struct Environment {
         // The autostart folder.
         QString autostartDirectory;
+        // The entry's name and comment.
+        QString name = QStringLiteral("Quillmark Helper");
+        QString comment = QStringLiteral("Reminders and quick entries in the panel");
         // The program the entry runs.
         QString executablePath;
         std::function<bool()> isRunning;
@@ -40,7 +43,9 @@ public:
     // $XDG_CONFIG_HOME/autostart, else ~/.config/autostart.
     static QString defaultAutostartDirectory();
     // The autostart entry for a program.
-    static QByteArray autostartEntry(const QString& executablePath);
+    static QByteArray autostartEntry(const QString& executablePath,
+                                     const QString& name = QStringLiteral("Quillmark Helper"),
+                                     const QString& comment = QStringLiteral("Reminders and quick entries in the panel"));
 
     QString bundleID() const { return m_bundleID; }
     void setBundleID(const QString& bundleID) { m_bundleID = bundleID; }

@@ -1,5 +1,7 @@
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 
+#include "QMCore/Appearance/QMSystemAppearance.h"
+
 #include "platform/ui/Popover.h"
 #include "platform/ui/ViewController.h"
 
@@ -60,7 +62,7 @@ std::optional<QPalette>& drawingPalette()
 QMXAppearanceName QMXAppearanceNameForPalette(const QPalette& palette)
 {
     const QColor window = palette.color(QPalette::Window);
-    const bool dark = window.lightness() < 128;
+    const bool dark = qm_paletteIsDark(palette);
     // Black on white or white on black, nearly the largest contrast there is.
     const bool highContrast = contrastRatio(window, palette.color(QPalette::WindowText)) >= 19.5;
     if (highContrast)

@@ -12,16 +12,17 @@ trap 'rm -rf "$root"' EXIT
 prefix=$root/prefix
 export XDG_DATA_HOME=$prefix/share
 export XDG_CONFIG_HOME=$root/config
+export HOME=$root/home
 export XDG_DATA_DIRS=$prefix/share:/usr/share
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID DESTDIR || true
-mkdir -p "$XDG_CONFIG_HOME"
+mkdir -p "$XDG_CONFIG_HOME" "$HOME"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build_dir" --prefix "$prefix" >"$root/install.log" 2>&1 || { cat "$root/install.log"; fail "cmake --install"; }
 
 apps=$prefix/share/applications
-for entry in quillmark.desktop quillmark-share.desktop; do
+for entry in quillmark.desktop quillmark-share.desktop quillmark-widgets.desktop; do
   [ -f "$apps/$entry" ] || fail "$entry not installed"
 done
 for entry in "$apps"/*.desktop; do
@@ -33,6 +34,14 @@ grep -q '^MimeType=x-scheme-handler/quillmark;x-scheme-handler/quillmark2;' "$ap
 grep -qx 'NoDisplay=true' "$apps/quillmark-share.desktop" || fail "the share target is listed in menus"
 grep -q '^Exec=Quillmark_Share_Extension %U$' "$apps/quillmark-share.desktop" || fail "the share target's Exec line"
 [ -f "$apps/mimeinfo.cache" ] || fail "update-desktop-database did not run"
+grep -qx "Exec=$prefix/libexec/QMWidgetsExtension --add-widget" "$apps/quillmark-widgets.desktop" || fail "the widgets' Add Widget action"
+
+# The browsers find the extension's host.
+for manifest in lib/mozilla/native-messaging-hosts share/quillmark/native-messaging-hosts/chromium; do
+  grep -qF "\"path\": \"$prefix/libexec/Quillmark_Safari_Extension\"" "$prefix/$manifest/com.fernwright.quillmark.json" \
+    || fail "the host manifest in $manifest"
+done
+[ -f "$prefix/share/quillmark/webextension/manifest.json" ] || fail "the browser extension"
 
 for scheme in quillmark quillmark2; do
   handler=$(xdg-mime query default "x-scheme-handler/$scheme")
@@ -50,14 +59,15 @@ done
 
 [ -f "$prefix/share/icons/hicolor/scalable/apps/quillmark.svg" ] || fail "icon"
 
-for program in Quillmark Quillmark_Share_Extension quillmark2; do
-  [ -x "$prefix/bin/$program" ] || fail "$program not installed"
-  if ldd "$prefix/bin/$program" | grep -q 'not found'; then
-    ldd "$prefix/bin/$program" | grep 'not found' >&2
+for program in bin/Quillmark bin/Quillmark_Share_Extension bin/quillmark2 libexec/QMWidgetsExtension \
+               libexec/Quillmark_Safari_Extension libexec/QMIntentsExtension; do
+  [ -x "$prefix/$program" ] || fail "$program not installed"
+  if ldd "$prefix/$program" | grep -q 'not found'; then
+    ldd "$prefix/$program" | grep 'not found' >&2
     fail "$program misses libraries"
   fi
   # Our own libraries come from the prefix, not from the build tree.
-  if ldd "$prefix/bin/$program" | grep -F "$build_dir/" | grep -q .; then
+  if ldd "$prefix/$program" | grep -F "$build_dir/" | grep -q .; then
     fail "$program loads libraries from the build tree"
   fi
 done

@@ -147,3 +147,26 @@ TEST(LoginItemEntry, exec_quotes_what_the_format_would_expand)
     const QByteArray entry = LoginItem::autostartEntry(QStringLiteral("/home/a \"b\"/$HOME/100%/QuillmarkAgent"));
     EXPECT_TRUE(entry.contains("Exec=\"/home/a \\\"b\\\"/\\$HOME/100%%/QuillmarkAgent\"\n")) << entry.toStdString();
 }
+
+TEST_F(LoginItemTest, an_item_of_another_program_writes_its_own_name_into_its_own_file)
+{
+    LoginItem::Environment environment;
+    environment.autostartDirectory = scratch.path() + QStringLiteral("/autostart");
+    environment.executablePath = QStringLiteral("/opt/quillmark/libexec/QMWidgetsExtension");
+    environment.name = QStringLiteral("Quillmark Widgets");
+    environment.comment = QStringLiteral("Quillmark's widgets on the desktop");
+    // The program is the one asking: it runs while it wants the item.
+    bool wanted = true;
+    environment.isRunning = [&wanted] { return wanted; };
+    LoginItem item(QStringLiteral("com.fernwright.quillmark-mac.widgets"), environment);
+    ASSERT_TRUE(item.enableAsLoginItem());
+    EXPECT_TRUE(item.autostartFilePath().endsWith(QStringLiteral("/autostart/com.fernwright.quillmark-mac.widgets.desktop")));
+    const QByteArray entry = entryOnDisk(item);
+    EXPECT_TRUE(entry.contains("\nName=Quillmark Widgets\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nComment=Quillmark's widgets on the desktop\n"));
+    EXPECT_TRUE(entry.contains("/opt/quillmark/libexec/QMWidgetsExtension"));
+    EXPECT_FALSE(entry.contains("Helper"));
+    wanted = false;
+    ASSERT_TRUE(item.disableAsLoginItem());
+    EXPECT_FALSE(QFile::exists(item.autostartFilePath()));
+}

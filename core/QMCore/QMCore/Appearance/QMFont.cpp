@@ -1,6 +1,7 @@
 #include "QMCore/Appearance/QMFont.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 
 #include <array>
@@ -78,6 +79,20 @@ std::optional<QFont> fontWithName(const QString& name, double fontSize)
 bool haveFontSystem()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+std::optional<QString> serifFontFamily(const QFont& plain)
+{
+    if (!haveFontSystem())
+        return std::nullopt;
+    QFont serif(QStringLiteral("serif"));
+    serif.setStyleHint(QFont::Serif);
+    serif.setPointSizeF(plain.pointSizeF() > 0 ? plain.pointSizeF() : 12);
+    // Without a serif family the matcher falls back to the system's own.
+    const QString family = QFontInfo(serif).family();
+    if (family.isEmpty() || family == QFontInfo(plain).family())
+        return std::nullopt;
+    return family;
 }
 
 QFont systemFontOfSize(double size)

@@ -27,5 +27,10 @@ bool haveFontSystem();
 // of that size.
 QFont systemFontOfSize(double size);
 
+// The installed family the font matcher gives for "serif"; none without a
+// font system or when that is the family `plain` already has (no serif face
+// is installed).
+std::optional<QString> serifFontFamily(const QFont& plain);
+
 // The weight on Qt's 1–1000 scale for a weight on the -1…1 scale.
 int qtFontWeight(double weight);

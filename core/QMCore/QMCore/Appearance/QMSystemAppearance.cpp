@@ -24,3 +24,5 @@ const QColor& qm_secondaryLabelColor()
 double qm_labelFontSize() { return 10.0; }
 
 QFont qm_labelFontOfSize(double size) { return systemFontOfSize(size); }
+
+bool qm_paletteIsDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }

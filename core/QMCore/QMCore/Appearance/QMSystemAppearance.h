@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 
 // The system's red, for warnings.
 const QColor& qm_systemRedColor();
@@ -18,3 +19,7 @@ const QColor& qm_secondaryLabelColor();
 double qm_labelFontSize();
 // The system font at `size` points, as labels use it.
 QFont qm_labelFontOfSize(double size);
+
+// Whether a palette is that of a dark appearance: its window colour is
+// darker than middle grey.
+bool qm_paletteIsDark(const QPalette& palette);

@@ -1,0 +1,27 @@
+#include "QMIntents/EditEntryIntentHandler.h"
+
+#include "QMIntents/QMIntentObjectConversions.h"
+#include "QMIntents/QMIntentRunTracking.h"
+
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryUserActivity.h"
+
+void EditEntryIntentHandler::resolveEntry(const EditEntryIntent& intent,
+                                          QMCompletion<QMEntryIntentResolutionResult> completion)
+{
+    completion(intent.entry ? QMEntryIntentResolutionResult::success(*intent.entry)
+                            : QMEntryIntentResolutionResult::notRequired());
+}
+
+void EditEntryIntentHandler::handle(const EditEntryIntent& intent, QMCompletion<EditEntryIntentResponse> completion)
+{
+    QMTrackIntentRunNow(analyticsIdentifier);
+    context().performAndWait([&] {
+        std::optional<QString> uuid;
+        if (intent.entry) {
+            if (QMEntry* entry = QMExistingEntry(*intent.entry, context()); entry && !entry->uuid().isEmpty())
+                uuid = entry->uuid();
+        }
+        completion(EditEntryIntentResponse(QMIntentResponseCode::continueInApp, editEntry(uuid)));
+    });
+}

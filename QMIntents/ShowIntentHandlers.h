@@ -1,0 +1,41 @@
+#pragma once
+// The three show shortcuts, each continued in the main application with an
+// activity naming what to show: chosen entries (the viewing activity with
+// their identifiers, the ones the store does not hold left out), the
+// entries of a calendar day in all years ("ShowDayIntent") or the day view
+// of a date ("ShowTodayIntent"), the day as integer "year", "month" and
+// "day" (each only when given; today without a date).
+
+#include "QMIntents/StoreBoundIntentHandler.h"
+
+class ShowEntriesIntentHandler : public StoreBoundIntentHandler, public ShowEntriesIntentHandling {
+public:
+    using StoreBoundIntentHandler::StoreBoundIntentHandler;
+
+    void handle(const ShowEntriesIntent& intent, QMCompletion<ShowEntriesIntentResponse> completion) override;
+    void resolveEntries(const ShowEntriesIntent& intent, QMCompletion<QList<QMEntryIntentResolutionResult>> completion) override;
+
+    static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_showEntriesIntent");
+};
+
+class ShowDayIntentHandler : public QMIntentHandlerObject, public ShowDayIntentHandling {
+public:
+    void handle(const ShowDayIntent& intent, QMCompletion<ShowDayIntentResponse> completion) override;
+    // Today when there is no date (the host keeps it as the intent's date).
+    void resolveDate(const ShowDayIntent& intent, QMCompletion<QMDateComponentsResolutionResult> completion) override;
+
+    static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_showDayIntent");
+};
+
+class ShowTodayIntentHandler : public QMIntentHandlerObject, public ShowTodayIntentHandling {
+public:
+    void handle(const ShowTodayIntent& intent, QMCompletion<ShowTodayIntentResponse> completion) override;
+    void resolveDate(const ShowTodayIntent& intent, QMCompletion<QMDateComponentsResolutionResult> completion) override;
+
+    static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_showTodayIntent");
+};
+
+// The year, month and day of the current moment in the user's calendar.
+QMDateComponents QMTodaysDateComponents(const QDateTime& now = QDateTime::currentDateTime());
+// An activity of `type` with the year, month and day the components hold.
+platform::UserActivity QMDayActivity(const QString& type, const QMDateComponents& components);

@@ -1,0 +1,302 @@
+// Every intent over the session bus, as a shortcut runner calls the
+// service: the parameters as JSON, the answer's code and outputs, what
+// reaches the shared store, the activities handed to the application, and
+// the requests that cannot be served.
+
+#include "QMIntentsExtension/tests/PrivateIntentsBus.h"
+
+#include "QMIntents/QMIntentObjectConversions.h"
+#include "QMIntents/QMUserActivityLink.h"
+
+#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Tags/QMTag.h"
+#include "QMCore/Templates/QMPrompt.h"
+#include "QMCore/Templates/QMPromptDay.h"
+#include "QMCore/Templates/QMPromptSchedule.h"
+#include "QMCore/Templates/QMTemplate.h"
+
+#include "QMXKit/DataModel/QMXDataModel.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QThread>
+#include <QTimeZone>
+
+namespace {
+
+using intentsbus::PrivateBus;
+
+class QMIntentsBusTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true).ok());
+        platform::ManagedObjectContext& main = QMXDataModel::sharedDataModel()->mainContext();
+        main.performAndWait([&] {
+            s_journal = QMJournal::insertInManagedObjectContext(&main);
+            s_journal->setName(QStringLiteral("Bus Journal"));
+            QMJournal* other = QMJournal::insertInManagedObjectContext(&main);
+            other->setName(QStringLiteral("Bus Other"));
+            QMJournal* hidden = QMJournal::insertInManagedObjectContext(&main);
+            hidden->setName(QStringLiteral("Bus Hidden"));
+            hidden->setHidden(true);
+            const auto entry = [&](const char* uuid, QMJournal* journal, QDateTime date, const QStringList& tags) {
+                QMEntry* made = QMEntry::insertInManagedObjectContext(&main);
+                made->setUuid(QString::fromLatin1(uuid));
+                made->setJournal(journal);
+                made->setCreationDate(date, QTimeZone::systemTimeZone());
+                QList<QMTag*> tagged;
+                for (const QString& name : tags)
+                    tagged.append(QMTag::tagWithName(name, main));
+                made->setTags(tagged);
+                return made;
+            };
+            const QDate march14(2024, 3, 14);
+            entry("bus-a", s_journal, QDateTime(march14, QTime(9, 0)), { QStringLiteral("bus-office") });
+            entry("bus-b", other, QDateTime(march14, QTime(18, 0)), { QStringLiteral("bus-garden") });
+            entry("bus-c", s_journal, QDateTime(march14.addDays(1), QTime(9, 0)), {});
+            entry("bus-d", hidden, QDateTime(march14, QTime(12, 0)), { QStringLiteral("bus-office") });
+            entry("bus-hello", other, QDateTime(march14.addDays(-3), QTime(9, 0)), {})->setMarkdownText(QStringLiteral("Hello\n"));
+            entry("bus-gone", other, QDateTime(march14.addDays(-4), QTime(9, 0)), {});
+            QMTemplate* morning = QMTemplate::insertInManagedObjectContext(&main);
+            morning->setUuid(QStringLiteral("bus-template"));
+            morning->setTitle(QStringLiteral("Morning pages"));
+            morning->setOrderValue(1);
+            QMPrompt* prompt = QMPrompt::insertInManagedObjectContext(&main);
+            prompt->setId(QStringLiteral("bus-prompt"));
+            prompt->setContent(QStringLiteral("What made you smile?"));
+            QMPromptSchedule* schedule = QMPromptSchedule::insertInManagedObjectContext(&main);
+            schedule->setId(QStringLiteral("bus-schedule"));
+            schedule->setDate(QMPromptDay::dayString(QDateTime::currentDateTime()));
+            schedule->setPrompt(prompt);
+            ASSERT_TRUE(main.save().ok());
+            main.deleteObject(QMEntryQueries::entryForUUID(QStringLiteral("bus-gone"), main));
+            ASSERT_TRUE(main.save().ok());
+            s_journalObject = QMJournalIntentFromJournal(*s_journal).archived();
+        });
+        s_bus = new PrivateBus(qEnvironmentVariable("QUILLMARK_HOME"));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_bus;
+        s_bus = nullptr;
+    }
+
+    static std::pair<int, QVariantMap> call(const QString& intent, const QVariantMap& parameters = {})
+    {
+        return s_bus->handle(intent, parameters);
+    }
+
+    static QStringList identifiers(const QVariantMap& response)
+    {
+        QStringList ids;
+        for (const QVariant& entry : response.value(QStringLiteral("entries")).toList())
+            ids.append(entry.toMap().value(QStringLiteral("identifier")).toString());
+        return ids;
+    }
+
+    static QVariantMap entryObject(const QString& uuid)
+    {
+        return { { QStringLiteral("identifier"), uuid }, { QStringLiteral("displayString"), QStringLiteral("an entry") } };
+    }
+
+    // The activity the service handed to the application for the last
+    // continue-in-app answer.
+    static std::optional<platform::UserActivity> handedOver(qsizetype before)
+    {
+        const QDeadlineTimer deadline(20'000);
+        while (s_bus->openedLinks().size() <= before && !deadline.hasExpired())
+            QThread::msleep(20);
+        const QStringList links = s_bus->openedLinks();
+        if (links.size() <= before)
+            return std::nullopt;
+        return QMUserActivityFromContinueURL(QUrl(links.last()));
+    }
+
+    // The entry as another process left it in the store.
+    static QMEntry* stored(const QString& uuid)
+    {
+        platform::ManagedObjectContext& main = QMXDataModel::sharedDataModel()->mainContext();
+        main.refreshAllObjects();
+        return QMEntryQueries::entryForUUID(uuid, main);
+    }
+
+    static inline PrivateBus* s_bus = nullptr;
+    static inline QMJournal* s_journal = nullptr;
+    static inline QVariantMap s_journalObject;
+};
+
+TEST_F(QMIntentsBusTest, find_entries_narrows_by_journal_tags_and_day)
+{
+    const QVariantMap march14 { { QStringLiteral("year"), 2024 }, { QStringLiteral("month"), 3 }, { QStringLiteral("day"), 14 } };
+    struct Case {
+        const char* name;
+        QVariantMap parameters;
+        int code;
+        QStringList found;
+        QStringList unresolved;
+    };
+    const QList<Case> cases {
+        { "a journal", { { QStringLiteral("journal"), s_journalObject } }, 4, { QStringLiteral("bus-c"), QStringLiteral("bus-a") }, {} },
+        { "a day, visible journals only, with either tag",
+          { { QStringLiteral("date"), march14 },
+            { QStringLiteral("tags"), QVariantList { QStringLiteral(" bus-office "), QStringLiteral("bus-garden") } } },
+          4, { QStringLiteral("bus-b"), QStringLiteral("bus-a") }, {} },
+        { "all three", { { QStringLiteral("journal"), s_journalObject }, { QStringLiteral("date"), march14 },
+                         { QStringLiteral("tags"), QVariantList { QStringLiteral("bus-office") } } },
+          4, { QStringLiteral("bus-a") }, {} },
+        { "an empty tag list", { { QStringLiteral("tags"), QVariantList {} } }, 4, {}, {} },
+        { "a limit", { { QStringLiteral("journal"), s_journalObject }, { QStringLiteral("entryLimit"), 1 } }, 4, { QStringLiteral("bus-c") }, {} },
+        { "a limit above 50", { { QStringLiteral("entryLimit"), 51 } }, 5, {}, { QStringLiteral("entryLimit") } },
+        { "a negative limit", { { QStringLiteral("entryLimit"), -1 } }, 5, {}, { QStringLiteral("entryLimit") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [code, response] = call(QStringLiteral("FindEntriesIntent"), c.parameters);
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(identifiers(response), c.found);
+        EXPECT_EQ(response.value(QStringLiteral("unresolvedParameters")).toStringList(), c.unresolved);
+    }
+}
+
+TEST_F(QMIntentsBusTest, append_to_entry_changes_the_store_or_nothing)
+{
+    QVariantMap parameters { { QStringLiteral("entries"), QVariantList { entryObject(QStringLiteral("bus-hello")) } },
+                             { QStringLiteral("content"), QStringLiteral("World") },
+                             { QStringLiteral("newParagraph"), true } };
+    const auto [code, response] = call(QStringLiteral("AppendToEntryIntent"), parameters);
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(identifiers(response), QStringList { QStringLiteral("bus-hello") });
+    EXPECT_EQ(stored(QStringLiteral("bus-hello"))->markdownText().trimmed(), QStringLiteral("Hello\nWorld"));
+
+    // An entry that is not there: nothing changes.
+    parameters.insert(QStringLiteral("entries"), QVariantList { entryObject(QStringLiteral("bus-hello")), entryObject(QStringLiteral("bus-gone")) });
+    const auto [refusedCode, refused] = call(QStringLiteral("AppendToEntryIntent"), parameters);
+    EXPECT_EQ(refusedCode, 5);
+    EXPECT_EQ(refused.value(QStringLiteral("unresolvedParameters")).toStringList(), QStringList { QStringLiteral("entries") });
+    EXPECT_EQ(stored(QStringLiteral("bus-hello"))->markdownText().trimmed(), QStringLiteral("Hello\nWorld"));
+    // Whether to start a new line must be said.
+    parameters.remove(QStringLiteral("newParagraph"));
+    EXPECT_EQ(call(QStringLiteral("AppendToEntryIntent"), parameters).second.value(QStringLiteral("unresolvedParameters")).toStringList(),
+              (QStringList { QStringLiteral("entries"), QStringLiteral("newParagraph") }));
+
+    // A picture handed over as bytes becomes an attachment.
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QVariantMap file { { QStringLiteral("fileName"), QStringLiteral("blue.png") },
+                             { QStringLiteral("typeIdentifier"), QStringLiteral("public.png") },
+                             { QStringLiteral("data"), QString::fromLatin1(png.toBase64()) } };
+    const auto [pictureCode, picture] = call(QStringLiteral("AppendToEntryIntent"),
+        { { QStringLiteral("entries"), QVariantList { entryObject(QStringLiteral("bus-hello")) } },
+          { QStringLiteral("images"), QVariantList { file } }, { QStringLiteral("newParagraph"), false } });
+    EXPECT_EQ(pictureCode, 4);
+    QMEntry* withPicture = stored(QStringLiteral("bus-hello"));
+    ASSERT_EQ(withPicture->attachments().size(), 1);
+    EXPECT_TRUE(dynamic_cast<QMPhoto*>(withPicture->attachments().first()));
+}
+
+TEST_F(QMIntentsBusTest, show_and_edit_hand_their_activities_to_the_application)
+{
+    qsizetype links = s_bus->openedLinks().size();
+    const auto [shownCode, shown] = call(QStringLiteral("ShowEntriesIntent"),
+        { { QStringLiteral("entries"), QVariantList { entryObject(QStringLiteral("bus-a")), entryObject(QStringLiteral("bus-gone")),
+                                                      entryObject(QStringLiteral("bus-c")) } } });
+    EXPECT_EQ(shownCode, 2);
+    std::optional<platform::UserActivity> activity = handedOver(links++);
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->activityType(), QStringLiteral("com.fernwright.quillmark.viewingentry"));
+    EXPECT_EQ(activity->userInfo()->value(QStringLiteral("entryIDs")).toStringList(),
+              (QStringList { QStringLiteral("bus-a"), QStringLiteral("bus-c") }));
+    EXPECT_EQ(call(QStringLiteral("ShowEntriesIntent"), { { QStringLiteral("entries"), QVariantList {} } }).first, 5);
+    EXPECT_EQ(call(QStringLiteral("ShowEntriesIntent")).second.value(QStringLiteral("unresolvedParameters")).toStringList(),
+              QStringList { QStringLiteral("entries") });
+
+    const auto [editCode, edit] = call(QStringLiteral("EditEntryIntent"), { { QStringLiteral("entry"), entryObject(QStringLiteral("bus-a")) } });
+    EXPECT_EQ(editCode, 2);
+    EXPECT_EQ(edit.value(QStringLiteral("userActivity")).toMap().value(QStringLiteral("userInfo")).toMap(),
+              (QVariantMap { { QStringLiteral("entryID"), QStringLiteral("bus-a") } }));
+    activity = handedOver(links++);
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->activityType(), QStringLiteral("com.fernwright.quillmark.editingentry"));
+
+    const auto [dayCode, day] = call(QStringLiteral("ShowDayIntent"),
+        { { QStringLiteral("date"), QVariantMap { { QStringLiteral("year"), 2021 }, { QStringLiteral("month"), 3 },
+                                                  { QStringLiteral("day"), 14 } } } });
+    EXPECT_EQ(dayCode, 2);
+    activity = handedOver(links++);
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->activityType(), QStringLiteral("ShowDayIntent"));
+    EXPECT_EQ(activity->userInfo()->value(QStringLiteral("year")).toInt(), 2021);
+    EXPECT_EQ(activity->userInfo()->value(QStringLiteral("day")).toInt(), 14);
+
+    EXPECT_EQ(call(QStringLiteral("ShowTodayIntent")).first, 2);
+    activity = handedOver(links++);
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->activityType(), QStringLiteral("ShowTodayIntent"));
+    EXPECT_EQ(activity->userInfo()->value(QStringLiteral("day")).toInt(), QDate::currentDate().day()) << "today without a date";
+}
+
+TEST_F(QMIntentsBusTest, record_open_and_answer_continue_in_the_application_with_their_own_activity)
+{
+    qsizetype links = s_bus->openedLinks().size();
+    struct Case {
+        const char* name;
+        QString intent;
+        QVariantMap parameters;
+        int code;
+    };
+    const QList<Case> cases {
+        { "record", QStringLiteral("RecordIntent"), {}, 2 },
+        { "open to a new entry", QStringLiteral("OpenQuillmarkToNewEntryIntent"), { { QStringLiteral("journal"), s_journalObject } }, 2 },
+        { "answer the prompt", QStringLiteral("AnswerDailyPromptIntent"), {}, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [code, response] = call(c.intent, c.parameters);
+        EXPECT_EQ(code, c.code);
+        EXPECT_FALSE(response.contains(QStringLiteral("userActivity")));
+        const std::optional<platform::UserActivity> activity = handedOver(links++);
+        ASSERT_TRUE(activity);
+        EXPECT_EQ(activity->activityType(), c.intent) << "the intent's class names the activity";
+    }
+    // A journal that is not the store's: nothing to open.
+    const QVariantMap any { { QStringLiteral("displayString"), QStringLiteral("Any") } };
+    EXPECT_EQ(call(QStringLiteral("OpenQuillmarkToNewEntryIntent"), { { QStringLiteral("journal"), any } }).first, 5);
+}
+
+TEST_F(QMIntentsBusTest, a_template_of_the_users_own_starts_an_entry_in_the_application)
+{
+    const qsizetype links = s_bus->openedLinks().size();
+    const QVariantMap morning { { QStringLiteral("identifier"), QStringLiteral("bus-template") },
+                                { QStringLiteral("displayString"), QStringLiteral("Morning pages") } };
+    const auto [code, response] = call(QStringLiteral("CreateTemplateEntryIntent"),
+                                       { { QStringLiteral("template"), morning }, { QStringLiteral("journal"), s_journalObject } });
+    EXPECT_EQ(code, 2);
+    const std::optional<platform::UserActivity> activity = handedOver(links);
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->activityType(), QStringLiteral("CreateTemplateEntryIntent"));
+    EXPECT_EQ(activity->userInfo(), (QVariantMap { { QStringLiteral("templateIdentifier"), QStringLiteral("bus-template") } }));
+
+    QVariantMap gone = morning;
+    gone.insert(QStringLiteral("identifier"), QStringLiteral("no-such-template"));
+    const auto [refusedCode, refused] = call(QStringLiteral("CreateTemplateEntryIntent"), { { QStringLiteral("template"), gone } });
+    EXPECT_EQ(refusedCode, 5);
+    EXPECT_EQ(refused.value(QStringLiteral("unresolvedParameters")).toStringList(), QStringList { QStringLiteral("template") });
+}
+
+TEST_F(QMIntentsBusTest, the_daily_prompt_of_the_store_answers_with_its_text)
+{
+    const auto [code, response] = call(QStringLiteral("GetDailyPromptIntent"));
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(response.value(QStringLiteral("prompt")).toString(), QStringLiteral("What made you smile?"));
+}
+
+} // namespace

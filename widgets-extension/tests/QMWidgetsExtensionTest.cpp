@@ -1,0 +1,62 @@
+// The widget bundle: the four widgets in their order, each reading the
+// store through the bundle's context provider, and that provider opening
+// only an existing store, once, trying again after a failure.
+
+#include "widgets-extension/QMWidgetsExtension.h"
+
+#include "QMCore/Store/tests/LogCapture.h"
+
+#include "QMXKit/DataModel/QMXDataModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QThread>
+
+namespace {
+
+TEST(QMWidgetsExtensionTest, the_bundle_lists_four_widgets_each_with_the_context_provider)
+{
+    int calls = 0;
+    const QMWidgetsExtension bundle([&calls]() -> platform::ManagedObjectContext* {
+        ++calls;
+        return nullptr;
+    });
+    const QList<QMWidgetConfiguration> widgets = bundle.body();
+    QStringList kinds;
+    for (const QMWidgetConfiguration& widget : widgets)
+        kinds.append(widget.kind);
+    EXPECT_EQ(kinds, (QStringList { QStringLiteral("com.fernwright.quillmark.widget.dailyPrompt"),
+                                    QStringLiteral("com.fernwright.quillmark.widget.onThisDay"),
+                                    QStringLiteral("com.fernwright.quillmark.widget.streak"),
+                                    QStringLiteral("com.fernwright.quillmark.widget.today") }));
+    // Each widget's snapshot asks the one provider.
+    for (const QMWidgetConfiguration& widget : widgets) {
+        const int before = calls;
+        bool answered = false;
+        widget.snapshot({ QMWidgetFamily::systemSmall, {} }, [&answered](QMWidgetTimelineItem) { answered = true; });
+        for (int i = 0; i < 200 && calls == before; ++i)
+            QThread::msleep(5);
+        EXPECT_GT(calls, before) << widget.kind.toStdString();
+    }
+}
+
+TEST(QMWidgetsExtensionTest, the_context_opens_only_an_existing_store_and_is_the_same_each_time)
+{
+    storeside::LogCapture log;
+    EXPECT_EQ(QMWidgetsExtension::createContext(), nullptr);
+    EXPECT_EQ(QMWidgetsExtension::createContext(), nullptr) << "every request tries again";
+    QDirIterator stores(qEnvironmentVariable("QUILLMARK_HOME"), { QStringLiteral("Quillmark.sqlite") }, QDir::Files,
+                        QDirIterator::Subdirectories);
+    EXPECT_FALSE(stores.hasNext()) << "no store is created";
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Unable to create context for widgets: ")).size(), 2);
+
+    // The application makes the store; the next request finds it.
+    ASSERT_TRUE(QMXDataModel::prepDataModelAtURL(QMXDataModel::dataStoreURL(), true).ok());
+    platform::ManagedObjectContext* context = QMWidgetsExtension::createContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context, &QMXDataModel::sharedDataModel()->mainContext());
+    EXPECT_EQ(QMWidgetsExtension::createContext(), context);
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+#include "widgets/QMWidgetBundle.h"
+
+#include "platform/foundation/Bundle.h"
+
+platform::Bundle* QMWidgetBundle()
+{
+    static platform::Bundle* const bundle = QM_OWN_BUNDLE(QStringLiteral("QMWidgets"));
+    return bundle;
+}
+
+QString QMWidgetResourcePath(const QString& name, const QString& extension)
+{
+    platform::Bundle* bundle = QMWidgetBundle();
+    return bundle ? bundle->pathForResource(name, extension) : QString();
+}
+
+QString QMWidgetsLocalizedString(const QString& key)
+{
+    platform::Bundle* bundle = QMWidgetBundle();
+    return bundle ? bundle->localizedString(key, key) : key;
+}
