@@ -138,6 +138,8 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
     spec.expressions = request.expressions;
     spec.propertiesToGroupBy = request.propertiesToGroupBy;
     spec.returnsDistinctResults = request.returnsDistinctResults;
+    if (request.resultType == FetchRequestResultType::ManagedObjectIDs)
+        spec.textBesideIDs = request.textBesideIDs;
     switch (request.resultType) {
     case FetchRequestResultType::ManagedObjects:
         // Batched: only the IDs now; rows come batch by batch.
@@ -161,6 +163,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
     } else {
         result.objects = objectsForSnapshots(rows->snapshots);
         result.objectIDs = rows->objectIDs;
+        result.textsBesideIDs = rows->textsBesideIDs;
     }
     result.dictionaries = rows->dictionaries;
     result.count = request.resultType == FetchRequestResultType::Count ? rows->count
