@@ -111,8 +111,13 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
     const auto reachesPendingChanges = [&] {
         if (m_changed.isEmpty() && m_inserted.isEmpty() && m_deleted.isEmpty())
             return false;
+        // A request reading no relationship reaches nothing: no list of
+        // every unsaved object for it (an import asks once per new row).
+        const QList<RelationshipRead> reads = readsOf(request, entity);
+        if (reads.isEmpty())
+            return false;
         const std::optional<QSet<ManagedObject*>> reached =
-            objectsReachingChangedReads(readsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
+            objectsReachingChangedReads(reads, m_changed.values() + m_inserted + m_deleted);
         return !reached || !reached->isEmpty();
     };
     if (request.resultType != FetchRequestResultType::Dictionaries && request.includesPendingChanges &&
