@@ -13,6 +13,7 @@
 #include "Quillmark/Windows/QMXTextScale.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
+#include "QMXKit/DataModel/QMXImageCachePreparation.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/QMImageCache.h"
@@ -71,7 +72,9 @@ TEST(TimelineThumbnailWindow, each_row_draws_its_first_photo_once_the_cache_has_
 {
     QM_REQUIRE_XVFB();
     SharedStore store;
-    ASSERT_TRUE(QMImageCache::sharedImageCache()) << "the store's bootstrap installs the image cache";
+    // The cache the program's composition installs.
+    const std::shared_ptr<QMImageCache> previousCache = QMImageCache::sharedImageCache();
+    QMXPrepareSharedImageCache();
     QMManagedObjectContext& context = store.context();
     QMJournal* journal = QMJournal::defaultJournalInContext(context);
     struct Row {
@@ -95,7 +98,7 @@ TEST(TimelineThumbnailWindow, each_row_draws_its_first_photo_once_the_cache_has_
             photo->setEntry(entry);
             // Only the first photo's colour may show in the row.
             ASSERT_TRUE(photo->importPhotoData(pictureOf(p == 0 ? rows[i].colour : QColor(20, 40, 200))).ok());
-            photo->setOrderValue(p);
+            photo->setOrderInEntryValue(p);
         }
         made.append(entry);
     }
@@ -147,6 +150,7 @@ TEST(TimelineThumbnailWindow, each_row_draws_its_first_photo_once_the_cache_has_
     }
     controller.close();
     platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
+    QMImageCache::setSharedImageCache(previousCache);
 }
 
 } // namespace timeline_thumbnail_window_test
