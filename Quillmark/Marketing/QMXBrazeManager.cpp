@@ -8,6 +8,7 @@
 #include "QMCore/Journals/QMJournalsObserver.h"
 #include "QMCore/ModelExtensions/QMStreakCalculator.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMNotificationNames.h"
 #include "QMCore/Users/QMUser.h"
 
@@ -58,7 +59,7 @@ QMXBrazeManager::Dependencies QMXBrazeManager::Dependencies::application()
             completion(0);
             return;
         }
-        calculator->calculateStreak(std::nullopt, QDateTime::currentDateTime(), [completion](qint64 streak) {
+        calculator->calculateStreak(std::nullopt, QMClock::currentDateLocal(), [completion](qint64 streak) {
             platform::DispatchQueue::main().async([completion, streak] { completion(streak); });
         });
     };
@@ -297,7 +298,7 @@ void QMXBrazeManager::trackEvents(const QList<QMXBrazeEventName>& names)
     if (!externalID)
         return;
     const std::function<QDateTime()> now
-        = m_dependencies.sources.now ? m_dependencies.sources.now : [] { return QDateTime::currentDateTimeUtc(); };
+        = m_dependencies.sources.now ? m_dependencies.sources.now : [] { return QMClock::currentDateUtc(); };
     QMXBrazeMessages messages;
     for (const QMXBrazeEvent& event : QMXBrazeRecordBuilders::events(names, *externalID, now))
         messages.append(std::make_shared<QMXBrazeEvent>(event));
