@@ -4,12 +4,16 @@
 
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Books/QMBookOrder.h"
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Container.h"
 #include "platform/foundation/QMVariantJSON.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
+#include <QCoreApplication>
+#include <QDBusInterface>
 #include <QDir>
 #include <QFileInfo>
 
@@ -54,6 +58,33 @@ QMXPrintFileUploads* QMXPrintFileUploads::shared()
 void QMXPrintFileUploads::setShared(QMXPrintFileUploads* uploads)
 {
     sharedUploads() = uploads;
+}
+
+QMXPrintFileUploads* QMXPrintFileUploads::startShared()
+{
+    if (sharedUploads())
+        return sharedUploads();
+    const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
+    if (!model)
+        return nullptr;
+    auto* uploads = new QMXPrintFileUploads(defaultQueuePath(), model->mainContext(), {}, qApp);
+    setShared(uploads);
+    connect(uploads, &QMXPrintFileUploads::finished, uploads, [](const QString& orderNumber) {
+        // Without a notification service nothing is shown; the window says it too.
+        QDBusInterface notifications(QStringLiteral("org.freedesktop.Notifications"),
+                                     QStringLiteral("/org/freedesktop/Notifications"),
+                                     QStringLiteral("org.freedesktop.Notifications"));
+        if (notifications.isValid()) {
+            notifications.call(QStringLiteral("Notify"), QStringLiteral("Quillmark"), 0u, QStringLiteral("quillmark"),
+                               QMMainLocalizedString(QStringLiteral("Print files uploaded"), QStringLiteral("Notification title")),
+                               QMMainLocalizedString(QStringLiteral("The print files of order %1 are with the print service."),
+                                                     QStringLiteral("Notification text"))
+                                   .arg(orderNumber),
+                               QStringList(), QVariantMap(), -1);
+        }
+    });
+    uploads->resume();
+    return uploads;
 }
 
 QString QMXPrintFileUploads::defaultQueuePath()

@@ -53,6 +53,10 @@ public:
     static void setShared(QMXPrintFileUploads* uploads);
     // The list's file in the container.
     static QString defaultQueuePath();
+    // The application's uploads over the store's main context, made once
+    // and resumed; a finished order is told in a desktop notification.
+    // Null without a store.
+    static QMXPrintFileUploads* startShared();
 
     // The files of `order` (placed, with its number) to the addresses of the
     // service's reply, book by book in the order's book order. False when
