@@ -2,6 +2,7 @@
 #include "Quillmark/Windows/QMXTextScale.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryPrinting.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalWindowColumnWiring.h"
@@ -357,6 +358,9 @@ void JournalWindowRootViewController::registerEntryCommands()
     registerAction(A::handleRestoreEntries, [this](const ActionSender& s) { m_entryCommands.handleRestoreEntries(QMXEntriesOfSender(s)); });
     registerAction(A::handleRestoreSelectedEntries, [this](const ActionSender&) { m_entryCommands.handleRestoreSelectedEntries(); });
     registerAction(A::toggleFavoriteForSelectedEntries, [this](const ActionSender&) { m_entryCommands.toggleFavoriteForSelectedEntries(); });
+    registerAction(A::printSelectedEntries, [this](const ActionSender&) { QMXEntryPrinting::printEntries(selectedEntries()); });
+    registerAction(A::pdfPreviewOfSelectedEntries,
+                   [this](const ActionSender&) { QMXEntryPrinting::previewEntries(selectedEntries()); });
     registerAction(A::handleNewWindowForJournal, [this](const ActionSender& s) {
         const auto* journal = s.value<QMJournal*>();
         m_entryCommands.handleNewWindowForJournal(journal ? *journal : nullptr);
