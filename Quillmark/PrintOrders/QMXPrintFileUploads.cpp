@@ -27,7 +27,7 @@ QMXPrintFileUploads*& sharedUploads()
     return uploads;
 }
 
-QString partName(QMXPrintFileUploads::Part part)
+QString printFilePartName(QMXPrintFileUploads::Part part)
 {
     return part == QMXPrintFileUploads::Part::cover ? QStringLiteral("cover") : QStringLiteral("body");
 }
@@ -121,7 +121,7 @@ void QMXPrintFileUploads::writeQueue()
     for (const Pending& upload : m_pending) {
         items.append(QVariantMap { { QStringLiteral("order"), upload.orderNumber },
                                    { QStringLiteral("book"), upload.bookUUID },
-                                   { QStringLiteral("part"), partName(upload.part) },
+                                   { QStringLiteral("part"), printFilePartName(upload.part) },
                                    { QStringLiteral("path"), upload.localPath },
                                    { QStringLiteral("url"), upload.url } });
     }

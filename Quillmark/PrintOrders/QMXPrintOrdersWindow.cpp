@@ -1,5 +1,6 @@
 #include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 
+#include "Quillmark/PrintOrders/QMXNewPrintOrderDialog.h"
 #include "Quillmark/PrintOrders/QMXPrintFileUploads.h"
 
 #include "QMXKit/Logging/QMXLog.h"
@@ -25,14 +26,14 @@
 
 namespace {
 
-QString text(const char* key, const char* comment = "Print orders window")
+QString ordersText(const char* key, const char* comment = "Print orders window")
 {
     return QMMainLocalizedString(QString::fromUtf8(key), QString::fromLatin1(comment));
 }
 
-const int orderRole = Qt::UserRole + 1;
+const int printOrderRole = Qt::UserRole + 1;
 
-bool isClosed(const QString& status)
+bool isClosedOrderStatus(const QString& status)
 {
     return status == QMBookOrderStatusCancelled.rawValue || status == QMBookOrderStatusShipped.rawValue;
 }
@@ -46,28 +47,31 @@ QMXPrintOrdersWindow::QMXPrintOrdersWindow(platform::ManagedObjectContext& conte
     , m_client(std::move(client))
     , m_uploads(uploads)
     , m_list(new QTreeWidget(this))
-    , m_place(new QPushButton(text("Place Order"), this))
-    , m_status(new QPushButton(text("Check Status"), this))
-    , m_cancel(new QPushButton(text("Cancel Order…"), this))
+    , m_new(new QPushButton(ordersText("New Order…"), this))
+    , m_place(new QPushButton(ordersText("Place Order"), this))
+    , m_status(new QPushButton(ordersText("Check Status"), this))
+    , m_cancel(new QPushButton(ordersText("Cancel Order…"), this))
     , m_statusLine(new QLabel(this))
 {
     setObjectName(QStringLiteral("PrintOrdersWindow"));
-    setWindowTitle(text("Print Orders"));
+    setWindowTitle(ordersText("Print Orders"));
     m_list->setColumnCount(4);
-    m_list->setHeaderLabels({ text("Order"), text("Books"), text("Status"), text("Tracking") });
-    m_list->setAccessibleName(text("Print orders"));
+    m_list->setHeaderLabels({ ordersText("Order"), ordersText("Books"), ordersText("Status"), ordersText("Tracking") });
+    m_list->setAccessibleName(ordersText("Print orders"));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_place->setAccessibleName(text("Place Order"));
-    m_status->setAccessibleName(text("Check Status"));
-    m_cancel->setAccessibleName(text("Cancel Order"));
-    m_statusLine->setAccessibleName(text("Upload status"));
+    m_new->setAccessibleName(ordersText("New Order"));
+    m_place->setAccessibleName(ordersText("Place Order"));
+    m_status->setAccessibleName(ordersText("Check Status"));
+    m_cancel->setAccessibleName(ordersText("Cancel Order"));
+    m_statusLine->setAccessibleName(ordersText("Upload status"));
     m_statusLine->setWordWrap(true);
     m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* actions = new QHBoxLayout;
+    actions->addWidget(m_new);
     actions->addWidget(m_place);
     actions->addWidget(m_status);
     actions->addWidget(m_cancel);
@@ -84,17 +88,18 @@ QMXPrintOrdersWindow::QMXPrintOrdersWindow(platform::ManagedObjectContext& conte
     resize(metrics.averageCharWidth() * 80, metrics.height() * 22);
 
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &QMXPrintOrdersWindow::updateButtons);
+    connect(m_new, &QPushButton::clicked, this, &QMXPrintOrdersWindow::newOrder);
     connect(m_place, &QPushButton::clicked, this, &QMXPrintOrdersWindow::placeSelectedOrder);
     connect(m_status, &QPushButton::clicked, this, &QMXPrintOrdersWindow::checkSelectedOrder);
     connect(m_cancel, &QPushButton::clicked, this, &QMXPrintOrdersWindow::cancelSelectedOrder);
     if (m_uploads) {
         connect(m_uploads, &QMXPrintFileUploads::changed, this, &QMXPrintOrdersWindow::reload);
         connect(m_uploads, &QMXPrintFileUploads::finished, this, [this](const QString& number) {
-            m_statusLine->setText(text("The print files of order %1 are uploaded.").arg(number));
+            m_statusLine->setText(ordersText("The print files of order %1 are uploaded.").arg(number));
         });
         connect(m_uploads, &QMXPrintFileUploads::failed, this, [this](const QString& number, const QString& why) {
             m_statusLine->setText(
-                text("A print file of order %1 could not be uploaded; it is sent again at the next start: %2")
+                ordersText("A print file of order %1 could not be uploaded; it is sent again at the next start: %2")
                     .arg(number, why));
         });
     }
@@ -138,11 +143,11 @@ void QMXPrintOrdersWindow::reload()
             continue;
         QString status = order->status().isEmpty() ? QMBookOrderStatusDraft.rawValue : order->status();
         if (m_uploads && !order->orderNumber().isEmpty() && m_uploads->isUploading(order->orderNumber()))
-            status = text("uploading print files");
-        auto* item = new QTreeWidgetItem(m_list, { order->orderNumber().isEmpty() ? text("Not placed") : order->orderNumber(),
+            status = ordersText("uploading print files");
+        auto* item = new QTreeWidgetItem(m_list, { order->orderNumber().isEmpty() ? ordersText("Not placed") : order->orderNumber(),
                                                    QString::number(order->sortedBooks().size()), status,
                                                    order->trackingNumber() });
-        item->setData(0, orderRole, QVariant::fromValue(static_cast<void*>(order)));
+        item->setData(0, printOrderRole, QVariant::fromValue(static_cast<void*>(order)));
         if (order == chosen)
             m_list->setCurrentItem(item);
     }
@@ -154,7 +159,7 @@ void QMXPrintOrdersWindow::reload()
 QMBookOrder* QMXPrintOrdersWindow::selectedOrder() const
 {
     const QTreeWidgetItem* item = m_list->currentItem();
-    return item ? static_cast<QMBookOrder*>(item->data(0, orderRole).value<void*>()) : nullptr;
+    return item ? static_cast<QMBookOrder*>(item->data(0, printOrderRole).value<void*>()) : nullptr;
 }
 
 void QMXPrintOrdersWindow::updateButtons()
@@ -164,7 +169,7 @@ void QMXPrintOrdersWindow::updateButtons()
     const bool placed = order && !order->orderNumber().isEmpty();
     m_place->setEnabled(free && !placed && !order->sortedBooks().isEmpty());
     m_status->setEnabled(free && placed);
-    m_cancel->setEnabled(free && placed && !isClosed(order->status()));
+    m_cancel->setEnabled(free && placed && !isClosedOrderStatus(order->status()));
 }
 
 void QMXPrintOrdersWindow::applyReply(QMBookOrder& order, const QMWebPrintOrder& reply)
@@ -187,7 +192,7 @@ void QMXPrintOrdersWindow::applyReply(QMBookOrder& order, const QMWebPrintOrder&
 void QMXPrintOrdersWindow::saveContext()
 {
     if (const QMStatus saved = m_context.save(); !saved)
-        showFailure(text("The order could not be saved."), saved.error().localizedDescription());
+        showFailure(ordersText("The order could not be saved."), saved.error().localizedDescription());
 }
 
 void QMXPrintOrdersWindow::showFailure(const QString& what, const QString& why)
@@ -200,6 +205,21 @@ void QMXPrintOrdersWindow::showFailure(const QString& what, const QString& why)
     alert->beginSheetModal(this, [alert](platform::ModalResponse) { alert->deleteLater(); });
 }
 
+void QMXPrintOrdersWindow::newOrder()
+{
+    auto* dialog = new QMXNewPrintOrderDialog(m_context, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QMXNewPrintOrderDialog::orderMade, this, [this](QMBookOrder* order) {
+        reload();
+        for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+            if (m_list->topLevelItem(row)->data(0, printOrderRole).value<void*>() == order)
+                m_list->setCurrentItem(m_list->topLevelItem(row));
+        }
+        m_statusLine->setText(ordersText("The order is ready to be placed."));
+    });
+    dialog->open();
+}
+
 void QMXPrintOrdersWindow::placeSelectedOrder()
 {
     QMBookOrder* order = selectedOrder();
@@ -207,12 +227,12 @@ void QMXPrintOrdersWindow::placeSelectedOrder()
     if (!order || !order->orderNumber().isEmpty())
         return;
     if (!client) {
-        showFailure(text("The order could not be placed."), text("Sign in to your account first."));
+        showFailure(ordersText("The order could not be placed."), ordersText("Sign in to your account first."));
         return;
     }
     m_busy.append(order);
     updateButtons();
-    m_statusLine->setText(text("Placing the order…"));
+    m_statusLine->setText(ordersText("Placing the order…"));
     QPointer<QMXPrintOrdersWindow> self(this);
     client->start(*order, [self, order](std::optional<QMWebPrintOrder> reply, std::optional<QMError> error) {
         QMetaObject::invokeMethod(qApp, [self, order, reply = std::move(reply), error = std::move(error)] {
@@ -221,19 +241,19 @@ void QMXPrintOrdersWindow::placeSelectedOrder()
             self->m_busy.removeAll(order);
             if (!reply || !reply->orderId) {
                 self->updateButtons();
-                self->showFailure(text("The order could not be placed."),
+                self->showFailure(ordersText("The order could not be placed."),
                                   error ? error->localizedDescription()
-                                        : text("A book of the order has no print files yet."));
+                                        : ordersText("A book of the order has no print files yet."));
                 return;
             }
             applyReply(*order, *reply);
             order->setOrderPlaced(QMClock::currentDateUtc());
             self->saveContext();
             if (!self->m_uploads || !self->m_uploads->enqueue(*order, *reply))
-                self->showFailure(text("The order was placed, but its print files cannot be uploaded."),
-                                  text("The print service named no place for them, or a file is missing."));
+                self->showFailure(ordersText("The order was placed, but its print files cannot be uploaded."),
+                                  ordersText("The print service named no place for them, or a file is missing."));
             else
-                self->m_statusLine->setText(text("Order %1 placed; its print files are being uploaded.")
+                self->m_statusLine->setText(ordersText("Order %1 placed; its print files are being uploaded.")
                                                 .arg(order->orderNumber()));
             self->reload();
         }, Qt::QueuedConnection);
@@ -256,13 +276,13 @@ void QMXPrintOrdersWindow::checkSelectedOrder()
             self->m_busy.removeAll(order);
             if (!reply) {
                 self->updateButtons();
-                self->showFailure(text("The order's status could not be read."),
+                self->showFailure(ordersText("The order's status could not be read."),
                                   error ? error->localizedDescription() : QString());
                 return;
             }
             applyReply(*order, *reply);
             self->saveContext();
-            self->m_statusLine->setText(text("Order %1 is %2.").arg(order->orderNumber(), order->status()));
+            self->m_statusLine->setText(ordersText("Order %1 is %2.").arg(order->orderNumber(), order->status()));
             self->reload();
         }, Qt::QueuedConnection);
     });
@@ -275,10 +295,10 @@ void QMXPrintOrdersWindow::cancelSelectedOrder()
         return;
     auto* confirm = new platform::Alert(this);
     confirm->setObjectName(QStringLiteral("CancelPrintOrderAlert"));
-    confirm->setMessageText(text("Cancel order %1?").arg(order->orderNumber()));
-    confirm->setInformativeText(text("The print service stops the order; this cannot be undone."));
-    confirm->addButton(text("Cancel Order"));
-    confirm->addButton(text("Keep Order"));
+    confirm->setMessageText(ordersText("Cancel order %1?").arg(order->orderNumber()));
+    confirm->setInformativeText(ordersText("The print service stops the order; this cannot be undone."));
+    confirm->addButton(ordersText("Cancel Order"));
+    confirm->addButton(ordersText("Keep Order"));
     QPointer<QMXPrintOrdersWindow> self(this);
     confirm->beginSheetModal(this, [self, confirm, order](platform::ModalResponse response) {
         confirm->deleteLater();
@@ -296,7 +316,7 @@ void QMXPrintOrdersWindow::cancelSelectedOrder()
                 self->m_busy.removeAll(order);
                 if (!reply) {
                     self->updateButtons();
-                    self->showFailure(text("The order could not be cancelled."),
+                    self->showFailure(ordersText("The order could not be cancelled."),
                                       error ? error->localizedDescription() : QString());
                     return;
                 }

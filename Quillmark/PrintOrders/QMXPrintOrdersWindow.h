@@ -1,7 +1,8 @@
 #pragma once
 // The print-order window: the orders kept in the store with their number,
 // books, status and tracking, and the print service's calls on the chosen
-// one. "Place Order" sends an order not yet placed and hands its print
+// one. "New Order…" makes a book of a journal with its print files and a
+// draft order of it (QMXNewPrintOrderDialog). "Place Order" sends an order not yet placed and hands its print
 // files to the uploads (which go on after the window closes); "Check
 // Status" reads the service's state and tracking into the order; "Cancel
 // Order" asks first, then cancels it with the service. A line under the
@@ -42,11 +43,13 @@ public:
 
     void reload();
     QTreeWidget* list() const { return m_list; }
+    QPushButton* newButton() const { return m_new; }
     QPushButton* placeButton() const { return m_place; }
     QPushButton* statusButton() const { return m_status; }
     QPushButton* cancelButton() const { return m_cancel; }
     QLabel* statusLine() const { return m_statusLine; }
 
+    void newOrder();
     void placeSelectedOrder();
     void checkSelectedOrder();
     void cancelSelectedOrder();
@@ -65,6 +68,7 @@ private:
     ClientProvider m_client;
     QPointer<QMXPrintFileUploads> m_uploads;
     QTreeWidget* m_list = nullptr;
+    QPushButton* m_new = nullptr;
     QPushButton* m_place = nullptr;
     QPushButton* m_status = nullptr;
     QPushButton* m_cancel = nullptr;
