@@ -462,6 +462,9 @@ void QMXEntryMetadataDetailViewController::showLocation(QObject* sender)
 
 void QMXEntryMetadataDetailViewController::closePopoversIfNecessary()
 {
+    // Pinned place details give way to whatever opens next.
+    if (m_locationPopover && m_locationPopover->keepOpen())
+        m_locationPopover->setKeepOpen(false);
     if (tagsPopover() && tagsPopover()->isShown()) {
         tagsPopover()->close();
         return;

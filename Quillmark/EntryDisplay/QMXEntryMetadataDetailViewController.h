@@ -13,6 +13,7 @@
 // Main thread only.
 
 #include "QMXKit/Controls/QMXJournalSelectorMenu.h"
+#include "QMXKit/EntryActions/QMXLocationPopoverViewController.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
@@ -39,7 +40,6 @@ class QMJournal;
 class QMTemplate;
 class QMXDatePickerPopover;
 class EntryLocationPopoverManager;
-class QMXLocationPopoverViewController;
 class QMXFlatButton;
 class QMXTagsPopover;
 class QMXHoverPopoverController;
