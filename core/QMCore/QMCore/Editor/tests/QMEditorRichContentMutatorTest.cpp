@@ -6,7 +6,7 @@
 
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Preview/tests/QMAutomaticPreviewPrefs.h"
+#include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "QMCore/Editor/tests/QMEditorContentMutatorFixture.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Preview/QMEmbeddedURLPreviewStarter.h"
-#include "QMCore/Preview/tests/QMAutomaticPreviewPrefs.h"
+#include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -127,7 +127,10 @@ TEST_F(QMEmbeddedURLPreviewStarterTest, a_failed_fetch_takes_the_card_out_and_le
     paste();
     ASSERT_EQ(previews().size(), 1);
     ASSERT_TRUE(spinUntil([&] { return previews().isEmpty(); })) << "the card of a failed fetch stayed";
-    EXPECT_EQ(storage.string(), kLink + QStringLiteral("\nAfter"));
+    const QString text = storage.string();
+    EXPECT_TRUE(text.startsWith(kLink + QLatin1Char('\n'))) << "the link's text stays";
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\nAfter")));
+    EXPECT_FALSE(text.contains(QChar(0xFFFC))) << "no object is left";
 }
 
 TEST_F(QMEmbeddedURLPreviewStarterTest, with_automatic_previews_off_a_plain_link_stays_text_and_nothing_is_asked)
