@@ -410,7 +410,11 @@ void QMXEntryMetadataDetailViewController::setUpWeatherPopover()
 
 void QMXEntryMetadataDetailViewController::setupLocationPopover()
 {
-    const bool keepOpen = m_locationPopover && m_locationPopover->keepOpen() && m_locationPopover->hasOpenPopover();
+    bool keepOpen = false;
+    if (m_locationPopover && m_locationPopover->keepOpen()) {
+        for (const QPointer<QMXHoverPopoverModel>& model : m_locationPopover->models())
+            keepOpen = keepOpen || (model && model->isOpenOrOpening());
+    }
     delete m_locationPopover;
     if (m_locationContent)
         m_locationContent->deleteLater();

@@ -7,11 +7,11 @@
 //
 // Main thread only.
 
+#include "QMXKit/Pickers/QMXJournalColorPickerWindowController.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QToolButton>
-
-class QMXJournalColorPickerWindowController;
 
 class QMXJournalColorPickerButton : public QToolButton {
     Q_OBJECT

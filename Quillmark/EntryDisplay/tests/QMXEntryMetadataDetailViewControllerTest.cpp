@@ -458,10 +458,12 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, a_click_on_the_place_pins_its_d
     ASSERT_EQ(hover->models().size(), 1);
     EXPECT_EQ(hover->models().first()->trackingView, panel->placeTextField()) << "the details rest on the place";
 
+    QMXHoverPopoverModel* details = hover->models().first();
+    const auto shown = [&] { return details->popover() && details->popover()->isShown(); };
     panel->placeTextField()->clickHandler();
     settle();
     EXPECT_TRUE(hover->keepOpen());
-    ASSERT_TRUE(hover->hasOpenPopover()) << "the click opens the details";
+    ASSERT_TRUE(shown()) << "the click opens the details";
     EXPECT_TRUE(panel->locationPopoverViewController()->shouldShowMenu());
     EXPECT_TRUE(panel->locationPopoverViewController()->menuView()->isVisible()) << "with their actions";
 
@@ -476,11 +478,11 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, a_click_on_the_place_pins_its_d
 
     panel->placeTextField()->clickHandler();
     settle();
-    ASSERT_TRUE(hover->hasOpenPopover());
+    ASSERT_TRUE(shown());
     panel->placeTextField()->clickHandler();
     settle();
     EXPECT_FALSE(hover->keepOpen());
-    EXPECT_FALSE(hover->hasOpenPopover()) << "a second click closes the pinned details";
+    EXPECT_FALSE(shown()) << "a second click closes the pinned details";
 }
 
 TEST_F(QMXEntryMetadataDetailViewControllerTest, the_format_button_is_enabled_only_while_editing)
