@@ -270,7 +270,12 @@ void QMXLocationPopoverViewController::clickedEditRegionName()
         return;
     QMNamedRegion* region = QMNamedRegion::namedRegionForCoordinate(location->coordinate(), *context);
     auto* editor = new QMXNamedRegionEditor(location, region);
-    platform::ViewController* presenter = controllerInWindow(window);
+    // The sheet goes over the window the popover belongs to (its popover
+    // window is a child of it), whichever window has the keyboard now.
+    QWidget* owner = isViewLoaded() ? view()->window() : nullptr;
+    while (owner && owner->parentWidget())
+        owner = owner->parentWidget()->window();
+    platform::ViewController* presenter = controllerInWindow(owner && owner != view()->window() ? owner : window);
     (presenter ? presenter : this)->presentViewControllerAsSheet(editor);
     if (QWidget* field = editor->initialFirstResponder())
         field->setFocus();
