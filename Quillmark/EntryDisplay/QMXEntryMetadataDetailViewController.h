@@ -14,6 +14,7 @@
 
 #include "QMXKit/Controls/QMXJournalSelectorMenu.h"
 #include "QMXKit/EntryActions/QMXLocationPopoverViewController.h"
+#include "QMXKit/MediaViews/QMXVideoRecorderViewController.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
@@ -64,7 +65,8 @@ public:
 
 class QMXEntryMetadataDetailViewController : public platform::ViewController,
                                              public QMXTagsPopoverViewControllerDelegate,
-                                             public QMXJournalSelectorMenuDelegate {
+                                             public QMXJournalSelectorMenuDelegate,
+                                             public QMXVideoRecorderViewControllerDelegate {
     Q_OBJECT
 public:
     explicit QMXEntryMetadataDetailViewController(QObject* parent = nullptr);
@@ -97,6 +99,10 @@ public:
     void browse();
     void addTemplate(QMTemplate* templateObject);
     void presentFontPicker();
+    // The video recorder's window for the entry: made on first use, brought
+    // forward while open; its movie becomes a video of the entry.
+    void openVideoRecorder();
+    QMXVideoRecorderViewController* videoRecorder() const { return m_videoRecorder.data(); }
     // The named activity (none: the entry's activity goes), keeping the
     // step count of the activity it had.
     void updateEntryActivity(const std::optional<QString>& activityName);
@@ -120,6 +126,14 @@ public:
     void tagsPopoverViewControllerDidChangeSelectedTags(QMXTagsPopoverViewController* controller,
                                                         const QList<QMXTagsPopoverItem>& tags) override;
     void journalMenuSelectedJournal(QMXJournalSelectorMenu& menu, QMJournal* journal) override;
+    void videoRecorderWillClose() override { m_videoRecorder = nullptr; }
+    // The entry itself unless it went to the Trash while recording: then,
+    // after telling the user, a new entry of the default journal shown in
+    // the default window, so the recording is not lost.
+    QMEntry* entryForRecordedVideo(QMEntry* entry) override;
+    // The recorder puts the movie into the entry itself.
+    bool shouldInsertRecordedVideo(const QUrl&, QMEntry*) override { return false; }
+    void insertRecordedVideo(const QUrl&, QMEntry*) override {}
 
     // ---- Parts, for the pane and for tests ----
     QMXFlatButton* editorButton() const { return m_editorButton; }
@@ -171,6 +185,7 @@ private:
 
     QMEntry* m_entry = nullptr;
     QMXEntryMetadataDetailViewControllerDelegate* m_delegate = nullptr;
+    QPointer<QMXVideoRecorderViewController> m_videoRecorder;
     std::shared_ptr<QMFilteredEntriesResultsController> m_resultController;
     QMEntryMetadataFormatter m_entryMetadataFormatter;
     std::shared_ptr<QMBlockThrottle> m_updateFromEntryThrottle;

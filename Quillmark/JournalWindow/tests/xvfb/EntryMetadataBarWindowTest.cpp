@@ -377,4 +377,40 @@ INSTANTIATE_TEST_SUITE_P(Looks, EntryMetadataBarLookTest,
                              return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
                          });
 
+TEST_F(EntryMetadataBarWindowTest, record_video_in_the_paperclip_menu_opens_the_recorder_for_the_entry)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    QMJournal* garden = nullptr;
+    QMEntry* entry = fill(store.context(), &garden);
+    MainWindowController controller(nullptr);
+    controller.applyDefaults();
+    controller.setSaveDefaultsOnClose(false);
+    QWidget* window = controller.window();
+    controller.showWindow();
+    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
+    ASSERT_TRUE(showAndActivate(window));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    root->selection()->selectEntry(entry);
+    QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
+    ASSERT_TRUE(waitUntil([&] { return bar->contentButton()->isVisible() && bar->contentButton()->isEnabled(); }));
+    QTest::qWait(300);
+    ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
+    QMenu* content = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Record Video..."))) != nullptr; }))
+        << "the content menu has no Record Video";
+    ASSERT_TRUE(clickMenuItem(content, QStringLiteral("Record Video...")));
+    ASSERT_TRUE(waitUntil([&] { return bar->videoRecorder() && bar->videoRecorder()->isVisible(); }))
+        << "no recorder window";
+    EXPECT_EQ(bar->videoRecorder()->entry(), entry);
+    QTest::qWait(300);
+    const Screenshot shot = saveScreenshot(grabScreenImage(bar->videoRecorder()->frameGeometry()), screenshotArea,
+                                           QStringLiteral("metadata-video-recorder"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    QPointer<QWidget> recorder = bar->videoRecorder();
+    recorder->close();
+    EXPECT_TRUE(waitUntil([&] { return !bar->videoRecorder(); })) << "the closed recorder is still held";
+    controller.close();
+}
+
 } // namespace entry_metadata_bar_window_test
