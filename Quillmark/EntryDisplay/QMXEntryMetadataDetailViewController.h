@@ -13,6 +13,7 @@
 // Main thread only.
 
 #include "QMXKit/Controls/QMXJournalSelectorMenu.h"
+#include "QMXKit/EntryActions/QMXLocationPopoverViewController.h"
 #include "QMXKit/MediaViews/QMXVideoRecorderViewController.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
@@ -150,6 +151,11 @@ public:
     QMXHoverPopoverController* wordCountPopover() const { return m_wordCountPopover; }
     QMXHoverPopoverController* weatherPopover() const { return m_weatherPopover; }
     QMXWeatherPopoverViewController* weatherPopoverViewController() const;
+    QMXHoverPopoverController* locationPopover() const { return m_locationPopover; }
+    QMXLocationPopoverViewController* locationPopoverViewController() const { return m_locationContent.data(); }
+    // A click on the place: pins the location details open with their
+    // actions; a second click unpins them.
+    void showLocation(QObject* sender);
     QMXTagsPopover* tagsPopover() const;
     QMXDatePickerPopover* datePicker() const;
     // The menu a button opened last, while it is open.
@@ -169,6 +175,7 @@ private:
     void refreshEnabledActionsForEntry(QMEntry* entry);
     void setUpWordCountPopoverWithEntry(QMEntry* entry);
     void setUpWeatherPopover();
+    void setupLocationPopover();
     void setEntryTags();
     ClickableTextField* setUpTagTextField(const QString& text, int compressionResistance);
     void observeEntry();
@@ -202,6 +209,11 @@ private:
     QMXHoverPopoverController* m_wordCountPopover = nullptr;
     QMXHoverPopoverController* m_weatherPopover = nullptr;
     QPointer<QMXWeatherPopoverViewController> m_weatherContent;
+    QMXHoverPopoverController* m_locationPopover = nullptr;
+    QPointer<QMXLocationPopoverViewController> m_locationContent;
+    // The press of a click on the place closed the pinned details: that
+    // click unpins instead of pinning them again.
+    bool m_locationUnpinnedByPlacePress = false;
     // Popovers are QObjects; held by QPointer<QObject> so the header needs
     // no popover class.
     QPointer<QObject> m_tagsPopoverObject;

@@ -13,6 +13,7 @@
 #include "QMXKit/EntryActions/QMXLocationMenu.h"
 #include "QMXKit/Controls/QMXJournalSelectorMenu.h"
 #include "QMXKit/Controls/QMXTextFields.h"
+#include "QMXKit/Popovers/QMXHoverPopoverController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/EntryContext/QMUserActivity.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QMenu>
+#include <QPushButton>
 #include <QThread>
 
 #include <atomic>
@@ -448,6 +450,46 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, the_location_editor_opens_for_l
     panel->showLocationEditor(panel->placeTextField());
     EXPECT_EQ(panel->locationPopoverManager(), before.data()) << "no editor for a trashed entry";
     EXPECT_EQ(panel->buildLocationMenu(), nullptr);
+}
+
+TEST_F(QMXEntryMetadataDetailViewControllerTest, a_click_on_the_place_pins_its_details_with_actions_and_a_second_unpins)
+{
+    QMEntry* entry = makeEntry(QStringLiteral("placed"));
+    givePlace(entry);
+    QMTestStore::save(context());
+    panel->setEntry(entry);
+    ASSERT_NE(panel->locationPopoverViewController(), nullptr);
+    EXPECT_EQ(panel->locationPopoverViewController()->entry(), entry);
+    QMXHoverPopoverController* hover = panel->locationPopover();
+    ASSERT_NE(hover, nullptr);
+    ASSERT_EQ(hover->models().size(), 1);
+    EXPECT_EQ(hover->models().first()->trackingView, panel->placeTextField()) << "the details rest on the place";
+
+    QMXHoverPopoverModel* details = hover->models().first();
+    const auto shown = [&] { return details->popover() && details->popover()->isShown(); };
+    panel->placeTextField()->clickHandler();
+    settle();
+    EXPECT_TRUE(hover->keepOpen());
+    ASSERT_TRUE(shown()) << "the click opens the details";
+    EXPECT_TRUE(panel->locationPopoverViewController()->shouldShowMenu());
+    EXPECT_TRUE(panel->locationPopoverViewController()->menuView()->isVisible()) << "with their actions";
+
+    // Edit in the details opens the location editor at the paperclip.
+    panel->locationPopoverViewController()->actionButton(QStringLiteral("editLocation"))->click();
+    settle();
+    ASSERT_TRUE(panel->locationPopoverManager());
+    EXPECT_EQ(panel->locationPopoverManager()->positioningView, panel->contentButton());
+    EXPECT_EQ(panel->locationPopoverManager()->entries, QList<QMEntry*> { entry });
+    panel->closePopoversIfNecessary();
+    settle();
+
+    panel->placeTextField()->clickHandler();
+    settle();
+    ASSERT_TRUE(shown());
+    panel->placeTextField()->clickHandler();
+    settle();
+    EXPECT_FALSE(hover->keepOpen());
+    EXPECT_FALSE(shown()) << "a second click closes the pinned details";
 }
 
 TEST_F(QMXEntryMetadataDetailViewControllerTest, the_format_button_is_enabled_only_while_editing)
