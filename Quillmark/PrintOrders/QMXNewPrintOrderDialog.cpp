@@ -124,6 +124,8 @@ QMXNewPrintOrderDialog::QMXNewPrintOrderDialog(platform::ManagedObjectContext& c
     layout->addWidget(m_message);
     layout->addWidget(buttons);
     m_make->setEnabled(m_journal->count() > 0);
+    // Room for an address line, by the system font.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 60);
 }
 
 QLineEdit* QMXNewPrintOrderDialog::field(const QString& name) const
