@@ -14,6 +14,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/Contrast.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -91,7 +92,11 @@ void QMXRecentPromptCellView::fill()
     m_answered = m_promptSchedule && m_promptSchedule->promptHasBeenAnswered();
     const double opacity = m_answered ? 0.5 : 1.0;
     m_promptLabel->setFont(QMXNewYorkFont(15));
-    QColor color = QMXUsesDarkAppearance(this) ? qmi_almostWhite() : qmi_metal();
+    // The palette's colour, deepened (or lightened) until it reads on the
+    // list and on its chosen row; an answered prompt is dimmed on purpose.
+    const QPalette& list = palette();
+    QColor color = platform::readableOn(QMXUsesDarkAppearance(this) ? qmi_almostWhite() : qmi_metal(),
+                                        { list.color(QPalette::Window), list.color(QPalette::Highlight) });
     color.setAlphaF(float(opacity));
     QPalette palette = m_promptLabel->palette();
     palette.setColor(QPalette::WindowText, color);

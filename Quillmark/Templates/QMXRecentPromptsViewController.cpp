@@ -82,6 +82,16 @@ QWidget* QMXRecentPromptsViewController::loadView()
     m_promptsTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_promptsTableView->setBackgroundRole(QPalette::Window);
     m_promptsTableView->viewport()->setBackgroundRole(QPalette::Window);
+    // The chosen row is a soft tint of the selection colour, so the
+    // prompt's own colour still reads on it.
+    QPalette tinted = m_promptsTableView->palette();
+    const QColor window = tinted.color(QPalette::Window);
+    const QColor highlight = tinted.color(QPalette::Highlight);
+    const QColor tint((window.red() * 4 + highlight.red()) / 5, (window.green() * 4 + highlight.green()) / 5,
+                      (window.blue() * 4 + highlight.blue()) / 5);
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        tinted.setColor(group, QPalette::Highlight, tint);
+    m_promptsTableView->setPalette(tinted);
     m_model = new QStandardItemModel(this);
     m_promptsTableView->setModel(m_model);
     layout->addWidget(m_promptsTableView);
@@ -107,13 +117,14 @@ void QMXRecentPromptsViewController::reloadData()
         item->setEditable(false);
         m_model->appendRow(item);
         auto* cell = new QMXRecentPromptCellView;
+        // In the list first, so the row takes the list's colours.
+        m_promptsTableView->setIndexWidget(m_model->index(row, 0), cell);
         cell->setPromptSchedule(m_promptSchedules.at(row));
         cell->setDelegate(this);
         item->setData(cell->promptLabel()->text(), Qt::AccessibleTextRole);
         // Rows as tall as their wrapped text.
         const int rowHeight = cell->layout()->totalHeightForWidth(kListWidth);
         item->setSizeHint(QSize(kListWidth, rowHeight));
-        m_promptsTableView->setIndexWidget(m_model->index(row, 0), cell);
         height += rowHeight;
     }
     if (m_promptSchedules.isEmpty()) {

@@ -2,9 +2,13 @@
 // "--toggle" it shows its quick entry in a window of its own, an entry
 // typed with real keys and saved with a click on Save lands in the shared
 // store, a second start with "--toggle" brings the quick entry back, and
-// the global shortcut hides and shows it. Hiding the quick entry gives the
+// the global shortcut hides and shows it. With a panel's tray host on the
+// bus the helper registers a tray icon there, and a click on it (the
+// host's Activate) shows the quick entry. Hiding the quick entry gives the
 // focus back to the other program's window that had it before, unless that
 // window has gone.
+
+#include "FakeTrayHost.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 
@@ -15,6 +19,10 @@
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDir>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -286,6 +294,52 @@ TEST(AgentQuickEntryXvfb, hiding_the_quick_entry_gives_the_focus_back_to_the_pro
     ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
     QTest::qWait(500);
     EXPECT_FALSE(seen.activatedOnTheUsersBehalf(otherWindow.toUInt())) << "a gone window was asked for";
+}
+
+TEST(AgentQuickEntryXvfb, the_tray_icon_registers_with_the_panel_and_its_click_shows_the_quick_entry)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true));
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no session bus could be started";
+    agenttest::FakeTrayHost host(bus.address);
+    ASSERT_TRUE(host.isRunning());
+
+    AgentProgram agent({}, bus.address);
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher.items.isEmpty(); }, 60000)) << "no tray icon registered with the panel";
+    EXPECT_TRUE(visibleWindowsOf(agent.process.processId()).isEmpty()) << "nothing shows before the click";
+
+    // The item as the panel reads it: active, named, with the settings menu.
+    QString service = host.watcher.items.first();
+    QString path = QStringLiteral("/StatusNotifierItem");
+    if (service.contains(QLatin1Char('/'))) {
+        path = service.mid(service.indexOf(QLatin1Char('/')));
+        service = service.left(service.indexOf(QLatin1Char('/')));
+    }
+    const auto property = [&](const char* name) {
+        QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QString::fromLatin1(name);
+        QDBusMessage reply = host.bus().call(get, QDBus::Block, 10000);
+        return reply.arguments().isEmpty() ? QVariant() : reply.arguments().first().value<QDBusVariant>().variant();
+    };
+    EXPECT_EQ(property("Status").toString(), QStringLiteral("Active"));
+    EXPECT_EQ(property("Category").toString(), QStringLiteral("ApplicationStatus"));
+    const QString menu = property("Menu").value<QDBusObjectPath>().path();
+    EXPECT_FALSE(menu.isEmpty() || menu == QLatin1String("/NO_DBUSMENU")) << "the settings menu is offered";
+
+    // The panel passes a click on: the quick entry shows, a second hides it.
+    QDBusMessage activate = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.kde.StatusNotifierItem"),
+                                                           QStringLiteral("Activate"));
+    activate << 1200 << 10;
+    host.bus().call(activate, QDBus::Block, 10000);
+    EXPECT_TRUE(waitUntil([&] {
+        const QString window = visibleWindowsOf(agent.process.processId()).value(0);
+        return !window.isEmpty() && geometryOf(window).height() > 150;
+    }, 20000)) << "the click showed no quick entry";
+    host.bus().call(activate, QDBus::Block, 10000);
+    EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000))
+        << "a second click did not hide the quick entry";
 }
 
 } // namespace

@@ -3,13 +3,16 @@
 // entry for it; once answered, the prompt button's menu opens the recent
 // prompts beside it, and a click on an earlier day's prompt writes an entry
 // for that one. Screenshots (855 and 1440 px wide, dark, 2x and a large
-// font) go to docs/screenshots/journal-window/.
+// font, the list alone dark, at 2x and in a large font) go to
+// docs/screenshots/journal-window/. A tap on the large daily-prompt widget
+// opens the same list at the window's left edge.
 
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalSummaryViewController.h"
 #include "Quillmark/Shell/QMXJournalWindow.h"
+#include "Quillmark/Shell/QMXUserActivityDispatcher.h"
 #include "Quillmark/Shell/QMXWindowWiring.h"
 #include "Quillmark/Templates/QMXRecentPromptsViewController.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
@@ -235,6 +238,113 @@ TEST_F(DailyPromptWindowTest, todays_prompt_is_answered_and_the_recent_prompts_a
     EXPECT_EQ(answersTo(store.context(), QStringLiteral("P0")), 1) << "today's prompt was not answered again";
     closeWindows();
 }
+
+TEST_F(DailyPromptWindowTest, a_tap_on_the_large_prompt_widget_opens_the_recent_prompts_in_the_window)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    const QString earlierID = fill(store.context());
+    MainWindowController* opened = openWindow(QMXMainWindowDefaultWidth);
+    ASSERT_TRUE(opened);
+    QMXJournalWindow* window = nullptr;
+    for (QMXManagedJournalWindow* managed : QMXWindowManager::shared().journalWindowControllers()) {
+        if (auto* journal = dynamic_cast<QMXJournalWindow*>(managed); journal && journal->controller() == opened)
+            window = journal;
+    }
+    ASSERT_TRUE(window);
+
+    platform::UserActivity activity(QMXWidgetDailyPromptActivityType);
+    activity.setUserInfo(QVariantMap { { QMXWidgetFamilyUserInfoKey, QStringLiteral("systemLarge") } });
+    ASSERT_TRUE(QMXUserActivityDispatcher::handleUserActivity(activity, window));
+    QWidget* root = opened->rootViewController()->view();
+    QMXPopover* popover = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QMXPopover* shown : root->findChildren<QMXPopover*>()) {
+            if (shown->isShown())
+                popover = shown;
+        }
+        return popover != nullptr;
+    })) << "no recent prompts";
+    auto* list = qobject_cast<QMXRecentPromptsViewController*>(popover->contentViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->numberOfRows(), 3);
+    const QRect frame = opened->window()->geometry();
+    const QRect shown = popover->popoverWindow()->frameGeometry();
+    EXPECT_TRUE(frame.contains(shown.topLeft()) && shown.left() < frame.center().x()) << "at the window's left edge";
+
+    // Return on the chosen row answers its prompt.
+    InteractionTableView* table = list->promptsTableView();
+    ASSERT_TRUE(waitUntil([&] { return table->hasFocus(); })) << "the list has the keyboard";
+    table->setCurrentIndex(table->model()->index(2, 0));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([&] { return answersTo(store.context(), earlierID) == 1; })) << "Return made no entry";
+    closeWindows();
+}
+
+// The list alone, as it draws itself in each look.
+struct ListLook {
+    const char* name;
+    bool dark;
+    double points;
+    int ratio;
+};
+
+class RecentPromptsLookTest : public DailyPromptWindowTest, public testing::WithParamInterface<ListLook> { };
+
+TEST_P(RecentPromptsLookTest, the_rows_show_their_whole_prompt_and_read)
+{
+    QM_REQUIRE_XVFB();
+    const ListLook look = GetParam();
+    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
+    if (look.points > 0) {
+        QFont font = savedFont;
+        font.setPointSizeF(look.points);
+        QApplication::setFont(font);
+    }
+    SharedStore store;
+    fill(store.context());
+    std::unique_ptr<QMXRecentPromptsViewController> list(QMXRecentPromptsViewController::controller());
+    QWidget* view = list->view();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QTest::qWait(200);
+    ASSERT_EQ(list->numberOfRows(), 3);
+
+    QImage picture(view->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(look.ratio);
+    picture.fill(view->palette().color(QPalette::Window));
+    view->render(&picture);
+    const Screenshot shot = saveScreenshot(picture, screenshotArea, QString::fromLatin1(look.name));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    // Each row is as tall as its wrapped prompt; the unanswered ones read at 4.5:1.
+    for (int row = 0; row < list->numberOfRows(); ++row) {
+        QMXRecentPromptCellView* cell = list->cellAtRow(row);
+        QLabel* label = cell->promptLabel();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << row;
+        if (cell->isAnswered())
+            continue;
+        QImage flat = picture;
+        flat.setDevicePixelRatio(1);
+        const QRect area(label->mapTo(view, QPoint(0, 0)) * look.ratio, label->size() * look.ratio);
+        QStringList weak;
+        for (const TextRun& run : textRunsIn(flat, area)) {
+            if (run.ratio < 4.5)
+                weak.append(describeRun(run));
+        }
+        EXPECT_TRUE(weak.isEmpty()) << row << ": " << weak.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, RecentPromptsLookTest,
+                         testing::Values(ListLook { "recent-prompts-list", false, 0, 1 },
+                                         ListLook { "recent-prompts-list-dark", true, 0, 1 },
+                                         ListLook { "recent-prompts-list-2x", false, 0, 2 },
+                                         ListLook { "recent-prompts-list-large-font", false, 16, 1 }),
+                         [](const testing::TestParamInfo<ListLook>& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+                         });
 
 struct Look {
     const char* name;
