@@ -3,11 +3,13 @@
 #include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
 #include "Quillmark/Launch/AgentManager.h"
 #include "Quillmark/Launch/QMXAnalyticsController.h"
+#include "Quillmark/Marketing/QMXBrazeManager.h"
 #include "Quillmark/Launch/QMXDataVersionGuard.h"
 #include "Quillmark/Launch/QMXOtherInstancesManager.h"
 #include "Quillmark/Import/QMXJournalAutoImporter.h"
 #include "Quillmark/Launch/QMXMigrations.h"
 #include "Quillmark/Launch/QMXPendingMediaTrigger.h"
+#include "Quillmark/PrintOrders/QMXPrintFileUploads.h"
 #include "Quillmark/Shell/QMXRequestedDiagnosticsUpload.h"
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
@@ -151,6 +153,8 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
                 platform::DispatchQueue::main().async([error = std::move(error)] {
                     if (QuillmarkAppDelegate* delegate = instance())
                         delegate->netServicesDidSetUp(error);
+                    // Print files a quit interrupted go on.
+                    QMXPrintFileUploads::startShared();
                 });
             },
             std::move(visibility));
@@ -191,6 +195,8 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
         QMAttachment::processPendingMedia();
         return QMXQuillmarkURLDispatcher(QMXQuillmarkURLDispatcher::applicationEnvironment()).handleQuillmarkURL(urlText);
     };
+    steps.setupBrazeSDK = [] { QMXBrazeManager::shared().start(); };
+    steps.trackFirstLaunch = [] { QMXBrazeManager::shared().trackEvent(QMXBrazeEventName::firstLaunch); };
     steps.refreshHelperLoginItem = [](bool newVersion) {
         AgentManager& agents = AgentManager::sharedManager();
         if (newVersion)
@@ -289,8 +295,13 @@ void QuillmarkAppDelegate::startApplication()
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     prefs.setSessionCount(prefs.sessionCount() + 1);
     // Before the stored version is brought up to date, which ends "new".
-    if (m_steps.isNewInstall && m_steps.isNewInstall())
+    const bool newInstall = m_steps.isNewInstall && m_steps.isNewInstall();
+    if (newInstall)
         QMEventTrackingManager::trackFirstLaunch();
+    if (m_steps.setupBrazeSDK)
+        m_steps.setupBrazeSDK();
+    if (newInstall && m_steps.trackFirstLaunch)
+        m_steps.trackFirstLaunch();
     m_usageSession.begin(prefs.sessionCount());
     m_isReady = true;
     std::vector<Block> ready = std::move(m_readyBlocks);
