@@ -24,10 +24,10 @@
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/Logging/QMXProcessCrashReporting.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
-#include "QMCore/CrashReporting/QMCrashLogging.h"
 #include "QMCore/UsageEvents/QMEventTrackingLogger.h"
 #include "QMCore/Logging/QMQtMessages.h"
 #include "QMCore/Sync/QMWallE.h"
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         [] { QMXStartProcessLogging(QMXLoggingProcess::mainApplication); });
     QMEventTrackingLogger::sharedLogger().start();
     QMStartEventTracking();
-    QMCrashLogging::shared().start();
+    QMXStartProcessCrashReporting();
 
     // The clean-up of unused files runs to its end on the queue that
     // prepared the store, so a quit right after the launch does not cut it.

@@ -158,7 +158,8 @@ platform::Window* AboutWindowController::loadWindow()
     links->addStretch();
     layout->addLayout(links);
     window->setCentralWidget(content);
-    window->setFixedSize(420, 330);
+    // Room for a large system font too.
+    window->setFixedSize(content->sizeHint().expandedTo(QSize(420, 330)));
     return window;
 }
 
