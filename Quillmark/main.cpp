@@ -18,6 +18,7 @@
 #include "Quillmark/Shell/QMXAppCommands.h"
 #include "Quillmark/Shell/QMXExportWiring.h"
 #include "Quillmark/Shell/QMXImportWiring.h"
+#include "Quillmark/Shell/QMXUserNotificationCenterDelegate.h"
 #include "Quillmark/Shell/QMXWindowWiring.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
 #include "Quillmark/Shell/QuillmarkComposition.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     });
 
     QMXWindowWiring::install(QMXWindowManager::shared());
+    QMXUserNotificationCenterDelegate::install();
     QMXImportWiring::install();
     QMXExportWiring::install(&QMXImportWiring::currentMainWindowController);
     const bool quitAfterLaunch = qEnvironmentVariableIntValue("QUILLMARK_QUIT_AFTER_LAUNCH") == 1;

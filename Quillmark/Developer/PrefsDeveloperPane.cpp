@@ -23,14 +23,14 @@ DeveloperSettingsView::DeveloperSettingsView(PrefsDeveloperEnvironment environme
     m_tabs->setObjectName(QStringLiteral("sideTabBar"));
     m_tabs->setAccessibleName(QStringLiteral("Developer settings"));
     m_tabs->addItems(tabNames());
-    int widest = 0;
-    for (const QString& name : tabNames())
-        widest = qMax(widest, m_tabs->fontMetrics().horizontalAdvance(name));
-    m_tabs->setFixedWidth(widest + m_tabs->fontMetrics().averageCharWidth() * 6);
+    // As wide as its names in the font of the day; the side bar's colours
+    // are the window's, so it follows the desktop's palette.
+    m_tabs->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_tabs->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    m_tabs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tabs->setFrameShape(QFrame::NoFrame);
-    QPalette sideBar = m_tabs->palette();
-    sideBar.setColor(QPalette::Base, sideBar.color(QPalette::Window));
-    m_tabs->setPalette(sideBar);
+    m_tabs->viewport()->setBackgroundRole(QPalette::Window);
+    m_tabs->setSpacing(2);
     // Nothing chosen: an empty page.
     m_content->addWidget(new QWidget(m_content));
     layout->addWidget(m_tabs);
@@ -39,8 +39,13 @@ DeveloperSettingsView::DeveloperSettingsView(PrefsDeveloperEnvironment environme
     separator->setFrameShadow(QFrame::Sunken);
     layout->addWidget(separator);
     layout->addWidget(m_content, 1);
-    connect(m_tabs, &QListWidget::currentRowChanged, this, &DeveloperSettingsView::show);
-    m_tabs->setCurrentRow(-1);
+    // The chosen tab is the selected one: focus alone makes a row current
+    // without choosing it.
+    m_tabs->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(m_tabs, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> chosen = m_tabs->selectedItems();
+        show(chosen.isEmpty() ? -1 : m_tabs->row(chosen.first()));
+    });
 }
 
 QStringList DeveloperSettingsView::tabNames()
@@ -50,8 +55,8 @@ QStringList DeveloperSettingsView::tabNames()
 
 QString DeveloperSettingsView::selectedTab() const
 {
-    const int row = m_tabs->currentRow();
-    return row < 0 ? QString() : tabNames().value(row);
+    const QList<QListWidgetItem*> chosen = m_tabs->selectedItems();
+    return chosen.isEmpty() ? QString() : chosen.first()->text();
 }
 
 void DeveloperSettingsView::selectTab(const QString& name) { m_tabs->setCurrentRow(tabNames().indexOf(name)); }
@@ -119,7 +124,8 @@ QWidget* PrefsDeveloperPane::loadView()
     m_settingsView = new DeveloperSettingsView(m_environment, container);
     layout->addWidget(m_settingsView);
     const QFontMetrics metrics(container->font());
-    container->resize(metrics.averageCharWidth() * 90, metrics.height() * 34);
-    container->setMinimumSize(metrics.averageCharWidth() * 70, metrics.height() * 28);
+    container->resize(metrics.averageCharWidth() * 116, metrics.height() * 34);
+    // Room for the toolbar's every pane and the General tab's longest row.
+    container->setMinimumSize(metrics.averageCharWidth() * 116, metrics.height() * 28);
     return container;
 }

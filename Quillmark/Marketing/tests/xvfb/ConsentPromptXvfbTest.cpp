@@ -84,7 +84,7 @@ TEST(ConsentPromptXvfb, dont_share_sends_nothing_and_share_sends_the_users_recor
         ASSERT_TRUE(waitUntil([&] { return alert->isVisible(); }));
         QTest::qWait(200);
         if (answer.shares) {
-            const Screenshot shot = screenshotOfWindow(&window, QStringLiteral("shell"), QStringLiteral("analytics-consent"));
+            const Screenshot shot = screenshotOfWindow(alert->window(), QStringLiteral("shell"), QStringLiteral("analytics-consent"));
             EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         }
         QPushButton* button = buttonTitled(alert, QString::fromLatin1(answer.button));

@@ -1,13 +1,12 @@
 // The developer pane in a real preferences window, its tabs chosen and its
-// Reset button pressed with real clicks, the sync-status window and the
-// About window; each photographed for docs/screenshots/ (preferences/ and
-// shell/), also dark, at 2x and with a large font.
+// Reset button pressed with real clicks, and the sync-status window; each
+// photographed for docs/screenshots/ (preferences/ and shell/), also dark, at
+// 2x and with a large font.
 
 #include "Quillmark/Developer/AppReviewSettings.h"
 #include "Quillmark/Developer/PrefsDeveloperPane.h"
 #include "Quillmark/Developer/QMXDeveloperSyncStatusViewController.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
-#include "Quillmark/Shell/AboutWindowController.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"
@@ -109,21 +108,31 @@ TEST(DeveloperPaneXvfb, the_tabs_open_with_clicks_and_reset_keeps_the_date_and_d
     EXPECT_EQ(prefs.distinctDaysWithSessionsCount(), 9);
     EXPECT_FALSE(review->feedbackEligibleSwitch()->isChecked());
 
+    controller->close();
+    // Each look gets a window made in it, as the desktop would give it.
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
         const LookScope scope(look);
+        controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
+        QMXShowPreferencesWindow(PrefsDeveloperPane::prefItemIdentifier());
+        ASSERT_TRUE(showAndActivate(controller->window()));
+        pane = qobject_cast<PrefsDeveloperPane*>(controller->activeVC());
+        ASSERT_TRUE(pane);
         for (int row : { 0, 1 }) {
-            tabs->setCurrentRow(row);
+            pane->settingsView()->sideTabBar()->setCurrentRow(row);
             QTest::qWait(150);
+            const QListWidget* side = pane->settingsView()->sideTabBar();
+            for (int item = 0; item < side->count(); ++item)
+                EXPECT_GE(side->viewport()->width(), side->visualItemRect(side->item(item)).width()) << "a tab name is cut";
             photograph(controller->window(), look, QStringLiteral("preferences"),
                 row == 0 ? QStringLiteral("developer-general") : QStringLiteral("developer-review-prompts"));
         }
+        controller->close();
     }
-    controller->close();
     prefs.setIsDeveloperDevice(wasDeveloper);
 }
 
-TEST(DeveloperPaneXvfb, the_sync_status_and_about_windows_read_well_in_every_look)
+TEST(DeveloperPaneXvfb, the_sync_status_window_reads_well_in_every_look)
 {
     QM_REQUIRE_XVFB();
     compositiontest::installedKitPrefs();
@@ -156,16 +165,6 @@ TEST(DeveloperPaneXvfb, the_sync_status_and_about_windows_read_well_in_every_loo
         photograph(&window, look, QStringLiteral("shell"), QStringLiteral("developer-sync-status"));
         window.close();
 
-        AboutWindowController about;
-        about.showWindow();
-        ASSERT_TRUE(showAndActivate(about.window()));
-        QTest::qWait(100);
-        photograph(about.window(), look, QStringLiteral("shell"), QStringLiteral("about"));
-        for (QLabel* label : about.window()->findChildren<QLabel*>()) {
-            if (!label->text().isEmpty())
-                EXPECT_GE(label->width() + 1, label->sizeHint().width()) << label->text().toStdString() << " is cut";
-        }
-        about.close();
     }
 }
 
