@@ -1,6 +1,6 @@
 #include "QMXKit/Foundation/QMXDesktopNotificationCenter.h"
 
-#include "QMXKit/Logging/QMXLog.h"
+#include "QMCore/Logging/QMLog.h"
 
 #include <QDBusMessage>
 #include <QVariantMap>
@@ -31,7 +31,7 @@ uint QMXDesktopNotificationCenter::deliver(const QString& title, const QString& 
          << hints << int(-1);
     const QDBusMessage reply = m_connection.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        QMXLogError("Could not show the notification: %@", reply.errorMessage());
+        QMLogError("Could not show the notification: %@", reply.errorMessage());
         return 0;
     }
     const uint identifier = reply.arguments().first().toUInt();
