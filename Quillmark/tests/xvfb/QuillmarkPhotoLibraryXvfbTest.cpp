@@ -35,6 +35,9 @@ const QString damaged = QStringLiteral("The photo that lost its file");
 struct EntryPhotos {
     int photos = 0;
     int withData = 0;
+    // The attachment's own identifier: kept by a filled photo, new for a
+    // repaired one.
+    QString identifier;
     QString localIdentifier;
     QSize size;
 };
@@ -67,8 +70,9 @@ protected:
     }
 
     // Two old entries, each with a photo without its file: the first names
-    // `cloudIdentifier`, the second nothing but its date.
-    bool fillStore(const QString& cloudIdentifier, const QDateTime& takenAt) const
+    // `cloudIdentifier` (and was taken at `syncedTaken`), the second nothing
+    // but the moment it was taken, `damagedTaken`.
+    bool fillStore(const QString& cloudIdentifier, const QDateTime& syncedTaken, const QDateTime& damagedTaken)
     {
         auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(storePath()));
         if (!opened)
@@ -86,15 +90,18 @@ protected:
                 entry->setMarkdownText(text);
                 QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
                 photo->setEntry(entry);
-                photo->setDate(takenAt);
+                photo->setDate(text == synced ? syncedTaken : damagedTaken);
                 if (text == synced)
                     photo->setAppleCloudIdentifier(cloudIdentifier);
+                seededIdentifiers.insert(text, photo->identifier());
             }
             saved = context.save().ok();
         }
         model->tearDown();
         return saved;
     }
+
+    QMap<QString, QString> seededIdentifiers;
 
     EntryPhotos photosOf(const QString& text) const
     {
@@ -111,6 +118,7 @@ protected:
                     if (photo->hasDataValue()) {
                         ++found.withData;
                         found.localIdentifier = photo->appleLocalIdentifier();
+                        found.identifier = photo->identifier();
                         found.size = QSize(int(photo->widthValue()), int(photo->heightValue()));
                     }
                 }
@@ -136,20 +144,23 @@ TEST_F(PhotoLibraryProgram, missing_pictures_come_from_the_library_by_identifier
     const QList<platform::PhotoAsset> assets = library().allAssets();
     ASSERT_EQ(assets.size(), 2);
     QString pierIdentifier;
+    QDateTime pierTaken;
     QDateTime dunesTaken;
     QString dunesIdentifier;
     for (const platform::PhotoAsset& asset : assets) {
-        if (asset.filePath.endsWith(QLatin1String("pier.jpg")))
+        if (asset.filePath.endsWith(QLatin1String("pier.jpg"))) {
             pierIdentifier = asset.localIdentifier;
-        else {
+            pierTaken = asset.creationDate.value_or(QDateTime());
+        } else {
             dunesIdentifier = asset.localIdentifier;
             dunesTaken = asset.creationDate.value_or(QDateTime());
         }
     }
-    ASSERT_TRUE(dunesTaken.isValid());
+    ASSERT_TRUE(pierTaken.isValid() && dunesTaken.isValid());
     const auto mappings = library().cloudIdentifierMappings({ pierIdentifier });
-    ASSERT_TRUE(mappings.value(pierIdentifier).ok());
-    ASSERT_TRUE(fillStore(mappings.value(pierIdentifier)->stringValue, dunesTaken));
+    const auto pierCloud = mappings.constFind(pierIdentifier);
+    ASSERT_TRUE(pierCloud != mappings.constEnd() && pierCloud->ok());
+    ASSERT_TRUE(fillStore((*pierCloud)->stringValue, pierTaken, dunesTaken));
 
     QProcess* running = start({}, environment);
     ASSERT_FALSE(waitForJournalWindow(running).isEmpty());
@@ -168,9 +179,12 @@ TEST_F(PhotoLibraryProgram, missing_pictures_come_from_the_library_by_identifier
     EXPECT_EQ(pier.withData, 1);
     EXPECT_EQ(pier.localIdentifier, pierIdentifier);
     EXPECT_EQ(pier.size, QSize(1600, 1200)) << "not the full resolution";
+    EXPECT_EQ(pier.identifier, seededIdentifiers.value(synced)) << "the synced photo itself gets the picture";
     EXPECT_EQ(dunes.photos, 1) << "the repaired photo takes the damaged one's place";
     EXPECT_EQ(dunes.withData, 1);
     EXPECT_EQ(dunes.localIdentifier, dunesIdentifier);
+    EXPECT_NE(dunes.identifier, seededIdentifiers.value(damaged)) << "a repair brings a new attachment";
+    EXPECT_FALSE(seededIdentifiers.value(damaged).isEmpty());
 }
 
 } // namespace photo_library_test

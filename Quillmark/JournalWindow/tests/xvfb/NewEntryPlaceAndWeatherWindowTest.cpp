@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -122,11 +123,25 @@ class NewEntryPlaceAndWeatherWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // New entries read the preference through the core's shared
+        // preferences, which the program's composition installs.
+        if (!QMPrefs::sharedPrefs()) {
+            QMResult<std::shared_ptr<QMXPrefs>> prefs = QMXPrefs::createAndRegisterDefaults(true);
+            ASSERT_TRUE(prefs.ok());
+            QMPrefs::setSharedPrefs(*prefs);
+            installedPrefs = true;
+        }
         QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
         QMXPrefs::s().setAddLocationAutomatically(true);
         QMXPrefs::s().setShouldShowFahrenheit(false);
     }
-    void TearDown() override { platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName); }
+    void TearDown() override
+    {
+        platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
+        if (installedPrefs)
+            QMPrefs::setSharedPrefs(nullptr);
+    }
+    bool installedPrefs = false;
 
     // A new entry made by the shown journal window's New Entry; once the
     // capture asks for a position, the source reports one.
@@ -183,6 +198,8 @@ TEST_F(NewEntryPlaceAndWeatherWindowTest, a_new_entry_gets_the_answered_place_an
             && bar->weatherTextField()->isVisible() && bar->weatherTextField()->text().contains(QStringLiteral("17"));
     })) << "place field: " << bar->placeTextField()->text().toStdString()
         << ", weather field: " << bar->weatherTextField()->text().toStdString();
+    // The bar's new fields reach the screen with the next paint.
+    QTest::qWait(400);
     const Screenshot shot = saveScreenshot(grabScreenImage(controller.window()->frameGeometry()),
                                            QStringLiteral("journal-window"), QStringLiteral("new-entry-place-and-weather"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
