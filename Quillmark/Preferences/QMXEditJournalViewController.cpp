@@ -1,3 +1,4 @@
+#include "Quillmark/Marketing/QMXBrazeManager.h"
 #include "Quillmark/Preferences/QMXEditJournalViewController.h"
 
 #include "Quillmark/Preferences/QMXPrefsStore.h"
@@ -76,6 +77,7 @@ QMXEditJournalViewController::Environment QMXEditJournalViewController::defaultE
             stats.reset();
         });
     };
+    environment.journalCreated = [] { QMXBrazeManager::shared().trackEvents({ QMXBrazeEventName::journalCreated }); };
     return environment;
 }
 
@@ -590,6 +592,8 @@ void QMXEditJournalViewController::clickedCreateJournal()
         m_journal->markForDeletionAndRecreationOnServer();
     m_journal->setWantsEncryptionValue(on);
     changedSortOrder();
+    if (m_journal->isInserted() && m_environment.journalCreated)
+        m_environment.journalCreated();
     const QMStatus saved = m_context->save();
     if (!saved.ok()) {
         QMXLogWarn("Unable to create new journal: %@", saved.error().description());

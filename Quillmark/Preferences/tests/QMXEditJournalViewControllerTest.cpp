@@ -296,6 +296,25 @@ TEST_F(QMXEditJournalViewControllerTest, none_clears_the_default_template_and_a_
 
 namespace journalsettingstest {
 
+TEST_F(QMXEditJournalViewControllerTest, a_journal_made_in_the_sheet_is_told_as_created_right_before_its_save_and_an_edit_is_not)
+{
+    QMJournal* home = makeJournal(QStringLiteral("Home"), 0);
+    QMTestStore::save(context());
+    QMXEditJournalViewController& edit = open(home);
+    edit.journalNameField()->setText(QStringLiteral("Home and garden"));
+    edit.clickedCreateJournal();
+    settle();
+    sheet.reset();
+    EXPECT_TRUE(journalCreatedEvents.isEmpty()) << "an edited journal is no new journal";
+
+    QMXEditJournalViewController& made = open();
+    made.journalNameField()->setText(QStringLiteral("Travel"));
+    made.clickedCreateJournal();
+    settle();
+    ASSERT_TRUE(stored(QStringLiteral("Travel")));
+    EXPECT_EQ(journalCreatedEvents, QList<qsizetype> { 1 }) << "once, while the store held only Home";
+}
+
 TEST_F(QMXEditJournalViewControllerTest, a_save_that_fails_keeps_the_sheet_and_its_edits_and_says_why)
 {
     QMJournal* home = makeJournal(QStringLiteral("Home"), 0);
