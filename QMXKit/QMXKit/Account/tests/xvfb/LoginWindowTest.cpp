@@ -58,9 +58,13 @@ TEST(LoginWindow, a_sign_in_on_a_device_without_the_master_key_takes_the_account
     SignInServer fake;
     // An account that already has its keys (another device made them) and
     // a copy of its master key in the cloud; this device's keychain has none.
-    fake.server.setUser(R"({"id": "U1", "email": "ada@example.org", "key": {"fingerprint": "F1"}})");
+    // (Key records name their account by a decimal number.)
+    fake.server.setUser(R"({"id": "4242", "email": "ada@example.org", "key": {"fingerprint": "F1"}})");
+    for (int number = 1; number <= 4; ++number)
+        fake.trust(QMWebAuthToken { QStringLiteral("4242"), QStringLiteral("issued-token-%1").arg(number),
+            QStringLiteral("ada@example.org") });
     UserMasterKey::deleteAllKeys();
-    const UserMasterKey copy = UserMasterKey::randomKey(QStringLiteral("U1"));
+    const UserMasterKey copy = UserMasterKey::randomKey(QStringLiteral("4242"));
     bool saved = false;
     copy.saveToCloudKit([&](std::optional<QMError> error) {
         EXPECT_FALSE(error.has_value());
@@ -79,7 +83,7 @@ TEST(LoginWindow, a_sign_in_on_a_device_without_the_master_key_takes_the_account
     ASSERT_TRUE(waitUntil([&] { return signedIn; }, 20000));
     EXPECT_TRUE(waitUntil(
         [&] {
-            const std::optional<UserMasterKey> kept = UserMasterKey::fromKeychain(QStringLiteral("U1"));
+            const std::optional<UserMasterKey> kept = UserMasterKey::fromKeychain(QStringLiteral("4242"));
             return kept && kept->keyBytes() == copy.keyBytes();
         },
         20000))

@@ -53,11 +53,18 @@ protected:
         QMBaseNetServices::setSharedNetServices(nullptr);
     }
 
-    QMWebSession session() const
+    QMWebSession session() const { return sessionOf(QString::fromLatin1(QMFakeSyncServer::defaultUserID)); }
+    // The fake server's token for an account of `userID` (key records name
+    // their account by a decimal number).
+    QMWebSession sessionOf(const QString& userID) const
     {
-        return { server.baseURL(),
-            QMWebAuthToken { QString::fromLatin1(QMFakeSyncServer::defaultUserID),
-                QString::fromLatin1(QMFakeSyncServer::defaultToken), std::nullopt } };
+        return { server.baseURL(), QMWebAuthToken { userID, QString::fromLatin1(QMFakeSyncServer::defaultToken), std::nullopt } };
+    }
+    void startFor(const QString& userID)
+    {
+        QMWebClient::clientForWebSession(sessionOf(userID))->addCertificateAuthorities({ QMFakeSyncServer::certificate() });
+        services->setAuthToken(sessionOf(userID).authToken);
+        services->userRefresher()->start(sessionOf(userID), {});
     }
     QString storedEmail()
     {
@@ -162,7 +169,7 @@ TEST_F(QMUserRefresherTest, nothing_is_fetched_or_applied_once_stopped)
 
 TEST_F(QMUserRefresherTest, a_device_without_the_master_key_takes_the_clouds_copy_and_tells_the_server_it_is_there)
 {
-    const QString userID = QString::fromLatin1(QMFakeSyncServer::defaultUserID);
+    const QString userID = QStringLiteral("4242");
     UserMasterKey::deleteAllKeys();
     const UserMasterKey key = UserMasterKey::randomKey(userID);
     std::atomic<bool> saved { false };
@@ -174,8 +181,8 @@ TEST_F(QMUserRefresherTest, a_device_without_the_master_key_takes_the_clouds_cop
     ASSERT_FALSE(UserMasterKey::fromKeychain(userID).has_value());
 
     // The account has a user key (its fingerprint) and lists no key copy.
-    server.setUser(R"({"id": "U1", "email": "ada@example.org", "key": {"fingerprint": "F1"}})");
-    services->userRefresher()->start(session(), {});
+    server.setUser(R"({"id": "4242", "email": "ada@example.org", "key": {"fingerprint": "F1"}})");
+    startFor(userID);
     EXPECT_TRUE(drainUntil([&] {
         const std::optional<UserMasterKey> kept = UserMasterKey::fromKeychain(userID);
         return kept && kept->keyBytes() == key.keyBytes();
@@ -189,7 +196,7 @@ TEST_F(QMUserRefresherTest, a_device_without_the_master_key_takes_the_clouds_cop
     // The key found in the cloud is noted as kept there (its copy is not
     // made again), and once the record lists the copy nothing more is
     // reported.
-    server.setUser(R"({"id": "U1", "email": "ada@example.org", "key": {"fingerprint": "F1"},
+    server.setUser(R"({"id": "4242", "email": "ada@example.org", "key": {"fingerprint": "F1"},
                        "master_key_storage": ["cloudkit"]})");
     ASSERT_TRUE(refresh());
     EXPECT_TRUE(drainUntil([&] { return storedUserSavedKeyToCloud(); })) << "the existing copy was not noted";
@@ -204,7 +211,7 @@ TEST_F(QMUserRefresherTest, a_device_without_the_master_key_takes_the_clouds_cop
 
 TEST_F(QMUserRefresherTest, a_key_without_a_cloud_copy_gets_one_unless_the_user_keeps_it_on_this_device)
 {
-    const QString userID = QString::fromLatin1(QMFakeSyncServer::defaultUserID);
+    const QString userID = QStringLiteral("4242");
     UserMasterKey::deleteAllKeys();
     const UserMasterKey key = UserMasterKey::randomKey(userID);
     ASSERT_TRUE(key.saveToKeychain().ok());
@@ -213,9 +220,9 @@ TEST_F(QMUserRefresherTest, a_key_without_a_cloud_copy_gets_one_unless_the_user_
     // Kept on this device only: no copy is made, and a record that lists
     // one hears that there is none.
     QMPrefs::shared().setOnlyStoreMasterKeyLocally(true);
-    server.setUser(R"({"id": "U1", "email": "ada@example.org", "key": {"fingerprint": "F1"},
+    server.setUser(R"({"id": "4242", "email": "ada@example.org", "key": {"fingerprint": "F1"},
                        "master_key_storage": ["cloudkit"]})");
-    services->userRefresher()->start(session(), {});
+    startFor(userID);
     EXPECT_TRUE(drainUntil([&] { return storedEmail() == QStringLiteral("ada@example.org"); }));
     ASSERT_TRUE(refresh());
     EXPECT_TRUE(drainUntil([&] { return keyLocationReports().contains(QStringLiteral("DELETE \"cloudkit\"")); }))
