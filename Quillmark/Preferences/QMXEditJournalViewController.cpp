@@ -7,6 +7,7 @@
 #include "QMXKit/Account/QMXEncryptionKeyPrompts.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Controls/QMXJournalNameFormatter.h"
 #include "QMXKit/Pickers/QMXJournalColorPickerButton.h"
 #include "QMXKit/Popovers/QMXPopover.h"
 
@@ -171,9 +172,11 @@ void QMXEditJournalViewController::buildWindow()
 
     m_journalNameField = new QLineEdit(sheet);
     m_journalNameField->setObjectName(QStringLiteral("journalNameField"));
-    m_journalNameField->setMaxLength(140);
+    // The journal's limits hold while the user types or pastes.
+    (new QMXJournalNameFormatter(m_journalNameField))->attachTo(m_journalNameField);
     m_journalDescriptionField = new QPlainTextEdit(sheet);
     m_journalDescriptionField->setObjectName(QStringLiteral("journalDescriptionField"));
+    (new QMXJournalDescriptionFormatter(m_journalDescriptionField))->attachTo(m_journalDescriptionField);
     m_journalDescriptionField->setTabChangesFocus(true);
     m_journalDescriptionField->setFixedHeight(m_journalDescriptionField->fontMetrics().lineSpacing() * 3 + 12);
     m_journalColorButton = new QMXJournalColorPickerButton(sheet);

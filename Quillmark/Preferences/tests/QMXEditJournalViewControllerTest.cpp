@@ -3,6 +3,8 @@
 #include "JournalSettingsTestSupport.h"
 
 #include "QMXKit/Pickers/QMXJournalColorPickerButton.h"
+#include "QMXKit/Pickers/QMXJournalColorOptionsView.h"
+#include "QMXKit/Pickers/QMXJournalColorPickerWindowController.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
@@ -97,8 +99,12 @@ TEST_F(QMXEditJournalViewControllerTest, create_journal_stores_every_field_of_th
     s.selectedTemplateAtIndex(templateRow);
     const QColor chosen = QMJournal::colorOptions().at(5);
     s.journalColorButton()->showColorOptions();
-    ASSERT_EQ(s.journalColorButton()->swatches().size(), QMJournal::colorOptions().size());
-    s.journalColorButton()->swatches().at(5)->click();
+    QMXJournalColorPickerWindowController* picker = s.journalColorButton()->colorPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->optionsView()->colors().size(), QMJournal::colorOptions().size());
+    QTest::mouseClick(picker->optionsView(), Qt::LeftButton, {}, picker->optionsView()->frameForColorCellAtIndex(5).center());
+    settle();
+    EXPECT_EQ(s.journalColorButton()->colorPicker(), nullptr) << "a chosen swatch closes the grid";
     QTest::mouseClick(s.onThisDayButton(), Qt::LeftButton);
     s.encryptionButton()->setChecked(false);
     QTest::mouseClick(s.saveButton(), Qt::LeftButton);
