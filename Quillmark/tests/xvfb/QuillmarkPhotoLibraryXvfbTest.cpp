@@ -70,9 +70,9 @@ protected:
     }
 
     // Two old entries, each with a photo without its file: the first names
-    // `cloudIdentifier` (and was taken at `syncedTaken`), the second nothing
-    // but the moment it was taken, `damagedTaken`.
-    bool fillStore(const QString& cloudIdentifier, const QDateTime& syncedTaken, const QDateTime& damagedTaken)
+    // only `cloudIdentifier`, the second nothing but the moment it was
+    // taken, `damagedTaken`.
+    bool fillStore(const QString& cloudIdentifier, const QDateTime& damagedTaken)
     {
         auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(storePath()));
         if (!opened)
@@ -90,7 +90,10 @@ protected:
                 entry->setMarkdownText(text);
                 QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
                 photo->setEntry(entry);
-                photo->setDate(text == synced ? syncedTaken : damagedTaken);
+                // The synced photo states no moment, so only its identifier
+                // can find its picture.
+                if (text == damaged)
+                    photo->setDate(damagedTaken);
                 if (text == synced)
                     photo->setAppleCloudIdentifier(cloudIdentifier);
                 seededIdentifiers.insert(text, photo->identifier());
@@ -160,7 +163,7 @@ TEST_F(PhotoLibraryProgram, missing_pictures_come_from_the_library_by_identifier
     const auto mappings = library().cloudIdentifierMappings({ pierIdentifier });
     const auto pierCloud = mappings.constFind(pierIdentifier);
     ASSERT_TRUE(pierCloud != mappings.constEnd() && pierCloud->ok());
-    ASSERT_TRUE(fillStore((*pierCloud)->stringValue, pierTaken, dunesTaken));
+    ASSERT_TRUE(fillStore((*pierCloud)->stringValue, dunesTaken));
 
     QProcess* running = start({}, environment);
     ASSERT_FALSE(waitForJournalWindow(running).isEmpty());

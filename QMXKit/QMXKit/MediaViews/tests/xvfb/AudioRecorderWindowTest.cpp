@@ -222,11 +222,11 @@ TEST(AudioRecorderWindow, a_stopped_recording_is_transcribed_by_the_speech_servi
     const QString recording = controller->recordingURL()->toLocalFile();
     ASSERT_TRUE(clickOnRecorderButton(controller->stopButton()));
 
+    // The import and the transcription end in either order.
     StoredAudio stored;
-    EXPECT_TRUE(waitUntil([&] { return !(stored = storedAudio(uuid)).transcription.isEmpty(); }, 30000))
-        << "no transcription reached the store";
+    EXPECT_TRUE(waitUntil([&] { return !(stored = storedAudio(uuid)).transcription.isEmpty() && stored.hasData; }, 30000))
+        << "no transcription reached the store, or the recording itself was not kept";
     EXPECT_EQ(stored.transcription, QStringLiteral("Gulls over the pier at low tide"));
-    EXPECT_TRUE(stored.hasData) << "the recording itself is kept too";
     EXPECT_TRUE(waitUntil([&] { return alive.isNull(); })) << "the window goes once the recording is kept";
 
     // One short recognition: the key of the settings, the recording inline
