@@ -16,6 +16,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
+#include "QMCore/WebClient/QMUserKeyLocation.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebRecords/QMWebUser.h"
 
@@ -378,17 +379,14 @@ void QMUserRefresher::syncUserKeyLocation(const QMWebUser& webUser)
     const bool report = webUser.masterKeyStorageLocations ? *stored != listed : *stored;
     if (!report)
         return;
-    if (*stored) {
-        client->updateUserKeyLocation(location, [](std::optional<QMError> error) {
-            if (error)
-                QMLogError("Error updating user key location: %@", error->description());
-        });
-    } else {
-        client->deleteUserKeyLocation(location, [](std::optional<QMError> error) {
-            if (error)
-                QMLogError("Error deleting user key location: %@", error->description());
-        });
-    }
+    platform::DispatchQueue::global().async([client, kept = *stored] {
+        const QMResult<QByteArray> answered
+            = QMUpdateUserKeyLocation(*client, QMWebUser::UserKeyStorageLocation::cloudKit, kept);
+        if (!answered && kept)
+            QMLogError("Error updating user key location: %@", answered.error().description());
+        else if (!answered)
+            QMLogError("Error deleting user key location: %@", answered.error().description());
+    });
 }
 
 void QMUserRefresher::generateUserKey()

@@ -629,11 +629,6 @@ public:
     void confirmEmailChange(const QString& token, ResultCompletion<QMWebUser> completion);
     // POST "/api/v2/users/add-password" {"new"}; reads no body.
     void addPassword(const QString& password, AccountCompletion completion);
-    // Where a copy of the master key is kept besides the devices
-    // ("cloudkit", "drive"): POST and DELETE "/api/users/master_key_storage"
-    // with the location as a JSON string (quotation marks included).
-    void updateUserKeyLocation(const QString& location, AccountCompletion completion);
-    void deleteUserKeyLocation(const QString& location, AccountCompletion completion);
     // POST "/api/users/complete-signup/<token>" with the record's keys as
     // the body: the new account record. A token that is no single checked
     // path segment sends nothing and fails with

@@ -173,20 +173,6 @@ void QMWebClient::addPassword(const QString& password, AccountCompletion complet
         ignoringBody(std::move(completion)));
 }
 
-void QMWebClient::updateUserKeyLocation(const QString& location, AccountCompletion completion)
-{
-    executeDataTask(buildRequest(HTTPMethod::Post, QStringLiteral("/api/users/master_key_storage"), std::nullopt,
-                        std::nullopt, QByteArray::fromStdString(json(utf8(location)).dump())),
-        ignoringBody(std::move(completion)));
-}
-
-void QMWebClient::deleteUserKeyLocation(const QString& location, AccountCompletion completion)
-{
-    executeDataTask(buildRequest(HTTPMethod::Delete, QStringLiteral("/api/users/master_key_storage"), std::nullopt,
-                        std::nullopt, QByteArray::fromStdString(json(utf8(location)).dump())),
-        ignoringBody(std::move(completion)));
-}
-
 void QMWebClient::createUser(const QMWebUser& user, const QString& signUpToken, ResultCompletion<QMWebUser> completion)
 {
     const std::optional<QString> segment = QMCheckedPathSegment(signUpToken);
