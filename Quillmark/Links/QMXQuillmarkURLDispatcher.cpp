@@ -1,5 +1,6 @@
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 
+#include "Quillmark/Links/QMXEntryURLObserver.h"
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
 #include "Quillmark/Errors/QMMPresentError.h"
@@ -85,6 +86,10 @@ QMXQuillmarkURLDispatcher::Environment QMXQuillmarkURLDispatcher::applicationEnv
     environment.promptManager = &QMSuggestedTemplateAndPromptManager::manager();
     environment.showPreferences = [] { platform::CommandRouter::shared().sendAction(QStringLiteral("showPreferences:")); };
     environment.refuseLink = QMMShowAlertWithoutWaiting;
+    environment.observeMissingEntryURL = [](const QString& urlText) {
+        if (const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel())
+            QMXEntryURLObserver::observeURL(QUrl(urlText), model->mainContext());
+    };
     return environment;
 }
 

@@ -17,6 +17,8 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextContrast.h"
+#include "platform/ui/testing/TextFit.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QApplication>
@@ -157,5 +159,66 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
         EXPECT_EQ(order->status(), QStringLiteral("uploaded"));
     }
 }
+
+struct Look {
+    const char* name;
+    bool dark;
+    double points;
+    int ratio;
+};
+
+class PrintOrdersWindowLook : public printorderstest::PrintOrdersFixture, public testing::WithParamInterface<Look> {
+protected:
+    ~PrintOrdersWindowLook() override
+    {
+        QApplication::setPalette(savedPalette);
+        QApplication::setFont(savedFont);
+    }
+    const QPalette savedPalette = QApplication::palette();
+    const QFont savedFont = QApplication::font();
+};
+
+// The window and the new-order form in the desktop's dark palette, at 2x
+// and in a large font: every label and button shows its whole text.
+TEST_P(PrintOrdersWindowLook, the_window_and_the_form_show_their_whole_texts)
+{
+    QM_REQUIRE_XVFB();
+    const Look look = GetParam();
+    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
+    if (look.points > 0) {
+        QFont font = savedFont;
+        font.setPointSizeF(look.points);
+        QApplication::setFont(font);
+    }
+    QMBookOrder* order = nullptr;
+    place(order);
+    auto worker = uploads();
+    QMXPrintOrdersWindow window(store.mainContext(), [this] { return device.client; }, worker.get());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMJournal::journalWithName(QStringLiteral("Garden"), store.mainContext());
+    QMXNewPrintOrderDialog form(store.mainContext());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(300);
+    for (QWidget* shown : { static_cast<QWidget*>(&window), static_cast<QWidget*>(&form) }) {
+        EXPECT_TRUE(cutTextsIn(shown).isEmpty()) << cutTextsIn(shown).join(u',').toStdString();
+        QImage picture(shown->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(look.ratio);
+        picture.fill(Qt::transparent);
+        shown->render(&picture);
+        const QString name = QString::fromLatin1(shown == &window ? "window-" : "new-order-") + QString::fromLatin1(look.name);
+        const Screenshot shot = saveScreenshot(picture, QStringLiteral("print-orders"), name);
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PrintOrdersWindowLook,
+                         testing::Values(Look { "dark", true, 0, 1 }, Look { "2x", false, 0, 2 },
+                                         Look { "large-font", false, 16, 1 }),
+                         [](const testing::TestParamInfo<Look>& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+                         });
 
 } // namespace print_orders_window_xvfb_test
