@@ -78,15 +78,20 @@ function(qm_add_test name)
   endforeach()
 endfunction()
 
-# qm_add_xvfb_test(NAME SOURCES ... LINKS ...)
+# qm_add_xvfb_test(NAME [SHARDS n] SOURCES ... LINKS ...)
 # An end-to-end test program of windows: GoogleTest with a QApplication,
 # run by scripts/test.sh in its Xvfb phase only (label "xvfb"), on a real X
 # server with QT_QPA_PLATFORM=xcb, DISPLAY set and QM_XVFB_TESTS_REQUIRED=1.
-# One shard, run alone. Outside that phase (no DISPLAY, or another
-# platform) its tests skip, unless QM_XVFB_TESTS_REQUIRED is set.
+# One shard unless SHARDS says more; the shards run one after another, each
+# alone on the display, so a large program stays within the shard time-out.
+# Outside that phase (no DISPLAY, or another platform) its tests skip,
+# unless QM_XVFB_TESTS_REQUIRED is set.
 function(qm_add_xvfb_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-  qm_add_test(${name} XVFB SHARDS 1 SOURCES ${ARG_SOURCES} LINKS ${ARG_LINKS})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LINKS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  qm_add_test(${name} XVFB SHARDS ${ARG_SHARDS} SOURCES ${ARG_SOURCES} LINKS ${ARG_LINKS})
 endfunction()
 
 # qm_browser_engine_test_environment(NAME): the sanitizer settings of a test
