@@ -69,11 +69,10 @@ bool QMCloudKit::supportsNativeWebAuthFlow() { return false; }
 
 QString QMCloudKit::apiToken(CloudKitEnvironment environment)
 {
+    // No token is built in: a deployment sets its own.
     if (environment == CloudKitEnvironment::Development)
-        return setting(QStringLiteral("QMCloudKitDevelopmentAPIToken"),
-            QStringLiteral("c3e1a7f50d9b2e4a6f8c1b3de5a0c7f29b4d6e1a8c3f5b7d0e2a9c4f6d1b8e3a"));
-    return setting(QStringLiteral("QMCloudKitProductionAPIToken"),
-        QStringLiteral("5b0c9e1d7a3f6b2e8d4c1a9f7e3b5d0c2a8e6f4b1d9c7a5e3f0b8d6c4a2e1f9d"));
+        return setting(QStringLiteral("QMCloudKitDevelopmentAPIToken"), QString());
+    return setting(QStringLiteral("QMCloudKitProductionAPIToken"), QString());
 }
 
 CloudKitEnvironment QMCloudKit::environmentNow()
@@ -206,6 +205,13 @@ void QMCloudKit::setTransport(std::shared_ptr<QMWebTransport> transport)
 void QMCloudKit::fetchWebAuthURL(std::function<void(std::optional<QUrl>)> completion)
 {
     fetchAPIToken([completion = std::move(completion)](QString token, QString environment) {
+        if (token.isEmpty()) {
+            // Without a token the web services refuse the request anyway.
+            QMLogWarn("No cloud web services token is set for the %@ environment; web sign-in is not offered.",
+                environment);
+            completion(std::nullopt);
+            return;
+        }
         QUrl url = webServicesURL();
         url.setPath(QStringLiteral("/database/1/") + loginContainerIdentifier() + QLatin1Char('/') + environment
             + QStringLiteral("/public/users/current"));

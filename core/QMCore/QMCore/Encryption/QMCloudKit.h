@@ -46,7 +46,7 @@ public:
 
     // The API token and name of the current environment. The tokens are the
     // settings QMCloudKitProductionAPIToken and QMCloudKitDevelopmentAPIToken
-    // (64 hexadecimal digits; the defaults are the product's tokens).
+    // (64 hexadecimal digits); empty where none is set.
     static void fetchAPIToken(std::function<void(QString token, QString environmentName)> completion);
     static QString apiToken(CloudKitEnvironment environment);
     // The environment named by the public "CloudKitEnvironment" record of the

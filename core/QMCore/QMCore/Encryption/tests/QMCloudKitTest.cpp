@@ -43,8 +43,23 @@ std::pair<QString, QString> apiTokenNow()
 const QString productionToken = QStringLiteral("5b0c9e1d7a3f6b2e8d4c1a9f7e3b5d0c2a8e6f4b1d9c7a5e3f0b8d6c4a2e1f9d");
 const QString developmentToken = QStringLiteral("c3e1a7f50d9b2e4a6f8c1b3de5a0c7f29b4d6e1a8c3f5b7d0e2a9c4f6d1b8e3a");
 
+// The two tokens set as a deployment sets them, for one test.
+struct ConfiguredTokens {
+    ConfiguredTokens()
+    {
+        platform::UserDefaults::standard().setObjectForKey(productionToken, QStringLiteral("QMCloudKitProductionAPIToken"));
+        platform::UserDefaults::standard().setObjectForKey(developmentToken, QStringLiteral("QMCloudKitDevelopmentAPIToken"));
+    }
+    ~ConfiguredTokens()
+    {
+        platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("QMCloudKitProductionAPIToken"));
+        platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("QMCloudKitDevelopmentAPIToken"));
+    }
+};
+
 TEST(QMCloudKit, the_environment_record_picks_the_token_and_anything_unexpected_is_production)
 {
+    const ConfiguredTokens tokens;
     const struct {
         const char* label;
         std::optional<QVariant> field; // nullopt: no record; invalid: no field
@@ -70,13 +85,32 @@ TEST(QMCloudKit, the_environment_record_picks_the_token_and_anything_unexpected_
     storeEnvironment(std::nullopt);
 }
 
-TEST(QMCloudKit, the_api_tokens_are_settings)
+TEST(QMCloudKit, the_api_tokens_are_settings_and_none_is_built_in)
 {
+    EXPECT_TRUE(QMCloudKit::apiToken(CloudKitEnvironment::Production).isEmpty());
+    EXPECT_TRUE(QMCloudKit::apiToken(CloudKitEnvironment::Development).isEmpty());
     platform::UserDefaults::standard().setObjectForKey(QStringLiteral("ab12"), QStringLiteral("QMCloudKitProductionAPIToken"));
     EXPECT_EQ(QMCloudKit::apiToken(CloudKitEnvironment::Production), QStringLiteral("ab12"));
-    EXPECT_EQ(QMCloudKit::apiToken(CloudKitEnvironment::Development), developmentToken);
+    EXPECT_TRUE(QMCloudKit::apiToken(CloudKitEnvironment::Development).isEmpty());
     platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("QMCloudKitProductionAPIToken"));
-    EXPECT_EQ(QMCloudKit::apiToken(CloudKitEnvironment::Production), productionToken);
+    EXPECT_TRUE(QMCloudKit::apiToken(CloudKitEnvironment::Production).isEmpty());
+}
+
+TEST(QMCloudKit, without_a_token_no_web_sign_in_is_asked_for)
+{
+    QMFakeHTTPSServer server;
+    server.enqueue(QMFakeReply::json(200, R"({"redirectURL":"https://sign.in/abc"})"));
+    platform::UserDefaults::standard().setObjectForKey(
+        server.baseURL().toString(), QStringLiteral("QMCloudKitWebServicesURL"));
+    QMCloudKit::setTransport(std::make_shared<QMNetwork>(QList { QMFakeHTTPSServer::certificate() }));
+
+    std::promise<std::optional<QUrl>> answer;
+    QMCloudKit::fetchWebAuthURL([&](std::optional<QUrl> url) { answer.set_value(url); });
+    EXPECT_EQ(answer.get_future().get(), std::nullopt);
+    EXPECT_EQ(server.requestCount(), 0);
+
+    QMCloudKit::setTransport(nullptr);
+    platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("QMCloudKitWebServicesURL"));
 }
 
 TEST(QMCloudKit, web_sign_in_return_urls_give_their_first_session_token)
@@ -150,6 +184,7 @@ TEST(QMCloudKit, web_service_replies_give_a_redirect_only_from_an_object_of_text
 
 TEST(QMCloudKit, the_web_sign_in_url_is_asked_of_the_web_services_with_the_api_token)
 {
+    const ConfiguredTokens tokens;
     QMFakeHTTPSServer server;
     server.enqueue(QMFakeReply::json(200, R"({"redirectURL":"https://sign.in/abc"})"));
     platform::UserDefaults::standard().setObjectForKey(
