@@ -203,7 +203,9 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(PrefsImpo
     m_modeToggle->setExpanding(false);
     column->addWidget(m_modeToggle, 0, Qt::AlignHCenter);
     m_scanningView = new QRScanningView(m_content);
-    column->addWidget(m_scanningView, 1);
+    // The scanner takes the room while it shows; otherwise the room goes
+    // above the link at the bottom.
+    column->addWidget(m_scanningView, 100);
     auto* scanButtons = new QHBoxLayout;
     m_openImageButton = new QPushButton(QIcon::fromTheme(QStringLiteral("document-open")), text("Open Image…", "Button that reads the QR code of the encryption key from a picture file."), m_content);
     m_openImageButton->setObjectName(QStringLiteral("openImageButton"));
@@ -214,6 +216,7 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(PrefsImpo
     scanButtons->addWidget(m_enterManuallyButton);
     column->addLayout(scanButtons);
 
+    column->addStretch(1);
     m_keyUnavailable = new QPushButton(text("I don't have my encryption key", "Link for a user who has lost the encryption key."), m_content);
     m_keyUnavailable->setObjectName(QStringLiteral("keyUnavailableField"));
     m_keyUnavailable->setFlat(true);

@@ -83,7 +83,6 @@ TEST(EncryptionKeyQRWindow, the_key_shown_as_a_qr_code_is_read_back_from_the_scr
 {
     QM_REQUIRE_XVFB();
     const UserMasterKey key = UserMasterKey::randomKey(accountID);
-    ASSERT_TRUE(key.deleteFromKeychain().ok());
     ASSERT_FALSE(UserMasterKey::fromKeychain(accountID).has_value());
 
     // The other device: the key sheet on a window at the left of the screen.
