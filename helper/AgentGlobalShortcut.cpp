@@ -1,10 +1,11 @@
 #include "AgentGlobalShortcut.h"
 
+#include "AgentX11.h"
+
 #include "QMXKit/KeyCommands/QMXClassicKeyCodes.h"
 #include "QMXKit/Logging/QMXLog.h"
 
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <QVariantMap>
 
 #include <xcb/xcb.h>
@@ -13,18 +14,6 @@
 #include <memory>
 
 namespace {
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t rootWindow(xcb_connection_t* connection)
-{
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    return screen ? screen->root : XCB_NONE;
-}
 
 // The X key symbol of a key: Latin letters in lower case, the rest by table.
 xcb_keysym_t keysymForKey(Qt::Key key)
@@ -99,7 +88,7 @@ AgentGlobalShortcut::~AgentGlobalShortcut()
 bool AgentGlobalShortcut::registerShortcut(const AgentShortcut& shortcut)
 {
     unregisterAll();
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = agentX11Connection();
     if (!connection) {
         QMXLogInfo("No global shortcut outside X11; bind \"QuillmarkAgent --toggle\" in the desktop's settings.");
         return false;
@@ -114,7 +103,7 @@ bool AgentGlobalShortcut::registerShortcut(const AgentShortcut& shortcut)
         return false;
     const xcb_keycode_t keycode = codes.get()[0];
     const unsigned mask = maskForModifiers(shortcut.modifiers);
-    const xcb_window_t root = rootWindow(connection);
+    const xcb_window_t root = agentX11RootWindow(connection);
     bool granted = true;
     for (const unsigned ignored : kIgnoredMasks) {
         const xcb_void_cookie_t cookie = xcb_grab_key_checked(connection, 1, root, uint16_t(mask | ignored), keycode,
@@ -146,8 +135,8 @@ void AgentGlobalShortcut::unregisterAll()
 {
     if (!m_registered)
         return;
-    if (xcb_connection_t* connection = x11Connection()) {
-        const xcb_window_t root = rootWindow(connection);
+    if (xcb_connection_t* connection = agentX11Connection()) {
+        const xcb_window_t root = agentX11RootWindow(connection);
         for (const unsigned ignored : kIgnoredMasks)
             xcb_ungrab_key(connection, xcb_keycode_t(m_keycode), root, uint16_t(m_mask | ignored));
         xcb_flush(connection);

@@ -180,6 +180,9 @@ void QMXAStatusBarController::showEntryPopoverInMode(int mode, const std::shared
     QMXAEntryViewController* controller = entryViewController();
     controller->setReminderAlarm(m_reminderAlarm);
     controller->showInMode(mode, reminder);
+    // Taken before the quick entry takes the focus from it.
+    if (mode == 0)
+        m_previousWindow.remember();
     QWidget* window = present(controller);
     // A reminder pops up without taking the focus from the user's work.
     if (mode == 0) {
@@ -242,6 +245,7 @@ void QMXAStatusBarController::hideEntryWindow()
         window->hide();
         window->deleteLater();
     }
+    m_previousWindow.activate();
 }
 
 void QMXAStatusBarController::locationSettingsUpdated()

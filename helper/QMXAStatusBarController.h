@@ -6,9 +6,12 @@
 // reminder. Without a tray (or when the icon's place is unknown) the quick
 // entry opens in a small window near the top-right corner of the screen.
 // A reminder shows it without taking the focus, and paints the icon red.
+// Hiding it gives the focus back to the program used before, where the
+// window system lets a program do so (X11).
 //
 // Main thread only.
 
+#include "AgentPreviousWindow.h"
 #include "QMXAEntryViewController.h"
 #include "QMXASettingsMenu.h"
 #include "ReminderAlarm.h"
@@ -62,6 +65,8 @@ public:
     bool isStatusBarVisible() const;
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     QMXASettingsMenu* settingsMenu() const { return m_settingsMenu.get(); }
+    // The other program's window the focus goes back to on hiding.
+    const AgentPreviousWindow& previousWindow() const { return m_previousWindow; }
     // The icon now shown: red while a reminder shows.
     const QIcon& currentIcon() const { return m_currentIcon; }
 
@@ -85,6 +90,7 @@ private:
     int m_currentMode = 0;
     QPointer<ReminderAlarm> m_reminderAlarm;
     Options m_options;
+    AgentPreviousWindow m_previousWindow;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMXASettingsMenu> m_settingsMenu;
     std::unique_ptr<QMXAEntryViewController> m_cachedEntryViewController;

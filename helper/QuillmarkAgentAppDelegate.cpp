@@ -29,6 +29,7 @@ QuillmarkAgentAppDelegate::QuillmarkAgentAppDelegate(Options options)
     connect(&m_notifications, &AgentNotificationCenter::activated, this,
             &QuillmarkAgentAppDelegate::notificationActivated);
     m_globalShortcut.action = [this] { hitHotKey(); };
+    m_portalShortcut.action = [this] { hitHotKey(); };
 }
 
 QuillmarkAgentAppDelegate::~QuillmarkAgentAppDelegate()
@@ -156,13 +157,20 @@ void QuillmarkAgentAppDelegate::remindersEnabledMayHaveChanged()
 
 void QuillmarkAgentAppDelegate::resetGlobalShortcut()
 {
+    const int generation = ++m_shortcutGeneration;
     m_globalShortcut.unregisterAll();
     const std::optional<AgentShortcut> shortcut
         = agentShortcutFromPreference(QMXPrefs::sharedPrefs().menuEntryGlobalShortcut());
-    if (!shortcut)
+    if (!shortcut) {
+        m_portalShortcut.close();
         return; // cleared: no shortcut
-    if (!m_globalShortcut.registerShortcut(*shortcut))
-        QMXLogInfo("The quick-entry shortcut could not be registered.");
+    }
+    m_portalShortcut.bind(*shortcut, [this, generation, shortcut = *shortcut](bool bound) {
+        if (generation != m_shortcutGeneration || bound)
+            return;
+        if (!m_globalShortcut.registerShortcut(shortcut))
+            QMXLogInfo("The quick-entry shortcut could not be registered.");
+    });
 }
 
 void QuillmarkAgentAppDelegate::hitHotKey()

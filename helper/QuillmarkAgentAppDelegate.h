@@ -11,6 +11,7 @@
 
 #include "AgentGlobalShortcut.h"
 #include "AgentNotificationCenter.h"
+#include "AgentPortalShortcut.h"
 #include "QMXAStatusBarController.h"
 #include "ReminderAlarm.h"
 
@@ -68,13 +69,15 @@ public:
     QMXAStatusBarController* statusController() const { return m_statusController.get(); }
     AgentNotificationCenter& notificationCenter() { return m_notifications; }
     AgentGlobalShortcut& globalShortcut() { return m_globalShortcut; }
+    AgentPortalShortcut& portalShortcut() { return m_portalShortcut; }
 
     void reminderAlarmFired(ReminderAlarm& alarm);
     void notificationActivated(uint identifier);
     // The global shortcut, a second start with --toggle: hide when shown,
     // else show for writing.
     void hitHotKey();
-    // Reads the stored shortcut again.
+    // Reads the stored shortcut again and binds it through the desktop
+    // portal, or grabs it on X11 where the portal has no global shortcuts.
     void resetGlobalShortcut();
     // The switch may have changed in any process.
     void remindersEnabledMayHaveChanged();
@@ -90,6 +93,9 @@ private:
     std::unique_ptr<QMXAStatusBarController> m_statusController;
     AgentNotificationCenter m_notifications;
     AgentGlobalShortcut m_globalShortcut;
+    AgentPortalShortcut m_portalShortcut;
+    // Counts the resets, so a late answer of an earlier one is dropped.
+    int m_shortcutGeneration = 0;
     std::unique_ptr<QSoundEffect> m_sound;
     bool m_remindersWereEnabled = false;
     platform::ObserverToken m_shortcutObserver;

@@ -8,6 +8,9 @@
 #                                              the object store and its tests,
 #                                              optimised (RelWithDebInfo) and
 #                                              without instrumentation
+#   scripts/build.sh --configure-only [build-dir]
+#                                              configures the programs' tree
+#                                              and builds nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +18,7 @@ mode=programs
 case "${1:-}" in
   --sanitize) mode=sanitize; shift ;;
   --optimised-store) mode=optimised-store; shift ;;
+  --configure-only) mode=configure-only; shift ;;
 esac
 build_dir=${1:-build}
 
@@ -40,6 +44,8 @@ elif [ "$mode" = optimised-store ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=ON \
     -DQM_BUILD_BENCHMARKS=OFF >/dev/null
   cmake --build "$build_dir" -j "$jobs" --target platform_objectstore_tests platform_objectstore_codegen_tests
+elif [ "$mode" = configure-only ]; then
+  cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
 else
   cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
   # The main application, the command-line launcher and the framework the

@@ -19,6 +19,7 @@
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 #include "QMXKit/Popovers/QMXDatePickerPopover.h"
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
+#include "QMXKit/EntryActions/QMXLocationPopoverViewController.h"
 #include "QMXKit/Popovers/QMXHoverPopoverController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
@@ -42,10 +43,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QThread>
+
+#include <utility>
 
 #include <algorithm>
 
@@ -239,10 +243,11 @@ void QMXEntryMetadataDetailViewController::viewDidLoad()
         if (alive.lock())
             moveEntry(m_journalTextField);
     };
-    // A click edits the place; the context menu offers the location menu.
+    // Resting on the place shows its details; a click pins them open with
+    // their actions; the context menu offers the location menu.
     m_placeTextField->clickHandler = [this, alive] {
         if (alive.lock())
-            showLocationEditor(m_placeTextField);
+            showLocation(m_placeTextField);
     };
     m_placeTextField->clickMenuHandler = [this, alive](ClickableTextField*, QContextMenuEvent*) -> QMenu* {
         return alive.lock() ? buildLocationMenu() : nullptr;
@@ -271,6 +276,7 @@ void QMXEntryMetadataDetailViewController::setRefreshClock(std::shared_ptr<QMClo
             return;
         setMetadataLabelText(m_entry);
         setUpWeatherPopover();
+        setupLocationPopover();
     }, m_refreshClock);
 }
 
@@ -286,6 +292,7 @@ void QMXEntryMetadataDetailViewController::setEntry(QMEntry* entry)
     refreshEnabledActionsForEntry(entry);
     setMetadataLabelText(entry);
     setUpWeatherPopover();
+    setupLocationPopover();
 }
 
 void QMXEntryMetadataDetailViewController::observeEntry()
@@ -401,8 +408,67 @@ void QMXEntryMetadataDetailViewController::setUpWeatherPopover()
     m_weatherPopover->associatePopoverContentViewController(m_weatherContent, m_weatherTextField);
 }
 
+void QMXEntryMetadataDetailViewController::setupLocationPopover()
+{
+    bool keepOpen = false;
+    if (m_locationPopover && m_locationPopover->keepOpen()) {
+        for (const QPointer<QMXHoverPopoverModel>& model : m_locationPopover->models())
+            keepOpen = keepOpen || (model && model->isOpenOrOpening());
+    }
+    delete m_locationPopover;
+    if (m_locationContent)
+        m_locationContent->deleteLater();
+    m_locationContent = new QMXLocationPopoverViewController(this);
+    m_locationContent->setEntry(m_entry);
+    QPointer<QMXEntryMetadataDetailViewController> self(this);
+    m_locationContent->showLocationEditor = [self](QObject*) {
+        if (self)
+            self->showLocationEditor(nullptr);
+    };
+    m_locationPopover = new QMXHoverPopoverController(this);
+    m_locationPopover->preferredViewEdge = platform::Popover::Edge::Top;
+    m_locationPopover->associatePopoverContentViewController(m_locationContent, m_placeTextField);
+    // A refresh keeps pinned details pinned.
+    if (keepOpen)
+        showLocation(m_placeTextField);
+}
+
+void QMXEntryMetadataDetailViewController::showLocation(QObject* sender)
+{
+    if (!m_locationPopover || !m_locationContent)
+        return;
+    if (std::exchange(m_locationUnpinnedByPlacePress, false))
+        return;
+    const bool keepOpen = !m_locationPopover->keepOpen();
+    m_locationPopover->setKeepOpen(keepOpen);
+    if (!keepOpen) {
+        m_locationPopover->closeAll();
+        return;
+    }
+    auto* field = qobject_cast<ClickableTextField*>(sender);
+    if (field)
+        m_locationPopover->openPopoverIfNecessaryFromView(field);
+    // After the opening: every showing starts without the actions.
+    m_locationContent->setShouldShowMenu(true);
+    // The popover grows to take the actions.
+    for (const QPointer<QMXHoverPopoverModel>& model : m_locationPopover->models()) {
+        platform::Popover* popover = model ? model->popover() : nullptr;
+        if (!popover)
+            continue;
+        popover->setContentSize(QSize());
+        connect(popover, &platform::Popover::willClose, this, [this] {
+            const QPoint pointer = m_placeTextField->mapFromGlobal(QCursor::pos());
+            m_locationUnpinnedByPlacePress = m_locationPopover && m_locationPopover->keepOpen()
+                && (QApplication::mouseButtons() & Qt::LeftButton) && m_placeTextField->rect().contains(pointer);
+        });
+    }
+}
+
 void QMXEntryMetadataDetailViewController::closePopoversIfNecessary()
 {
+    // Pinned place details give way to whatever opens next.
+    if (m_locationPopover && m_locationPopover->keepOpen())
+        m_locationPopover->setKeepOpen(false);
     if (tagsPopover() && tagsPopover()->isShown()) {
         tagsPopover()->close();
         return;

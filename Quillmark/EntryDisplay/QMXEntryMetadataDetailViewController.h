@@ -13,6 +13,8 @@
 // Main thread only.
 
 #include "QMXKit/Controls/QMXJournalSelectorMenu.h"
+#include "QMXKit/EntryActions/QMXLocationPopoverViewController.h"
+#include "QMXKit/MediaViews/QMXVideoRecorderViewController.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
@@ -63,7 +65,8 @@ public:
 
 class QMXEntryMetadataDetailViewController : public platform::ViewController,
                                              public QMXTagsPopoverViewControllerDelegate,
-                                             public QMXJournalSelectorMenuDelegate {
+                                             public QMXJournalSelectorMenuDelegate,
+                                             public QMXVideoRecorderViewControllerDelegate {
     Q_OBJECT
 public:
     explicit QMXEntryMetadataDetailViewController(QObject* parent = nullptr);
@@ -96,6 +99,10 @@ public:
     void browse();
     void addTemplate(QMTemplate* templateObject);
     void presentFontPicker();
+    // The video recorder's window for the entry: made on first use, brought
+    // forward while open; its movie becomes a video of the entry.
+    void openVideoRecorder();
+    QMXVideoRecorderViewController* videoRecorder() const { return m_videoRecorder.data(); }
     // The named activity (none: the entry's activity goes), keeping the
     // step count of the activity it had.
     void updateEntryActivity(const std::optional<QString>& activityName);
@@ -119,6 +126,14 @@ public:
     void tagsPopoverViewControllerDidChangeSelectedTags(QMXTagsPopoverViewController* controller,
                                                         const QList<QMXTagsPopoverItem>& tags) override;
     void journalMenuSelectedJournal(QMXJournalSelectorMenu& menu, QMJournal* journal) override;
+    void videoRecorderWillClose() override { m_videoRecorder = nullptr; }
+    // The entry itself unless it went to the Trash while recording: then,
+    // after telling the user, a new entry of the default journal shown in
+    // the default window, so the recording is not lost.
+    QMEntry* entryForRecordedVideo(QMEntry* entry) override;
+    // The recorder puts the movie into the entry itself.
+    bool shouldInsertRecordedVideo(const QUrl&, QMEntry*) override { return false; }
+    void insertRecordedVideo(const QUrl&, QMEntry*) override {}
 
     // ---- Parts, for the pane and for tests ----
     QMXFlatButton* editorButton() const { return m_editorButton; }
@@ -136,6 +151,11 @@ public:
     QMXHoverPopoverController* wordCountPopover() const { return m_wordCountPopover; }
     QMXHoverPopoverController* weatherPopover() const { return m_weatherPopover; }
     QMXWeatherPopoverViewController* weatherPopoverViewController() const;
+    QMXHoverPopoverController* locationPopover() const { return m_locationPopover; }
+    QMXLocationPopoverViewController* locationPopoverViewController() const { return m_locationContent.data(); }
+    // A click on the place: pins the location details open with their
+    // actions; a second click unpins them.
+    void showLocation(QObject* sender);
     QMXTagsPopover* tagsPopover() const;
     QMXDatePickerPopover* datePicker() const;
     // The menu a button opened last, while it is open.
@@ -155,6 +175,7 @@ private:
     void refreshEnabledActionsForEntry(QMEntry* entry);
     void setUpWordCountPopoverWithEntry(QMEntry* entry);
     void setUpWeatherPopover();
+    void setupLocationPopover();
     void setEntryTags();
     ClickableTextField* setUpTagTextField(const QString& text, int compressionResistance);
     void observeEntry();
@@ -164,6 +185,7 @@ private:
 
     QMEntry* m_entry = nullptr;
     QMXEntryMetadataDetailViewControllerDelegate* m_delegate = nullptr;
+    QPointer<QMXVideoRecorderViewController> m_videoRecorder;
     std::shared_ptr<QMFilteredEntriesResultsController> m_resultController;
     QMEntryMetadataFormatter m_entryMetadataFormatter;
     std::shared_ptr<QMBlockThrottle> m_updateFromEntryThrottle;
@@ -187,6 +209,11 @@ private:
     QMXHoverPopoverController* m_wordCountPopover = nullptr;
     QMXHoverPopoverController* m_weatherPopover = nullptr;
     QPointer<QMXWeatherPopoverViewController> m_weatherContent;
+    QMXHoverPopoverController* m_locationPopover = nullptr;
+    QPointer<QMXLocationPopoverViewController> m_locationContent;
+    // The press of a click on the place closed the pinned details: that
+    // click unpins instead of pinning them again.
+    bool m_locationUnpinnedByPlacePress = false;
     // Popovers are QObjects; held by QPointer<QObject> so the header needs
     // no popover class.
     QPointer<QObject> m_tagsPopoverObject;

@@ -5,11 +5,15 @@
 #include "Quillmark/EntryDisplay/QMXEntryMetadataDetailViewController.h"
 
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
+#include "Quillmark/Windows/QMXManagedJournalWindow.h"
+#include "Quillmark/Windows/QMXWindowManager.h"
 
+#include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/MediaViews/QMXAttachmentFilePicker.h"
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/EntryContext/QMActivityConstants.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Localization/QMLocalizedString.h"
@@ -17,6 +21,7 @@
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/Alert.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -164,6 +169,8 @@ QMenu* QMXEntryMetadataDetailViewController::buildContentMenu()
     templates->setParent(menu, templates->windowFlags());
     menu->addMenu(templates);
     add(QMMainLocalizedString(QStringLiteral("Browse Files...")), [this] { browse(); });
+    add(QMMainLocalizedString(QStringLiteral("Record Video...")), [this] { openVideoRecorder(); })
+        ->setObjectName(QStringLiteral("recordVideoAction"));
     return menu;
 }
 
@@ -173,6 +180,39 @@ void QMXEntryMetadataDetailViewController::contentMenuButtonClicked(const std::o
     if (!m_entry || m_entry->inTrashJournal() || stopsForUneditableEntry())
         return;
     popUpMenu(buildContentMenu(), m_contentButton, clickInBackground);
+}
+
+void QMXEntryMetadataDetailViewController::openVideoRecorder()
+{
+    if (!m_entry)
+        return;
+    if (!m_videoRecorder) {
+        m_videoRecorder = QMXVideoRecorderViewController::makeWindow(this, m_entry);
+        m_videoRecorder->show();
+        m_videoRecorder->startSession();
+    }
+    m_videoRecorder->show();
+    m_videoRecorder->raise();
+    m_videoRecorder->activateWindow();
+}
+
+QMEntry* QMXEntryMetadataDetailViewController::entryForRecordedVideo(QMEntry* entry)
+{
+    if (entry && entry->managedObjectContext() && !entry->isDeleted() && !entry->inTrashJournal())
+        return entry;
+    if (const std::unique_ptr<platform::Alert> alert(QMXAlert::alertForTrashedEntryWhileRecordingVideo()); alert)
+        alert->runModal();
+    platform::ManagedObjectContext* context = entry && entry->managedObjectContext() ? entry->managedObjectContext()
+        : m_entry && m_entry->managedObjectContext()                               ? m_entry->managedObjectContext()
+                                                                                    : nullptr;
+    if (!context)
+        return nullptr;
+    auto* fresh = QMEntry::insertInManagedObjectContext(context);
+    fresh->setJournal(QMJournal::defaultJournalInContext(*context));
+    saveIfPossible(*context);
+    if (QMXManagedJournalWindow* window = QMXWindowManager::shared().defaultController())
+        window->selectEntries({ fresh });
+    return fresh;
 }
 
 QMenu* QMXEntryMetadataDetailViewController::buildJournalMenu()

@@ -2,6 +2,7 @@
 
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
@@ -43,6 +44,20 @@ void render(const QList<QMEntry*>& entries, bool preview)
         exporter->printEntries(entries, done);
 }
 
+void showNothingSelected()
+{
+    QWidget* window = platform::CommandRouter::mainWindow();
+    auto* alert = new platform::Alert(window);
+    alert->setObjectName(QStringLiteral("NoEntriesSelectedAlert"));
+    alert->setMessageText(QMXKitLocalizedString(QStringLiteral("No entries selected"),
+                                                QStringLiteral("Alert shown when print preview is asked for without entries")));
+    const auto finish = [alert](platform::ModalResponse) { alert->deleteLater(); };
+    if (window && window->isVisible())
+        alert->beginSheetModal(window, finish);
+    else
+        finish(alert->runModal());
+}
+
 } // namespace
 
 std::shared_ptr<QMXPresswickPDFExporter> QMXEntryPrinting::currentExporter()
@@ -62,8 +77,11 @@ void QMXEntryPrinting::previewEntries(const QList<QMEntry*>& entries)
 
 void QMXEntryPrinting::run(const QList<QMEntry*>& entries, bool preview)
 {
-    if (entries.isEmpty())
+    if (entries.isEmpty()) {
+        if (preview)
+            showNothingSelected();
         return;
+    }
     const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
     if (!model) {
         render(entries, preview);

@@ -2,8 +2,9 @@
 // Print and Print Preview of entries: the offer to download missing media,
 // then the entries rendered to a temporary PDF behind a progress sheet, then
 // the print dialog or the print preview. The exporter of a job is kept
-// until its print step ran. The File menu's commands and the single-entry
-// window come here.
+// until its print step ran. The File menu's commands (through the journal
+// window's selection) and the single-entry window come here; a preview of
+// no entries says "No entries selected" instead.
 //
 // Main thread only.
 

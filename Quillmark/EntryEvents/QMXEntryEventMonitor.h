@@ -39,4 +39,5 @@ inline const QString dailyPromptURL = QStringLiteral("URL Scheme Mac: Daily Prom
 inline const QString handleNewEntry = QStringLiteral("handleNewEntry");
 inline const QString dayView = QStringLiteral("day view");
 inline const QString handleAddEntry = QStringLiteral("handleAddEntry");
+inline const QString handleNewEntryInNewWindow = QStringLiteral("handleNewEntryInNewWindow");
 } // namespace QMXEntrySource

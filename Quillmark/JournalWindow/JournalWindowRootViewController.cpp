@@ -2,6 +2,7 @@
 #include "Quillmark/Windows/QMXTextScale.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryPrinting.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalWindowColumnWiring.h"
@@ -22,6 +23,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include "Quillmark/Windows/QMXSplitView.h"
+
 #include <QSplitter>
 #include <QSplitterHandle>
 
@@ -83,7 +86,7 @@ QWidget* JournalWindowRootViewController::loadView()
     auto* view = new QWidget;
     auto* layout = new QHBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_splitView = new QSplitter(Qt::Horizontal, view);
+    m_splitView = new QMXRootWindowSplitView(view);
     layout->addWidget(m_splitView);
     return view;
 }
@@ -92,7 +95,6 @@ void JournalWindowRootViewController::viewDidLoad()
 {
     view()->setObjectName(QStringLiteral("RootControllerView"));
     m_splitView->setChildrenCollapsible(false);
-    m_splitView->setHandleWidth(1);
 
     m_sideMenu = new QMXSideMenuViewController(this);
     m_sideMenu->setFilter(m_filter);
@@ -122,13 +124,6 @@ void JournalWindowRootViewController::viewDidLoad()
     m_splitView->setStretchFactor(0, 0);
     m_splitView->setStretchFactor(1, 0);
     m_splitView->setStretchFactor(2, 1);
-    // The lines between the columns in the palette's own colour; a style
-    // sheet would freeze the columns' palettes at the theme they started in.
-    for (int index = 0; index < m_splitView->count(); ++index) {
-        QSplitterHandle* handle = m_splitView->handle(index);
-        handle->setBackgroundRole(QPalette::Mid);
-        handle->setAutoFillBackground(true);
-    }
     // The columns' least widths are measured from the desktop's font.
     platform::followAppearance(m_splitView, [sidebar, entries, detail](platform::AppearanceChange change) {
         if (change != platform::AppearanceChange::font)
@@ -150,6 +145,9 @@ void JournalWindowRootViewController::viewDidLoad()
 
     m_splitView->setObjectName(QStringLiteral("RootViewControllerSplitViewIdentifier"));
     connect(m_splitView, &QSplitter::splitterMoved, this, [this] { saveSplitViewWidths(); });
+    // The sidebar's width comes back from its preference once the columns
+    // are on screen (after the widths below).
+    m_splitView->applyDefaultPosition();
 }
 
 bool JournalWindowRootViewController::eventFilter(QObject* watched, QEvent* event)
@@ -166,6 +164,7 @@ bool JournalWindowRootViewController::eventFilter(QObject* watched, QEvent* even
 
 void JournalWindowRootViewController::saveSplitViewWidths() const
 {
+    m_splitView->saveAsDefaultPosition();
     QVariantList widths;
     for (int width : m_splitView->sizes())
         widths.append(width);
@@ -359,6 +358,9 @@ void JournalWindowRootViewController::registerEntryCommands()
     registerAction(A::handleRestoreEntries, [this](const ActionSender& s) { m_entryCommands.handleRestoreEntries(QMXEntriesOfSender(s)); });
     registerAction(A::handleRestoreSelectedEntries, [this](const ActionSender&) { m_entryCommands.handleRestoreSelectedEntries(); });
     registerAction(A::toggleFavoriteForSelectedEntries, [this](const ActionSender&) { m_entryCommands.toggleFavoriteForSelectedEntries(); });
+    registerAction(A::printSelectedEntries, [this](const ActionSender&) { QMXEntryPrinting::printEntries(selectedEntries()); });
+    registerAction(A::pdfPreviewOfSelectedEntries,
+                   [this](const ActionSender&) { QMXEntryPrinting::previewEntries(selectedEntries()); });
     registerAction(A::handleNewWindowForJournal, [this](const ActionSender& s) {
         const auto* journal = s.value<QMJournal*>();
         m_entryCommands.handleNewWindowForJournal(journal ? *journal : nullptr);

@@ -15,6 +15,8 @@
 #include "Quillmark/JournalWindow/QMXJournalWindowEntryCommands.h"
 #include "Quillmark/JournalWindow/QMXJournalWindowNewEntries.h"
 
+#include "Quillmark/Windows/QMXSplitView.h"
+
 #include "QMXKit/Extensions/QMXViewController.h"
 
 #include <QDateTime>
@@ -24,7 +26,6 @@
 #include <functional>
 #include <memory>
 
-class QSplitter;
 class QMAttachment;
 class QMEntry;
 class QMFilteredEntriesObserver;
@@ -55,7 +56,7 @@ public:
     QList<QMEntry*> selectedEntries() const;
 
     // Columns, set when the view loads.
-    QSplitter* splitView() const { return m_splitView; }
+    QMXRootWindowSplitView* splitView() const { return m_splitView; }
     QMXSideMenuViewController* sideMenuViewController() const { return m_sideMenu; }
     QWidget* sideMenuSplitViewItem() const;
     QMXJournalContentsViewController* journalContents() const { return m_journalContents; }
@@ -105,7 +106,7 @@ private:
     bool restoreSplitViewWidths();
 
     std::shared_ptr<QMFilteredEntriesResultsController> m_filter;
-    QSplitter* m_splitView = nullptr;
+    QMXRootWindowSplitView* m_splitView = nullptr;
     QMXSideMenuViewController* m_sideMenu = nullptr;
     QMXJournalContentsViewController* m_journalContents = nullptr;
     QMXDetailAreaViewController* m_detailController = nullptr;

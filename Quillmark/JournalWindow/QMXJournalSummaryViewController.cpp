@@ -1,11 +1,15 @@
 #include "Quillmark/JournalWindow/QMXJournalSummaryViewController.h"
 
+#include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 #include "Quillmark/JournalWindow/QMXContextualJournalMenu.h"
+#include "Quillmark/Templates/QMXRecentPromptsViewController.h"
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
+#include "QMXKit/Extensions/QMXSmallAdditions.h"
+#include "QMXKit/Popovers/QMXPopover.h"
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
@@ -32,12 +36,12 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Contrast.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
@@ -185,10 +189,9 @@ QWidget* QMXJournalSummaryViewController::loadView()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* content = new QWidget;
+    // The page follows the desktop's light or dark palette.
     content->setAutoFillBackground(true);
-    QPalette background = content->palette();
-    background.setColor(QPalette::Window, Qt::white);
-    content->setPalette(background);
+    content->setBackgroundRole(QPalette::Base);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(40, 36, 40, 36);
     column->setSpacing(14);
@@ -514,10 +517,7 @@ void QMXJournalSummaryViewController::updatePromptArea()
     }
     const bool dark = QMXUsesDarkAppearance(view());
     m_promptArea->show();
-    QFont serif(QStringLiteral("serif"));
-    serif.setStyleHint(QFont::Serif);
-    serif.setPointSize(15);
-    m_promptLabel->setFont(serif);
+    m_promptLabel->setFont(QMXNewYorkFont(15));
     m_promptLabel->setText(m_prompt->content());
     m_promptButton->setAction(QStringLiteral("didClickPrompt"));
     m_promptButton->setTarget(this);
@@ -555,7 +555,9 @@ void QMXJournalSummaryViewController::updateAnswerLabel()
         m_promptButton->setTextColor(dark ? summaryWithAlpha(qmi_almostWhite(), 0.5) : summaryWithAlpha(qmi_darkGrey(), 0.5));
     } else {
         text = QMMainLocalizedString(QStringLiteral("Answer"), QStringLiteral("Answer the daily writing prompt"));
-        m_promptButton->setTextColor(qmi_quillmarkBlue());
+        // The brand blue, deepened until it reads on the page.
+        const QColor page = m_promptButton->parentWidget()->palette().color(QPalette::Base);
+        m_promptButton->setTextColor(platform::readableOn(qmi_quillmarkBlue(), { page }));
     }
     m_promptButton->setTitle(text);
     m_answer->ensurePolished();
@@ -617,6 +619,7 @@ void QMXJournalSummaryViewController::newEntryFromPrompt()
         return;
     saveIfPossible(*context);
     updatePromptArea();
+    QMXEntryEventMonitor::entryCreated(entry, QStringLiteral("Daily Prompt"));
     QMXWindowManager& windows = QMXWindowManager::shared();
     if (QMXPrefs::s().shouldOpenEntryInNewWindow()) {
         windows.showSinglePaneWindowForEntry(entry);
@@ -636,20 +639,8 @@ void QMXJournalSummaryViewController::viewPromptEntries()
 
 void QMXJournalSummaryViewController::showRecentPromptsPopover()
 {
-    // A transient menu of the latest prompts' texts, read-only, until the
-    // recent-prompts list exists.
-    platform::ManagedObjectContext* context = m_prompt ? m_prompt->managedObjectContext() : nullptr;
-    auto* menu = new QMenu(view());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (context) {
-        for (QMPromptSchedule* schedule : QMPromptSchedule::recentSchedules(7, *context)) {
-            if (QMPrompt* prompt = schedule ? schedule->prompt() : nullptr)
-                menu->addAction(prompt->content())->setEnabled(false);
-        }
-    }
-    if (menu->isEmpty())
-        menu->addAction(QMMainLocalizedString(QStringLiteral("No Recent Prompts")))->setEnabled(false);
-    menu->popup(m_promptButton->mapToGlobal(QPoint(m_promptButton->width(), 0)));
+    m_recentPromptsPopover = QMXRecentPromptsViewController::showInPopover(filter(), m_promptButton, QRect(),
+                                                                          platform::Popover::Edge::Right);
 }
 
 QSet<QMJournal*> QMXJournalSummaryViewController::journalsForMenu()

@@ -11,12 +11,13 @@
 // daily-prompt manager; the page writes to the store only when it makes an
 // entry from the prompt. Statistics changes are coalesced (0.3 s).
 //
-// Stand-in until the recent-prompts list is built: "Recent Prompts" shows a
-// read-only menu of the latest prompts' texts.
+// "Recent Prompts" opens the recent prompts list in a popover beside the
+// prompt button.
 //
 // Main thread only.
 
 #include "QMXKit/Extensions/QMXViewController.h"
+#include "QMXKit/Popovers/QMXPopover.h"
 
 #include "platform/foundation/ObserverToken.h"
 
@@ -101,6 +102,8 @@ public:
     QMXFlatButton* promptButton() const { return m_promptButton; }
     QMXJournalSummaryHeaderKind headerKind() const { return m_headerKind; }
     const QList<QMEntry*>& promptEntries() const { return m_promptEntries; }
+    // The recent prompts popover last opened, while it shows.
+    QMXPopover* recentPromptsPopover() const { return m_recentPromptsPopover; }
 
 protected:
     QWidget* loadView() override;
@@ -138,4 +141,5 @@ private:
     QWidget* m_promptSeparator = nullptr;
     QLabel* m_answer = nullptr;
     QMXFlatButton* m_promptButton = nullptr;
+    QPointer<QMXPopover> m_recentPromptsPopover;
 };

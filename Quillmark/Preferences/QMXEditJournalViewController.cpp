@@ -1,3 +1,4 @@
+#include "Quillmark/Marketing/QMXBrazeManager.h"
 #include "Quillmark/Preferences/QMXEditJournalViewController.h"
 
 #include "Quillmark/Preferences/QMXPrefsStore.h"
@@ -6,6 +7,7 @@
 #include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Controls/QMXJournalNameFormatter.h"
 #include "QMXKit/Pickers/QMXJournalColorPickerButton.h"
 #include "QMXKit/Popovers/QMXPopover.h"
 
@@ -76,6 +78,7 @@ QMXEditJournalViewController::Environment QMXEditJournalViewController::defaultE
             stats.reset();
         });
     };
+    environment.journalCreated = [] { QMXBrazeManager::shared().trackEvents({ QMXBrazeEventName::journalCreated }); };
     return environment;
 }
 
@@ -169,9 +172,11 @@ void QMXEditJournalViewController::buildWindow()
 
     m_journalNameField = new QLineEdit(sheet);
     m_journalNameField->setObjectName(QStringLiteral("journalNameField"));
-    m_journalNameField->setMaxLength(140);
+    // The journal's limits hold while the user types or pastes.
+    (new QMXJournalNameFormatter(m_journalNameField))->attachTo(m_journalNameField);
     m_journalDescriptionField = new QPlainTextEdit(sheet);
     m_journalDescriptionField->setObjectName(QStringLiteral("journalDescriptionField"));
+    (new QMXJournalDescriptionFormatter(m_journalDescriptionField))->attachTo(m_journalDescriptionField);
     m_journalDescriptionField->setTabChangesFocus(true);
     m_journalDescriptionField->setFixedHeight(m_journalDescriptionField->fontMetrics().lineSpacing() * 3 + 12);
     m_journalColorButton = new QMXJournalColorPickerButton(sheet);
@@ -590,6 +595,8 @@ void QMXEditJournalViewController::clickedCreateJournal()
         m_journal->markForDeletionAndRecreationOnServer();
     m_journal->setWantsEncryptionValue(on);
     changedSortOrder();
+    if (m_journal->isInserted() && m_environment.journalCreated)
+        m_environment.journalCreated();
     const QMStatus saved = m_context->save();
     if (!saved.ok()) {
         QMXLogWarn("Unable to create new journal: %@", saved.error().description());

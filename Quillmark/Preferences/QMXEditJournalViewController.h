@@ -58,6 +58,9 @@ public:
         std::function<void()> resetConcealedJournals;
         // The journal's entry and photo counts, reported once on the main queue.
         std::function<void(QMJournal* journal, std::function<void(quint64 entries, quint64 photos)>)> journalCounts;
+        // Told right before a journal the sheet made is saved (the
+        // customer-messaging event, sent only with the user's consent).
+        std::function<void()> journalCreated;
     };
     static Environment defaultEnvironment();
 

@@ -4,6 +4,10 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Shell/QMXMainMenu.h"
 
+#include "QMXKit/EntryActions/ExportUtils.h"
+
+#include "QMCore/Entries/QMEntry.h"
+
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/ui/Alert.h"
@@ -27,16 +31,42 @@ void QMXExportWiring::addItems(QMenu* menu, const std::function<MainWindowContro
     QAction* page = menu->addAction(QMCoreLocalizedString(QStringLiteral("HTML Page…"), QStringLiteral("Export menu item")));
     page->setObjectName(QStringLiteral("QuillmarkExportHTMLPage"));
     QObject::connect(page, &QAction::triggered, menu, [current] { exportEntries(current ? current() : nullptr, Format::htmlPage); });
+    QAction* csv = menu->addAction(QMCoreLocalizedString(QStringLiteral("CSV…"), QStringLiteral("Export menu item")));
+    csv->setObjectName(QStringLiteral("QuillmarkExportCSV"));
+    QObject::connect(csv, &QAction::triggered, menu, [current] { exportCSV(current ? current() : nullptr); });
 }
 
-QString QMXExportWiring::suggestedFileName(const QString& name, Format format)
+void QMXExportWiring::exportCSV(MainWindowController* controller)
+{
+    if (!controller || !controller->context())
+        return;
+    const QSet<QMJournal*> selected = controller->selectedJournals();
+    const std::optional<QList<QMJournal*>> journals
+        = selected.isEmpty() ? std::nullopt : std::optional(QList<QMJournal*>(selected.cbegin(), selected.cend()));
+    QList<QMEntry*> entries;
+    platform::ManagedObjectContext& context = *controller->context();
+    for (const platform::ManagedObjectID& id : QMXExportFiles::entryIDs(context, journals)) {
+        if (auto* entry = dynamic_cast<QMEntry*>(context.objectWithID(id)))
+            entries.append(entry);
+    }
+    // One file per journal; the sheet adds the archive's extension.
+    ExportUtils::runExportSheetForWindow(controller->window(), entries, fileBaseName(controller->name()), true,
+                                         QMXExportFormat::csv);
+}
+
+QString QMXExportWiring::fileBaseName(const QString& name)
 {
     QString base = name.trimmed();
     // A journal's name may hold characters a file name cannot.
     base.replace(QLatin1Char('/'), QLatin1Char('-'));
     if (base.isEmpty() || base == u"." || base == u"..")
         base = QStringLiteral("Quillmark");
-    return base + (format == Format::plainText ? QStringLiteral(".txt") : QStringLiteral(".html"));
+    return base;
+}
+
+QString QMXExportWiring::suggestedFileName(const QString& name, Format format)
+{
+    return fileBaseName(name) + (format == Format::plainText ? QStringLiteral(".txt") : QStringLiteral(".html"));
 }
 
 void QMXExportWiring::exportEntries(MainWindowController* controller, Format format)

@@ -1,7 +1,9 @@
 #pragma once
 // The File > Export items of every window's menu bar: "Plain Text…" and
 // "HTML Page…" write the entries of the journal window of the moment (its
-// selected journals, or all) to a file the user picks.
+// selected journals, or all) to a file the user picks; "CSV…" offers them
+// to the export sheet with CSV chosen (one file per journal in a ZIP
+// archive with their media).
 //
 // Main thread only.
 
@@ -23,6 +25,10 @@ public:
     enum class Format { plainText, htmlPage };
     // Asks where to save and writes the file; an alert tells a failure.
     static void exportEntries(MainWindowController* controller, Format format);
+    // The export sheet for the window's entries, CSV chosen.
+    static void exportCSV(MainWindowController* controller);
+    // The window's name made fit for a file name ("Quillmark" for none).
+    static QString fileBaseName(const QString& name);
     // The proposed file name: the window's name with the format's extension.
     static QString suggestedFileName(const QString& name, Format format);
 };

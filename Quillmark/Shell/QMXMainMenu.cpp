@@ -2,6 +2,7 @@
 
 #include "Quillmark/Developer/QMXDeveloperMenu.h"
 #include "Quillmark/Shell/QMXAppCommands.h"
+#include "Quillmark/Shell/QMXJournalMenuLists.h"
 #include "Quillmark/Shell/QMXKeyboardShortcuts.h"
 #include "Quillmark/Shell/QMXWebLinks.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
@@ -54,6 +55,18 @@ QMXAppCommands* commands()
     return QMXAppCommands::of(QuillmarkAppDelegate::instance());
 }
 
+platform::ManagedObjectContext* mainContext()
+{
+    QMXAppCommands* appCommands = commands();
+    return appCommands && appCommands->hooks().mainContext ? appCommands->hooks().mainContext() : nullptr;
+}
+
+QMXWindowManager* windowManager()
+{
+    QuillmarkAppDelegate* delegate = QuillmarkAppDelegate::instance();
+    return delegate ? &delegate->windowManager() : nullptr;
+}
+
 QAction* command(QMenu* menu, const QString& selector, const QString& title, const QKeySequence& shortcut = {})
 {
     QAction* action = CommandRouter::makeCommandAction(selector, title, shortcut, menu);
@@ -103,6 +116,12 @@ void buildFileMenu(QMenuBar* bar)
         QMXShortcutFor(QStringLiteral("handleNewEntryInNewWindow:")));
     QMenu* templates = file->addMenu(menuText("New Entry From Template"));
     templates->setObjectName(QStringLiteral("QuillmarkTemplateMenu"));
+    QMenu* inJournal = file->addMenu(menuText("New Entry In Journal"));
+    inJournal->setObjectName(QStringLiteral("QuillmarkNewEntryInJournalMenu"));
+    QObject::connect(inJournal, &QMenu::aboutToShow, inJournal, [inJournal] {
+        if (QMXWindowManager* manager = windowManager())
+            QMXJournalMenuLists::placeJournalsInMenu(inJournal, nullptr, mainContext(), *manager);
+    });
     command(file, QStringLiteral("handleNewJournal:"), menuText("New Journal…"));
     file->addSeparator();
     QMenu* import = file->addMenu(menuText("Import"));
@@ -113,6 +132,9 @@ void buildFileMenu(QMenuBar* bar)
         importBuilder()(import);
     if (exportBuilder())
         exportBuilder()(exports);
+    file->addSeparator();
+    command(file, QStringLiteral("printSelectedEntries:"), menuText("Print…"), QKeySequence::Print);
+    command(file, QStringLiteral("pdfPreviewOfSelectedEntries:"), menuText("Print Preview…"));
     file->addSeparator();
     command(file, QStringLiteral("performClose:"), menuText("Close"), QKeySequence::Close);
     command(file, QStringLiteral("terminate:"), menuText("Quit Quillmark"), QKeySequence::Quit);
@@ -210,13 +232,29 @@ void buildViewMenu(QMenuBar* bar)
 void buildJournalMenu(QMenuBar* bar)
 {
     QMenu* journal = bar->addMenu(menuText("&Journal"));
-    command(journal, QStringLiteral("showMainWindow:"), menuText("Show Journal Window"),
+    QAction* show = command(journal, QStringLiteral("showMainWindow:"), menuText("Show Journal Window"),
         QMXShortcutFor(QStringLiteral("showMainWindow:")));
+    // The journals go between the window item and this separator.
+    journal->addSeparator();
+    QObject::connect(journal, &QMenu::aboutToShow, journal, [journal, show] {
+        if (QMXWindowManager* manager = windowManager())
+            QMXJournalMenuLists::placeJournalItemsInMenu(journal, show, mainContext(), *manager);
+    });
     command(journal, QStringLiteral("sync:"), menuText("Sync Now"), QMXShortcutFor(QStringLiteral("sync:")));
     journal->addSeparator();
     command(journal, QStringLiteral("lockJournal:"), menuText("Lock Quillmark"),
         QMXShortcutFor(QStringLiteral("lockJournal:")));
     CommandRouter::shared().attachMenu(journal);
+}
+
+void buildWindowMenu(QMenuBar* bar)
+{
+    QMenu* windows = bar->addMenu(menuText("&Window"));
+    windows->setObjectName(QStringLiteral("QuillmarkWindowMenu"));
+    QObject::connect(windows, &QMenu::aboutToShow, windows, [windows] {
+        if (QMXWindowManager* manager = windowManager())
+            QMXJournalMenuLists::placeJournalWindowsInMenu(windows, nullptr, *manager);
+    });
 }
 
 void buildHelpMenu(QMenuBar* bar)
@@ -248,6 +286,7 @@ void QMXMainMenu::populate(QMenuBar* menuBar)
     buildFormatMenu(menuBar);
     buildViewMenu(menuBar);
     buildJournalMenu(menuBar);
+    buildWindowMenu(menuBar);
     buildHelpMenu(menuBar);
     QMXDeveloperMenu::addTo(menuBar);
     QList<QPointer<QMenuBar>>& bars = populatedBars();

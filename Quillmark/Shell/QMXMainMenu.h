@@ -1,6 +1,6 @@
 #pragma once
 // The main menu of every window of the application: File, Edit, Format,
-// View, Journal and Help, each item a command of the router, so the menu,
+// View, Journal, Window and Help, each item a command of the router, so the menu,
 // its shortcut and whoever performs the command agree. The application
 // delegate's commands (QMXAppCommands) validate most of them; the standard
 // Edit items and the Format items go to whatever has the focus (the entry
@@ -11,7 +11,11 @@
 // shortcuts stay), the template submenu is rebuilt from the user's
 // templates, and the Import and Export submenus are usable only while the
 // application is unlocked. Each time the View menu opens, the sidebar item
-// reads "Show Journals" or "Hide Journals".
+// reads "Show Journals" or "Hide Journals". The journal lists (the Journal
+// menu's journals, File > New Entry In Journal) and the Window menu's open
+// journal windows are refilled each time their menu opens. Print and Print
+// Preview act on the entries selected in the journal window or shown in an
+// entry's window.
 //
 // The Import and Export submenus start empty; their builders fill each
 // one as it is made (and the ones already made when a builder is set).

@@ -5,6 +5,7 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Shell/QMXJournalWindow.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
+#include "Quillmark/Templates/QMXRecentPromptsViewController.h"
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
@@ -92,6 +93,15 @@ QMXUserActivityDispatcher::Environment QMXUserActivityDispatcher::applicationEnv
             display->forceRefreshOfEntry();
         if (const std::shared_ptr<QMFilteredEntriesSelection> selection = root->selection())
             selection->selectEntry(entry);
+    };
+    environment.showRecentPrompts = [](QMXManagedJournalWindow* controller) {
+        JournalWindowRootViewController* root = rootOf(controller);
+        if (!root)
+            return;
+        // At the left edge of the window's content, opening into it.
+        QWidget* view = root->view();
+        QMXRecentPromptsViewController::showInPopover(root->filterController(), view, QRect(0, 0, 1, view->height()),
+                                                      platform::Popover::Edge::Right);
     };
     environment.dailyPrompt = [] { return QMSuggestedTemplateAndPromptManager::manager().dailyPrompt(); };
     environment.showEntryInOwnWindow = [](QMEntry* entry) {

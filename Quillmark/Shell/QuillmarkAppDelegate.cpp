@@ -3,6 +3,7 @@
 #include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
 #include "Quillmark/Launch/AgentManager.h"
 #include "Quillmark/Launch/QMXAnalyticsController.h"
+#include "Quillmark/Marketing/QMXBrazeManager.h"
 #include "Quillmark/Launch/QMXDataVersionGuard.h"
 #include "Quillmark/Launch/QMXOtherInstancesManager.h"
 #include "Quillmark/Import/QMXJournalAutoImporter.h"
@@ -191,6 +192,8 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
         QMAttachment::processPendingMedia();
         return QMXQuillmarkURLDispatcher(QMXQuillmarkURLDispatcher::applicationEnvironment()).handleQuillmarkURL(urlText);
     };
+    steps.setupBrazeSDK = [] { QMXBrazeManager::shared().start(); };
+    steps.trackFirstLaunch = [] { QMXBrazeManager::shared().trackEvent(QMXBrazeEventName::firstLaunch); };
     steps.refreshHelperLoginItem = [](bool newVersion) {
         AgentManager& agents = AgentManager::sharedManager();
         if (newVersion)
@@ -289,8 +292,13 @@ void QuillmarkAppDelegate::startApplication()
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     prefs.setSessionCount(prefs.sessionCount() + 1);
     // Before the stored version is brought up to date, which ends "new".
-    if (m_steps.isNewInstall && m_steps.isNewInstall())
+    const bool newInstall = m_steps.isNewInstall && m_steps.isNewInstall();
+    if (newInstall)
         QMEventTrackingManager::trackFirstLaunch();
+    if (m_steps.setupBrazeSDK)
+        m_steps.setupBrazeSDK();
+    if (newInstall && m_steps.trackFirstLaunch)
+        m_steps.trackFirstLaunch();
     m_usageSession.begin(prefs.sessionCount());
     m_isReady = true;
     std::vector<Block> ready = std::move(m_readyBlocks);

@@ -65,6 +65,10 @@ public:
         // The menu-bar helper's login item in line with its preference
         // (restarting a running helper on a new version).
         std::function<void(bool newVersion)> refreshHelperLoginItem;
+        // The customer-messaging reporter started once the application is
+        // ready, and told of the first launch of a new installation.
+        std::function<void()> setupBrazeSDK;
+        std::function<void()> trackFirstLaunch;
     };
 
     explicit QuillmarkAppDelegate(QMXWindowManager& windowManager, QObject* parent = nullptr);

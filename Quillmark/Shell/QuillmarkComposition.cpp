@@ -1,5 +1,6 @@
 #include "Quillmark/Shell/QuillmarkComposition.h"
 
+#include "Quillmark/Marketing/QMXBrazeManager.h"
 #include "Quillmark/Shell/QMXAppPlatformSupport.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
 
@@ -21,4 +22,7 @@ QuillmarkComposition::QuillmarkComposition(const std::function<void()>& startLog
     composition().install(QStringLiteral("QMWidgetManager"),
         [] { QMWidgetManager::setShared(std::make_shared<QMWidgetManager>()); },
         [] { QMWidgetManager::setShared(nullptr); });
+    composition().install(QStringLiteral("QMXBrazeManager"),
+        [] { QMXBrazeManager::setShared(std::make_shared<QMXBrazeManager>(QMXBrazeManager::Dependencies::application())); },
+        [] { QMXBrazeManager::setShared(nullptr); });
 }

@@ -27,6 +27,15 @@ QMXSuggestedTemplateContainerView::ImageLoader& imageLoader()
     return loader;
 }
 
+// The sync server's catalogue names its templates only by their gallery
+// name; a card shows that rather than "Untitled".
+QString cardTitle(QMTemplate* aTemplate)
+{
+    if (aTemplate->title().isEmpty() && !aTemplate->galleryTemplateName().isEmpty())
+        return aTemplate->galleryTemplateName();
+    return aTemplate->displayTitle();
+}
+
 } // namespace
 
 void QMXSuggestedTemplateContainerView::setImageLoader(ImageLoader loader)
@@ -38,7 +47,7 @@ QMXSuggestedTemplateContainerView::QMXSuggestedTemplateContainerView(QMTemplate*
     : QWidget(parent)
     , m_template(aTemplate)
     , m_backgroundColor(aTemplate->displayColor())
-    , m_templateNameLabel(new QLabel(aTemplate->displayTitle(), this))
+    , m_templateNameLabel(new QLabel(cardTitle(aTemplate), this))
 {
     setObjectName(QStringLiteral("QMXSuggestedTemplateContainerView"));
     setCursor(Qt::PointingHandCursor);

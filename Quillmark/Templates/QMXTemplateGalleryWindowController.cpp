@@ -91,25 +91,33 @@ void QMXTemplateGalleryWindowController::windowDidLoad()
 {
     m_galleryTableView->setDataSource(&m_galleryDataSource);
     reloadCategories();
-    std::shared_ptr<QMSuggestedTemplateService> service = m_serviceFactory ? m_serviceFactory() : nullptr;
-    if (!service)
-        return;
     QPointer<QMXTemplateGalleryWindowController> self(this);
-    service->updateSuggestedTemplates(QMTemplateCategory::Version::v1, [self](QMStatus status) {
-        if (!status.ok()) {
-            QMLogError("%@", QStringLiteral("Error updating v1 templates in template gallery window: ")
-                                 + status.error().description());
-            return;
-        }
-        if (self)
-            self->reloadCategories();
-    });
+    if (std::shared_ptr<QMSuggestedTemplateService> service = m_serviceFactory ? m_serviceFactory() : nullptr) {
+        service->updateSuggestedTemplates(QMTemplateCategory::Version::v1, [self](QMStatus status) {
+            if (!status.ok()) {
+                QMLogError("%@", QStringLiteral("Error updating v1 templates in template gallery window: ")
+                                     + status.error().description());
+                return;
+            }
+            if (self)
+                self->reloadCategories();
+        });
+    }
+    // The sync server's catalogue too; its failures are only logged.
+    if (std::shared_ptr<QMSuggestedTemplateService> service = m_serviceFactory ? m_serviceFactory() : nullptr) {
+        service->updateSuggestedTemplates(QMTemplateCategory::Version::v2, [self](QMStatus) {
+            if (self)
+                self->reloadCategories();
+        });
+    }
 }
 
 void QMXTemplateGalleryWindowController::reloadCategories()
 {
-    const QList<QMTemplateCategory*> categories
+    // The content service's categories first, then the sync server's.
+    QList<QMTemplateCategory*> categories
         = QMTemplateCategory::sortedCategories(QMTemplateCategory::Version::v1, *m_context);
+    categories.append(QMTemplateCategory::sortedCategories(QMTemplateCategory::Version::v2, *m_context));
     if (categories == m_galleryDataSource.categories())
         return;
     m_galleryDataSource.setCategories(categories);

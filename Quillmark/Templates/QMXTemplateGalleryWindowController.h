@@ -1,8 +1,9 @@
 #pragma once
 // The template gallery: a sheet over the Preferences window offering the
-// suggested templates of catalogue version 1 as cards, one row per
-// category. It shows what the store holds, refreshes the catalogue from the
-// content service and shows the result when that succeeds.
+// suggested templates as cards, one row per category: the content
+// service's catalogue (version 1), then the sync server's (version 2). It
+// shows what the store holds, refreshes both catalogues and shows each
+// result as it comes.
 //
 // A clicked card opens the template editor on a user-owned copy of its
 // template; the editor's Save saves the opener's context and closes the
@@ -35,7 +36,8 @@ public:
     explicit QMXTemplateGalleryWindowController(platform::ManagedObjectContext& context, QObject* parent = nullptr);
     ~QMXTemplateGalleryWindowController() override;
 
-    // Tests hand over a service on their own content server.
+    // Makes the service of one update (called once per catalogue); tests
+    // hand over services on their own servers.
     void setServiceFactory(ServiceFactory factory) { m_serviceFactory = std::move(factory); }
 
     // The sheet, made on first use (then windowDidLoad).
@@ -51,8 +53,8 @@ public:
 
     void closeButtonClicked();
     void templateWasClicked(QMTemplate* aTemplate) override;
-    // Shows the stored version-1 categories, reloading the table only when
-    // the list of category objects changed.
+    // Shows the stored categories of both versions, reloading the table
+    // only when the list of category objects changed.
     void reloadCategories();
 
 private:

@@ -5,12 +5,14 @@
 
 #include "Quillmark/Windows/QMXTextScale.h"
 
+#include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMImageCache.h"
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
@@ -178,9 +180,13 @@ void QMXTimeLineEntryView::updatePhotoContainerWithEntry(QMEntry& entry)
     const bool checklist = entry.hasChecklist();
     m_hasVisualMedia = photos + videos > 0;
     const int attachments = photos + videos + int(audios.size()) + pdfs;
-    if (attachments == 0 && !checklist)
+    if (attachments == 0 && !checklist) {
+        m_thumbnail->image = QImage();
+        m_requestedThumbnail = false;
         return;
+    }
     m_media.shown = true;
+    requestThumbnail(entry);
     if (attachments == 1 && (photos == 1 || pdfs == 1) && !checklist) {
         m_media.bare = true;
         m_media.bareIsPDF = pdfs == 1;
@@ -203,6 +209,43 @@ void QMXTimeLineEntryView::updatePhotoContainerWithEntry(QMEntry& entry)
         m_media.checklistDone = done == total;
     }
     m_media.visualBackdrop = photos > 0 || videos > 0 || pdfs > 0;
+}
+
+void QMXTimeLineEntryView::requestThumbnail(QMEntry& entry)
+{
+    m_requestedThumbnail = false;
+    const platform::ManagedObjectID entryID = entry.objectID();
+    if (!(m_thumbnail->entryID == entryID))
+        m_thumbnail->image = QImage();
+    m_thumbnail->entryID = entryID;
+    const QList<QMAttachment*> visual = entry.orderedVisualMediaAttachments();
+    const std::shared_ptr<QMImageCache> cache = QMImageCache::sharedImageCache();
+    if (visual.isEmpty() || !cache) {
+        m_thumbnail->image = QImage();
+        return;
+    }
+    m_requestedThumbnail = true;
+    // An image from memory is answered inside the call: nothing to repaint.
+    auto answering = std::make_shared<bool>(true);
+    const std::weak_ptr<ThumbnailSlot> slot = m_thumbnail;
+    cache->fetchImageForAttachment(
+        visual.first(), QMCacheImageTypeTimelineThumbnail,
+        [slot, entryID, answering, arrived = thumbnailArrived](const QImage& image, bool placeholder, bool) {
+            const std::shared_ptr<ThumbnailSlot> target = slot.lock();
+            // A placeholder, or a late answer to a cell that shows another
+            // entry by now, never lands.
+            if (!target || placeholder || image.isNull() || !(target->entryID == entryID))
+                return;
+            target->image = image;
+            if (!*answering && arrived)
+                arrived();
+        });
+    *answering = false;
+}
+
+QImage QMXTimeLineEntryView::thumbnail() const
+{
+    return m_thumbnail->image;
 }
 
 QColor QMXTimeLineEntryView::counterColor(bool emphasized) const
@@ -247,29 +290,7 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
     double right = bounds.right() - QMXScaled(12);
     if (m_media.shown) {
         const QRectF block(right - mediaSide, bounds.y() + (bounds.height() - mediaSide) / 2, mediaSide, mediaSide);
-        QPainterPath rounded;
-        rounded.addRoundedRect(block, 10, 10);
-        QColor backdrop = m_media.visualBackdrop ? QColor(0, 0, 0) : qmi_charcoal();
-        backdrop.setAlphaF(m_media.visualBackdrop ? 0.35f : 0.05f);
-        if (m_media.bare)
-            backdrop = m_media.bareIsPDF ? QColor(0xE8, 0x4E, 0x3C) : QColor(0xA9, 0xB4, 0xBA);
-        painter.fillPath(rounded, backdrop);
-        QStringList counters;
-        if (m_media.bare && m_media.bareIsPDF)
-            counters << QStringLiteral("PDF");
-        if (m_media.photos > 0)
-            counters << QStringLiteral("▣ %1").arg(m_media.photos);
-        if (m_media.videos > 0)
-            counters << QStringLiteral("▶ %1").arg(m_media.videos);
-        if (m_media.audios > 0)
-            counters << (m_media.audioDuration.isEmpty() ? QStringLiteral("♪") : QStringLiteral("♪ %1").arg(m_media.audioDuration));
-        if (m_media.pdfs > 0)
-            counters << QStringLiteral("PDF %1").arg(m_media.pdfs);
-        if (m_media.checklist)
-            counters << (m_media.checklistDone ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + m_media.checklistText;
-        painter.setFont(QMXScaledSystemFont(10));
-        painter.setPen(m_media.bare ? QColor(Qt::white) : counterColor(emphasized));
-        painter.drawText(block.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, counters.join(u'\n'));
+        drawMediaBlock(painter, block, emphasized);
         right = block.left() - QMXScaled(10);
     }
 
@@ -321,6 +342,55 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
         metadata.color = secondary;
         QMXDrawAttributedText(painter, m_concealMetadataText, QRectF(left + QMXScaled(20), top + 2, width - QMXScaled(20), metadataHeight),
                               metadata);
+    }
+    painter.restore();
+}
+
+void QMXTimeLineEntryView::drawMediaBlock(QPainter& painter, const QRectF& block, bool emphasized) const
+{
+    painter.save();
+    QPainterPath rounded;
+    rounded.addRoundedRect(block, 10, 10);
+    painter.setClipPath(rounded);
+    const QImage photo = m_thumbnail->image;
+    if (!photo.isNull()) {
+        // Filled and centred: the thumbnail is cropped, never squeezed.
+        const QSizeF scaled = QSizeF(photo.size()).scaled(block.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(block.center().x() - scaled.width() / 2, block.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, photo);
+    }
+    // A single photo is the bare thumbnail (grey until it arrives); a
+    // single PDF a bare badge.
+    if (m_media.bare) {
+        if (m_media.bareIsPDF)
+            painter.fillPath(rounded, QColor(0xE8, 0x4E, 0x3C));
+        else if (photo.isNull())
+            painter.fillPath(rounded, QColor(0xA9, 0xB4, 0xBA));
+    } else {
+        QColor backdrop = m_media.visualBackdrop ? QColor(0, 0, 0) : qmi_charcoal();
+        // Over a picture the counters need a darker veil to stay readable.
+        backdrop.setAlphaF(m_media.visualBackdrop ? (photo.isNull() ? 0.35f : 0.45f) : 0.05f);
+        painter.fillPath(rounded, backdrop);
+    }
+    QStringList counters;
+    if (m_media.bare && m_media.bareIsPDF)
+        counters << QStringLiteral("PDF");
+    if (m_media.photos > 0)
+        counters << QStringLiteral("▣ %1").arg(m_media.photos);
+    if (m_media.videos > 0)
+        counters << QStringLiteral("▶ %1").arg(m_media.videos);
+    if (m_media.audios > 0)
+        counters << (m_media.audioDuration.isEmpty() ? QStringLiteral("♪") : QStringLiteral("♪ %1").arg(m_media.audioDuration));
+    if (m_media.pdfs > 0)
+        counters << QStringLiteral("PDF %1").arg(m_media.pdfs);
+    if (m_media.checklist)
+        counters << (m_media.checklistDone ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + m_media.checklistText;
+    if (!counters.isEmpty()) {
+        painter.setFont(QMXScaledSystemFont(10));
+        painter.setPen(m_media.bare ? QColor(Qt::white) : counterColor(emphasized));
+        painter.drawText(block.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, counters.join(u'\n'));
     }
     painter.restore();
 }

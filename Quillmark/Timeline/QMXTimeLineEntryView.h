@@ -3,24 +3,32 @@
 // month) on the first entry of a day, a rich excerpt of up to 500
 // characters, a metadata line (time, tags, place, locality, weather, and the
 // journal when asked), pin and favourite marks, a media block with counters
-// (photos, videos, audio duration, PDFs, checklist progress) and an overlay
-// over an entry of a concealed journal.
+// (photos, videos, audio duration, PDFs, checklist progress) over the
+// thumbnail of the first photo or video, and an overlay over an entry of a
+// concealed journal.
 //
 // The list is virtualised, so a cell is not a widget: displayEntry() reads
 // everything the cell shows from the entry once, the timeline's delegate
 // keeps the result per entry until the entry changes, and draw() paints it
 // into a row. The excerpts themselves live in the timeline's shared
-// preview cache.
+// preview cache. The thumbnail is asked of the shared image cache when the
+// cell is filled (only rows being painted are), is made off the main thread
+// and lands in the cell later; `thumbnailArrived` then repaints the row.
 //
 // Main thread only.
 
+#include "platform/objectstore/value/ManagedObjectID.h"
 #include "platform/text/AttributedString.h"
 
 #include <QColor>
 #include <QDateTime>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 #include <QTimeZone>
+
+#include <functional>
+#include <memory>
 
 class QMEntry;
 class QMEntryPreviewCache;
@@ -48,6 +56,9 @@ public:
     bool allowsUserInteraction = true;
     bool selected = false;
     QMEntryPreviewCache* entryTextCache = nullptr;
+    // Runs on the main thread when a thumbnail arrives after displayEntry()
+    // returned (one already in memory is there at once and calls nothing).
+    std::function<void()> thumbnailArrived;
 
     // Fills the cell from the entry; a null or deleted entry clears `entry`
     // and keeps what was shown.
@@ -84,6 +95,11 @@ public:
         bool visualBackdrop = false; // photos, videos or PDFs tint the backdrop
     };
     const Media& media() const { return m_media; }
+    // The timeline thumbnail of the entry's first photo or video; null
+    // until the image cache delivers it, and for entries without one.
+    QImage thumbnail() const;
+    // Whether the image cache was asked for a thumbnail at the last display.
+    bool requestedThumbnail() const { return m_requestedThumbnail; }
     // White over a selected row, a dark appearance or photos and videos;
     // charcoal otherwise.
     QColor counterColor(bool emphasized) const;
@@ -98,6 +114,15 @@ public:
 private:
     void updateMetadataLabel(QMEntry& entry);
     void updatePhotoContainerWithEntry(QMEntry& entry);
+    void requestThumbnail(QMEntry& entry);
+    void drawMediaBlock(QPainter& painter, const QRectF& block, bool emphasized) const;
+
+    // Shared with the image cache's answer, which may come after the cell
+    // is gone or has been given another entry.
+    struct ThumbnailSlot {
+        QImage image;
+        platform::ManagedObjectID entryID;
+    };
 
     QMEntry* m_entry = nullptr;
     platform::AttributedString m_originalText;
@@ -112,4 +137,6 @@ private:
     bool m_hasVisualMedia = false;
     int m_contentHeight = tallContentHeight;
     Media m_media;
+    std::shared_ptr<ThumbnailSlot> m_thumbnail = std::make_shared<ThumbnailSlot>();
+    bool m_requestedThumbnail = false;
 };

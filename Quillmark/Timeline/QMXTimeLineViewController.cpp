@@ -106,6 +106,10 @@ void QMXTimeLineViewController::viewDidLoad()
         return options;
     });
     m_table->setItemDelegate(m_delegate);
+    connect(m_delegate, &QMXTimelineItemDelegate::rowNeedsRepaint, this, [this](const QModelIndex& index) {
+        if (m_table)
+            m_table->update(index);
+    });
     // The cells keep texts laid out in the fonts and colours of the moment.
     platform::followAppearance(m_table, [this](platform::AppearanceChange) {
         m_entryTextCache.clear();

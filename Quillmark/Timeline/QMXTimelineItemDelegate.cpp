@@ -12,6 +12,8 @@
 #include "QMCore/Entries/QMEntry.h"
 
 #include <QPainter>
+#include <QPersistentModelIndex>
+#include <QPointer>
 
 namespace {
 // About ten screens of rows.
@@ -50,8 +52,16 @@ const QMXTimeLineEntryView* QMXTimelineItemDelegate::cellForIndex(const QModelIn
     fresh->displayJournalInMetadata = options.displayJournalInMetadata;
     fresh->showTimeSinceLastEdit = options.showTimeSinceLastEdit;
     fresh->allowsUserInteraction = options.allowsUserInteraction;
+    const QPointer<const QMXTimelineItemDelegate> self(this);
+    const QPersistentModelIndex row(index);
+    fresh->thumbnailArrived = [self, row] {
+        if (self && row.isValid())
+            emit const_cast<QMXTimelineItemDelegate*>(self.data())->rowNeedsRepaint(row);
+    };
     fresh->displayEntry(entry);
     ++m_filled;
+    if (fresh->requestedThumbnail())
+        ++m_thumbnailRequests;
     QMXTimeLineEntryView* kept = fresh.get();
     m_cells.insert(entry, fresh.release());
     return kept;

@@ -45,10 +45,17 @@ public:
     int keptCellCount() const { return m_cells.count(); }
     // How many cells were filled from their entries so far.
     int filledCellCount() const { return m_filled; }
+    // How many cells asked the image cache for a thumbnail so far.
+    int thumbnailRequestCount() const { return m_thumbnailRequests; }
+
+signals:
+    // A cell's thumbnail arrived after the row was painted without it.
+    void rowNeedsRepaint(const QModelIndex& index);
 
 private:
     QMEntryPreviewCache* m_previewCache;
     std::function<CellOptions()> m_cellOptions;
     mutable QCache<QMEntry*, QMXTimeLineEntryView> m_cells;
     mutable int m_filled = 0;
+    mutable int m_thumbnailRequests = 0;
 };

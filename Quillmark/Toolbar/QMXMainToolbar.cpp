@@ -473,12 +473,12 @@ void QMXMainToolbar::buildItems()
     }
     addSpacer(flexibleSpaceIdentifier, flexible());
     addButton(moreIdentifier, QStringLiteral("Entry Menu"), QStringLiteral("Shows entry options"),
-              QStringLiteral("view-more"), [this](QWidget* sender) {
+              QStringLiteral("view-more-horizontal"), [this](QWidget* sender) {
                   if (presentEntryMenu)
                       presentEntryMenu(sender);
               });
     addButton(newEntryIdentifier, QStringLiteral("New Entry"), QStringLiteral("Create new text entry"),
-              QStringLiteral("document-new"),
+              QStringLiteral("list-add"),
               [this](QWidget*) { newEntryButtonClicked(QApplication::keyboardModifiers()); });
 }
 

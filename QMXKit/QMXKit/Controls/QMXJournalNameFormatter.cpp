@@ -2,6 +2,13 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+#include <memory>
+
 QMXJournalTextValidator::QMXJournalTextValidator(Rule rule, QObject* parent) : QValidator(parent), m_rule(rule) { }
 
 QValidator::State QMXJournalTextValidator::validate(QString& input, int& position) const
@@ -19,6 +26,40 @@ QValidator::State QMXJournalTextValidator::validate(QString& input, int& positio
     position = 0;
     m_previous = input;
     return input.isEmpty() ? Intermediate : Acceptable;
+}
+
+void QMXJournalTextValidator::attachTo(QLineEdit* field)
+{
+    field->setValidator(this);
+    setPreviousText(field->text());
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { setPreviousText(text); });
+}
+
+void QMXJournalTextValidator::attachTo(QPlainTextEdit* field)
+{
+    struct Kept {
+        QString text;
+        int cursor = 0;
+    };
+    auto kept = std::make_shared<Kept>(Kept { field->toPlainText(), field->textCursor().position() });
+    const Rule rule = m_rule;
+    connect(field, &QPlainTextEdit::cursorPositionChanged, this, [field, kept] {
+        if (field->toPlainText() == kept->text)
+            kept->cursor = field->textCursor().position();
+    });
+    connect(field, &QPlainTextEdit::textChanged, this, [field, kept, rule] {
+        const QString text = field->toPlainText();
+        if (rule(text) || !field->hasFocus()) {
+            kept->text = text;
+            kept->cursor = field->textCursor().position();
+            return;
+        }
+        const QSignalBlocker blocker(field);
+        field->setPlainText(kept->text);
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(qMin<int>(kept->cursor, kept->text.size()));
+        field->setTextCursor(cursor);
+    });
 }
 
 QMXJournalNameFormatter::QMXJournalNameFormatter(QObject* parent)

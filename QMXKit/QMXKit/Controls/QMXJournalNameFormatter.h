@@ -9,6 +9,9 @@
 
 #include <QValidator>
 
+class QLineEdit;
+class QPlainTextEdit;
+
 class QMXJournalTextValidator : public QValidator {
     Q_OBJECT
 public:
@@ -18,6 +21,15 @@ public:
     State validate(QString& input, int& position) const override;
     // The field's text before the user's edit; validate() keeps it current.
     void setPreviousText(const QString& text) { m_previous = text; }
+
+    // Guards `field` (the validator becomes its own, and text set by the
+    // program counts as the text before the next edit).
+    void attachTo(QLineEdit* field);
+    // The same for a multi-line field, which takes no validator: an edit of
+    // the user that breaks the rule is undone, the cursor put back where it
+    // was. Text set by the program while the field has no focus is kept as
+    // it is, so a stored value is never cut.
+    void attachTo(QPlainTextEdit* field);
 
 private:
     Rule m_rule;

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -157,6 +158,7 @@ platform::WebView& QMXEditorURLPreviewView::ensureWebView()
         settings.javaScriptEnabled = true; // the players run on their scripts
         m_webView = platform::WebView::make(settings, m_webFace);
         m_webView->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Player")));
+        connect(m_webView, &platform::WebView::loadFinished, this, [this] { m_pageLoading = false; });
         static_cast<QHBoxLayout*>(m_webFace->layout())->insertWidget(0, m_webView);
     }
     return *m_webView;
@@ -176,6 +178,8 @@ void QMXEditorURLPreviewView::updateContent()
     const std::shared_ptr<const QMTextEmbeddedContent> content = embeddedContent();
     const QMEmbeddedURLRef first = content ? content->embeddedURL() : nullptr;
     if (!first || (!first->embeddableHtml() && !first->contentURL())) {
+        ++m_pageLoadSerial;
+        m_pageLoading = false;
         if (m_previouslyLoadedURL) {
             m_previouslyLoadedURL.reset();
             ensureWebView().setHtml(QString());
@@ -186,7 +190,17 @@ void QMXEditorURLPreviewView::updateContent()
         const QVariantMap attributes = first->attributes().value_or(QVariantMap());
         if (attributes.value(QMEmbeddedURLAttributeKnownSiteName).toString() == QMKnownSiteName::youTube())
             headers.insert("Referer", "https://www.youtube.com/");
-        ensureWebView().load(*page, headers);
+        platform::WebView& web = ensureWebView();
+        web.load(*page, headers);
+        m_pageLoading = true;
+        const quint64 serial = ++m_pageLoadSerial;
+        QTimer::singleShot(m_pageLoadTimeout, this, [this, serial] {
+            if (serial != m_pageLoadSerial || !m_pageLoading || !m_webView)
+                return;
+            m_pageLoading = false;
+            m_previouslyLoadedURL.reset();
+            m_webView->setHtml(QString());
+        });
     }
     recalculateFaces();
     setNeedsUpdateStyle(true);

@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <chrono>
 #include <optional>
 
 class QLabel;
@@ -63,6 +64,12 @@ public:
     QSize webFaceSize() const;
     std::optional<QUrl> previouslyLoadedURL() const { return m_previouslyLoadedURL; }
     platform::WebView* webView() const { return m_webView; }
+    // A player page still loading after this long is given up: the web face
+    // is emptied, so a site that never answers holds nothing open.
+    static constexpr std::chrono::milliseconds defaultPageLoadTimeout { 60000 };
+    std::chrono::milliseconds pageLoadTimeout() const { return m_pageLoadTimeout; }
+    void setPageLoadTimeout(std::chrono::milliseconds timeout) { m_pageLoadTimeout = timeout; }
+    bool isPageLoading() const { return m_pageLoading; }
 
     // The card's actions.
     void clicked();
@@ -98,6 +105,9 @@ private:
     QWidget* m_webFace;
     platform::WebView* m_webView = nullptr;
     std::optional<QUrl> m_previouslyLoadedURL;
+    std::chrono::milliseconds m_pageLoadTimeout = defaultPageLoadTimeout;
+    bool m_pageLoading = false;
+    quint64 m_pageLoadSerial = 0;
     QWidget* m_linkFace;
     ScaleAspectFillImageView* m_mainImage;
     QProgressBar* m_progressIndicator;

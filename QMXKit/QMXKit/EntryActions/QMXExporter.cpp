@@ -4,6 +4,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Export/QMCSVExporter.h"
 #include "QMCore/Export/QMExporterError.h"
 #include "QMCore/Export/QMJSONExporter.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
@@ -131,6 +132,11 @@ void QMXExporterJSON::indicateExportCompletionForURL(const QUrl& url)
         alert->beginSheetModal(window, finish);
     else
         finish(alert->runModal());
+}
+
+std::shared_ptr<QMExporter> QMXExporterCSV::coreExporterWithEntryIDs(const QList<platform::ManagedObjectID>& ids) const
+{
+    return std::make_shared<QMCSVExporter>(ids);
 }
 
 QMXExporterTXT::QMXExporterTXT()

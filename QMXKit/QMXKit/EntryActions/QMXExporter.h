@@ -1,10 +1,11 @@
 #pragma once
-// The two archive formats of the export sheet, over the core's exporters:
-// QMXExporterJSON (the JSON archive) and QMXExporterTXT (the plain-text
-// archive). Both show a progress sheet on the main window while the core
+// The archive formats of the export sheet, over the core's exporters:
+// QMXExporterJSON (the JSON archive), QMXExporterTXT (the plain-text
+// archive) and QMXExporterCSV (one CSV file per journal, or one for all,
+// with the media folders). Both show a progress sheet on the main window while the core
 // writes the ZIP file; its Cancel stops the export. A finished plain-text
-// export shows the file in the file manager; a finished JSON export says so
-// in an alert that offers the same.
+// or CSV export shows the file in the file manager; a finished JSON export
+// says so in an alert that offers the same.
 //
 // A failed export reports the core's error (a cancelled one reports none),
 // so the sheet can tell the user what went wrong.
@@ -87,4 +88,10 @@ public:
 
 private:
     QMLocalizedDateFormatter m_dateFormatter;
+};
+
+class QMXExporterCSV : public QMXExporter {
+public:
+    QMXExportFormat format() const override { return QMXExportFormat::csv; }
+    std::shared_ptr<QMExporter> coreExporterWithEntryIDs(const QList<platform::ManagedObjectID>& ids) const override;
 };

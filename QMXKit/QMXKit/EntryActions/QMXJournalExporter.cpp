@@ -21,13 +21,15 @@ std::shared_ptr<QMXJournalExporter> QMXMakeExporter(QMXExportFormat format)
         return std::make_shared<QMXPresswickPDFExporter>();
     case QMXExportFormat::txt:
         return std::make_shared<QMXExporterTXT>();
+    case QMXExportFormat::csv:
+        return std::make_shared<QMXExporterCSV>();
     }
     return nullptr;
 }
 
 QList<QMXExportFormat> QMXAllExportFormats()
 {
-    return { QMXExportFormat::json, QMXExportFormat::pdf, QMXExportFormat::txt };
+    return { QMXExportFormat::json, QMXExportFormat::pdf, QMXExportFormat::txt, QMXExportFormat::csv };
 }
 
 QString QMXExportMenuTitle(QMXExportFormat format)
@@ -40,6 +42,8 @@ QString QMXExportMenuTitle(QMXExportFormat format)
     case QMXExportFormat::txt:
         return QMXKitLocalizedString(QStringLiteral("Plain Text / Markdown"),
                                      QStringLiteral("Export 'Plain Text / Markdown' option."));
+    case QMXExportFormat::csv:
+        return QMXKitLocalizedString(QStringLiteral("CSV"), QStringLiteral("Export 'CSV' option."));
     }
     return {};
 }
@@ -54,6 +58,9 @@ QString QMXExportFormatTitle(QMXExportFormat format)
     case QMXExportFormat::txt:
         return QMXKitLocalizedString(QStringLiteral("Plain Text / Markdown (.zip)"),
                                      QStringLiteral("Menu item to export to Plain Text / Markdown format in a zip file."));
+    case QMXExportFormat::csv:
+        return QMXKitLocalizedString(QStringLiteral("CSV (.zip)"),
+                                     QStringLiteral("Menu item to export to CSV format in a zip file."));
     }
     return {};
 }

@@ -1,12 +1,13 @@
 #pragma once
 // What every export format offered in the export sheet does: export the
 // entries to the file the user chose, set the sheet's message and file
-// type, and tell the user the file is ready. The three formats and the
-// titles they carry in the Export submenu and in the sheet's format list:
+// type, and tell the user the file is ready. The formats and the titles
+// they carry in the Export submenu and in the sheet's format list:
 //
 //   json  "JSON"                   "JSON (.zip)"                   QMXExporterJSON
 //   pdf   "PDF"                    "PDF (.pdf)"                    QMXPresswickPDFExporter
 //   txt   "Plain Text / Markdown"  "Plain Text / Markdown (.zip)"  QMXExporterTXT
+//   csv   "CSV"                    "CSV (.zip)"                    QMXExporterCSV
 //
 // Main thread only.
 
@@ -27,7 +28,7 @@
 class QFileDialog;
 class QMEntry;
 
-enum class QMXExportFormat { json, pdf, txt };
+enum class QMXExportFormat { json, pdf, txt, csv };
 
 class QMXJournalExporter {
 public:
@@ -57,9 +58,9 @@ private:
 
 // A new exporter of the format.
 std::shared_ptr<QMXJournalExporter> QMXMakeExporter(QMXExportFormat format);
-// "JSON", "PDF", "Plain Text / Markdown".
+// "JSON", "PDF", "Plain Text / Markdown", "CSV".
 QString QMXExportMenuTitle(QMXExportFormat format);
-// "JSON (.zip)", "PDF (.pdf)", "Plain Text / Markdown (.zip)".
+// "JSON (.zip)", "PDF (.pdf)", "Plain Text / Markdown (.zip)", "CSV (.zip)".
 QString QMXExportFormatTitle(QMXExportFormat format);
 std::optional<QMXExportFormat> QMXExportFormatFromTitle(const QString& title);
 // The formats in the order of the submenu.

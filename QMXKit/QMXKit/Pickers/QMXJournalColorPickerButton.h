@@ -1,39 +1,36 @@
 #pragma once
-// The journal colour control: a framed button filled with the journal's
-// colour that opens a grid of the journal palette (QMJournal::colorOptions)
-// under itself. Choosing a swatch sets the button's colour and reports it;
-// Escape or a click elsewhere closes the grid with nothing chosen. Every
-// swatch has an accessible name and can be reached with the arrow keys.
+// The journal colour button: a rounded plate of the journal's colour with a
+// chevron (a tool button, so it takes the focus and Space like any
+// button), which opens the colour grid (QMXJournalColorPickerWindowController)
+// below itself. A chosen swatch becomes the button's colour and is
+// reported; closing the grid without a choice reports nothing.
 //
 // Main thread only.
 
-#include <QColor>
-#include <QList>
-#include <QToolButton>
+#include "QMXKit/Pickers/QMXJournalColorPickerWindowController.h"
 
-class QMenu;
+#include <QColor>
+#include <QPointer>
+#include <QToolButton>
 
 class QMXJournalColorPickerButton : public QToolButton {
     Q_OBJECT
 public:
     explicit QMXJournalColorPickerButton(QWidget* parent = nullptr);
 
+    static QColor defaultColor() { return QColor(0x33, 0x9B, 0xCB); }
+
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
+    double chevronHeight() const { return m_chevronHeight; }
+    void setChevronHeight(double height) { m_chevronHeight = height; update(); }
+    double chevronRightOffset() const { return m_chevronRightOffset; }
+    void setChevronRightOffset(double offset) { m_chevronRightOffset = offset; update(); }
 
-    // The palette the grid offers; by default the journals' palette.
-    QList<QColor> colors() const { return m_colors; }
-    void setColors(const QList<QColor>& colors);
-
-    // The grid, made on first use; null while closed.
-    QMenu* colorMenu() const { return m_menu; }
-    // Opens the grid below the button (a click does the same).
+    // Opens the grid below the button (a click does the same); the open
+    // grid, null while closed.
     void showColorOptions();
-    // The swatch buttons of the open grid, in palette order.
-    QList<QToolButton*> swatches() const;
-
-    // A readable name of a palette colour, for screen readers ("Colour 3 of 18, #e3483d").
-    static QString accessibleNameForColor(const QColor& color, int index, int count);
+    QMXJournalColorPickerWindowController* colorPicker() const { return m_picker.data(); }
 
     QSize sizeHint() const override;
 
@@ -45,7 +42,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_color;
-    QList<QColor> m_colors;
-    QMenu* m_menu = nullptr;
+    QColor m_color = defaultColor();
+    double m_chevronHeight = 6;
+    double m_chevronRightOffset = 20;
+    QPointer<QMXJournalColorPickerWindowController> m_picker;
 };

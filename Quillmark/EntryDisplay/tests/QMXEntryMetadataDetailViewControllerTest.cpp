@@ -13,6 +13,7 @@
 #include "QMXKit/EntryActions/QMXLocationMenu.h"
 #include "QMXKit/Controls/QMXJournalSelectorMenu.h"
 #include "QMXKit/Controls/QMXTextFields.h"
+#include "QMXKit/Popovers/QMXHoverPopoverController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/EntryContext/QMUserActivity.h"
@@ -21,13 +22,20 @@
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Tags/QMTag.h"
 
+#include "platform/ui/Alert.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QMenu>
+#include <QPushButton>
 #include <QThread>
 
 #include <atomic>
 #include <thread>
 #include <QTest>
+#include <QTimer>
 
 using namespace entrymetadatatest;
 
@@ -317,7 +325,8 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, content_menu_lists_its_items_in
     EXPECT_EQ(metadataMenuTitles(menu.get()), (QStringList { QStringLiteral("Move"), QStringLiteral("Tag"),
                                                        QStringLiteral("Location"), QStringLiteral("Date"),
                                                        QStringLiteral("Favorite"), QStringLiteral("Activity"),
-                                                       QStringLiteral("Template"), QStringLiteral("Browse Files...") }));
+                                                       QStringLiteral("Template"), QStringLiteral("Browse Files..."),
+                                                       QStringLiteral("Record Video...") }));
     QAction* location = metadataMenuAction(menu.get(), QStringLiteral("Location"));
     ASSERT_TRUE(location && location->menu());
     auto* locationMenu = qobject_cast<QMXLocationMenu*>(location->menu());
@@ -443,6 +452,46 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, the_location_editor_opens_for_l
     EXPECT_EQ(panel->buildLocationMenu(), nullptr);
 }
 
+TEST_F(QMXEntryMetadataDetailViewControllerTest, a_click_on_the_place_pins_its_details_with_actions_and_a_second_unpins)
+{
+    QMEntry* entry = makeEntry(QStringLiteral("placed"));
+    givePlace(entry);
+    QMTestStore::save(context());
+    panel->setEntry(entry);
+    ASSERT_NE(panel->locationPopoverViewController(), nullptr);
+    EXPECT_EQ(panel->locationPopoverViewController()->entry(), entry);
+    QMXHoverPopoverController* hover = panel->locationPopover();
+    ASSERT_NE(hover, nullptr);
+    ASSERT_EQ(hover->models().size(), 1);
+    EXPECT_EQ(hover->models().first()->trackingView, panel->placeTextField()) << "the details rest on the place";
+
+    QMXHoverPopoverModel* details = hover->models().first();
+    const auto shown = [&] { return details->popover() && details->popover()->isShown(); };
+    panel->placeTextField()->clickHandler();
+    settle();
+    EXPECT_TRUE(hover->keepOpen());
+    ASSERT_TRUE(shown()) << "the click opens the details";
+    EXPECT_TRUE(panel->locationPopoverViewController()->shouldShowMenu());
+    EXPECT_TRUE(panel->locationPopoverViewController()->menuView()->isVisible()) << "with their actions";
+
+    // Edit in the details opens the location editor at the paperclip.
+    panel->locationPopoverViewController()->actionButton(QStringLiteral("editLocation"))->click();
+    settle();
+    ASSERT_TRUE(panel->locationPopoverManager());
+    EXPECT_EQ(panel->locationPopoverManager()->positioningView, panel->contentButton());
+    EXPECT_EQ(panel->locationPopoverManager()->entries, QList<QMEntry*> { entry });
+    panel->closePopoversIfNecessary();
+    settle();
+
+    panel->placeTextField()->clickHandler();
+    settle();
+    ASSERT_TRUE(shown());
+    panel->placeTextField()->clickHandler();
+    settle();
+    EXPECT_FALSE(hover->keepOpen());
+    EXPECT_FALSE(shown()) << "a second click closes the pinned details";
+}
+
 TEST_F(QMXEntryMetadataDetailViewControllerTest, the_format_button_is_enabled_only_while_editing)
 {
     panel->setEntry(makeEntry(QStringLiteral("edit")));
@@ -463,4 +512,50 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, every_control_has_an_accessible
             EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
         }
     }
+}
+
+TEST_F(QMXEntryMetadataDetailViewControllerTest, record_video_opens_one_recorder_window_for_the_entry)
+{
+    QMEntry* entry = makeEntry(QStringLiteral("filmed"));
+    panel->setEntry(entry);
+    std::unique_ptr<QMenu> menu(panel->buildContentMenu());
+    QAction* record = metadataMenuAction(menu.get(), QStringLiteral("Record Video..."));
+    ASSERT_TRUE(record);
+    record->trigger();
+    QPointer<QMXVideoRecorderViewController> first = panel->videoRecorder();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->entry(), entry);
+    EXPECT_EQ(first->delegate(), panel.get());
+    // Asked again: the same window, brought forward.
+    std::unique_ptr<QMenu> again(panel->buildContentMenu());
+    metadataMenuAction(again.get(), QStringLiteral("Record Video..."))->trigger();
+    EXPECT_EQ(panel->videoRecorder(), first.data());
+    first->close();
+    QTest::qWaitFor([&] { return first.isNull(); }, 20000);
+    EXPECT_EQ(panel->videoRecorder(), nullptr) << "a closed recorder is forgotten";
+}
+
+TEST_F(QMXEntryMetadataDetailViewControllerTest, a_recording_of_an_entry_trashed_meanwhile_goes_to_a_new_entry)
+{
+    QMEntry* live = makeEntry(QStringLiteral("live"));
+    panel->setEntry(live);
+    EXPECT_EQ(panel->entryForRecordedVideo(live), live);
+
+    live->setJournal(QMJournal::trashJournalInContext(context()));
+    QMTestStore::save(context());
+    // The user is told, with the one button.
+    bool told = false;
+    QTimer::singleShot(0, [&told] {
+        if (auto* alert = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            told = true;
+            alert->done(int(platform::AlertFirstButtonReturn));
+        }
+    });
+    QMEntry* fresh = panel->entryForRecordedVideo(live);
+    EXPECT_TRUE(told);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, live);
+    EXPECT_EQ(fresh->journal(), QMJournal::defaultJournalInContext(context()));
+    EXPECT_FALSE(fresh->objectID().isTemporaryID()) << "the new entry is saved before the video goes in";
 }

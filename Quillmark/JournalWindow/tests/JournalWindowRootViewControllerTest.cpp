@@ -9,6 +9,7 @@
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Analytics/tests/QMUsageEventListener.h"
 #include "QMCore/Attachments/QMPhoto.h"
@@ -46,6 +47,7 @@ TEST_F(JournalWindowRootViewControllerTest, the_filter_carries_photo_counter_and
 TEST_F(JournalWindowRootViewControllerTest, three_columns_with_their_widths_and_limits)
 {
     platform::UserDefaults::standard().setObjectForKey(QVariant(), RootViewControllerSplitViewAutoSaveName);
+    QMXPrefs::s().setObjectForPropertySelector(QVariant(), QStringLiteral("rootWindowSplitViewPosition"));
     JournalWindowRootViewController& controller = makeRoot({ work });
     controller.view()->show();
     settle();
@@ -72,7 +74,17 @@ TEST_F(JournalWindowRootViewControllerTest, three_columns_with_their_widths_and_
     settle();
     EXPECT_EQ(again.splitView()->sizes().at(0), 240);
     EXPECT_EQ(again.splitView()->sizes().at(1), 320);
+    EXPECT_EQ(QMXPrefs::s().rootWindowSplitViewPosition(), 240) << "the sidebar's width is kept in its preference";
+
+    // The preference alone puts the sidebar back.
     platform::UserDefaults::standard().setObjectForKey(QVariant(), RootViewControllerSplitViewAutoSaveName);
+    root.reset();
+    JournalWindowRootViewController& third = makeRoot({ work });
+    third.view()->show();
+    settle();
+    EXPECT_EQ(third.splitView()->sizes().at(0), 240);
+    platform::UserDefaults::standard().setObjectForKey(QVariant(), RootViewControllerSplitViewAutoSaveName);
+    QMXPrefs::s().setObjectForPropertySelector(QVariant(), QStringLiteral("rootWindowSplitViewPosition"));
 }
 
 TEST_F(JournalWindowRootViewControllerTest, commands_are_enabled_by_selection_and_trash)

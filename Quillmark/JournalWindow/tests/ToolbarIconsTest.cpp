@@ -1,6 +1,8 @@
 // The journal window's toolbar on a desktop whose theme lacks the icons:
-// every button shows an icon, and New Entry, Filter and Search show the
-// program's own, never the style's folder or file-dialog pictures. The
+// every button shows an icon, and New Entry (a plus), the entry menu (three
+// dots), Filter and Search show the program's own, never the style's folder
+// or file-dialog pictures, and the entry menu is never folded into the
+// toolbar's overflow chevron at the default width, also with a large font. The
 // icons grow with the desktop's font, also when it changes while the window
 // is open, and have the pixels of a 2× screen at that size.
 
@@ -55,7 +57,8 @@ TEST_F(ToolbarIconsTest, buttons_show_our_icons_where_the_theme_has_none)
         const char* label;
         const char* icon;
     };
-    for (const Case& c : { Case{ "New Entry", "document-new" }, Case{ "Filter", "view-filter" }, Case{ "Search", "edit-find" } }) {
+    for (const Case& c : { Case{ "New Entry", "list-add" }, Case{ "Entry Menu", "view-more-horizontal" },
+                           Case{ "Filter", "view-filter" }, Case{ "Search", "edit-find" } }) {
         QToolButton* found = nullptr;
         for (QToolButton* button : bar->findChildren<QToolButton*>()) {
             if (button->accessibleName() == QLatin1String(c.label))
@@ -68,6 +71,48 @@ TEST_F(ToolbarIconsTest, buttons_show_our_icons_where_the_theme_has_none)
             EXPECT_NE(shown, QApplication::style()->standardIcon(pixmap).pixmap(24, 24).toImage()) << c.label;
     }
     controller.close();
+    QIcon::setThemeName(theme);
+    platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
+}
+
+TEST_F(ToolbarIconsTest, the_entry_menu_and_new_entry_stay_in_the_bar_at_the_default_width)
+{
+    const QFont saved = QApplication::font();
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    for (const double points : { 10.0, 16.0 }) {
+        QFont font = saved;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        MainWindowController controller(nullptr, &context());
+        controller.setSaveDefaultsOnClose(false);
+        QWidget* window = controller.window();
+        window->resize(QMXMainWindowDefaultWidth, QMXMainWindowDefaultHeight);
+        window->show();
+        settle();
+        // One entry chosen: the entry menu and the date label are shown.
+        controller.rootViewController()->selection()->selectEntries({ workEntries.first() });
+        settle();
+        settle();
+        QToolBar* bar = controller.window()->toolbar();
+        QToolButton* more = nullptr;
+        QToolButton* add = nullptr;
+        for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+            if (button->accessibleName() == QLatin1String("Entry Menu"))
+                more = button;
+            if (button->accessibleName() == QLatin1String("New Entry"))
+                add = button;
+        }
+        ASSERT_TRUE(more && add) << points;
+        EXPECT_TRUE(more->isVisible()) << "the entry menu is folded away at " << points << " points";
+        EXPECT_TRUE(add->isVisible()) << "New Entry is folded away at " << points << " points";
+        if (auto* chevron = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            EXPECT_FALSE(chevron->isVisible()) << "the overflow chevron shows at " << points << " points";
+        EXPECT_LE(more->geometry().right(), bar->width()) << points;
+        controller.close();
+    }
+    QApplication::setFont(saved);
     QIcon::setThemeName(theme);
     platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
 }

@@ -83,6 +83,7 @@ protected:
         environment.showEncryptionKeyImportPrompt = [this](QWidget*) { ++keyPromptsShown; };
         environment.resetConcealedJournals = [this] { ++concealResets; };
         environment.journalCounts = [](QMJournal*, std::function<void(quint64, quint64)> report) { report(12, 3); };
+        environment.journalCreated = [this] { journalCreatedEvents.append(storedJournals().size()); };
         return environment;
     }
 
@@ -92,6 +93,9 @@ protected:
     QString languageCode = QStringLiteral("en");
     int keyPromptsShown = 0;
     int concealResets = 0;
+    // One item per journal-created event: how many journals the store held
+    // when it was told.
+    QList<qsizetype> journalCreatedEvents;
 };
 
 } // namespace journalsettingstest

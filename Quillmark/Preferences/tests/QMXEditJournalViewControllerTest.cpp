@@ -3,6 +3,8 @@
 #include "JournalSettingsTestSupport.h"
 
 #include "QMXKit/Pickers/QMXJournalColorPickerButton.h"
+#include "QMXKit/Pickers/QMXJournalColorOptionsView.h"
+#include "QMXKit/Pickers/QMXJournalColorPickerWindowController.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
@@ -97,8 +99,12 @@ TEST_F(QMXEditJournalViewControllerTest, create_journal_stores_every_field_of_th
     s.selectedTemplateAtIndex(templateRow);
     const QColor chosen = QMJournal::colorOptions().at(5);
     s.journalColorButton()->showColorOptions();
-    ASSERT_EQ(s.journalColorButton()->swatches().size(), QMJournal::colorOptions().size());
-    s.journalColorButton()->swatches().at(5)->click();
+    QMXJournalColorPickerWindowController* picker = s.journalColorButton()->colorPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->optionsView()->colors().size(), QMJournal::colorOptions().size());
+    QTest::mouseClick(picker->optionsView(), Qt::LeftButton, {}, picker->optionsView()->frameForColorCellAtIndex(5).center());
+    settle();
+    EXPECT_EQ(s.journalColorButton()->colorPicker(), nullptr) << "a chosen swatch closes the grid";
     QTest::mouseClick(s.onThisDayButton(), Qt::LeftButton);
     s.encryptionButton()->setChecked(false);
     QTest::mouseClick(s.saveButton(), Qt::LeftButton);
@@ -295,6 +301,25 @@ TEST_F(QMXEditJournalViewControllerTest, none_clears_the_default_template_and_a_
 } // namespace journalsettingstest
 
 namespace journalsettingstest {
+
+TEST_F(QMXEditJournalViewControllerTest, a_journal_made_in_the_sheet_is_told_as_created_right_before_its_save_and_an_edit_is_not)
+{
+    QMJournal* home = makeJournal(QStringLiteral("Home"), 0);
+    QMTestStore::save(context());
+    QMXEditJournalViewController& edit = open(home);
+    edit.journalNameField()->setText(QStringLiteral("Home and garden"));
+    edit.clickedCreateJournal();
+    settle();
+    sheet.reset();
+    EXPECT_TRUE(journalCreatedEvents.isEmpty()) << "an edited journal is no new journal";
+
+    QMXEditJournalViewController& made = open();
+    made.journalNameField()->setText(QStringLiteral("Travel"));
+    made.clickedCreateJournal();
+    settle();
+    ASSERT_TRUE(stored(QStringLiteral("Travel")));
+    EXPECT_EQ(journalCreatedEvents, QList<qsizetype> { 1 }) << "once, while the store held only Home";
+}
 
 TEST_F(QMXEditJournalViewControllerTest, a_save_that_fails_keeps_the_sheet_and_its_edits_and_says_why)
 {

@@ -126,7 +126,7 @@ TEST_F(QMXJournalWindowTest, windows_made_by_the_manager_have_their_index_main_m
     for (QMXManagedJournalWindow* window : { first, second }) {
         auto* mainWindow = qobject_cast<platform::Window*>(window->window());
         ASSERT_NE(mainWindow, nullptr);
-        EXPECT_EQ(menuTitles(mainWindow->menuBar()), (QStringList{ "File", "Edit", "Format", "View", "Journal", "Help" }));
+        EXPECT_EQ(menuTitles(mainWindow->menuBar()), (QStringList{ "File", "Edit", "Format", "View", "Journal", "Window", "Help" }));
         QMXMainToolbar* toolbar = controllerOf(window)->toolbar();
         ASSERT_NE(toolbar, nullptr);
         EXPECT_EQ(toolbar->toolBar(), mainWindow->toolbar());

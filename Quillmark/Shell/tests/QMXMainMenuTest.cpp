@@ -135,10 +135,10 @@ TEST_F(QMXMainMenuTest, holds_every_menu_with_its_commands)
     QStringList menuTitles;
     for (const QMenu* menu : menus)
         menuTitles.append(menu->title());
-    EXPECT_EQ(menuTitles, (QStringList { "&File", "&Edit", "F&ormat", "&View", "&Journal", "&Help" }));
+    EXPECT_EQ(menuTitles, (QStringList { "&File", "&Edit", "F&ormat", "&View", "&Journal", "&Window", "&Help" }));
     EXPECT_EQ(titlesOf(menus[0]),
-        (QStringList { "New Entry", "New Entry In New Window", "New Entry From Template", "New Journal…", "Import",
-            "Export", "Close", "Quit Quillmark" }));
+        (QStringList { "New Entry", "New Entry In New Window", "New Entry From Template", "New Entry In Journal",
+            "New Journal…", "Import", "Export", "Print…", "Print Preview…", "Close", "Quit Quillmark" }));
     EXPECT_EQ(titlesOf(menus[1]),
         (QStringList { "Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Find…", "Preferences…" }));
     EXPECT_EQ(titlesOf(menus[3]),
@@ -146,7 +146,7 @@ TEST_F(QMXMainMenuTest, holds_every_menu_with_its_commands)
     EXPECT_EQ(titlesOf(menus[4]), (QStringList { "Show Journal Window", "Sync Now", "Lock Quillmark" }));
     // Every link command, then Keyboard Shortcuts and About.
     QStringList helpSelectors;
-    for (const QAction* action : menus[5]->actions()) {
+    for (const QAction* action : menus[6]->actions()) {
         if (!action->isSeparator())
             helpSelectors.append(CommandRouter::selectorOf(action));
     }
@@ -669,6 +669,96 @@ TEST_F(QMXMainMenuTest, the_journals_of_imports_that_did_not_finish_are_named_on
     // Once per launch.
     commands->showInterruptedImportsNoticeIfNeeded();
     EXPECT_EQ(alerts.size(), 1);
+}
+
+TEST_F(QMXMainMenuTest, the_journal_menu_lists_the_visible_journals_once_however_often_it_opens)
+{
+    QMJournal* first = QMJournal::defaultJournalInContext(store.mainContext());
+    first->setName(QStringLiteral("Daily"));
+    QMJournal* hidden = QMJournal::insertInManagedObjectContext(&store.mainContext());
+    hidden->setName(QStringLiteral("Secret"));
+    hidden->setSortOrderValue(first->sortOrderValue() + 1);
+    hidden->setHiddenValue(true);
+    QMJournal* garden = QMJournal::insertInManagedObjectContext(&store.mainContext());
+    garden->setName(QStringLiteral("Garden"));
+    garden->setSortOrderValue(first->sortOrderValue() + 2);
+    QMenuBar bar;
+    QMXMainMenu::populate(&bar);
+    launch();
+    QMenu* journal = menuTitled(bar, QStringLiteral("&Journal"));
+    openMenu(journal);
+    openMenu(journal);
+    EXPECT_EQ(titlesOf(journal), (QStringList { "Show Journal Window", "Daily", "Garden", "Sync Now", "Lock Quillmark" }));
+
+    // A journal no window shows gets one of its own next to the key window …
+    ASSERT_FALSE(manager.journalWindowControllers().isEmpty());
+    QWidget* key = manager.journalWindowControllers().front()->window();
+    key->show();
+    key->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(key));
+    log->calls.clear();
+    const int made = log->journalWindowsMade;
+    journal->actions().at(2)->trigger();
+    EXPECT_EQ(log->journalWindowsMade, made + 1);
+    EXPECT_EQ(manager.journalWindowControllers().last()->selectedJournals(), QList<QMJournal*> { garden });
+    EXPECT_TRUE(log->calls.contains(QStringLiteral("placed next to a window"))) << log->calls.join(u',').toStdString();
+
+    // … and once it has one, that window comes forward.
+    log->calls.clear();
+    journal->actions().at(2)->trigger();
+    EXPECT_EQ(log->journalWindowsMade, made + 1);
+    EXPECT_EQ(log->calls, QStringList { QStringLiteral("show") });
+    key->hide();
+}
+
+TEST_F(QMXMainMenuTest, new_entry_in_journal_writes_into_the_chosen_journal_in_a_window_of_its_own)
+{
+    QMJournal* first = QMJournal::defaultJournalInContext(store.mainContext());
+    first->setName(QStringLiteral("Daily"));
+    QMJournal* garden = QMJournal::insertInManagedObjectContext(&store.mainContext());
+    garden->setName(QStringLiteral("Garden"));
+    garden->setSortOrderValue(first->sortOrderValue() + 1);
+    QMenuBar bar;
+    QMXMainMenu::populate(&bar);
+    launch();
+    QMenu* inJournal = bar.findChild<QMenu*>(QStringLiteral("QuillmarkNewEntryInJournalMenu"));
+    ASSERT_NE(inJournal, nullptr);
+    openMenu(inJournal);
+    ASSERT_EQ(titlesOf(inJournal), (QStringList { "Daily", "Garden" }));
+    const qsizetype before = garden->entriesSet().values().size();
+    log->calls.clear();
+    inJournal->actions().at(1)->trigger();
+    EXPECT_EQ(garden->entriesSet().values().size(), before + 1);
+    EXPECT_TRUE(log->calls.contains(QStringLiteral("entry window shown"))) << log->calls.join(u',').toStdString();
+}
+
+TEST_F(QMXMainMenuTest, the_window_menu_lists_the_journal_windows_and_brings_the_chosen_one_forward)
+{
+    QMenuBar bar;
+    QMXMainMenu::populate(&bar);
+    launch();
+    QMXManagedJournalWindow* second = manager.addMainWindowController();
+    ASSERT_NE(second, nullptr);
+    const QList<QMXManagedJournalWindow*> controllers = manager.journalWindowControllers();
+    ASSERT_EQ(controllers.size(), 2);
+    controllers[0]->window()->setWindowTitle(QStringLiteral("All Entries"));
+    controllers[1]->window()->setWindowTitle(QStringLiteral("Garden"));
+    QMenu* windows = menuTitled(bar, QStringLiteral("&Window"));
+    openMenu(windows);
+    openMenu(windows);
+    EXPECT_EQ(titlesOf(windows), (QStringList { "All Entries", "Garden" }));
+    log->calls.clear();
+    windows->actions().at(1)->trigger();
+    EXPECT_EQ(log->calls, QStringList { QStringLiteral("show") });
+
+    // An item of a window that has gone does nothing.
+    QAction* stale = windows->actions().at(1);
+    manager.removeWindowController(second);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    log->calls.clear();
+    stale->trigger();
+    EXPECT_TRUE(log->calls.isEmpty()) << log->calls.join(u',').toStdString();
 }
 
 TEST_F(QMXMainMenuTest, a_menu_command_reaches_the_default_journal_window)

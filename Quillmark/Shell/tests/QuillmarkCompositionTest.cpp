@@ -1,6 +1,7 @@
 #include "Quillmark/Shell/QuillmarkComposition.h"
 
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
+#include "Quillmark/Marketing/QMXBrazeManager.h"
 #include "Quillmark/Shell/QMXAppPlatformSupport.h"
 
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"
@@ -21,6 +22,7 @@ std::vector<compositiontest::Probe> applicationProbes()
         {
             { QStringLiteral("QMAppPlatform::shared()"), [] { return QMAppPlatform::shared() != nullptr; } },
             { QStringLiteral("QMWidgetManager::shared()"), [] { return QMWidgetManager::shared() != nullptr; } },
+            { QStringLiteral("QMXBrazeManager::shared()"), [] { return QMXBrazeManager::shared().parent() == nullptr; } },
         });
 }
 
@@ -49,7 +51,8 @@ TEST(QuillmarkComposition, installs_in_order_with_logging_started_right_after_th
         });
         EXPECT_EQ(composition.installed(),
             QStringList({ "QMXPrefs", "QMTempPrefs", "platform::Keychain", "CryptoKeyManager", "Remarkable", "QMNetworkMonitor",
-                "QMReverseGeocodingService", "QMErrorReporter", "QMImageCache", "QMAppPlatform", "QMWidgetManager" }));
+                "QMReverseGeocodingService", "QMErrorReporter", "QMImageCache", "QMAppPlatform", "QMWidgetManager",
+                "QMXBrazeManager" }));
         EXPECT_NE(QMImageCache::sharedImageCache(), cacheBefore);
     }
     EXPECT_TRUE(prefsInstalledAtLogging);

@@ -7,6 +7,7 @@
 
 #include "QMCore/NetServices/QMSuggestedTemplateService.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Templates/tests/QMContentServiceFake.h"
 
 #include <QApplication>
@@ -75,8 +76,11 @@ protected:
             QMSuggestedTemplateAndPromptManager::Environment environment
                 = QMSuggestedTemplateAndPromptManager::defaultEnvironment();
             environment.endpoint = service.endpoint();
-            std::shared_ptr<QMSuggestedTemplateService> made
-                = QMSuggestedTemplateService::make(store->newPrivateContext(), environment);
+            const QUrl base = syncServer.baseURL();
+            std::shared_ptr<QMSuggestedTemplateService> made = QMSuggestedTemplateService::make(
+                store->newPrivateContext(), environment, [base]() -> std::optional<QMWebSession> {
+                    return QMWebSession { base, QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("token"), std::nullopt } };
+                });
             services.push_back(made);
             return made;
         });
@@ -91,7 +95,18 @@ protected:
     int requests() const { return int(service.requests(QStringLiteral("AllTemplates")).size()); }
     QList<QMTemplate*> userTemplates() { return QMTemplate::sortedUserCreatedTemplates(nullptr, context()); }
 
+    // The sync server's catalogue; none (404) unless a test sets one.
+    void answerSyncCatalogue(const QByteArray& document)
+    {
+        syncServer.setHandler([document](const testsupport::FakeHTTPRequest& request) {
+            if (request.target == "/api/v1/templates")
+                return testsupport::FakeHTTPReply { 200, document };
+            return testsupport::FakeHTTPReply { 404, "{}" };
+        });
+    }
+
     testsupport::FakeContentService service;
+    testsupport::FakeHTTPServer syncServer;
     std::unique_ptr<QMXTemplateGalleryWindowController> gallery;
     std::optional<platform::ModalResponse> response;
     std::vector<std::weak_ptr<QMSuggestedTemplateService>> services;
@@ -123,6 +138,30 @@ TEST_F(QMXTemplateGalleryTest, an_empty_store_fills_after_the_refresh_and_an_unc
     EXPECT_EQ(table->reloadCount(), reloads) << "the same category objects keep the table";
 }
 
+TEST_F(QMXTemplateGalleryTest, the_sync_servers_catalogue_follows_the_content_services)
+{
+    answerGallery({categoryJSON("c1", "Daily", {templateJSON("t1", "Gratitude")})});
+    const nlohmann::json travelTemplate = {{"id", "w1"}, {"name", "Packing list"},
+        {"content", R"({"contents":[{"text":"# Packing list\n"}]})"}, {"symbol", {{"name", "suitcase"}}},
+        {"color", "44AA88"}, {"image", "https://img.example/w1.jpg"}};
+    const nlohmann::json travelCategory
+        = {{"id", "w-travel"}, {"name", "On the Road"}, {"description", "Trips"}, {"templates", {"w1"}}};
+    answerSyncCatalogue(QByteArray::fromStdString(
+        nlohmann::json {{"categories", {travelCategory}}, {"templates", {travelTemplate}}}.dump()));
+    auto& g = open();
+    QMXTemplateGalleryTableView* table = g.galleryTableView();
+    ASSERT_TRUE(spinUntil([&] { return table->numberOfRows() == 2; })) << "both catalogues are shown";
+    EXPECT_EQ(table->viewAtRow(0)->galleryLabel()->text(), QStringLiteral("Daily"));
+    QMXTemplateGalleryCellView* road = table->viewAtRow(1);
+    ASSERT_TRUE(road);
+    EXPECT_EQ(road->galleryLabel()->text(), QStringLiteral("On the Road"));
+    ASSERT_EQ(road->stackLayout()->count(), 1);
+    auto* card = qobject_cast<QMXSuggestedTemplateContainerView*>(road->stackLayout()->itemAt(0)->widget());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->templateNameLabel()->text(), QStringLiteral("Packing list"));
+    EXPECT_EQ(QMTemplateCategory::sortedCategories(QMTemplateCategory::Version::v2, context()).size(), 1);
+}
+
 TEST_F(QMXTemplateGalleryTest, a_failed_refresh_keeps_what_the_store_shows)
 {
     QMTemplateCategory* stored = QMTemplateCategory::insertWithVersion(QMTemplateCategory::Version::v1, context());
@@ -134,7 +173,8 @@ TEST_F(QMXTemplateGalleryTest, a_failed_refresh_keeps_what_the_store_shows)
     suggested->setIsSuggested(true);
     suggested->setTitle(QStringLiteral("Kept"));
     stored->addTemplatesObject(suggested);
-    // Version 2 categories are not shown.
+    // The sync server's categories come after the content service's; its
+    // refresh fails too (an empty reply), so the stored one stays.
     QMTemplateCategory::insertWithVersion(QMTemplateCategory::Version::v2, context())->setName(QStringLiteral("Web"));
     QMTestStore::save(context());
     service.reply(QStringLiteral("AllTemplates"), testsupport::FakeHTTPReply {500, QByteArrayLiteral("down")});
@@ -143,7 +183,8 @@ TEST_F(QMXTemplateGalleryTest, a_failed_refresh_keeps_what_the_store_shows)
     ASSERT_TRUE(spinUntil([&] { return requests() >= 1; }));
     settle();
     QMXTemplateGalleryTableView* table = g.galleryTableView();
-    ASSERT_EQ(table->numberOfRows(), 2);
+    ASSERT_EQ(table->numberOfRows(), 3);
+    EXPECT_EQ(g.galleryDataSource().categories().at(2)->name(), QStringLiteral("Web"));
     EXPECT_EQ(table->viewAtRow(0)->galleryLabel()->text(), QStringLiteral("Stored"));
     EXPECT_EQ(table->viewAtRow(0)->stackLayout()->count(), 1);
     // A category without templates: a blank name and no cards.

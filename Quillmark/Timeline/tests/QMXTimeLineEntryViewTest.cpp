@@ -5,12 +5,21 @@
 
 #include "Quillmark/Timeline/QMXTimeLineEntryView.h"
 
+#include "QMXKit/DataModel/QMXImageCacheDatasource.h"
+#include "QMXKit/Foundation/QMXExportedIdentifiers.h"
+
+#include "QMCore/Attachments/QMImageCache.h"
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preview/QMEntryPreviewCache.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -134,6 +143,130 @@ TEST_F(QMXTimeLineEntryViewTest, one_photo_alone_is_a_bare_thumbnail)
     EXPECT_TRUE(media.shown);
     EXPECT_TRUE(media.bare);
     EXPECT_FALSE(media.bareIsPDF);
+}
+
+// A real image cache in a scratch folder, shared while the test runs.
+class QMXTimeLineEntryViewThumbnailTest : public QMXTimeLineEntryViewTest {
+protected:
+    void SetUp() override
+    {
+        QMXTimeLineEntryViewTest::SetUp();
+        previous = QMImageCache::sharedImageCache();
+        ASSERT_TRUE(scratch.isValid());
+        images = QMImageCache::create(QUrl::fromLocalFile(QDir(scratch.path()).filePath(QStringLiteral("Images"))));
+        images->setDatasource(std::make_shared<QMXImageCacheDatasource>());
+        QMImageCache::setSharedImageCache(images);
+    }
+    void TearDown() override
+    {
+        QMImageCache::setSharedImageCache(previous);
+        QMXTimeLineEntryViewTest::TearDown();
+    }
+    QMPhoto* photoOf(QMEntry* entry, const QColor& colour)
+    {
+        QImage image(240, 160, QImage::Format_RGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, "JPG", 95));
+        QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
+        photo->setEntry(entry);
+        EXPECT_TRUE(photo->importPhotoData(bytes).ok());
+        return photo;
+    }
+    // Runs the main queue until `done` or a generous bound.
+    static bool runUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    QTemporaryDir scratch;
+    std::shared_ptr<QMImageCache> previous;
+    std::shared_ptr<QMImageCache> images;
+};
+
+TEST_F(QMXTimeLineEntryViewThumbnailTest, the_first_photo_arrives_later_and_repaints_the_row)
+{
+    QMEntry* entry = entryWithText(QStringLiteral("Lake"));
+    photoOf(entry, QColor(200, 40, 40));
+    photoOf(entry, QColor(40, 40, 200));
+    QMTestStore::save(store.mainContext());
+    const QList<QMAttachment*> visual = entry->orderedVisualMediaAttachments();
+    ASSERT_EQ(visual.size(), 2);
+
+    QMXTimeLineEntryView cell;
+    cell.entryTextCache = &cache;
+    int repaints = 0;
+    cell.thumbnailArrived = [&repaints] { ++repaints; };
+    cell.displayEntry(entry);
+    EXPECT_TRUE(cell.requestedThumbnail());
+    EXPECT_TRUE(cell.thumbnail().isNull()) << "made off the main thread, not during the display";
+    ASSERT_TRUE(runUntil([&] { return !cell.thumbnail().isNull(); }));
+    EXPECT_EQ(repaints, 1);
+    // The thumbnail is of the first visual attachment in the entry's order.
+    const QImage expected = images->imageForAttachment(visual.first(), QMCacheImageTypeTimelineThumbnail);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(cell.thumbnail().size(), expected.size());
+    const QColor centre = cell.thumbnail().pixelColor(cell.thumbnail().width() / 2, cell.thumbnail().height() / 2);
+    const QColor wanted = expected.pixelColor(expected.width() / 2, expected.height() / 2);
+    EXPECT_NEAR(centre.red(), wanted.red(), 12);
+    EXPECT_NEAR(centre.blue(), wanted.blue(), 12);
+
+    // Shown again, it comes from memory at once and asks for no repaint.
+    QMXTimeLineEntryView again;
+    again.entryTextCache = &cache;
+    again.thumbnailArrived = [&repaints] { ++repaints; };
+    again.displayEntry(entry);
+    EXPECT_FALSE(again.thumbnail().isNull());
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(QMXTimeLineEntryViewThumbnailTest, a_late_thumbnail_never_lands_in_a_cell_given_another_entry)
+{
+    QMEntry* lake = entryWithText(QStringLiteral("Lake"));
+    photoOf(lake, QColor(200, 40, 40));
+    QMEntry* words = entryWithText(QStringLiteral("Only words, and a checklist\n- [ ] one"));
+    QMTestStore::save(store.mainContext());
+
+    QMXTimeLineEntryView cell;
+    cell.entryTextCache = &cache;
+    cell.displayEntry(lake);
+    ASSERT_TRUE(cell.requestedThumbnail());
+    // Reused for an entry without photos before the image is made.
+    cell.displayEntry(words);
+    EXPECT_FALSE(cell.requestedThumbnail());
+    // The lake's thumbnail is made all the same; the cell stays empty.
+    QMXTimeLineEntryView witness;
+    witness.entryTextCache = &cache;
+    witness.displayEntry(lake);
+    ASSERT_TRUE(runUntil([&] { return !witness.thumbnail().isNull(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cell.thumbnail().isNull());
+    EXPECT_TRUE(cell.media().shown) << "the checklist still shows";
+}
+
+TEST_F(QMXTimeLineEntryViewThumbnailTest, a_photo_without_its_file_shows_no_placeholder)
+{
+    QMEntry* entry = entryWithText(QStringLiteral("Not here yet"));
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
+    photo->setEntry(entry);
+    QMTestStore::save(store.mainContext());
+    ASSERT_FALSE(photo->hasDataValue());
+    ASSERT_FALSE(images->datasource()->placeholderImage(*images, photo->identifier(), QMCacheImageTypeTimelineThumbnail).isNull())
+        << "the data source does offer a placeholder";
+
+    QMXTimeLineEntryView cell;
+    cell.entryTextCache = &cache;
+    cell.displayEntry(entry);
+    EXPECT_TRUE(cell.requestedThumbnail());
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(cell.thumbnail().isNull()) << "a placeholder is never shown as the photo";
 }
 
 TEST_F(QMXTimeLineEntryViewTest, a_concealed_journal_hides_the_entry_behind_the_overlay)

@@ -12,11 +12,19 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMXKit/DataModel/QMXImageCacheDatasource.h"
+
+#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -205,6 +213,67 @@ TEST_F(QMXTimeLineViewControllerTest, scrolling_to_an_entry_puts_its_row_at_the_
     const int offset = table->verticalScrollBar()->value();
     timeline->handleScrollToEntry(nullptr);
     EXPECT_EQ(table->verticalScrollBar()->value(), offset);
+}
+
+TEST_F(QMXTimeLineViewControllerTest, only_rows_on_screen_ask_for_thumbnails_and_an_arrival_repaints_its_row)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const std::shared_ptr<QMImageCache> previous = QMImageCache::sharedImageCache();
+    auto images = QMImageCache::create(QUrl::fromLocalFile(QDir(scratch.path()).filePath(QStringLiteral("Images"))));
+    images->setDatasource(std::make_shared<QMXImageCacheDatasource>());
+    QMImageCache::setSharedImageCache(images);
+
+    // Many entries with photos whose files have not arrived, and the newest
+    // with a real one.
+    for (int i = 0; i < 600; ++i) {
+        QMEntry* filler = insertEntry(day2024(2, 1 + i % 28, i % 24), QStringLiteral("PHOTO%1").arg(i));
+        QMPhoto::insertInManagedObjectContext(&context())->setEntry(filler);
+    }
+    QMEntry* newest = insertEntry(day2024(4, 2), QStringLiteral("APR02"));
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(QColor(30, 160, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPG"));
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context());
+    photo->setEntry(newest);
+    ASSERT_TRUE(photo->importPhotoData(bytes).ok());
+    save();
+    timeline->cellDelegate()->discardAllCells();
+
+    QMXTimelineItemDelegate* cells = timeline->cellDelegate();
+    QSignalSpy repaints(cells, &QMXTimelineItemDelegate::rowNeedsRepaint);
+    InteractionTableView* table = timeline->table();
+    table->setAnimateScrolling(false);
+    table->scrollToTop();
+    table->viewport()->repaint();
+    const int rowsOnScreen = table->viewport()->height() / QMXTimelineModel::entryRowHeight + 2;
+    const int first = cells->thumbnailRequestCount();
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, rowsOnScreen) << "only the rows painted ask";
+
+    // The newest entry's thumbnail arrives from the cache's own queue and
+    // repaints its row, the first entry row under the month's header.
+    QElapsedTimer clock;
+    clock.start();
+    const QModelIndex newestRow = timeline->model()->index(timeline->model()->rowOfEntry(newest));
+    while (clock.elapsed() < 20000 && (!cells->cellForIndex(newestRow) || cells->cellForIndex(newestRow)->thumbnail().isNull()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(cells->cellForIndex(newestRow)->thumbnail().isNull());
+    bool repainted = false;
+    for (const QList<QVariant>& call : repaints)
+        repainted = repainted || call.at(0).toModelIndex() == newestRow;
+    EXPECT_TRUE(repainted);
+
+    // Scrolling to the end asks for the rows shown there, not for those
+    // passed over.
+    table->scrollToBottom();
+    table->viewport()->repaint();
+    EXPECT_LE(cells->thumbnailRequestCount(), first + rowsOnScreen);
+    EXPECT_GT(cells->thumbnailRequestCount(), first);
+    QMImageCache::setSharedImageCache(previous);
 }
 
 // The same two ways with the filter's own selection plug-in.

@@ -41,7 +41,7 @@ QRgb rounded(const QColor& colour)
 TEST(QMXActionIcons, every_icon_of_the_set_draws_in_the_asked_colour_at_each_size)
 {
     const QStringList names = QMXFallbackActionIconNames();
-    for (const char* wanted : { "edit-find", "view-filter", "document-new", "view-sidebar-left", "window-close" })
+    for (const char* wanted : { "edit-find", "view-filter", "list-add", "view-more-horizontal", "view-sidebar-left", "window-close" })
         EXPECT_TRUE(names.contains(QString::fromLatin1(wanted))) << wanted;
     for (const QColor& colour : { QColor(0x23, 0x26, 0x27), QColor(0xEE, 0xEE, 0xEE) }) {
         for (const QString& name : names) {

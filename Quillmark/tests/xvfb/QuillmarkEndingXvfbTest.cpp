@@ -160,11 +160,7 @@ TEST_F(ProgramEnding, a_termination_signal_saves_what_was_just_typed)
     EXPECT_TRUE(storedText().contains(typed)) << "the typed words were lost";
 }
 
-// Off in the shared run: after the window tests before it in this program, the
-// alert takes no Return and the program does not end (alone, and with the rest
-// of its suite, it passes). Run it with --gtest_also_run_disabled_tests until
-// the cause is found.
-TEST_F(ProgramEnding, DISABLED_an_empty_store_file_is_left_as_it_is_and_the_window_says_so)
+TEST_F(ProgramEnding, an_empty_store_file_is_left_as_it_is_and_the_window_says_so)
 {
     QM_REQUIRE_XVFB();
     makeStore();

@@ -8,6 +8,7 @@
 
 #include "AgentTestSupport.h"
 #include "FakeNotificationServer.h"
+#include "FakePortal.h"
 #include "QuillmarkAgentAppDelegate.h"
 
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
@@ -167,6 +168,27 @@ TEST_F(AppDelegateTest, the_shortcut_toggles_and_reminders_switched_elsewhere_st
         QStringLiteral("com.quillmarkapp.QuillmarkRemindersDidChangeNotification"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate->reminderAlarm().isStarted(); }, 5000));
     EXPECT_TRUE(delegate->reminderAlarm().nextAlarmDate());
+}
+
+TEST_F(AppDelegateTest, the_stored_shortcut_is_bound_through_the_portal_and_its_presses_toggle_the_quick_entry)
+{
+    FakePortal portal(FakePortal::Mode::grants);
+    ASSERT_TRUE(portal.isRunning());
+    const auto before = QMXPrefs::sharedPrefs().menuEntryGlobalShortcut();
+    QMXPrefs::sharedPrefs().setMenuEntryGlobalShortcut(
+        QVariantMap { { QStringLiteral("keyCode"), 2 }, { QStringLiteral("modifierFlags"), 4608 } });
+    auto delegate = makeDelegate();
+    delegate->resetGlobalShortcut();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !portal.asked.isEmpty(); }, 10000)) << "nothing bound through the portal";
+    EXPECT_EQ(portal.asked.first().properties.value(QStringLiteral("preferred_trigger")).toString(), QStringLiteral("CTRL+SHIFT+d"));
+    QTest::qWait(100);
+    EXPECT_FALSE(delegate->globalShortcut().registeredShortcut()) << "no X11 grab beside the portal's shortcut";
+
+    portal.press(portal.session, AgentPortalShortcut::shortcutID);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delegate->statusController()->isShowingEntryPopover(); }, 10000));
+    portal.press(portal.session, AgentPortalShortcut::shortcutID);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate->statusController()->isShowingEntryPopover(); }, 10000));
+    QMXPrefs::sharedPrefs().setMenuEntryGlobalShortcut(before);
 }
 
 TEST(AgentShortcutPreference, stored_codes_and_bits_become_a_key_and_modifiers)

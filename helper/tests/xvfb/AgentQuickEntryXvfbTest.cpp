@@ -2,7 +2,13 @@
 // "--toggle" it shows its quick entry in a window of its own, an entry
 // typed with real keys and saved with a click on Save lands in the shared
 // store, a second start with "--toggle" brings the quick entry back, and
-// the global shortcut hides and shows it.
+// the global shortcut hides and shows it. With a panel's tray host on the
+// bus the helper registers a tray icon there, and a click on it (the
+// host's Activate) shows the quick entry. Hiding the quick entry gives the
+// focus back to the other program's window that had it before, unless that
+// window has gone.
+
+#include "FakeTrayHost.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 
@@ -12,13 +18,25 @@
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDir>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -159,6 +177,169 @@ TEST(AgentQuickEntryXvfb, the_quick_entry_window_saves_a_typed_entry_into_the_sh
         EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty() != shown; }, 20000))
             << (shown ? "the shortcut did not show the quick entry" : "the shortcut did not hide the quick entry");
     }
+}
+
+QString activeWindow()
+{
+    const auto run = runTool(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") });
+    return QString::fromUtf8(run.output).trimmed();
+}
+
+// The activation requests sent to the window manager (client messages
+// _NET_ACTIVE_WINDOW on the root window), as any client may see them.
+class ActivationRequests : public QAbstractNativeEventFilter {
+public:
+    ActivationRequests()
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        m_connection = x11 ? x11->connection() : nullptr;
+        if (!m_connection)
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const char name[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t* atom
+            = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, strlen(name), name), nullptr);
+        m_atom = atom ? atom->atom : XCB_ATOM_NONE;
+        free(atom);
+        // Added to what the toolkit selects on the root window already.
+        xcb_get_window_attributes_reply_t* attributes
+            = xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr);
+        const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        free(attributes);
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~ActivationRequests() override { qGuiApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type != "xcb_generic_event_t" || (event->response_type & ~0x80) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+        if (client->type == m_atom)
+            requests.append({ client->window, client->data.data32[0] });
+        return false;
+    }
+    struct Request {
+        quint32 window;
+        quint32 source;
+    };
+    QList<Request> requests;
+    bool activatedOnTheUsersBehalf(quint32 window) const
+    {
+        for (const Request& request : requests) {
+            if (request.window == window && request.source == 2)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+};
+
+TEST(AgentQuickEntryXvfb, hiding_the_quick_entry_gives_the_focus_back_to_the_program_used_before)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true));
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no session bus could be started";
+
+    // Another program's window, the one the user works in.
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), { QStringLiteral("-title"), QStringLiteral("previous-program"),
+                                              QStringLiteral("Writing elsewhere") });
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QString otherWindow;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto run = runTool(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^previous-program$") });
+        otherWindow = QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+        return !otherWindow.isEmpty();
+    }, 20000)) << "the other program shows no window";
+    runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherWindow });
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == otherWindow; }, 10000));
+
+    // The quick entry opens and the user works in it.
+    AgentProgram agent({ QStringLiteral("--toggle") }, bus.address);
+    QString window;
+    ASSERT_TRUE(waitUntil([&] {
+        window = visibleWindowsOf(agent.process.processId()).value(0);
+        return !window.isEmpty() && geometryOf(window).height() > 150;
+    }, 60000)) << "no quick-entry window";
+    runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }, 10000));
+
+    // Hidden again: the helper asks for the other window on the user's behalf.
+    ActivationRequests seen;
+    AgentProgram toggle({ QStringLiteral("--toggle") }, bus.address);
+    ASSERT_TRUE(toggle.process.waitForFinished(60000));
+    ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return seen.activatedOnTheUsersBehalf(otherWindow.toUInt()); }, 10000))
+        << "no activation of the window used before";
+    EXPECT_TRUE(waitUntil([&] { return activeWindow() == otherWindow; }, 10000)) << "the focus is not back";
+
+    // Shown again, and the other program quits meanwhile: nothing is asked for.
+    AgentProgram show({ QStringLiteral("--toggle") }, bus.address);
+    ASSERT_TRUE(show.process.waitForFinished(60000));
+    ASSERT_TRUE(waitUntil([&] { return !visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
+    other.terminate();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    seen.requests.clear();
+    AgentProgram hide({ QStringLiteral("--toggle") }, bus.address);
+    ASSERT_TRUE(hide.process.waitForFinished(60000));
+    ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
+    QTest::qWait(500);
+    EXPECT_FALSE(seen.activatedOnTheUsersBehalf(otherWindow.toUInt())) << "a gone window was asked for";
+}
+
+TEST(AgentQuickEntryXvfb, the_tray_icon_registers_with_the_panel_and_its_click_shows_the_quick_entry)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true));
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no session bus could be started";
+    agenttest::FakeTrayHost host(bus.address);
+    ASSERT_TRUE(host.isRunning());
+
+    AgentProgram agent({}, bus.address);
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher.items.isEmpty(); }, 60000)) << "no tray icon registered with the panel";
+    EXPECT_TRUE(visibleWindowsOf(agent.process.processId()).isEmpty()) << "nothing shows before the click";
+
+    // The item as the panel reads it: active, named, with the settings menu.
+    QString service = host.watcher.items.first();
+    QString path = QStringLiteral("/StatusNotifierItem");
+    if (service.contains(QLatin1Char('/'))) {
+        path = service.mid(service.indexOf(QLatin1Char('/')));
+        service = service.left(service.indexOf(QLatin1Char('/')));
+    }
+    const auto property = [&](const char* name) {
+        QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QString::fromLatin1(name);
+        QDBusMessage reply = host.bus().call(get, QDBus::Block, 10000);
+        return reply.arguments().isEmpty() ? QVariant() : reply.arguments().first().value<QDBusVariant>().variant();
+    };
+    EXPECT_EQ(property("Status").toString(), QStringLiteral("Active"));
+    EXPECT_EQ(property("Category").toString(), QStringLiteral("ApplicationStatus"));
+    const QString menu = property("Menu").value<QDBusObjectPath>().path();
+    EXPECT_FALSE(menu.isEmpty() || menu == QLatin1String("/NO_DBUSMENU")) << "the settings menu is offered";
+
+    // The panel passes a click on: the quick entry shows, a second hides it.
+    QDBusMessage activate = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.kde.StatusNotifierItem"),
+                                                           QStringLiteral("Activate"));
+    activate << 1200 << 10;
+    host.bus().call(activate, QDBus::Block, 10000);
+    EXPECT_TRUE(waitUntil([&] {
+        const QString window = visibleWindowsOf(agent.process.processId()).value(0);
+        return !window.isEmpty() && geometryOf(window).height() > 150;
+    }, 20000)) << "the click showed no quick entry";
+    host.bus().call(activate, QDBus::Block, 10000);
+    EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000))
+        << "a second click did not hide the quick entry";
 }
 
 } // namespace

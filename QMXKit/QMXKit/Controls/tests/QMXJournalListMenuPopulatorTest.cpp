@@ -10,9 +10,12 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -193,4 +196,47 @@ TEST_F(QMXJournalMenusTest, descriptions_may_be_empty_and_at_most_340_units)
         EXPECT_EQ(formatter.validate(text, position), c.state) << c.length;
     }
     EXPECT_EQ(QMXJournalDescriptionFormatter::stringForObjectValue(QVariant(3)), QString());
+}
+
+TEST_F(QMXJournalMenusTest, attached_fields_refuse_typed_and_pasted_text_past_the_limits)
+{
+    QWidget window;
+    auto* name = new QLineEdit(&window);
+    auto* description = new QPlainTextEdit(&window);
+    name->setText(QStringLiteral("Garden"));
+    (new QMXJournalNameFormatter(name))->attachTo(name);
+    // A stored description past the limit is shown whole, never cut.
+    description->setPlainText(QString(345, QLatin1Char('s')));
+    (new QMXJournalDescriptionFormatter(description))->attachTo(description);
+    EXPECT_EQ(description->toPlainText().size(), 345);
+    window.show();
+
+    // Emptying the name keeps the first letter of the name set before.
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    EXPECT_EQ(name->text(), QStringLiteral("G"));
+
+    // A paste that would pass 140 units leaves the name as it was.
+    name->setText(QString(130, QLatin1Char('n')));
+    QApplication::clipboard()->setText(QString(11, QLatin1Char('p')));
+    name->end(false);
+    name->paste();
+    EXPECT_EQ(name->text(), QString(130, QLatin1Char('n'))) << "not cut to fit";
+
+    description->setPlainText(QString(339, QLatin1Char('d')));
+    description->setFocus();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(description->hasFocus());
+    description->moveCursor(QTextCursor::End);
+    QTest::keyClicks(description, QStringLiteral("e"));
+    EXPECT_EQ(description->toPlainText().size(), 340) << "the 340th unit is taken";
+    QTest::keyClicks(description, QStringLiteral("f"));
+    EXPECT_EQ(description->toPlainText(), QString(339, QLatin1Char('d')) + QLatin1Char('e')) << "the 341st is refused";
+    EXPECT_EQ(description->textCursor().position(), 340) << "the cursor stays where it was";
+    QApplication::clipboard()->setText(QStringLiteral("more"));
+    description->moveCursor(QTextCursor::Start);
+    description->paste();
+    EXPECT_EQ(description->toPlainText().size(), 340) << "a paste past the limit is refused";
+    EXPECT_EQ(description->textCursor().position(), 0);
 }

@@ -17,13 +17,16 @@ public:
     QStringList htmls;
     QStringList scripts;
     QMap<QString, QVariant> answers;
+    // False: a page load never finishes (a site that does not answer).
+    inline static bool finishesLoads = true;
 
     void load(const QUrl& url, const QMap<QByteArray, QByteArray>& requestHeaders) override
     {
         loads.append(url);
         headers.append(requestHeaders);
         m_url = url;
-        QTimer::singleShot(0, this, [this] { emit loadFinished(true); });
+        if (finishesLoads)
+            QTimer::singleShot(0, this, [this] { emit loadFinished(true); });
     }
     void setHtml(const QString& html) override
     {
@@ -49,7 +52,12 @@ public:
             return view;
         });
     }
-    static void uninstall() { setFactory({}); made.clear(); }
+    static void uninstall()
+    {
+        setFactory({});
+        made.clear();
+        finishesLoads = true;
+    }
     inline static QList<FakeWebView*> made;
 
 private:

@@ -10,6 +10,7 @@
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,39 @@ TEST_F(EditorWebViewsTest, player_sites_show_their_page_in_the_card_at_their_own
         card.setEmbeddedContent(nullptr);
         EXPECT_EQ(web.htmls, QStringList { QString() }) << "the page goes with its content: " << c.name;
         EXPECT_FALSE(card.previouslyLoadedURL()) << c.name;
+    }
+}
+
+TEST_F(EditorWebViewsTest, a_player_page_that_never_loads_is_given_up_after_the_time_out)
+{
+    EXPECT_EQ(QMXEditorURLPreviewView::defaultPageLoadTimeout, std::chrono::seconds(60));
+    for (const bool answers : { true, false }) {
+        SCOPED_TRACE(answers ? "the site answers" : "the site never answers");
+        FakeWebView::install();
+        FakeWebView::finishesLoads = answers;
+        QMXEditorURLPreviewView card;
+        card.setPageLoadTimeout(std::chrono::milliseconds(20));
+        card.setEmbeddedContent(playerSitePreview(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"),
+                                                  QStringLiteral("https://www.youtube.com/embed/dQw4w9WgXcQ"), QStringLiteral("YouTube")));
+        ASSERT_EQ(FakeWebView::made.size(), 1);
+        FakeWebView& web = *FakeWebView::made.first();
+        EXPECT_TRUE(card.isPageLoading());
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 2000 && (card.isPageLoading() || (!answers && web.htmls.isEmpty())))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(card.isPageLoading());
+        if (answers) {
+            // Past the time-out the loaded page stays.
+            QTest::qWait(60);
+            EXPECT_TRUE(web.htmls.isEmpty());
+            EXPECT_TRUE(card.previouslyLoadedURL().has_value());
+        } else {
+            EXPECT_EQ(web.htmls, QStringList { QString() }) << "the load is stopped with an empty page";
+            EXPECT_FALSE(card.previouslyLoadedURL().has_value());
+            EXPECT_TRUE(card.isWebFaceShown()) << "the face stays as chosen";
+        }
+        FakeWebView::uninstall();
     }
 }
 

@@ -1,5 +1,5 @@
 // The export user interface: the order and names of exports, the plain-text
-// layout, the Export submenu, the export sheet with its formats, the two
+// layout, the Export submenu, the export sheet with its formats, the
 // archive formats and the PDF format end to end, and printing's paper.
 
 #include "EntryActionsTestSupport.h"
@@ -10,6 +10,7 @@
 #include "QMXKit/EntryActions/QMXMenuExportEntry.h"
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
 
+#include "QMCore/Files/QMZipHelper.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ TEST_F(QMXExportersTest, the_plain_text_layout_has_labelled_lines_then_the_text)
                   + QString::fromUtf8(exporter.dataForEntry(starred)));
 }
 
-TEST_F(QMXExportersTest, the_export_submenu_has_three_formats_built_once)
+TEST_F(QMXExportersTest, the_export_submenu_has_four_formats_built_once)
 {
     QList<QMXExportFormat> chosen;
     QMXMenuExportEntry* menu = QMXMenuExportEntry::exportMenuWithExportBlock(
@@ -93,10 +94,11 @@ TEST_F(QMXExportersTest, the_export_submenu_has_three_formats_built_once)
     QStringList titles;
     for (QAction* item : menu->actions())
         titles.append(item->text());
-    EXPECT_EQ(titles, (QStringList { "JSON", "PDF", "Plain Text / Markdown" }));
+    EXPECT_EQ(titles, (QStringList { "JSON", "PDF", "Plain Text / Markdown", "CSV" }));
     menu->itemForFormat(QMXExportFormat::pdf)->trigger();
     menu->itemForFormat(QMXExportFormat::txt)->trigger();
-    EXPECT_EQ(chosen, (QList<QMXExportFormat> { QMXExportFormat::pdf, QMXExportFormat::txt }));
+    menu->itemForFormat(QMXExportFormat::csv)->trigger();
+    EXPECT_EQ(chosen, (QList<QMXExportFormat> { QMXExportFormat::pdf, QMXExportFormat::txt, QMXExportFormat::csv }));
     EXPECT_EQ(menu->targetWindow(), &window) << "the main window when none is set";
 }
 
@@ -118,7 +120,7 @@ TEST_F(QMXExportersTest, the_sheet_lists_the_chosen_format_first_and_follows_a_c
     ExportAccViewController* controller = ExportUtils::currentExportController();
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->availableFileFormats(),
-              (QStringList { "PDF (.pdf)", "JSON (.zip)", "Plain Text / Markdown (.zip)" }));
+              (QStringList { "PDF (.pdf)", "JSON (.zip)", "Plain Text / Markdown (.zip)", "CSV (.zip)" }));
     QFileDialog* panel = controller->savePanel();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->nameFilters(), QStringList { QStringLiteral("PDF document (*.pdf)") });
@@ -178,6 +180,27 @@ TEST_F(QMXExportersTest, a_plain_text_export_shows_the_archive_in_the_file_manag
     const QByteArray bytes = archive.readAll();
     EXPECT_TRUE(bytes.startsWith("PK")) << "a ZIP archive";
     EXPECT_TRUE(bytes.contains(".txt")) << "holding the text file";
+}
+
+TEST_F(QMXExportersTest, a_csv_export_writes_one_file_per_journal_and_shows_the_archive)
+{
+    QMEntry* one = entry(travel, day(3, 1), QStringLiteral("Walked the ridge"));
+    QMEntry* two = entry(home, day(3, 2), QStringLiteral("Baked bread"));
+    const QUrl url = QUrl::fromLocalFile(path(QStringLiteral("table.zip")));
+    ExportUtils::runExporter(QMXMakeExporter(QMXExportFormat::csv), { one, two }, url, true, &window);
+    ASSERT_TRUE(waitFor([&] { return !revealed.isEmpty(); }));
+    EXPECT_EQ(revealed, QList<QUrl> { url });
+    const QString unpacked = path(QStringLiteral("unpacked"));
+    ASSERT_TRUE(unzipFileAtPath(url.toLocalFile(), unpacked).ok());
+    QStringList csvFiles = QDir(unpacked).entryList({ QStringLiteral("*.csv") }, QDir::Files);
+    csvFiles.sort();
+    EXPECT_EQ(csvFiles, (QStringList { "Home.csv", "Travel.csv" }));
+    QFile travelFile(QDir(unpacked).filePath(QStringLiteral("Travel.csv")));
+    ASSERT_TRUE(travelFile.open(QIODevice::ReadOnly));
+    const QByteArray travelRows = travelFile.readAll();
+    EXPECT_TRUE(travelRows.contains("Walked the ridge"));
+    EXPECT_FALSE(travelRows.contains("Baked bread")) << "each journal's entries in its own file";
+    EXPECT_EQ(travelRows.count('\n'), 2) << "the header row and one entry";
 }
 
 TEST_F(QMXExportersTest, a_failed_archive_export_tells_the_user_why)

@@ -21,6 +21,7 @@
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/EntryActions/EntryLocationPopoverManager.h"
+#include "QMXKit/EntryActions/QMXLocationPopoverViewController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
@@ -41,6 +42,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimeZone>
 
@@ -265,13 +267,21 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     ASSERT_TRUE(waitUntil([&] { return entry->userActivity() != nullptr; }));
     EXPECT_EQ(storedEntry(movedUUID).activity, QStringLiteral("Walking"));
 
-    // A click on the place opens the location editor there.
+    // A click on the place pins its details open with their actions; their
+    // Edit opens the location editor.
     QTest::qWait(300);
     ASSERT_TRUE(bar->placeTextField()->isVisible());
     ASSERT_TRUE(journalwindowtest::clickOn(bar->placeTextField()));
+    QMXLocationPopoverViewController* details = bar->locationPopoverViewController();
+    ASSERT_TRUE(waitUntil([&] { return details && details->menuView()->isVisible(); })) << "no location details";
+    QTest::qWait(300);
+    const Screenshot detailsShot = saveScreenshot(grabScreenImage(window->frameGeometry().united(details->view()->window()->frameGeometry())),
+                                                  screenshotArea, QStringLiteral("metadata-location-details"));
+    EXPECT_TRUE(detailsShot.ok()) << detailsShot.problem.toStdString();
+    ASSERT_TRUE(journalwindowtest::clickOn(details->actionButton(QStringLiteral("editLocation"))));
     ASSERT_TRUE(waitUntil([&] { return bar->locationPopoverManager() && bar->locationPopoverManager()->shown(); }))
         << "no location editor";
-    EXPECT_EQ(bar->locationPopoverManager()->positioningView, bar->placeTextField());
+    EXPECT_EQ(bar->locationPopoverManager()->positioningView, bar->contentButton());
     QTest::qWait(300);
     const Screenshot placeShot = saveScreenshot(grabScreenImage(window->frameGeometry()), screenshotArea,
                                                 QStringLiteral("metadata-location-editor"));
@@ -366,5 +376,41 @@ INSTANTIATE_TEST_SUITE_P(Looks, EntryMetadataBarLookTest,
                              QString name = QString::fromLatin1(info.param.name);
                              return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
                          });
+
+TEST_F(EntryMetadataBarWindowTest, record_video_in_the_paperclip_menu_opens_the_recorder_for_the_entry)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    QMJournal* garden = nullptr;
+    QMEntry* entry = fill(store.context(), &garden);
+    MainWindowController controller(nullptr);
+    controller.applyDefaults();
+    controller.setSaveDefaultsOnClose(false);
+    QWidget* window = controller.window();
+    controller.showWindow();
+    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
+    ASSERT_TRUE(showAndActivate(window));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    root->selection()->selectEntry(entry);
+    QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
+    ASSERT_TRUE(waitUntil([&] { return bar->contentButton()->isVisible() && bar->contentButton()->isEnabled(); }));
+    QTest::qWait(300);
+    ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
+    QMenu* content = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Record Video..."))) != nullptr; }))
+        << "the content menu has no Record Video";
+    ASSERT_TRUE(clickMenuItem(content, QStringLiteral("Record Video...")));
+    ASSERT_TRUE(waitUntil([&] { return bar->videoRecorder() && bar->videoRecorder()->isVisible(); }))
+        << "no recorder window";
+    EXPECT_EQ(bar->videoRecorder()->entry(), entry);
+    QTest::qWait(300);
+    const Screenshot shot = saveScreenshot(grabScreenImage(bar->videoRecorder()->frameGeometry()), screenshotArea,
+                                           QStringLiteral("metadata-video-recorder"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    QPointer<QWidget> recorder = bar->videoRecorder();
+    recorder->close();
+    EXPECT_TRUE(waitUntil([&] { return !bar->videoRecorder(); })) << "the closed recorder is still held";
+    controller.close();
+}
 
 } // namespace entry_metadata_bar_window_test

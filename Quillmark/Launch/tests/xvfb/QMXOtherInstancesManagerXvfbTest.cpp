@@ -32,9 +32,13 @@ TEST_F(RunningCopies, a_bare_second_copy_shows_the_alert_and_ends_while_the_firs
             QStringLiteral("shell-already-running-alert"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
-    // Return chooses "Quit", the alert's one button.
+    // Return chooses "Quit", the alert's one button. The key goes to the
+    // focused alert as a real key: aimed at the window, xdotool fakes the
+    // press but sends the release as an event once the alert has closed on
+    // the press, so the server would hold Return down and repeat it into
+    // every window that comes after.
     runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), alerts.front() });
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--window"), alerts.front(), QStringLiteral("Return") });
+    runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") });
     ASSERT_TRUE(second->waitForFinished(30000)) << "the alert did not end the second copy";
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);

@@ -147,10 +147,8 @@ QList<QMEmbeddedURLFinder::EmbeddedDef> buildDefinitions()
     for (const QString& type : {QMEmbeddedURLTypePreview, QMEmbeddedURLTypeExternalAudio})
         defs.append(Def{sites.musicPlaylist, type, musicFrame(playlistEmbed), playlistEmbed,
                         QStringLiteral("SpotifyPlaylist"), 1, 1});
-    if (QMPrefs::shared().dev_allowAllURLsToBePreviewable()) {
-        defs.append(Def{expressionMatcher(urlDetectionPattern(QStringLiteral("https?"))), QMEmbeddedURLTypePreview,
-                        std::nullopt, std::nullopt, std::nullopt, 1, 1});
-    }
+    if (QMPrefs::shared().dev_allowAllURLsToBePreviewable())
+        defs.append(QMEmbeddedURLFinder::anyWebAddressDef());
     return defs;
 }
 
@@ -179,6 +177,13 @@ void QMKnownSiteName::setName(QMKnownSiteType site, const QString& name)
 {
     QMutexLocker locker(&siteNamesMutex());
     siteNameSlot(site) = name;
+}
+
+const QMEmbeddedURLFinder::EmbeddedDef& QMEmbeddedURLFinder::anyWebAddressDef()
+{
+    static const EmbeddedDef def{expressionMatcher(urlDetectionPattern(QStringLiteral("https?"))), QMEmbeddedURLTypePreview,
+                                 std::nullopt, std::nullopt, std::nullopt, 1, 1};
+    return def;
 }
 
 const QList<QMEmbeddedURLFinder::EmbeddedDef>& QMEmbeddedURLFinder::embeddedDefs()

@@ -167,9 +167,10 @@ public:
     // Turns the links in `range` (which must start a line) into embedded
     // objects: a link of an embedded kind is replaced by its object; a link
     // that previews keeps its text and gets its preview object right after
-    // it (unless the text already shows one for it), and, for a link of no
-    // known site while the developer preference
-    // dev_allowAllURLsToBePreviewable is on, the installed preview starter
+    // it (unless the text already shows one for it). While the preference
+    // autoExpandURLsForPreview is on, a web address of any site previews,
+    // and for one of no known site (also while the developer preference
+    // dev_allowAllURLsToBePreviewable is on) the installed preview starter
     // fetches its preview. True when a link's text was replaced.
     bool takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(Range range);
     // Starts the preview fetch of `content`, put in for `urlText` at

@@ -58,7 +58,12 @@ bool QMEditorRichContentMutator::takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbedded
     // Only a range that starts a line (at 0 or after a line feed).
     if (range.isNotFound() || (target.location > 0 && storage.string().at(target.location - 1) != u'\n'))
         return false;
+    // With automatic previews on, a pasted or typed link of any site gets its
+    // card and its fetch, not only the links of the known sites.
+    QMPrefs* prefs = QMPrefs::sharedPrefs();
+    const bool automaticPreviews = prefs && prefs->autoExpandURLsForPreview();
     QMEmbeddedURLFinder finder(QStringList { QMEmbeddedURLTypePreview });
+    finder.setPreviewsAnyWebAddress(automaticPreviews);
     const QList<QMEmbeddedURLFinderResult> results = finder.findEmbeddedURLs(storage.string().mid(target.location, target.length));
     if (results.isEmpty())
         return false;
@@ -84,8 +89,8 @@ bool QMEditorRichContentMutator::takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbedded
             continue;
         const QString urlText = textStorage().string().mid(location, length);
         insertAttributedString(content->embeddableAttributedText(), location + length);
-        if (!QMEmbeddedURLFinder::knownURLType(result.embeddedURL->url()) && QMPrefs::sharedPrefs()
-            && QMPrefs::sharedPrefs()->dev_allowAllURLsToBePreviewable() && installedPreviewStarter() && managedObjectContext())
+        if (!QMEmbeddedURLFinder::knownURLType(result.embeddedURL->url()) && prefs
+            && (automaticPreviews || prefs->dev_allowAllURLsToBePreviewable()) && installedPreviewStarter() && managedObjectContext())
             installedPreviewStarter()(*this, content, urlText, location);
     }
     safelySelectRange(Range(selection + offset + 3, 0));

@@ -131,7 +131,15 @@ QList<QMEmbeddedURLFinderResult> QMEmbeddedURLFinder::findEmbeddedURLs(const QSt
 
     QSet<qsizetype> takenLocations;
     QList<QMEmbeddedURLFinderResult> results;
-    for (const EmbeddedDef& def : embeddedDefs()) {
+    QList<const EmbeddedDef*> defs;
+    for (const EmbeddedDef& def : embeddedDefs())
+        defs.append(&def);
+    // Twelve rows: the developer preference did not add the any-address row
+    // already. It comes last, so at one location a known site's row wins.
+    if (m_previewsAnyWebAddress && defs.size() == 12)
+        defs.append(&anyWebAddressDef());
+    for (const EmbeddedDef* row : defs) {
+        const EmbeddedDef& def = *row;
         if (!m_findTypes.contains(def.type))
             continue;
         for (const QMEmbeddedURLMatch& match : def.matcher(text)) {

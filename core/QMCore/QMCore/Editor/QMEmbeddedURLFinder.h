@@ -97,6 +97,14 @@ public:
     bool returnExternalVideoAudioAsPreviewType() const { return m_returnExternalVideoAudioAsPreviewType; }
     void setReturnExternalVideoAudioAsPreviewType(bool value) { m_returnExternalVideoAudioAsPreviewType = value; }
 
+    // When true, a "url-preview" find is also made for any web address of
+    // no known site (the 13th row, whatever the developer preference), for
+    // the editor's automatic link previews. False by default.
+    bool previewsAnyWebAddress() const { return m_previewsAnyWebAddress; }
+    void setPreviewsAnyWebAddress(bool value) { m_previewsAnyWebAddress = value; }
+    // The row that previews any web address.
+    static const EmbeddedDef& anyWebAddressDef();
+
     const QSet<QString>& findTypes() const { return m_findTypes; }
     void setFindTypes(const QStringList& types);
     void addFindTypes(const QStringList& types);
@@ -123,5 +131,6 @@ public:
 
 private:
     bool m_returnExternalVideoAudioAsPreviewType = true;
+    bool m_previewsAnyWebAddress = false;
     QSet<QString> m_findTypes;
 };

@@ -47,7 +47,10 @@ void applyPreview(QMEditorRichContentMutator& mutator, const std::shared_ptr<QME
                     platform::attributeValue(copy), range, QString());
             }
     } else if (isIdle && !range.isNotFound()) {
-        mutator.removeEmbeddedContent(content);
+        // The text holds the latest copy (with the fetch's first attributes),
+        // which no longer equals the object the fetch began with.
+        const EmbeddedContentRef shown = analyzer.embeddedContentAtLocation(range.location);
+        mutator.removeEmbeddedContent(shown ? shown : content);
     }
     mutator.endEditing();
 }

@@ -6,6 +6,7 @@
 
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,8 @@ TEST(QMEditorRichContentMutatorTest, linksOffALineStartOrOfNoPreviewingSiteChang
         { "a site without previews", QStringLiteral("https://example.org/a/page"), TextRange(0, 26) },
         { "no link at all", QStringLiteral("just words"), TextRange(0, 10) },
     };
+    // Automatic previews off: only the known sites preview.
+    previewtest::ScopedPreviewPrefs prefs(false);
     for (const auto& c : cases) {
         richmutatortest::RichMutatorSetup setup(AttributedString(c.text));
         EXPECT_FALSE(setup.mutator.takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(c.range)) << c.name;

@@ -1,0 +1,100 @@
+// A link copied by another program (xclip) and pasted with Ctrl+V at the
+// start of a line of the entry editor, in a real window on an X server: its
+// card appears below it and fills with the title and description from the
+// preview service (a fake one on 127.0.0.1), and the stored entry keeps the
+// card with its preview once the editor has saved.
+
+#include "QMXKit/EditController/tests/xvfb/EditorWindowTestSupport.h"
+#include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
+
+#include "QMCore/Editor/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
+#include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
+
+#include "platform/ui/testing/Screenshots.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+using namespace editorwindowtest;
+
+namespace {
+
+const QString kLink = QStringLiteral("https://tides.example.org/kiel/today");
+
+TEST(EditorLinkCardWindow, a_pasted_link_gets_a_card_with_its_fetched_preview_and_the_store_keeps_it)
+{
+    QM_REQUIRE_XVFB();
+    testsupport::FakeHTTPServer service;
+    service.setHandler([](const testsupport::FakeHTTPRequest& request) {
+        if (!request.target.startsWith("/fetch"))
+            return testsupport::FakeHTTPReply { 404, "missing", "text/plain" };
+        return testsupport::FakeHTTPReply { 200,
+            R"({"title":"Tides at Kiel","description":"High water at 14:02, low water at 20:17.","icons":[]})" };
+    });
+    previewtest::ScopedPreviewPrefs prefs(true, service.baseURL().toString() + QStringLiteral("/fetch"), QStringLiteral("t0ken"));
+
+    EditorStore store;
+    QMEntry* entry = store.newEntry(QStringLiteral("Harbour walk\n"));
+    const QString uuid = entry->uuid();
+    EditorWindow w(entry);
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+End")));
+
+    const ToolRun copied = runTool(QStringLiteral("xclip"),
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i") }, kLink.toUtf8());
+    ASSERT_TRUE(copied.ok()) << copied.errors.toStdString();
+    ASSERT_TRUE(waitUntil([] {
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        return data && data->text() == kLink;
+    }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+v")));
+
+    // The card follows the link and fills with the service's answer.
+    const auto cardTitle = [&]() -> QString {
+        for (const auto& content : w.editor().contentAnalyzer().embeddedContentsInRange(
+                 platform::TextRange(0, w.editor().textStorage().length()))) {
+            const QMEmbeddedURLRef link = content ? content->embeddedURL() : nullptr;
+            if (link && link->urlType() == QMEmbeddedURLTypePreview && link->url() == QUrl(kLink))
+                return QMEmbeddedURLAttributeFinder(link).title();
+        }
+        return QStringLiteral("<no card>");
+    };
+    ASSERT_TRUE(waitUntil([&] { return cardTitle() == QStringLiteral("Tides at Kiel"); }, 30000))
+        << "card: " << cardTitle().toStdString();
+    EXPECT_TRUE(w.editor().textStorage().string().contains(kLink)) << "the link's text stays";
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QMXEditorURLPreviewView*> cards = w.window->findChildren<QMXEditorURLPreviewView*>();
+        return !cards.isEmpty() && cards.first()->isVisible();
+    })) << "no card on the screen";
+    EXPECT_EQ(service.requests().size(), 1);
+
+    ASSERT_TRUE(waitUntil([&] {
+        if (store.context().hasChanges())
+            (void)store.context().save();
+        return !store.context().hasChanges();
+    }, 30000));
+    waitUntil([] { return false; }, 400);
+    const Screenshot shot = screenshotOfWindow(w.window, QStringLiteral("media"), QStringLiteral("pasted-link-card"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    // Read as another part of the program reads the store.
+    std::unique_ptr<QMManagedObjectContext> fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    QString stored;
+    ASSERT_TRUE(waitUntil([&] {
+        fresh->performAndWait([&] {
+            fresh->reset();
+            QMEntry* again = QMEntryQueries::entryForUUID(uuid, *fresh);
+            stored = again ? again->richTextJSON() : QString();
+        });
+        return stored.contains(QStringLiteral("Tides at Kiel"));
+    }, 30000)) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("url-preview")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("tides.example.org")));
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// A link pasted at a line start gets its card and its preview fetch from
+// the preview service (a fake one on 127.0.0.1): the fetched title and
+// description land in the card's object in the text, a failed fetch takes
+// the card out again, and with automatic previews off nothing is asked.
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/tests/QMEditorContentMutatorFixture.h"
+#include "QMCore/HTTP/tests/FakeHTTPServer.h"
+#include "QMCore/Preview/QMEmbeddedURLPreviewStarter.h"
+#include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using testsupport::FakeHTTPReply;
+using testsupport::FakeHTTPRequest;
+using testsupport::FakeHTTPServer;
+
+namespace {
+
+const QString kLink = QStringLiteral("https://example.org/tides/today");
+
+class StoreEditorView : public mutatortest::FakeEditorView {
+public:
+    explicit StoreEditorView(platform::ManagedObjectContext* context) : m_context(context) { }
+    platform::ManagedObjectContext* context() const override { return m_context; }
+
+private:
+    platform::ManagedObjectContext* m_context;
+};
+
+bool spinUntil(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return done();
+        platform::DispatchQueue::drainMainQueue();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+class QMEmbeddedURLPreviewStarterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installEmbeddedURLPreviewStarter();
+        server.setHandler([this](const FakeHTTPRequest& request) {
+            if (request.target.startsWith("/fetch"))
+                return answer;
+            return FakeHTTPReply { 404, "missing", "text/plain" };
+        });
+        storage.setMutator(&mutator);
+        mutator.fixer().setPreventInsertingOrRemovingCharacters(true);
+        storage.setAttributedString(platform::AttributedString(kLink + QStringLiteral("\nAfter")));
+    }
+    void TearDown() override
+    {
+        storage.setMutator(nullptr);
+        QMEditorRichContentMutator::setPreviewStarter({});
+    }
+    QString serviceURL() const { return server.baseURL().toString() + QStringLiteral("/fetch"); }
+
+    QList<QMEmbeddedURLRef> previews() const
+    {
+        QList<QMEmbeddedURLRef> found;
+        storage.analyzer().enumerateEmbeddedContent(
+            [&](const QMEditorContentAnalyzer::EmbeddedContentRef& content, platform::TextRange, qsizetype, bool&) {
+                if (content && content->embeddedURL())
+                    found.append(content->embeddedURL());
+            });
+        return found;
+    }
+    int serviceRequests() const
+    {
+        int count = 0;
+        for (const FakeHTTPRequest& request : server.requests())
+            count += request.target.startsWith("/fetch") ? 1 : 0;
+        return count;
+    }
+    void paste() { mutator.takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(platform::TextRange(0, kLink.size())); }
+
+    FakeHTTPServer server;
+    FakeHTTPReply answer { 200, R"({"title":"Tide tables","description":"When the sea comes in","icons":[]})" };
+    QMTestStore store;
+    StoreEditorView editor { &store.mainContext() };
+    QMRichTextStorage storage;
+    QMEditorRichContentMutator mutator { storage, &editor };
+};
+
+TEST_F(QMEmbeddedURLPreviewStarterTest, a_pasted_link_gets_its_card_and_the_fetched_title_and_description)
+{
+    previewtest::ScopedPreviewPrefs prefs(true, serviceURL(), QStringLiteral("t0ken"));
+    paste();
+    ASSERT_EQ(previews().size(), 1) << "the card follows the link at once";
+    EXPECT_EQ(previews().first()->urlType(), QMEmbeddedURLTypePreview);
+    EXPECT_EQ(previews().first()->url(), QUrl(kLink));
+    EXPECT_TRUE(storage.string().startsWith(kLink)) << "the link's text stays";
+
+    ASSERT_TRUE(spinUntil([&] {
+        const QList<QMEmbeddedURLRef> shown = previews();
+        return shown.size() == 1 && QMEmbeddedURLAttributeFinder(shown.first()).title() == QStringLiteral("Tide tables");
+    })) << "the fetched preview never reached the text";
+    const QMEmbeddedURLAttributeFinder card(previews().first());
+    EXPECT_EQ(card.description(), QStringLiteral("When the sea comes in"));
+    EXPECT_EQ(serviceRequests(), 1);
+    const FakeHTTPRequest request = server.requests().first();
+    EXPECT_TRUE(request.target.contains("token=t0ken"));
+    EXPECT_TRUE(request.target.contains(QUrl::toPercentEncoding(kLink))) << request.target.toStdString();
+    EXPECT_TRUE(storage.string().endsWith(QStringLiteral("After")));
+}
+
+TEST_F(QMEmbeddedURLPreviewStarterTest, a_failed_fetch_takes_the_card_out_and_leaves_the_link)
+{
+    previewtest::ScopedPreviewPrefs prefs(true, serviceURL(), QStringLiteral("t0ken"));
+    answer = FakeHTTPReply { 500, "down", "text/plain" };
+    paste();
+    ASSERT_EQ(previews().size(), 1);
+    ASSERT_TRUE(spinUntil([&] { return previews().isEmpty(); })) << "the card of a failed fetch stayed";
+    const QString text = storage.string();
+    EXPECT_TRUE(text.startsWith(kLink + QLatin1Char('\n'))) << "the link's text stays";
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\nAfter")));
+    EXPECT_FALSE(text.contains(QChar(0xFFFC))) << "no object is left";
+}
+
+TEST_F(QMEmbeddedURLPreviewStarterTest, with_automatic_previews_off_a_plain_link_stays_text_and_nothing_is_asked)
+{
+    previewtest::ScopedPreviewPrefs prefs(false, serviceURL(), QStringLiteral("t0ken"));
+    paste();
+    for (int i = 0; i < 20; ++i) {
+        platform::DispatchQueue::drainMainQueue();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_TRUE(previews().isEmpty());
+    EXPECT_EQ(serviceRequests(), 0);
+    EXPECT_EQ(storage.string(), kLink + QStringLiteral("\nAfter"));
+}
+
+} // namespace
