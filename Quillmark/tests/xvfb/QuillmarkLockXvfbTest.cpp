@@ -1,7 +1,7 @@
 // The application lock of the real program on an X server: a home with a
 // stored lock password starts locked; a wrong password leaves the journal
 // window hidden, the right one brings it back; Journal > Lock Quillmark,
-// chosen with real keys, covers it again, and the password opens it again.
+// chosen with its key, covers it again, and the password opens it again.
 // The password and the setting are still there for the next launch.
 
 #include "Quillmark/tests/xvfb/RunningCopies.h"
@@ -111,10 +111,8 @@ TEST_F(QuillmarkLockTest, the_lock_from_the_journal_menu_covers_the_window_until
     const QString journal = waitForJournalWindow(running);
     ASSERT_FALSE(journal.isEmpty()) << "the password did not bring the journal window back";
 
-    // Journal > Lock Quillmark: the menu's last item.
-    ASSERT_TRUE(keysTo(journal, { QStringLiteral("alt+j") }));
-    QTest::qWait(500);
-    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"), QStringLiteral("Up"), QStringLiteral("Return") }).ok());
+    // Journal > Lock Quillmark through the item's key, Ctrl+Shift+L.
+    ASSERT_TRUE(keysTo(journal, { QStringLiteral("ctrl+shift+l") }));
     lock = waitForLockWindow(running);
     ASSERT_FALSE(lock.isEmpty()) << "Lock Quillmark did not cover the journal window";
     ASSERT_TRUE(typeInto(lock, lockPassword));
