@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-CalendarTableView::CalendarTableView(QWidget* parent) : QAbstractScrollArea(parent)
+CalendarTableView::CalendarTableView(QWidget* parent) : MomentumAwareScrollView(parent)
 {
     setObjectName(QStringLiteral("CalendarTableView"));
     setFrameShape(QFrame::NoFrame);

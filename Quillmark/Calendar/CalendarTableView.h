@@ -12,6 +12,7 @@
 // Main thread only.
 
 #include "Quillmark/Calendar/CalendarMonthMatrix.h"
+#include "Quillmark/Calendar/MomentumAwareScrollView.h"
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
 #include <QAbstractScrollArea>
@@ -41,7 +42,7 @@ public:
     virtual void columnDidResize(CalendarTableView&) { }
 };
 
-class CalendarTableView : public QAbstractScrollArea {
+class CalendarTableView : public MomentumAwareScrollView {
     Q_OBJECT
 public:
     static constexpr int scrollAnimationMs = 500;

@@ -8,6 +8,7 @@
 #include "Quillmark/JournalWindow/QMXMainWindowLockManager.h"
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
+#include "Quillmark/Windows/QMXWindowTrafficLightsView.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -34,6 +35,7 @@
 
 #include <QDesktopServices>
 #include <QLocale>
+#include <QToolBar>
 
 namespace {
 
@@ -106,6 +108,13 @@ platform::Window* MainWindowController::loadWindow()
     m_toolbar->setFilter(filter());
     m_toolbar->setSplitViewController(root->splitView());
     m_toolbar->install(window->toolbar());
+    // The window's own buttons lead the toolbar where the window draws its
+    // own decoration; the toolbar's empty room then moves the window.
+    auto* windowButtons = new QMXWindowTrafficLightsView;
+    QToolBar* bar = window->toolbar();
+    QAction* buttonsItem = bar->insertWidget(bar->actions().value(0), windowButtons);
+    buttonsItem->setVisible(QMXWindowTrafficLightsView::clientSideDecorations());
+    windowButtons->installWindowDragArea(bar);
     m_toolbar->presentEntryMenu = [root = QPointer<JournalWindowRootViewController>(root)](QWidget* sender) {
         if (root)
             QMXShowToolbarEntryMenu(root->selectedEntries(), sender);

@@ -189,9 +189,10 @@ QWidget* QMXJournalSummaryViewController::loadView()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto* content = new QWidget;
-    // The page follows the desktop's light or dark palette.
+    // The page is as light or dark as the desktop's text fields.
     content->setAutoFillBackground(true);
-    content->setBackgroundRole(QPalette::Base);
+    m_content = content;
+    scroll->installEventFilter(this);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(40, 36, 40, 36);
     column->setSpacing(14);
@@ -272,7 +273,27 @@ QWidget* QMXJournalSummaryViewController::loadView()
     m_promptButton->hide();
     column->addStretch(1);
     scroll->setWidget(content);
+    applyPageBackground(scroll->palette());
     return scroll;
+}
+
+void QMXJournalSummaryViewController::applyPageBackground(const QPalette& desktop)
+{
+    QPalette page = m_content->palette();
+    page.setColor(QPalette::Window, desktop.color(QPalette::Base));
+    page.setColor(QPalette::WindowText, desktop.color(QPalette::Text));
+    m_content->setPalette(page);
+}
+
+bool QMXJournalSummaryViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    // A switch between light and dark: the page and its colours follow.
+    if (event->type() == QEvent::PaletteChange && watched == viewIfLoaded()) {
+        applyPageBackground(static_cast<QWidget*>(watched)->palette());
+        updateJournalStatsLabels();
+        updatePromptArea();
+    }
+    return QMXViewController::eventFilter(watched, event);
 }
 
 void QMXJournalSummaryViewController::observeCriteriaChanges()
@@ -526,7 +547,9 @@ void QMXJournalSummaryViewController::updatePromptArea()
     delete m_promptButton->menu();
     m_promptButton->setMenu(createPromptMenu());
     m_promptButton->show();
-    summarySetTextColor(m_promptLabel, dark ? qmi_almostWhite() : qmi_metal());
+    // The prompt is the page's text to read: its colour reaches 4.5:1.
+    summarySetTextColor(m_promptLabel, platform::readableOn(dark ? qmi_almostWhite() : qmi_metal(),
+                                                            { m_content->palette().color(QPalette::Window) }));
     summarySetTextColor(m_promptHeading, dark ? summaryWithAlpha(qmi_pearl(), 0.2) : summaryWithAlpha(QColor(Qt::darkGray), 0.2));
     QPalette separator = m_promptSeparator->palette();
     separator.setColor(QPalette::Window, dark ? qmi_charcoal() : qmi_pearl());
@@ -556,7 +579,7 @@ void QMXJournalSummaryViewController::updateAnswerLabel()
     } else {
         text = QMMainLocalizedString(QStringLiteral("Answer"), QStringLiteral("Answer the daily writing prompt"));
         // The brand blue, deepened until it reads on the page.
-        const QColor page = m_promptButton->parentWidget()->palette().color(QPalette::Base);
+        const QColor page = m_content->palette().color(QPalette::Window);
         m_promptButton->setTextColor(platform::readableOn(qmi_quillmarkBlue(), { page }));
     }
     m_promptButton->setTitle(text);

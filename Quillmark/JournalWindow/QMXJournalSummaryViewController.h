@@ -107,11 +107,13 @@ public:
 
 protected:
     QWidget* loadView() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void viewDidLoad() override;
     void viewWillAppear() override;
 
 private:
     void observeCriteriaChanges();
+    void applyPageBackground(const QPalette& desktop);
     void updateAnswerLabel();
     void takeManagerPrompt();
     QSet<QMJournal*> journalsForMenu();
@@ -129,6 +131,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     QMXJournalSummaryHeaderKind m_headerKind = QMXJournalSummaryHeaderKind::allEntries;
 
+    QWidget* m_content = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_description = nullptr;
     QMXFlatButton* m_menuButton = nullptr;

@@ -1,6 +1,8 @@
 // On an X server: a journal window's timeline draws each entry's first
 // photo in its row once the image cache has made it, at the default width
-// and at 1440 pixels. Screenshots go to docs/screenshots/journal-window/.
+// and at 1440 pixels, and the rows keep their photo inside the row, dark,
+// at 2x and with a large font. Screenshots go to
+// docs/screenshots/journal-window/.
 
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
@@ -23,8 +25,10 @@
 
 #include "platform/ui/WindowFrames.h"
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QPainter>
 #include <QTest>
@@ -152,5 +156,104 @@ TEST(TimelineThumbnailWindow, each_row_draws_its_first_photo_once_the_cache_has_
     platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
     QMImageCache::setSharedImageCache(previousCache);
 }
+
+struct Look {
+    const char* name;
+    int width;
+    bool dark;
+    double points;
+    int ratio;
+};
+
+class TimelineThumbnailLook : public testing::TestWithParam<Look> {
+protected:
+    void SetUp() override
+    {
+        savedPalette = QApplication::palette();
+        savedFont = QApplication::font();
+    }
+    void TearDown() override
+    {
+        QApplication::setPalette(savedPalette);
+        QApplication::setFont(savedFont);
+        platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
+    }
+    QPalette savedPalette;
+    QFont savedFont;
+};
+
+TEST_P(TimelineThumbnailLook, the_photo_sits_inside_its_row_and_shows)
+{
+    QM_REQUIRE_XVFB();
+    const Look look = GetParam();
+    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
+    if (look.points > 0) {
+        QFont font = savedFont;
+        font.setPointSizeF(look.points);
+        QApplication::setFont(font);
+    }
+    SharedStore store;
+    const std::shared_ptr<QMImageCache> previousCache = QMImageCache::sharedImageCache();
+    QMXPrepareSharedImageCache();
+    QMManagedObjectContext& context = store.context();
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+    entry->setJournal(QMJournal::defaultJournalInContext(context));
+    entry->setCreationDate(QDateTime(QDate(2024, 6, 10), QTime(9, 0), QTimeZone::utc()), QTimeZone::utc());
+    entry->setMarkdownText(QStringLiteral("# Harbour at dawn\nBoats on the mud, gulls over the slipway, the tide far out."));
+    const QColor orange(220, 120, 30);
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context);
+    photo->setEntry(entry);
+    ASSERT_TRUE(photo->importPhotoData(pictureOf(orange)).ok());
+    ASSERT_TRUE(context.save().ok());
+
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    MainWindowController controller(nullptr);
+    controller.applyDefaults();
+    controller.setSaveDefaultsOnClose(false);
+    QWidget* window = controller.window();
+    controller.showWindow();
+    window->resize(QMXScaled(look.width), QMXScaled(QMXMainWindowDefaultHeight));
+    ASSERT_TRUE(showAndActivate(window));
+    QMXTimeLineViewController* timeline = controller.rootViewController()->journalContents()->timeline();
+    const QModelIndex index = timeline->model()->index(timeline->model()->rowOfEntry(entry));
+    ASSERT_TRUE(waitUntil([&] {
+        const QMXTimeLineEntryView* cell = timeline->cellDelegate()->cellForIndex(index);
+        return cell && !cell->thumbnail().isNull();
+    }));
+    QTest::qWait(300);
+
+    QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(look.ratio);
+    picture.fill(Qt::transparent);
+    window->render(&picture);
+    const Screenshot shot = saveScreenshot(picture, QStringLiteral("journal-window"), QString::fromLatin1(look.name));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    // The media block lies inside the row, right of the text, and shows the
+    // photo.
+    QWidget* viewport = timeline->table()->viewport();
+    const QRect row = timeline->table()->visualRect(index);
+    const QRect block(row.right() - QMXScaled(72), row.top() + (row.height() - QMXScaled(60)) / 2, QMXScaled(60), QMXScaled(60));
+    EXPECT_TRUE(row.contains(block)) << "the photo leaves its row";
+    EXPECT_TRUE(viewport->rect().contains(block)) << "the photo is cut by the list's edge";
+    QImage flat = picture;
+    flat.setDevicePixelRatio(1);
+    const QPoint origin = viewport->mapTo(window, QPoint(0, 0));
+    const QRect inPicture((block.topLeft() + origin) * look.ratio, block.size() * look.ratio);
+    const QRect middle = inPicture.adjusted(inPicture.width() / 4, inPicture.height() / 4, -inPicture.width() / 4,
+                                            -inPicture.height() / 4);
+    EXPECT_GT(pixelsNear(flat, middle, orange), middle.width() * middle.height() / 2) << "the photo does not show";
+    controller.close();
+    QMImageCache::setSharedImageCache(previousCache);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, TimelineThumbnailLook,
+                         testing::Values(Look { "timeline-thumbnail-855-dark", QMXMainWindowDefaultWidth, true, 0, 1 },
+                                         Look { "timeline-thumbnail-1440-2x", 1440, false, 0, 2 },
+                                         Look { "timeline-thumbnail-855-large-font", QMXMainWindowDefaultWidth, false, 16, 1 }),
+                         [](const testing::TestParamInfo<Look>& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+                         });
 
 } // namespace timeline_thumbnail_window_test

@@ -383,6 +383,24 @@ TEST_P(DailyPromptLookTest, the_prompt_and_its_button_fit_and_read)
     const Screenshot shot = saveScreenshot(picture, screenshotArea, QString::fromLatin1(look.name));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
+    // The header shows the journal's own colour in a light look: some of the
+    // picture's name pixels are that blue.
+    if (!look.dark) {
+        QLabel* name = summary->journalNameLabel();
+        const QRect nameArea(name->mapTo(window, QPoint(0, 0)) * look.ratio, name->size() * look.ratio);
+        const QColor journalColour = name->palette().color(QPalette::WindowText);
+        int matching = 0;
+        for (int y = nameArea.top(); y <= nameArea.bottom(); ++y) {
+            for (int x = nameArea.left(); x <= nameArea.right(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (std::abs(pixel.red() - journalColour.red()) < 12 && std::abs(pixel.green() - journalColour.green()) < 12
+                    && std::abs(pixel.blue() - journalColour.blue()) < 12)
+                    ++matching;
+            }
+        }
+        EXPECT_GT(matching, 20) << "the journal's name is not drawn in its colour";
+    }
+
     // The prompt, its label and its button lie whole inside the page.
     QWidget* page = summary->view();
     for (QWidget* part : std::initializer_list<QWidget*> { summary->promptLabel(), summary->promptButton() }) {
@@ -391,15 +409,16 @@ TEST_P(DailyPromptLookTest, the_prompt_and_its_button_fit_and_read)
     }
     EXPECT_GE(summary->promptButton()->width(), summary->answerLabel()->sizeHint().width()) << "Answer is not cut";
 
-    // The answer button's text reaches 4.5:1.
+    // The prompt and the answer button's text reach 4.5:1.
     QImage flat = picture;
     flat.setDevicePixelRatio(1);
-    QWidget* button = summary->promptButton();
-    const QRect area(button->mapTo(window, QPoint(0, 0)) * look.ratio, button->size() * look.ratio);
     QStringList weak;
-    for (const TextRun& run : textRunsIn(flat, area)) {
-        if (run.ratio < 4.5)
-            weak.append(describeRun(run));
+    for (QWidget* part : std::initializer_list<QWidget*> { summary->promptLabel(), summary->promptButton() }) {
+        const QRect area(part->mapTo(window, QPoint(0, 0)) * look.ratio, part->size() * look.ratio);
+        for (const TextRun& run : textRunsIn(flat, area)) {
+            if (run.ratio < 4.5)
+                weak.append(describeRun(run));
+        }
     }
     EXPECT_TRUE(weak.isEmpty()) << weak.join(QLatin1Char('\n')).toStdString();
     closeWindows();

@@ -36,13 +36,15 @@ TEST(EditorLinkCardWindow, a_pasted_link_gets_a_card_with_its_fetched_preview_an
         return testsupport::FakeHTTPReply { 200,
             R"({"title":"Tides at Kiel","description":"High water at 14:02, low water at 20:17.","icons":[]})" };
     });
-    previewtest::ScopedPreviewPrefs prefs(true, service.baseURL().toString() + QStringLiteral("/fetch"), QStringLiteral("t0ken"));
-
     EditorStore store;
-    QMEntry* entry = store.newEntry(QStringLiteral("Harbour walk\n"));
+    // After the store: its set-up installs the program's preferences.
+    previewtest::ScopedPreviewPrefs prefs(true, service.baseURL().toString() + QStringLiteral("/fetch"), QStringLiteral("t0ken"));
+    QMEntry* entry = store.newEntry(QStringLiteral("Harbour walk"));
     const QString uuid = entry->uuid();
     EditorWindow w(entry);
+    // A new line: only a link at a line's start becomes a card.
     ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
 
     const ToolRun copied = runTool(QStringLiteral("xclip"),
         { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i") }, kLink.toUtf8());
@@ -64,7 +66,8 @@ TEST(EditorLinkCardWindow, a_pasted_link_gets_a_card_with_its_fetched_preview_an
         return QStringLiteral("<no card>");
     };
     ASSERT_TRUE(waitUntil([&] { return cardTitle() == QStringLiteral("Tides at Kiel"); }, 30000))
-        << "card: " << cardTitle().toStdString();
+        << "card: " << cardTitle().toStdString() << " in " << w.editor().textStorage().string().toStdString()
+        << " after " << service.requests().size() << " requests";
     EXPECT_TRUE(w.editor().textStorage().string().contains(kLink)) << "the link's text stays";
     ASSERT_TRUE(waitUntil([&] {
         const QList<QMXEditorURLPreviewView*> cards = w.window->findChildren<QMXEditorURLPreviewView*>();
@@ -93,7 +96,7 @@ TEST(EditorLinkCardWindow, a_pasted_link_gets_a_card_with_its_fetched_preview_an
         });
         return stored.contains(QStringLiteral("Tides at Kiel"));
     }, 30000)) << stored.toStdString();
-    EXPECT_TRUE(stored.contains(QStringLiteral("url-preview")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("High water at 14:02"))) << "the description too";
     EXPECT_TRUE(stored.contains(QStringLiteral("tides.example.org")));
 }
 

@@ -94,7 +94,7 @@ TEST(JournalColourWindow, a_swatch_clicked_under_the_button_becomes_the_journals
             journal->setColor(color);
             QMTestStore::save(context);
         });
-        window.resize(300, 280);
+        window.resize(220, 90);
         ASSERT_TRUE(showAndActivate(&window));
 
         // A key closes the grid and leaves the colour.
@@ -168,7 +168,8 @@ TEST(LocationDetailsWindow, a_place_named_from_its_details_is_stored_as_a_region
         QMXHoverPopoverController hover;
         hover.preferredViewEdge = platform::Popover::Edge::Top;
         hover.associatePopoverContentViewController(details, place);
-        window.resize(520, 520);
+        window.resize(440, 170);
+        window.move(120, 420);
         ASSERT_TRUE(showAndActivate(&window));
 
         // Resting on the place shows its details without the actions.
@@ -202,7 +203,9 @@ TEST(LocationDetailsWindow, a_place_named_from_its_details_is_stored_as_a_region
         EXPECT_FALSE(editor->saveButton()->isEnabled());
         ASSERT_TRUE(typeText(QStringLiteral("Harbour")));
         ASSERT_TRUE(waitUntil([&] { return editor->saveButton()->isEnabled(); }));
-        const Screenshot naming = screenshotOfWindow(&window, QStringLiteral("pickers-account"), QStringLiteral("name-this-location"));
+        waitUntil([] { return false; }, 300);
+        const Screenshot naming = saveScreenshot(grabScreenImage(window.frameGeometry().adjusted(-4, -4, 4, 4)),
+                                                 QStringLiteral("pickers-account"), QStringLiteral("name-this-location"));
         EXPECT_TRUE(naming.ok()) << naming.problem.toStdString();
         ASSERT_TRUE(key(QStringLiteral("Return")));
         ASSERT_TRUE(waitUntil([&] { return platform::SheetPresenter::attachedSheet(&window) == nullptr; })) << "Return did not save";

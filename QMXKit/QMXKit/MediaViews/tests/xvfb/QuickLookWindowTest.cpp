@@ -1,6 +1,6 @@
 // The shared preview panel in a real window on an X server, as the kit
-// installs it: a text, a PDF, a picture, a recording and a file of no
-// known kind, stepped through with the arrow keys (xdotool). Screenshots
+// installs it: a text, a PDF, a picture, a recording, a movie and a file
+// of no known kind, stepped through with the arrow keys (xdotool). Screenshots
 // of each go to docs/screenshots/media/.
 
 #include "platform/player/Player.h"
@@ -9,6 +9,7 @@
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -133,11 +134,15 @@ TEST(QuickLookWindow, each_kind_of_file_is_previewed_and_the_arrows_step_through
         QUrl::fromLocalFile(writePdf(dir)),
         QUrl::fromLocalFile(writePicture(dir)),
         QUrl::fromLocalFile(writeWav(dir)),
+        // A movie's kind by its name and its first box; the counting player plays it.
+        QUrl::fromLocalFile(writeBytes(dir, QStringLiteral("ferry.mp4"),
+            QByteArray("\x00\x00\x00\x18" "ftypmp42\x00\x00\x00\x00" "mp42isom", 24) + QByteArray(2048, '\0'))),
         QUrl::fromLocalFile(writeBytes(dir, QStringLiteral("backup.qmbak"), QByteArray(4096, '\x07'))),
     };
     const char* expected[] = { "qm_quickLookText", "qm_quickLookPDF", "qm_quickLookImage", "qm_quickLookPlayer",
-        "qm_quickLookFacts" };
-    const char* shots[] = { "quicklook-text", "quicklook-pdf", "quicklook-image", "quicklook-audio", "quicklook-other" };
+        "qm_quickLookPlayer", "qm_quickLookFacts" };
+    const char* shots[] = { "quicklook-text", "quicklook-pdf", "quicklook-image", "quicklook-audio", "quicklook-video",
+        "quicklook-other" };
 
     platform::Player::setFactory([](const QUrl& url) { return std::make_unique<CountingPlayer>(url); });
     platform::QuickLookPanel* panel = platform::QuickLookPanel::shared();
@@ -154,6 +159,13 @@ TEST(QuickLookWindow, each_kind_of_file_is_previewed_and_the_arrows_step_through
         }
         ASSERT_TRUE(waitUntil([&] { return panel->previewWidget()->objectName() == QLatin1String(expected[index]); }))
             << panel->previewWidget()->objectName().toStdString();
+        if (index == 4) {
+            // A movie gets the frame area of a movie, not the sound's icon.
+            auto* frame = panel->previewWidget()->findChild<QLabel*>(QStringLiteral("qm_quickLookFrame"));
+            ASSERT_TRUE(frame);
+            EXPECT_GE(frame->minimumSize().width(), 480);
+            EXPECT_TRUE(frame->pixmap().isNull()) << "no sound icon on a movie";
+        }
         if (index == 3) {
             // A real click on the play button.
             QWidget* play = panel->previewWidget()->findChild<QWidget*>(QStringLiteral("qm_quickLookPlay"));
@@ -164,11 +176,15 @@ TEST(QuickLookWindow, each_kind_of_file_is_previewed_and_the_arrows_step_through
             ASSERT_TRUE(waitUntil([] { return CountingPlayer::plays == 1; }));
         }
         QTest::qWait(200);
+        // The counting player draws no frames, so the movie's picture would
+        // be an empty frame: no screenshot of it.
+        if (index == 4)
+            continue;
         const Screenshot shot = screenshotOfWindow(panel, QStringLiteral("media"), QString::fromLatin1(shots[index]));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     }
     ASSERT_TRUE(pressKey(QStringLiteral("Left")));
-    ASSERT_TRUE(waitUntil([&] { return panel->currentPreviewItemIndex() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return panel->currentPreviewItemIndex() == 4; }));
     ASSERT_TRUE(pressKey(QStringLiteral("Escape")));
     ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
     panel->setDataSource(nullptr);
