@@ -6,6 +6,7 @@
 #include "QMIntentsExtension/QMIntentsExtensionService.h"
 
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Logging/QMXProcessCrashReporting.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Logging/QMQtMessages.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     // in reverse order once main() returns.
     const QMIntentsExtensionComposition composition(
         [] { QMXStartProcessLogging(QMXLoggingProcess::intentsExtension); });
+    QMXStartProcessCrashReporting();
     QMIntentsExtensionService service;
     if (!service.registerOnSessionBus()) {
         QMXLogError("The intents extension could not claim its name on the session bus.");

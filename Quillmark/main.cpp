@@ -18,16 +18,17 @@
 #include "Quillmark/Shell/QMXAppCommands.h"
 #include "Quillmark/Shell/QMXExportWiring.h"
 #include "Quillmark/Shell/QMXImportWiring.h"
+#include "Quillmark/Shell/QMXUserNotificationCenterDelegate.h"
 #include "Quillmark/Shell/QMXWindowWiring.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
 #include "Quillmark/Shell/QuillmarkComposition.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/Logging/QMXProcessCrashReporting.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
-#include "QMCore/CrashReporting/QMCrashLogging.h"
 #include "QMCore/UsageEvents/QMEventTrackingLogger.h"
 #include "QMCore/Logging/QMQtMessages.h"
 #include "QMCore/Sync/QMWallE.h"
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
         [] { QMXStartProcessLogging(QMXLoggingProcess::mainApplication); });
     QMEventTrackingLogger::sharedLogger().start();
     QMStartEventTracking();
-    QMCrashLogging::shared().start();
+    QMXStartProcessCrashReporting();
 
     // The clean-up of unused files runs to its end on the queue that
     // prepared the store, so a quit right after the launch does not cut it.
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     });
 
     QMXWindowWiring::install(QMXWindowManager::shared());
+    QMXUserNotificationCenterDelegate::install();
     QMXImportWiring::install();
     QMXExportWiring::install(&QMXImportWiring::currentMainWindowController);
     const bool quitAfterLaunch = qEnvironmentVariableIntValue("QUILLMARK_QUIT_AFTER_LAUNCH") == 1;

@@ -13,6 +13,7 @@
 #include "Quillmark_Safari_Extension/QMSafariExtensionViewController.h"
 
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Logging/QMXProcessCrashReporting.h"
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
 #include "QMCore/Logging/QMQtMessages.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     // in reverse order once main() returns.
     QMSafariExtensionComposition composition;
     QMStartEventTracking();
+    QMXStartProcessCrashReporting();
 
     QMNativeMessagingChannel channel(STDIN_FILENO, STDOUT_FILENO);
     platform::WindowController window;

@@ -1,45 +1,15 @@
 #pragma once
-// The helper's user notifications through the desktop's notification
-// service (org.freedesktop.Notifications on the session bus): each one has a
-// default action, so a click on it comes back as activated(). The helper
-// keeps at most the ones it delivered and can take them all back. Without
-// the service nothing is shown and nothing fails.
+// The helper's user notifications: the kit's desktop notification centre
+// under the helper's desktop entry.
 //
 // Main thread only.
 
-#include <QDBusConnection>
-#include <QList>
-#include <QObject>
-#include <QSet>
-#include <QString>
+#include "QMXKit/Foundation/QMXDesktopNotificationCenter.h"
 
-class AgentNotificationCenter : public QObject {
-    Q_OBJECT
+class AgentNotificationCenter : public QMXDesktopNotificationCenter {
 public:
-    inline static const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
-    inline static const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
-    inline static const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
-
-    explicit AgentNotificationCenter(QDBusConnection connection = QDBusConnection::sessionBus(), QObject* parent = nullptr);
-
-    // The notification's identifier; 0 when the service did not take it.
-    uint deliver(const QString& title, const QString& informativeText);
-    void remove(uint identifier);
-    void removeAllDeliveredNotifications();
-    const QList<uint>& deliveredNotifications() const { return m_delivered; }
-
-signals:
-    // The user clicked a notification of ours.
-    void activated(uint identifier);
-
-private slots:
-    void actionInvoked(uint identifier, const QString& actionKey);
-    void notificationClosed(uint identifier, uint reason);
-
-private:
-    QDBusConnection m_connection;
-    QList<uint> m_delivered;
-    // Every notification of this process: a service may tell of the close
-    // before the click.
-    QSet<uint> m_ours;
+    explicit AgentNotificationCenter(QDBusConnection connection = QDBusConnection::sessionBus(), QObject* parent = nullptr)
+        : QMXDesktopNotificationCenter(QStringLiteral("quillmark-agent"), std::move(connection), parent)
+    {
+    }
 };

@@ -2,6 +2,8 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
+#include "QMCore/Localization/QMLocalizedString.h"
+
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -226,7 +228,9 @@ void AgentPortalShortcut::bind(const AgentShortcut& shortcut, std::function<void
 void AgentPortalShortcut::bindInSession(const AgentShortcut& shortcut, std::function<void(bool)> done)
 {
     const PortalShortcuts shortcuts { { shortcutID,
-        { { QStringLiteral("description"), QStringLiteral("Show the Quillmark quick entry") },
+        { { QStringLiteral("description"),
+            QMMainLocalizedString(QStringLiteral("Show the Quillmark quick entry"),
+                                  QStringLiteral("What the quick-entry shortcut does, in the desktop's shortcut settings")) },
           { QStringLiteral("preferred_trigger"), preferredTrigger(shortcut) } } } };
     callWithRequest(
         QStringLiteral("BindShortcuts"),

@@ -8,6 +8,7 @@
 #include "QuillmarkAgentAppDelegate.h"
 
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Logging/QMXProcessCrashReporting.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Logging/QMQtMessages.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     // Every shared object is installed before anything reaches one; they go
     // in reverse order once main() returns.
     const AgentComposition composition([] { QMXStartProcessLogging(QMXLoggingProcess::agent); });
+    QMXStartProcessCrashReporting();
     const bool toggle = application.arguments().contains(QStringLiteral("--toggle"));
 
     AgentSingleInstance instance;

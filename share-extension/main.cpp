@@ -14,6 +14,7 @@
 #include "share-extension/QMXShareViewController.h"
 
 #include "QMXKit/Logging/QMXProcessLogging.h"
+#include "QMXKit/Logging/QMXProcessCrashReporting.h"
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
 #include "QMCore/Editor/QMEditorEditingDelegate.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     // in reverse order once main() returns.
     const QMXShareExtensionComposition composition([] { QMXStartProcessLogging(QMXLoggingProcess::shareExtension); });
     QMStartEventTracking();
+    QMXStartProcessCrashReporting();
 
     const QMXShareCommandLine commandLine
         = QMXShareCommandRequest::parseArguments(

@@ -12,6 +12,7 @@
 #include "widgets-extension/QMWidgetsExtension.h"
 
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Logging/QMXProcessCrashReporting.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Logging/QMQtMessages.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     // in reverse order once main() returns.
     const QMWidgetsExtensionComposition composition(
         [] { QMXStartProcessLogging(QMXLoggingProcess::widgetsExtension); });
+    QMXStartProcessCrashReporting();
     const bool addWidget = application.arguments().contains(QStringLiteral("--add-widget"));
 
     if (QMWidgetsBusService::runningCopyExists()) {

@@ -1,5 +1,6 @@
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 
+#include "Quillmark/Links/QMXEntryURLObserver.h"
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
 #include "Quillmark/Errors/QMMPresentError.h"
@@ -93,6 +94,10 @@ QMXQuillmarkURLDispatcher::Environment QMXQuillmarkURLDispatcher::applicationEnv
             QMXShowEncryptionKey(preferences->window());
     };
     environment.refuseLink = QMMShowAlertWithoutWaiting;
+    environment.observeMissingEntryURL = [](const QString& urlText) {
+        if (const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel())
+            QMXEntryURLObserver::observeURL(QUrl(urlText), model->mainContext());
+    };
     return environment;
 }
 

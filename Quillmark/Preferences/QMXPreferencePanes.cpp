@@ -1,5 +1,6 @@
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
 
+#include "Quillmark/Developer/PrefsDeveloperPane.h"
 #include "Quillmark/Lock/PrefsSecurityViewController.h"
 #include "Quillmark/Preferences/PrefsAppearanceViewController.h"
 #include "Quillmark/Preferences/PrefsGeneralViewController.h"
@@ -10,6 +11,7 @@
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Account/PrefsSyncViewController.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
 #include <QCoreApplication>
@@ -18,7 +20,7 @@
 QList<QMXPrefPaneClass> QMXPreferencePaneClasses()
 {
     // One line a pane, in toolbar order.
-    return {
+    QList<QMXPrefPaneClass> panes {
         QMXPrefPaneClass::of<PrefsGeneralViewController>(),
         QMXPrefPaneClass::of<PrefsSyncViewController>(),
         QMXPrefPaneClass::of<QMXPrefsJournalsViewController>(),
@@ -28,10 +30,35 @@ QList<QMXPrefPaneClass> QMXPreferencePaneClasses()
         QMXPrefPaneClass::of<PrefsSupportViewController>(),
         QMXPrefPaneClass::of<PrefsTemplatesViewController>(),
     };
+    // Developers' pane last, only on a developer's machine.
+    if (QMXPrefs::sharedPrefs().isDeveloperDevice())
+        panes.append(QMXPrefPaneClass::of<PrefsDeveloperPane>());
+    return panes;
+}
+
+void QMXRebuildPreferencesWindowOnDeveloperChange()
+{
+    static std::shared_ptr<QM_PFBlockObserver> observer = QMXPrefs::sharedPrefs().addObserverForProperty(
+        QStringLiteral("isDeveloperDevice"), [](QMPrefsAbstract*, const QString&) {
+            QMXPrefsWC* old = QMXPrefsWC::shared();
+            if (!old)
+                return;
+            const bool wasShown = old->isWindowLoaded() && old->window()->isVisible();
+            const QString pane = old->selectedItemIdentifier();
+            QMXPrefsWC* rebuilt = QMXInstallPreferencesWindow(old->appLockingManager());
+            if (!wasShown)
+                return;
+            if (rebuilt->vcClassForIdentifier(pane))
+                rebuilt->showForPrefPaneIdentifier(pane);
+            else
+                rebuilt->showWindow();
+        });
+    (void)observer;
 }
 
 QMXPrefsWC* QMXInstallPreferencesWindow(QMXAppLockingManager* appLockingManager)
 {
+    QMXRebuildPreferencesWindowOnDeveloperChange();
     if (QMXPrefsWC* old = QMXPrefsWC::shared()) {
         old->close();
         old->deleteLater();

@@ -13,8 +13,13 @@ class QMJournal;
 class QMXAppLockingManager;
 class QMXPrefsWC;
 
-// Every pane class the window shows (QMXPreferencePanes.cpp, one line a pane).
+// Every pane class the window shows (QMXPreferencePanes.cpp, one line a
+// pane); the developer pane last while isDeveloperDevice is on.
 QList<QMXPrefPaneClass> QMXPreferencePaneClasses();
+// From now on a change of isDeveloperDevice rebuilds the shared window with
+// or without the developer pane (shown again on the pane it showed, when it
+// was open). Once per process; later calls do nothing.
+void QMXRebuildPreferencesWindowOnDeveloperChange();
 
 // A new window with the panes, installed as QMXPrefsWC::shared(); an older
 // shared window is closed and released first. The window lives with the

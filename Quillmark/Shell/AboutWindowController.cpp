@@ -1,5 +1,7 @@
 #include "Quillmark/Shell/AboutWindowController.h"
 
+#include <QPointer>
+
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
@@ -41,7 +43,20 @@ AboutWindowController::~AboutWindowController() = default;
 
 AboutWindowController& AboutWindowController::sharedAboutWindowController()
 {
-    static auto* shared = new AboutWindowController(qApp);
+    static QPointer<AboutWindowController> shared;
+    if (!shared) {
+        shared = new AboutWindowController(qApp);
+        // Its window goes with the others at quit, while the application
+        // object still stands: a widget outliving it crashes the exit.
+        if (qApp) {
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, shared.data(), [] {
+                if (shared) {
+                    shared->close();
+                    delete shared.data();
+                }
+            });
+        }
+    }
     return *shared;
 }
 
@@ -97,7 +112,10 @@ void AboutWindowController::designerCreditClicked() { open(designerURL()); }
 
 void AboutWindowController::tripleClickedFernLogo(Qt::KeyboardModifiers modifiers)
 {
-    if (!(modifiers & Qt::AltModifier))
+    // Alt is the counterpart of the held option key; window managers that
+    // take Alt and a click to move windows never pass it on, so Ctrl counts
+    // as well.
+    if (!(modifiers & (Qt::AltModifier | Qt::ControlModifier)))
         return;
     QMXPrefs& prefs = QMXPrefs::s();
     prefs.setIsDeveloperDevice(!prefs.isDeveloperDevice());
@@ -115,7 +133,8 @@ platform::Window* AboutWindowController::loadWindow()
 
     m_logo = new QLabel(content);
     m_logo->setObjectName(QStringLiteral("fernLogo"));
-    const QIcon icon = QIcon::fromTheme(QStringLiteral("quillmark"), qApp->windowIcon());
+    // The installed theme's icon, else the program's own.
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("quillmark"), QIcon(QStringLiteral(":/icons/quillmark.svg")));
     m_logo->setPixmap((icon.isNull() ? content->style()->standardIcon(QStyle::SP_DesktopIcon) : icon).pixmap(96, 96));
     m_logo->setAlignment(Qt::AlignCenter);
     m_logo->installEventFilter(this);
@@ -158,7 +177,8 @@ platform::Window* AboutWindowController::loadWindow()
     links->addStretch();
     layout->addLayout(links);
     window->setCentralWidget(content);
-    window->setFixedSize(420, 330);
+    // Room for a large system font too.
+    window->setFixedSize(content->sizeHint().expandedTo(QSize(420, 330)));
     return window;
 }
 

@@ -4,7 +4,8 @@
 // the libraries the application uses, the weather data's attribution and
 // the designer's page. Alt and a triple click on the logo switch the
 // developer setting (the preferences window then shows or hides the
-// developer pane).
+// developer pane); Ctrl does too, where the window manager keeps Alt and a
+// click for itself.
 //
 // Main thread only.
 
@@ -38,7 +39,8 @@ public:
     QLabel* copyrightField() const { return m_copyrightField.data(); }
     QLabel* logo() const { return m_logo.data(); }
 
-    // The logo's triple click: toggles isDeveloperDevice when Alt is held.
+    // The logo's triple click: toggles isDeveloperDevice when Alt or Ctrl is
+    // held.
     void tripleClickedFernLogo(Qt::KeyboardModifiers modifiers);
     void legalButtonClicked();
     void quillmarkClicked();

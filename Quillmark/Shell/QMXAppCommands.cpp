@@ -9,6 +9,7 @@
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 #include "Quillmark/Launch/AgentManager.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
 #include "Quillmark/Shell/AboutWindowController.h"
@@ -144,6 +145,7 @@ QMXAppCommands::Hooks QMXAppCommands::applicationHooks()
     };
     hooks.openWebPage = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     hooks.showAboutWindow = [] { AboutWindowController::sharedAboutWindowController().showWindow(); };
+    hooks.showPrintOrders = [] { QMXPrintOrdersWindow::showShared(); };
     hooks.runAlert = [](platform::Alert& alert) { return static_cast<int>(alert.runModal()); };
     hooks.interruptedImportJournalNames = []() -> QStringList {
         const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel();
@@ -383,6 +385,11 @@ void QMXAppCommands::registerCommands()
             QMXKeyboardShortcutsWindow::show(bar);
         },
         [](QAction*) { return true; });
+    addWhenHooked(QStringLiteral("showPrintOrders:"), [this] { return static_cast<bool>(m_hooks.showPrintOrders); },
+        [this](const ActionSender&) {
+            if (!isLocked() && m_hooks.showPrintOrders)
+                m_hooks.showPrintOrders();
+        });
     addWhenHooked(QStringLiteral("orderFrontAboutWindow:"), [this] { return static_cast<bool>(m_hooks.showAboutWindow); },
         [this](const ActionSender&) {
             if (m_hooks.showAboutWindow)

@@ -41,6 +41,7 @@ public:
         // The journals pane for a journal, or for a new one (null).
         std::function<void(QMJournal*)> editPropertiesForJournal;
         std::function<void()> showAboutWindow;
+        std::function<void()> showPrintOrders;
         // Whether a passcode is set, so that locking means something.
         std::function<bool()> lockingEnabled;
         std::function<void()> lockApp;

@@ -241,6 +241,7 @@ void buildJournalMenu(QMenuBar* bar)
             QMXJournalMenuLists::placeJournalItemsInMenu(journal, show, mainContext(), *manager);
     });
     command(journal, QStringLiteral("sync:"), menuText("Sync Now"), QMXShortcutFor(QStringLiteral("sync:")));
+    command(journal, QStringLiteral("showPrintOrders:"), menuText("Print Orders…"));
     journal->addSeparator();
     command(journal, QStringLiteral("lockJournal:"), menuText("Lock Quillmark"),
         QMXShortcutFor(QStringLiteral("lockJournal:")));

@@ -9,6 +9,7 @@
 #include "Quillmark/Import/QMXJournalAutoImporter.h"
 #include "Quillmark/Launch/QMXMigrations.h"
 #include "Quillmark/Launch/QMXPendingMediaTrigger.h"
+#include "Quillmark/PrintOrders/QMXPrintFileUploads.h"
 #include "Quillmark/Shell/QMXRequestedDiagnosticsUpload.h"
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
@@ -152,6 +153,8 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
                 platform::DispatchQueue::main().async([error = std::move(error)] {
                     if (QuillmarkAppDelegate* delegate = instance())
                         delegate->netServicesDidSetUp(error);
+                    // Print files a quit interrupted go on.
+                    QMXPrintFileUploads::startShared();
                 });
             },
             std::move(visibility));

@@ -5,10 +5,12 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include "Quillmark/Timeline/QMXTimelineContextMenu.h"
+#include "Quillmark/Timeline/QMXTimelineDropTarget.h"
 #include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
+#include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
@@ -17,6 +19,7 @@
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
 #include "platform/ui/AppearanceFollower.h"
+#include "platform/ui/Dragging.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,6 +34,8 @@ QMXTimeLineViewController::QMXTimeLineViewController(QObject* parent) : WorkPane
 
 QMXTimeLineViewController::~QMXTimeLineViewController()
 {
+    // The viewport may outlive this controller's drop target.
+    delete m_dropRegistration.data();
     m_observers.clear();
 }
 
@@ -106,6 +111,23 @@ void QMXTimeLineViewController::viewDidLoad()
         return options;
     });
     m_table->setItemDelegate(m_delegate);
+    m_dropTarget = std::make_unique<QMXTimelineDropTarget>(m_table, [this](const QPoint& point) -> QMEntry* {
+        if (!m_table)
+            return nullptr;
+        return static_cast<QMEntry*>(m_table->indexAt(point).data(QMXTimelineModel::EntryRole).value<void*>());
+    });
+    m_dropTarget->dropRowChanged = [this] {
+        if (!m_delegate || !m_table)
+            return;
+        const QPersistentModelIndex before = m_delegate->dropRow();
+        m_delegate->setDropRow(m_dropTarget->dropRow());
+        if (before.isValid())
+            m_table->update(before);
+        if (m_dropTarget->dropRow().isValid())
+            m_table->update(m_dropTarget->dropRow());
+    };
+    m_dropRegistration = platform::DropTarget::registerForDraggedTypes(
+        m_table->viewport(), m_dropTarget.get(), QMXPasteboardContentRetriever::retrievableAttachmentDataTypes());
     connect(m_delegate, &QMXTimelineItemDelegate::rowNeedsRepaint, this, [this](const QModelIndex& index) {
         if (m_table)
             m_table->update(index);

@@ -34,6 +34,7 @@
 class QLabel;
 class QMEntry;
 class QMXTimelineItemDelegate;
+class QMXTimelineDropTarget;
 class QMXTimelineModel;
 class QMXWorkPaneSelection;
 
@@ -50,6 +51,8 @@ public:
     InteractionTableView* table();
     QMXTimelineModel* model() const { return m_model; }
     QMXTimelineItemDelegate* cellDelegate() const { return m_delegate; }
+    // Takes media dropped on an entry's row into that entry.
+    QMXTimelineDropTarget* dropTarget() const { return m_dropTarget.get(); }
     QMEntryPreviewCache& entryTextCache() { return m_entryTextCache; }
     bool doNotChangeSelection() const { return m_doNotChangeSelection; }
 
@@ -143,6 +146,8 @@ private:
     void emptyCachesAndReload();
 
     QPointer<InteractionTableView> m_table;
+    std::unique_ptr<QMXTimelineDropTarget> m_dropTarget;
+    QPointer<QObject> m_dropRegistration;
     QPointer<QWidget> m_emptyTimelineView;
     QPointer<QLabel> m_placeholderTitleTextField;
     QPointer<QLabel> m_placeholderMessageTextField;

@@ -100,6 +100,16 @@ void QMXTimelineItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     }
     if (cell)
         cell->draw(*painter, bounds, option.palette, appearance.emphasized);
+    if (m_dropRow.isValid() && m_dropRow == QPersistentModelIndex(index)) {
+        // Where the dropped media will go.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPen pen(option.palette.color(QPalette::Highlight), 2);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(bounds.adjusted(QMXScaled(5) + 1, 1, -1, -1), 6, 6);
+        painter->restore();
+    }
     painter->fillRect(QRectF(bounds.x() + 60, bounds.bottom() - 1, bounds.width() - 60, 1),
                       QMXTimelineColorNamed(QStringLiteral("TimelineSeparatorColor")));
 }

@@ -11,6 +11,7 @@
 #include "Quillmark/Timeline/QMXTimeLineEntryView.h"
 
 #include <QCache>
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -45,6 +46,9 @@ public:
     int keptCellCount() const { return m_cells.count(); }
     // How many cells were filled from their entries so far.
     int filledCellCount() const { return m_filled; }
+    // The row a drag of media is over, outlined; none for none.
+    void setDropRow(const QPersistentModelIndex& row) { m_dropRow = row; }
+    const QPersistentModelIndex& dropRow() const { return m_dropRow; }
     // How many cells asked the image cache for a thumbnail so far.
     int thumbnailRequestCount() const { return m_thumbnailRequests; }
 
@@ -58,4 +62,5 @@ private:
     mutable QCache<QMEntry*, QMXTimeLineEntryView> m_cells;
     mutable int m_filled = 0;
     mutable int m_thumbnailRequests = 0;
+    QPersistentModelIndex m_dropRow;
 };

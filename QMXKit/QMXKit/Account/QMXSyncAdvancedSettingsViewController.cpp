@@ -14,6 +14,7 @@
 #include "QMCore/Store/QMNotificationNames.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
 #include "QMCore/Users/QMUser.h"
+#include "QMCore/WebClient/QMUserKeyLocation.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -68,11 +69,8 @@ QMXSyncAdvancedSettingsEnvironment QMXSyncAdvancedSettingsEnvironment::shared()
         if (!client)
             return;
         // The answer is not examined: the local flag is what this device goes by.
-        platform::DispatchQueue::global().async([client] {
-            const QMURLRequest request = client->buildRequest(HTTPMethod::Delete, QStringLiteral("/api/users/master_key_storage"),
-                std::nullopt, std::nullopt, QByteArray("\"cloudkit\""));
-            (void)client->executeForData(request);
-        });
+        platform::DispatchQueue::global().async(
+            [client] { (void)QMUpdateUserKeyLocation(*client, QMWebUser::UserKeyStorageLocation::cloudKit, false); });
     };
     environment.showEncryptionKey = [](QWidget* window) { QMXShowEncryptionKey(window); };
     environment.showEncryptionKeyImportPrompt = [] { QMXShowEncryptionKeyImportPrompt(); };

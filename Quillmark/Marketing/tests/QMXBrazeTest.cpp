@@ -2,6 +2,7 @@
 #include "Quillmark/Marketing/QMXBrazeNetwork.h"
 #include "Quillmark/Marketing/QMXBrazeRecords.h"
 
+#include "QMXKit/DataModel/tests/CompositionTestSupport.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
@@ -48,7 +49,7 @@ QMXBrazeRecordSources fixedSources(bool haveReminders = false)
 class PreferencesGuard {
 public:
     PreferencesGuard()
-        : m_report(QMXPrefs::sharedPrefs().reportUsageMetrics())
+        : m_report(compositiontest::installedKitPrefs().reportUsageMetrics())
         , m_prompt(QMXPrefs::sharedPrefs().shouldShowDailyPrompt())
         , m_reminders(QMXPrefs::sharedPrefs().remindersEnabled())
     {

@@ -143,7 +143,7 @@ TEST_F(QMXMainMenuTest, holds_every_menu_with_its_commands)
         (QStringList { "Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Find…", "Preferences…" }));
     EXPECT_EQ(titlesOf(menus[3]),
         (QStringList { "Hide Journals", "Bigger Text", "Smaller Text", "Default Text Size", "Fonts…" }));
-    EXPECT_EQ(titlesOf(menus[4]), (QStringList { "Show Journal Window", "Sync Now", "Lock Quillmark" }));
+    EXPECT_EQ(titlesOf(menus[4]), (QStringList { "Show Journal Window", "Sync Now", "Print Orders…", "Lock Quillmark" }));
     // Every link command, then Keyboard Shortcuts and About.
     QStringList helpSelectors;
     for (const QAction* action : menus[6]->actions()) {
@@ -688,7 +688,8 @@ TEST_F(QMXMainMenuTest, the_journal_menu_lists_the_visible_journals_once_however
     QMenu* journal = menuTitled(bar, QStringLiteral("&Journal"));
     openMenu(journal);
     openMenu(journal);
-    EXPECT_EQ(titlesOf(journal), (QStringList { "Show Journal Window", "Daily", "Garden", "Sync Now", "Lock Quillmark" }));
+    EXPECT_EQ(titlesOf(journal),
+        (QStringList { "Show Journal Window", "Daily", "Garden", "Sync Now", "Print Orders…", "Lock Quillmark" }));
 
     // A journal no window shows gets one of its own next to the key window …
     ASSERT_FALSE(manager.journalWindowControllers().isEmpty());

@@ -7,6 +7,7 @@
 #include "TimelineFixture.h"
 
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineDropTarget.h"
 #include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 
@@ -20,8 +21,12 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -274,6 +279,71 @@ TEST_F(QMXTimeLineViewControllerTest, only_rows_on_screen_ask_for_thumbnails_and
     EXPECT_LE(cells->thumbnailRequestCount(), first + rowsOnScreen);
     EXPECT_GT(cells->thumbnailRequestCount(), first);
     QMImageCache::setSharedImageCache(previous);
+}
+
+// Sends a drag of `data` over `point` of the viewport and drops it there;
+// the drop's answer, or Qt::IgnoreAction when the drag was refused.
+Qt::DropAction dragAndDrop(QWidget* viewport, QMimeData* data, const QPoint& point)
+{
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return Qt::IgnoreAction;
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted())
+        return Qt::IgnoreAction;
+    QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+TEST_F(QMXTimeLineViewControllerTest, a_photo_dropped_on_a_row_becomes_an_attachment_of_that_entry)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(QColor(40, 120, 200));
+    const QString file = QDir(scratch.path()).filePath(QStringLiteral("harbour.png"));
+    ASSERT_TRUE(picture.save(file, "PNG"));
+    const QString text = QDir(scratch.path()).filePath(QStringLiteral("notes.txt"));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("just words");
+    notes.close();
+
+    QWidget* viewport = timeline->table()->viewport();
+    const int row = timeline->model()->rowOfEntry(entry("MAR15"));
+    const QPoint onRow = centreOfRow(row);
+    const QPoint onHeader = centreOfRow(0);
+
+    // Plain text, and anything over a month's header, is refused.
+    auto words = std::make_unique<QMimeData>();
+    words->setUrls({ QUrl::fromLocalFile(text) });
+    EXPECT_EQ(dragAndDrop(viewport, words.get(), onRow), Qt::IgnoreAction);
+    auto photoOverHeader = std::make_unique<QMimeData>();
+    photoOverHeader->setUrls({ QUrl::fromLocalFile(file) });
+    EXPECT_EQ(dragAndDrop(viewport, photoOverHeader.get(), onHeader), Qt::IgnoreAction);
+    EXPECT_TRUE(entry("MAR15")->photos().isEmpty());
+
+    // While the photo is over the row, the row is marked.
+    auto photo = std::make_unique<QMimeData>();
+    photo->setUrls({ QUrl::fromLocalFile(file) });
+    QDragEnterEvent enter(onRow, Qt::CopyAction, photo.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(timeline->cellDelegate()->dropRow(), QPersistentModelIndex(timeline->model()->index(row)));
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(viewport, &leave);
+    EXPECT_FALSE(timeline->cellDelegate()->dropRow().isValid());
+
+    EXPECT_EQ(dragAndDrop(viewport, photo.get(), onRow), Qt::CopyAction);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000 && entry("MAR15")->photos().isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(entry("MAR15")->photos().size(), 1) << "the dropped photo did not reach the entry";
+    EXPECT_TRUE(entry("MAR05B")->photos().isEmpty()) << "another entry got the photo";
 }
 
 // The same two ways with the filter's own selection plug-in.

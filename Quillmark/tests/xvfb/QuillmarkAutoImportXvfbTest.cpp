@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using runningcopies::RunningCopies;
+
 namespace autoimportwindowtest {
 
 // The package the program watches, once it made it.

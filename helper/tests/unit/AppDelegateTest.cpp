@@ -7,8 +7,8 @@
 // start and stop the alarm; stored shortcuts read as keys.
 
 #include "AgentTestSupport.h"
-#include "FakeNotificationServer.h"
 #include "FakePortal.h"
+#include "QMXKit/Foundation/tests/FakeNotificationServer.h"
 #include "QuillmarkAgentAppDelegate.h"
 
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"

@@ -1,6 +1,6 @@
 // The entry menu on an X server: a right click on a timeline row opens it,
-// Export and then "Plain Text / Markdown" chosen with real clicks lead to the
-// export sheet, whose file then holds the entry; Edit and Tag open the tag
+// Export and then "Plain Text / Markdown" or "CSV" chosen with real clicks
+// lead to the export sheet, whose file then holds the entry; Edit and Tag open the tag
 // picker, where a new tag's name and Return make the tag and tag the entry; the info button of an
 // entry's own window opens the same menu with its counts; and the print
 // preview of that entry. The pictures go to docs/screenshots/entry-menu/.
@@ -29,6 +29,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Files/QMZipHelper.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -101,7 +102,7 @@ QAction* itemTitled(QMenu* menu, const QString& title)
     return nullptr;
 }
 
-TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_its_entry_as_plain_text)
+TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_its_entry_as_plain_text_or_csv)
 {
     QM_REQUIRE_XVFB();
     SharedStore store;
@@ -122,54 +123,81 @@ TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_its_entry_as_plain_text)
         timeline = root->journalContents()->timeline();
         return timeline && timeline->model()->rowOfEntry(target) >= 0;
     }));
-    InteractionTableView* table = timeline->table();
-    const QRect row = table->visualRect(table->model()->index(timeline->model()->rowOfEntry(target), 0));
-    ASSERT_TRUE(rightClickAt(table->viewport()->mapToGlobal(QPoint(row.left() + 80, row.center().y()))));
-    ContextualEntryMenu* menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        menu = table->findChild<ContextualEntryMenu*>();
-        return menu && menu->isVisible();
-    })) << "no entry menu over the row";
-    EXPECT_EQ(menu->entry(), target);
-    EXPECT_EQ(menu->entries(), QList<QMEntry*> { target });
-    QTest::qWait(200);
-    const QRect area = controller.window()->frameGeometry().united(menu->frameGeometry());
-    const Screenshot shot = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("timeline-entry-menu"));
-    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
-
-    // Export, then the plain-text format, with real clicks.
-    QAction* exportItem = menu->itemWithTag(ContextualEntryMenu::exportItem);
-    ASSERT_TRUE(exportItem);
-    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(exportItem).center())));
-    QMXMenuExportEntry* exportMenu = menu->exportMenu();
-    ASSERT_TRUE(waitUntil([&] { return exportMenu->isVisible() && !exportMenu->actions().isEmpty(); }));
-    QAction* plainText = exportMenu->itemForFormat(QMXExportFormat::txt);
-    ASSERT_TRUE(plainText);
-    QTest::qWait(150);
-    ASSERT_TRUE(clickAt(exportMenu->mapToGlobal(exportMenu->actionGeometry(plainText).center())));
-
-    ExportAccViewController* sheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        sheet = ExportUtils::currentExportController();
-        return sheet && sheet->savePanel() && sheet->savePanel()->isVisible();
-    })) << "no export sheet";
-    EXPECT_EQ(sheet->availableFileFormats().value(0), QStringLiteral("Plain Text / Markdown (.zip)"));
     const QString directory = testsupport::makeScratchDirectory(QStringLiteral("entry-menu-export"));
-    const QString zip = QDir(directory).filePath(QStringLiteral("market.zip"));
-    QFileDialog* panel = sheet->savePanel();
-    panel->setDirectory(directory);
-    auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
-    EXPECT_FALSE(name->text().isEmpty()) << "a suggested name";
-    name->setText(QStringLiteral("market.zip"));
-    ASSERT_TRUE(waitUntil([&] { return panel->selectedFiles() == QStringList { zip }; }));
-    static_cast<QDialog*>(panel)->done(QDialog::Accepted);
-    ASSERT_TRUE(waitUntil([&] { return !revealed.isEmpty(); }, 20000)) << "the export did not finish";
-    EXPECT_EQ(revealed, QList<QUrl> { QUrl::fromLocalFile(zip) });
-    QFile file(zip);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    EXPECT_TRUE(bytes.startsWith("PK"));
+
+    struct Case {
+        QMXExportFormat format;
+        const char* firstFormat;
+        const char* fileName;
+    };
+    for (const Case& c : { Case { QMXExportFormat::txt, "Plain Text / Markdown (.zip)", "market.zip" },
+                           Case { QMXExportFormat::csv, "CSV (.zip)", "market-table.zip" } }) {
+        SCOPED_TRACE(c.firstFormat);
+        revealed.clear();
+        InteractionTableView* table = timeline->table();
+        const QRect row = table->visualRect(table->model()->index(timeline->model()->rowOfEntry(target), 0));
+        ASSERT_TRUE(rightClickAt(table->viewport()->mapToGlobal(QPoint(row.left() + 80, row.center().y()))));
+        ContextualEntryMenu* menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            menu = nullptr;
+            for (ContextualEntryMenu* shown : table->findChildren<ContextualEntryMenu*>()) {
+                if (shown->isVisible())
+                    menu = shown;
+            }
+            return menu != nullptr;
+        })) << "no entry menu over the row";
+        EXPECT_EQ(menu->entry(), target);
+        EXPECT_EQ(menu->entries(), QList<QMEntry*> { target });
+        QTest::qWait(200);
+        if (c.format == QMXExportFormat::txt) {
+            const QRect area = controller.window()->frameGeometry().united(menu->frameGeometry());
+            const Screenshot shot = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("timeline-entry-menu"));
+            EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+        }
+
+        // Export, then the format, with real clicks.
+        QAction* exportItem = menu->itemWithTag(ContextualEntryMenu::exportItem);
+        ASSERT_TRUE(exportItem);
+        ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(exportItem).center())));
+        QMXMenuExportEntry* exportMenu = menu->exportMenu();
+        ASSERT_TRUE(waitUntil([&] { return exportMenu->isVisible() && !exportMenu->actions().isEmpty(); }));
+        QAction* chosen = exportMenu->itemForFormat(c.format);
+        ASSERT_TRUE(chosen);
+        QTest::qWait(150);
+        ASSERT_TRUE(clickAt(exportMenu->mapToGlobal(exportMenu->actionGeometry(chosen).center())));
+
+        ExportAccViewController* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            sheet = ExportUtils::currentExportController();
+            return sheet && sheet->savePanel() && sheet->savePanel()->isVisible();
+        })) << "no export sheet";
+        EXPECT_EQ(sheet->availableFileFormats().value(0), QString::fromUtf8(c.firstFormat));
+        const QString zip = QDir(directory).filePath(QString::fromLatin1(c.fileName));
+        QFileDialog* panel = sheet->savePanel();
+        panel->setDirectory(directory);
+        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_FALSE(name->text().isEmpty()) << "a suggested name";
+        name->setText(QString::fromLatin1(c.fileName));
+        ASSERT_TRUE(waitUntil([&] { return panel->selectedFiles() == QStringList { zip }; }));
+        static_cast<QDialog*>(panel)->done(QDialog::Accepted);
+        ASSERT_TRUE(waitUntil([&] { return !revealed.isEmpty(); }, 20000)) << "the export did not finish";
+        EXPECT_EQ(revealed, QList<QUrl> { QUrl::fromLocalFile(zip) });
+        QFile file(zip);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().startsWith("PK"));
+        if (c.format == QMXExportFormat::csv) {
+            const QString unpacked = QDir(directory).filePath(QStringLiteral("unpacked"));
+            ASSERT_TRUE(unzipFileAtPath(zip, unpacked).ok());
+            const QStringList tables = QDir(unpacked).entryList({ QStringLiteral("*.csv") }, QDir::Files);
+            ASSERT_EQ(tables.size(), 1) << tables.join(u',').toStdString();
+            QFile table(QDir(unpacked).filePath(tables.front()));
+            ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+            const QByteArray rows = table.readAll();
+            EXPECT_TRUE(rows.contains("Market morning")) << "the row's entry";
+            EXPECT_FALSE(rows.contains("Harbour walk")) << "only the row's entry";
+        }
+    }
     QMXSetRevealFileHandler({});
     controller.setSaveDefaultsOnClose(false);
     controller.close();

@@ -47,9 +47,23 @@ template <typename Change> void update(Change change)
 
 } // namespace
 
+namespace {
+
+std::optional<QString>& readDomain()
+{
+    static std::optional<QString> domain;
+    return domain;
+}
+
+} // namespace
+
+void QMCrashLoggingCache::setReadDomain(const std::optional<QString>& domainName) { readDomain() = domainName; }
+
 std::optional<QMCrashLoggingCache::User> QMCrashLoggingCache::loadUser()
 {
-    const QVariant stored = platform::UserDefaults::standard().objectForKey(QMCrashLoggingCacheKey);
+    const QVariant stored = readDomain()
+        ? platform::UserDefaults::standard().persistentDomainForName(*readDomain()).value(QMCrashLoggingCacheKey)
+        : platform::UserDefaults::standard().objectForKey(QMCrashLoggingCacheKey);
     if (stored.typeId() != QMetaType::QByteArray)
         return std::nullopt;
     const QMResult<QVariant> plist = platform::PropertyList::read(stored.toByteArray());

@@ -43,6 +43,12 @@ public:
     static void cacheUserDetails(QMUser& user, bool userDidOptOut);
     static void discardUserCache();
 
+    // Where reads come from: the process's standard defaults, or (for the
+    // helper and the extensions, which report as the main application's
+    // user chose) the persistent domain of that name. Writes always go to
+    // the standard defaults. Set once at start, before crash logging.
+    static void setReadDomain(const std::optional<QString>& domainName);
+
     // The record, or nothing when the value is missing, not data, or not a
     // property list of that shape.
     static std::optional<User> loadUser();

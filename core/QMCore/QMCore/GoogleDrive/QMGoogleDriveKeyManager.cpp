@@ -1,3 +1,4 @@
+#include "QMCore/WebClient/QMUserKeyLocation.h"
 #include "QMCore/GoogleDrive/QMGoogleDriveKeyManager.h"
 
 #include "QMCore/Encryption/QMSyncFetchUserKeyOperation.h"
@@ -189,10 +190,7 @@ void QMGoogleDriveKeyManager::reportStorageLocation(bool stored) const
         QMLogInfo("Running request to update user key location: %@", location);
     else
         QMLogInfo("Running request to delete user key location: %@", location);
-    // The body is the location as a JSON string.
-    const QMURLRequest request = client->buildRequest(stored ? HTTPMethod::Post : HTTPMethod::Delete,
-        QStringLiteral("/api/users/master_key_storage"), std::nullopt, std::nullopt, QByteArray("\"drive\""));
-    const QMResult<QByteArray> reply = client->executeForData(request);
+    const QMResult<QByteArray> reply = QMUpdateUserKeyLocation(*client, QMWebUser::UserKeyStorageLocation::drive, stored);
     if (reply && stored)
         return;
     if (!reply && stored)

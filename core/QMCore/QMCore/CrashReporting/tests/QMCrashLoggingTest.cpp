@@ -6,6 +6,7 @@
 #include "QMCore/CrashReporting/FaultlineClient.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -85,4 +86,32 @@ TEST_F(QMCrashLoggingTest, without_a_recorded_choice_nothing_is_sent_and_earlier
         ASSERT_TRUE(pending.open(QIODevice::WriteOnly));
         pending.write("an earlier crash");
     }
+}
+
+TEST_F(QMCrashLoggingTest, a_helper_program_reports_under_the_choice_the_main_application_keeps)
+{
+    // The main application's defaults hold the opted-in user; this
+    // process's own hold nothing.
+    const QString mainDomain = QStringLiteral("com.example.crash-main");
+    QMCrashLoggingCache::saveUser({ QStringLiteral("user-9"), std::nullopt, false });
+    const QVariantMap kept { { QMCrashLoggingCacheKey,
+        platform::UserDefaults::standard().objectForKey(QMCrashLoggingCacheKey) } };
+    QMCrashLoggingCache::discardUserCache();
+    platform::UserDefaults::standard().setPersistentDomain(kept, mainDomain);
+
+    QMCrashLoggingCache::setReadDomain(mainDomain);
+    const std::optional<QMCrashLoggingCache::User> read = QMCrashLoggingCache::loadUser();
+    QMCrashLogging crashLogging(std::make_shared<QMNetworkHTTPClient>());
+    crashLogging.start();
+    const bool sent = platform::runMainQueueUntil(
+        [&] { return !QFile::exists(m_directory + QStringLiteral("/100-1.qmcrash")); }, std::chrono::seconds(60));
+    QMCrashLoggingCache::setReadDomain(std::nullopt);
+    platform::UserDefaults::standard().removePersistentDomainForName(mainDomain);
+
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->userID, QStringLiteral("user-9"));
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(m_server.requests().size(), 1);
+    EXPECT_TRUE(m_server.requests()[0].body.contains("\"id\":\"user-9\""));
+    EXPECT_FALSE(QMCrashLoggingCache::loadUser()) << "read from its own defaults again, it knows no choice";
 }

@@ -1,4 +1,4 @@
-#include "FakeNotificationServer.h"
+#include "QMXKit/Foundation/tests/FakeNotificationServer.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

@@ -1,12 +1,13 @@
-#include "AgentNotificationCenter.h"
+#include "QMXKit/Foundation/QMXDesktopNotificationCenter.h"
 
-#include "QMXKit/Logging/QMXLog.h"
+#include "QMCore/Logging/QMLog.h"
 
 #include <QDBusMessage>
 #include <QVariantMap>
 
-AgentNotificationCenter::AgentNotificationCenter(QDBusConnection connection, QObject* parent)
+QMXDesktopNotificationCenter::QMXDesktopNotificationCenter(QString desktopEntry, QDBusConnection connection, QObject* parent)
     : QObject(parent)
+    , m_desktopEntry(std::move(desktopEntry))
     , m_connection(std::move(connection))
 {
     if (!m_connection.isConnected())
@@ -17,20 +18,20 @@ AgentNotificationCenter::AgentNotificationCenter(QDBusConnection connection, QOb
                          SLOT(notificationClosed(uint, uint)));
 }
 
-uint AgentNotificationCenter::deliver(const QString& title, const QString& informativeText)
+uint QMXDesktopNotificationCenter::deliver(const QString& title, const QString& informativeText, const QString& actionTitle)
 {
     if (!m_connection.isConnected())
         return 0;
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));
     // The default action is what a click on the notification itself runs.
-    const QStringList actions { QStringLiteral("default"), QStringLiteral("Open") };
+    const QStringList actions { QStringLiteral("default"), actionTitle.isEmpty() ? QStringLiteral("Open") : actionTitle };
     QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("quillmark-agent"));
+    hints.insert(QStringLiteral("desktop-entry"), m_desktopEntry);
     call << QStringLiteral("Quillmark") << uint(0) << QStringLiteral("quillmark") << title << informativeText << actions
          << hints << int(-1);
     const QDBusMessage reply = m_connection.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        QMXLogError("Could not show the notification: %@", reply.errorMessage());
+        QMLogError("Could not show the notification: %@", reply.errorMessage());
         return 0;
     }
     const uint identifier = reply.arguments().first().toUInt();
@@ -41,7 +42,7 @@ uint AgentNotificationCenter::deliver(const QString& title, const QString& infor
     return identifier;
 }
 
-void AgentNotificationCenter::remove(uint identifier)
+void QMXDesktopNotificationCenter::remove(uint identifier)
 {
     if (!m_delivered.removeAll(identifier) || !m_connection.isConnected())
         return;
@@ -51,20 +52,20 @@ void AgentNotificationCenter::remove(uint identifier)
     m_connection.call(call, QDBus::NoBlock);
 }
 
-void AgentNotificationCenter::removeAllDeliveredNotifications()
+void QMXDesktopNotificationCenter::removeAllDeliveredNotifications()
 {
     const QList<uint> delivered = m_delivered;
     for (const uint identifier : delivered)
         remove(identifier);
 }
 
-void AgentNotificationCenter::actionInvoked(uint identifier, const QString&)
+void QMXDesktopNotificationCenter::actionInvoked(uint identifier, const QString&)
 {
     if (m_ours.contains(identifier))
         emit activated(identifier);
 }
 
-void AgentNotificationCenter::notificationClosed(uint identifier, uint)
+void QMXDesktopNotificationCenter::notificationClosed(uint identifier, uint)
 {
     m_delivered.removeAll(identifier);
 }

@@ -1,0 +1,52 @@
+// The photo strip's data source: a media list of its own over the media
+// pane's filter, told of changes, its one item kind "photo", and neither
+// the strip nor the pane kept alive by it.
+
+#include "MediaPaneFixture.h"
+
+#include "Quillmark/Media/QMXMediaViewController.h"
+#include "Quillmark/Media/QMXPhotoScrubberDataSource.h"
+
+#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/QMPhoto.h"
+
+#include <QPointer>
+
+namespace {
+
+using QMXPhotoScrubberDataSourceTest = MediaPaneFixture;
+
+TEST_F(QMXPhotoScrubberDataSourceTest, serves_the_panes_media_and_follows_its_changes)
+{
+    QPointer<QMXMediaViewController> pane = QMXMediaViewController::controllerWithFilter(filter);
+    QPointer<QWidget> strip = new QWidget;
+    QMXPhotoScrubberDataSource source(strip, pane);
+    ASSERT_TRUE(source.photoResults());
+    EXPECT_EQ(source.photoResults()->filter(), filter) << "a list of its own over the pane's filter";
+    // What the window's filter lets through (the Trash's media stay out).
+    const qsizetype listed = QMMediaResultsController::create(filter)->numberOfAttachments();
+    ASSERT_GT(listed, 0);
+    EXPECT_EQ(source.numberOfItems(), listed);
+    EXPECT_EQ(source.imageCache(), QMImageCache::sharedImageCache());
+    std::unique_ptr<QWidget> item(source.makeItemForIdentifier(QStringLiteral("photo"), nullptr));
+    EXPECT_TRUE(qobject_cast<QMXPhotoScrubberItemView*>(item.get()));
+    EXPECT_EQ(source.makeItemForIdentifier(QStringLiteral("video"), nullptr), nullptr);
+
+    int changes = 0;
+    source.mediaChanged = [&changes] { ++changes; };
+    QMPhoto* added = QMPhoto::insertInManagedObjectContext(&context());
+    added->setEntry(entries.begin().value());
+    save();
+    drainMainQueue();
+    EXPECT_GE(changes, 1) << "the media list's change did not reach the source";
+    EXPECT_EQ(source.numberOfItems(), listed + 1);
+
+    // The strip and the pane go their own ways.
+    delete strip.data();
+    delete pane.data();
+    EXPECT_EQ(source.scrubber(), nullptr);
+    EXPECT_EQ(source.photoController(), nullptr);
+    EXPECT_EQ(source.numberOfItems(), listed + 1);
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#include "Quillmark/PrintOrders/QMXNewPrintOrderDialog.h"
+
+#include "Quillmark/PrintOrders/QMXBookPrintFiles.h"
+
+#include "QMCore/Books/QMBook.h"
+#include "QMCore/Books/QMBookOrder.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Transformers/QMBookDateSelection.h"
+#include "QMCore/WebRecords/QMBookOrderStatus.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString orderFormText(const char* key)
+{
+    return QMMainLocalizedString(QString::fromUtf8(key), QStringLiteral("New print order dialog"));
+}
+
+struct OrderFormField {
+    const char* name;
+    const char* label;
+    bool required;
+};
+
+// The order's shipping and contact attributes, in form order.
+const QList<OrderFormField>& orderFormFields()
+{
+    static const QList<OrderFormField> list {
+        { "shippingName", "Name:", true },
+        { "shippingAddr1", "Address:", true },
+        { "shippingAddr2", "Address line 2:", false },
+        { "shippingCity", "City:", true },
+        { "shippingState", "State or region:", false },
+        { "shippingPostalCode", "Postal code:", true },
+        { "shippingCountryCode", "Country code:", true },
+        { "email", "E-mail:", false },
+        { "phone", "Phone:", false },
+    };
+    return list;
+}
+
+void setOrderFormField(QMBookOrder& order, const QString& name, const QString& value)
+{
+    const QString stored = value.trimmed().isEmpty() ? QString() : value.trimmed();
+    if (name == u"shippingName")
+        order.setShippingName(stored);
+    else if (name == u"shippingAddr1")
+        order.setShippingAddr1(stored);
+    else if (name == u"shippingAddr2")
+        order.setShippingAddr2(stored);
+    else if (name == u"shippingCity")
+        order.setShippingCity(stored);
+    else if (name == u"shippingState")
+        order.setShippingState(stored);
+    else if (name == u"shippingPostalCode")
+        order.setShippingPostalCode(stored);
+    else if (name == u"shippingCountryCode")
+        order.setShippingCountryCode(stored.toUpper());
+    else if (name == u"email")
+        order.setEmail(stored);
+    else if (name == u"phone")
+        order.setPhone(stored);
+}
+
+} // namespace
+
+QMXNewPrintOrderDialog::QMXNewPrintOrderDialog(platform::ManagedObjectContext& context, QWidget* parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_journal(new QComboBox(this))
+    , m_copies(new QSpinBox(this))
+    , m_hardCover(new QCheckBox(orderFormText("Hard cover"), this))
+    , m_colour(new QCheckBox(orderFormText("Colour pages"), this))
+    , m_make(new QPushButton(orderFormText("Make Order"), this))
+    , m_message(new QLabel(this))
+{
+    setObjectName(QStringLiteral("NewPrintOrderDialog"));
+    setWindowTitle(orderFormText("New Print Order"));
+    auto* form = new QFormLayout;
+    for (QMJournal* journal : QMJournal::allVisibleJournalsInContext(context))
+        m_journal->addItem(journal->name(), QVariant::fromValue(static_cast<void*>(journal)));
+    m_journal->setAccessibleName(orderFormText("Journal"));
+    form->addRow(orderFormText("Journal:"), m_journal);
+    m_copies->setRange(1, 99);
+    m_copies->setAccessibleName(orderFormText("Copies"));
+    form->addRow(orderFormText("Copies:"), m_copies);
+    form->addRow(QString(), m_hardCover);
+    form->addRow(QString(), m_colour);
+    for (const OrderFormField& each : orderFormFields()) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(each.name));
+        QString label = orderFormText(each.label);
+        edit->setAccessibleName(label.chopped(1));
+        form->addRow(label, edit);
+    }
+    if (QLineEdit* country = field(QStringLiteral("shippingCountryCode")))
+        country->setMaxLength(2);
+    m_message->setWordWrap(true);
+    m_message->setAccessibleName(orderFormText("Message"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    buttons->addButton(m_make, QDialogButtonBox::AcceptRole);
+    m_make->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_make, &QPushButton::clicked, this, &QMXNewPrintOrderDialog::makeOrder);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_message);
+    layout->addWidget(buttons);
+    m_make->setEnabled(m_journal->count() > 0);
+    // Room for an address line, by the system font.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 60);
+}
+
+QLineEdit* QMXNewPrintOrderDialog::field(const QString& name) const
+{
+    return findChild<QLineEdit*>(name);
+}
+
+void QMXNewPrintOrderDialog::makeOrder()
+{
+    auto* journal = static_cast<QMJournal*>(m_journal->currentData().value<void*>());
+    if (!journal)
+        return;
+    QStringList missing;
+    for (const OrderFormField& each : orderFormFields()) {
+        if (each.required && field(QString::fromLatin1(each.name))->text().trimmed().isEmpty())
+            missing.append(orderFormText(each.label).chopped(1));
+    }
+    if (!missing.isEmpty()) {
+        m_message->setText(orderFormText("Fill in: %1.").arg(missing.join(QStringLiteral(", "))));
+        return;
+    }
+    m_make->setEnabled(false);
+    m_message->setText(orderFormText("Making the book's print files…"));
+    QMBook* book = QMBook::insertInManagedObjectContext(&m_context);
+    book->addJournalsObject(journal);
+    book->setTitle(journal->name());
+    book->setHardCoverValue(m_hardCover->isChecked());
+    // What a printed journal holds; maps would ask a map service per month.
+    book->setIncludeTextValue(true);
+    book->setIncludeDateValue(true);
+    book->setIncludeTimeValue(true);
+    book->setIncludePhotosValue(true);
+    book->setIncludeTagsValue(true);
+    book->setIncludeLocationValue(true);
+    book->setIncludeWeatherValue(true);
+    book->setIncludeCoverPageValue(true);
+    book->setIncludeSummaryStatsValue(true);
+    book->setIncludeMonthHeadingsValue(true);
+    book->setIncludePageNumbersValue(true);
+    book->setIncludeMapsValue(false);
+    // Every year the journal has entries of.
+    QSet<qint64> years;
+    for (QMEntry* entry : journal->entriesSet().values()) {
+        if (entry->creationDate().isValid())
+            years.insert(entry->creationDate().date().year());
+    }
+    QList<qint64> sortedYears(years.cbegin(), years.cend());
+    std::sort(sortedYears.begin(), sortedYears.end());
+    if (const std::optional<QMBookDateSelection> selection = QMBookDateSelection::withYears(sortedYears))
+        book->setDateSelection(*selection);
+    // The renderer reads the book through a context of its own.
+    if (const QMStatus saved = m_context.save(); !saved) {
+        m_context.deleteObject(book);
+        m_message->setText(orderFormText("The book could not be saved: %1").arg(saved.error().localizedDescription()));
+        m_make->setEnabled(true);
+        return;
+    }
+    QPointer<QMXNewPrintOrderDialog> self(this);
+    QMXBookPrintFiles::make(*book, QMXBookPrintFiles::defaultFolderForBook(*book),
+        [self, book, &context = m_context](const std::optional<QString>& failure) {
+            if (!self) {
+                // Nobody to finish the order: the book goes with its files.
+                context.deleteObject(book);
+                (void)context.save();
+                return;
+            }
+            if (failure) {
+                context.deleteObject(book);
+                (void)context.save();
+                self->m_message->setText(orderFormText("The book could not be made: %1").arg(*failure));
+                self->m_make->setEnabled(true);
+                return;
+            }
+            QMBookOrder* order = QMBookOrder::insertInManagedObjectContext(&context);
+            for (const OrderFormField& each : orderFormFields())
+                setOrderFormField(*order, QString::fromLatin1(each.name), self->field(QString::fromLatin1(each.name))->text());
+            order->setQuantityValue(self->m_copies->value());
+            order->setHardCoverValue(self->m_hardCover->isChecked());
+            order->setColorContentValue(self->m_colour->isChecked());
+            order->setStatus(QMBookOrderStatusDraft.rawValue);
+            order->addBooksObject(book);
+            if (const QMStatus saved = context.save(); !saved) {
+                self->m_message->setText(orderFormText("The order could not be saved: %1").arg(saved.error().localizedDescription()));
+                self->m_make->setEnabled(true);
+                return;
+            }
+            self->m_order = order;
+            emit self->orderMade(order);
+            self->accept();
+        });
+}

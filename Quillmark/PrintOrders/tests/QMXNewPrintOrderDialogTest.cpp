@@ -1,0 +1,122 @@
+// A new print order: a journal becomes a book with its two print files
+// (digests and page count recorded), and a draft order of it carries the
+// form's address and options; missing address lines are named first and
+// nothing is made.
+
+#include "Quillmark/PrintOrders/QMXNewPrintOrderDialog.h"
+
+#include "QMCore/Books/QMBook.h"
+#include "QMCore/Books/QMBookOrder.h"
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+
+#include "platform/foundation/Digests.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/pdf/PdfDocument.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace new_print_order_dialog_test {
+
+class QMXNewPrintOrderDialogTest : public ::testing::Test {
+protected:
+    QMXNewPrintOrderDialogTest()
+        : previous(QMDataModel::sharedDataModel())
+    {
+        // The renderer reads the book through the shared data model.
+        EXPECT_TRUE(model->prepareStoreAtURL(QUrl::fromLocalFile(QStringLiteral("/dev/null/new-print-order"))).ok());
+        QMDataModel::setSharedDataModel(model);
+        QMJournal* garden = QMJournal::journalWithName(QStringLiteral("Garden"), context());
+        for (int day = 1; day <= 3; ++day) {
+            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context());
+            entry->setJournal(garden);
+            entry->setCreationDate(QDateTime(QDate(2024, 5, day), QTime(9, 0), QTimeZone::utc()));
+            entry->setTimeZone(QTimeZone::utc());
+            entry->setMarkdownText(QStringLiteral("# Beds %1\nSowed beans along the fence.").arg(day));
+        }
+        EXPECT_TRUE(context().save().ok());
+    }
+
+    ~QMXNewPrintOrderDialogTest() override { QMDataModel::setSharedDataModel(previous); }
+
+    platform::ManagedObjectContext& context() { return model->mainContext(); }
+
+    static int count(platform::ManagedObjectContext& context, const platform::FetchRequest& request)
+    {
+        const auto fetched = context.executeFetchRequest(request);
+        return fetched ? int(fetched->objects.size()) : -1;
+    }
+
+    void fillAddress(QMXNewPrintOrderDialog& dialog)
+    {
+        dialog.field(QStringLiteral("shippingName"))->setText(QStringLiteral("Ada Writer"));
+        dialog.field(QStringLiteral("shippingAddr1"))->setText(QStringLiteral("1 Fence Lane"));
+        dialog.field(QStringLiteral("shippingCity"))->setText(QStringLiteral("Bergen"));
+        dialog.field(QStringLiteral("shippingPostalCode"))->setText(QStringLiteral("5003"));
+        dialog.field(QStringLiteral("shippingCountryCode"))->setText(QStringLiteral("no"));
+    }
+
+    std::shared_ptr<QMDataModel> previous;
+    std::shared_ptr<QMDataModel> model = std::make_shared<QMDataModel>();
+};
+
+TEST_F(QMXNewPrintOrderDialogTest, a_journal_becomes_a_book_with_both_print_files_and_a_draft_order)
+{
+    QMXNewPrintOrderDialog dialog(context());
+    dialog.show();
+    const int index = dialog.journalList()->findText(QStringLiteral("Garden"));
+    ASSERT_GE(index, 0);
+    dialog.journalList()->setCurrentIndex(index);
+    fillAddress(dialog);
+    dialog.field(QStringLiteral("phone"))->setText(QStringLiteral("  "));
+    QTest::mouseClick(dialog.makeButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.makeButton()->isEnabled()) << "not made twice";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.madeOrder() != nullptr; }, 120000))
+        << dialog.messageLine()->text().toStdString();
+
+    QMBookOrder* order = dialog.madeOrder();
+    EXPECT_EQ(order->shippingName(), QStringLiteral("Ada Writer"));
+    EXPECT_EQ(order->shippingCountryCode(), QStringLiteral("NO"));
+    EXPECT_TRUE(order->phone().isNull()) << "an empty line is no value";
+    EXPECT_EQ(order->quantityValue(), 1);
+    EXPECT_EQ(order->status(), QStringLiteral("draft"));
+    ASSERT_EQ(order->sortedBooks().size(), 1);
+    QMBook* book = order->sortedBooks().front();
+    EXPECT_EQ(book->title(), QStringLiteral("Garden"));
+    const QMResult<std::shared_ptr<platform::PdfDocument>> body = platform::PdfDocument::openFile(book->contentsFilePath());
+    ASSERT_TRUE(body.ok());
+    EXPECT_EQ(book->pageCountValue(), (*body)->pageCount());
+    EXPECT_GT(book->pageCountValue(), 1);
+    QFile bodyFile(book->contentsFilePath());
+    ASSERT_TRUE(bodyFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(book->bodyMD5(), platform::digestHex(platform::DigestAlgorithm::md5, bodyFile.readAll()));
+    EXPECT_TRUE(platform::PdfDocument::openFile(book->coverFilePath()).ok());
+    EXPECT_EQ(book->coverMD5().size(), 32);
+    EXPECT_FALSE(book->coverFileUploadedValue());
+    EXPECT_FALSE(book->contentsFileUploadedValue());
+    EXPECT_FALSE(context().hasChanges()) << "the order is saved";
+}
+
+TEST_F(QMXNewPrintOrderDialogTest, missing_address_lines_are_named_and_nothing_is_made)
+{
+    QMXNewPrintOrderDialog dialog(context());
+    fillAddress(dialog);
+    dialog.field(QStringLiteral("shippingCity"))->clear();
+    dialog.field(QStringLiteral("shippingPostalCode"))->setText(QStringLiteral("   "));
+    dialog.makeOrder();
+    EXPECT_EQ(dialog.messageLine()->text(), QStringLiteral("Fill in: City, Postal code."));
+    EXPECT_TRUE(dialog.makeButton()->isEnabled());
+    EXPECT_EQ(count(context(), QMBook::fetchRequest()), 0);
+    EXPECT_EQ(count(context(), QMBookOrder::fetchRequest()), 0);
+}
+
+} // namespace new_print_order_dialog_test

@@ -1,0 +1,224 @@
+// The print-order window on an X server against the fake print service,
+// driven with real clicks and keys: Place Order numbers the order, Escape
+// closes the window while its files are still going, and they arrive all
+// the same; Cancel Order… asks, Return cancels, and the order keeps it.
+// New Order… takes the address typed with real keys, makes the journal's
+// book with its print files and a draft order, which a click places.
+// The pictures go to docs/screenshots/print-orders/.
+
+#include "Quillmark/PrintOrders/QMXNewPrintOrderDialog.h"
+#include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
+#include "Quillmark/PrintOrders/tests/PrintOrdersTestSupport.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
+
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextContrast.h"
+#include "platform/ui/testing/TextFit.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimeZone>
+#include <QTreeWidget>
+
+namespace print_orders_window_xvfb_test {
+
+using namespace platform::uitest;
+
+class PrintOrdersWindowXvfb : public printorderstest::PrintOrdersFixture { };
+
+platform::Alert* shownAlert(const QString& name)
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* alert = qobject_cast<platform::Alert*>(widget); alert && alert->isVisible() && alert->objectName() == name)
+            return alert;
+    }
+    return nullptr;
+}
+
+TEST_F(PrintOrdersWindowXvfb, an_order_placed_with_a_click_uploads_after_the_window_closed_and_cancels_after_asking)
+{
+    QM_REQUIRE_XVFB();
+    QMBookOrder* order = draftOrder();
+    auto worker = uploads();
+    QSignalSpy finished(worker.get(), &QMXPrintFileUploads::finished);
+    auto* window = new QMXPrintOrdersWindow(store.mainContext(), [this] { return device.client; }, worker.get());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QMXPrintOrdersWindow> shown(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::qWait(300);
+    const Screenshot draft = screenshotOfWindow(window, QStringLiteral("print-orders"), QStringLiteral("draft"));
+    EXPECT_TRUE(draft.ok()) << draft.problem.toStdString();
+
+    ASSERT_TRUE(journalwindowtest::clickOn(window->placeButton()));
+    ASSERT_TRUE(waitUntil([&] { return !order->orderNumber().isEmpty(); }, 30000)) << "the click placed nothing";
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([&] { return shown.isNull(); }, 10000)) << "Escape did not close the window";
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 30000)) << "the files stopped with the window";
+    EXPECT_EQ(server.printFiles().size(), 4);
+    EXPECT_EQ(order->status(), QStringLiteral("uploaded"));
+
+    window = new QMXPrintOrdersWindow(store.mainContext(), [this] { return device.client; }, worker.get());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    shown = window;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(window->list()->topLevelItem(0)->text(2), QStringLiteral("uploaded"));
+    ASSERT_TRUE(journalwindowtest::clickOn(window->cancelButton()));
+    platform::Alert* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = shownAlert(QStringLiteral("CancelPrintOrderAlert"))); }, 10000));
+    QTest::qWait(300);
+    const Screenshot asking = screenshotOfWindow(window, QStringLiteral("print-orders"), QStringLiteral("cancel"));
+    EXPECT_TRUE(asking.ok()) << asking.problem.toStdString();
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([&] { return order->status() == QStringLiteral("cancelled"); }, 30000)) << order->status().toStdString();
+
+    // What lasts: the order as the store keeps it.
+    store.mainContext().refreshAllObjects();
+    EXPECT_EQ(order->status(), QStringLiteral("cancelled"));
+    EXPECT_FALSE(order->orderNumber().isEmpty());
+    delete shown.data();
+}
+
+TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_is_placed_and_uploaded)
+{
+    QM_REQUIRE_XVFB();
+    // The book's pages are read through the shared data model.
+    struct SharedModel {
+        std::shared_ptr<QMDataModel> previous = QMDataModel::sharedDataModel();
+        ~SharedModel() { QMDataModel::setSharedDataModel(previous); }
+    } restore;
+    const auto model = std::make_shared<QMDataModel>();
+    ASSERT_TRUE(model->prepareStoreAtURL(QUrl::fromLocalFile(QStringLiteral("/dev/null/new-print-order-xvfb"))).ok());
+    QMDataModel::setSharedDataModel(model);
+    platform::ManagedObjectContext& context = model->mainContext();
+    QMJournal* garden = QMJournal::journalWithName(QStringLiteral("Garden"), context);
+    for (int day = 1; day <= 2; ++day) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+        entry->setJournal(garden);
+        entry->setCreationDate(QDateTime(QDate(2024, 5, day), QTime(9, 0), QTimeZone::utc()));
+        entry->setTimeZone(QTimeZone::utc());
+        entry->setMarkdownText(QStringLiteral("# Beds %1\nSowed beans along the fence.").arg(day));
+    }
+    ASSERT_TRUE(context.save().ok());
+    QMXPrintFileUploads worker(queuePath, context, [] {
+        QMWebPrintFileUploadClient::Options options;
+        options.additionalCACertificates = { printorderstest::QMFakeSyncServer::certificate() };
+        return QMWebPrintFileUploadClient::create(QStringLiteral("print-files-xvfb"), options);
+    });
+    QSignalSpy finished(&worker, &QMXPrintFileUploads::finished);
+    {
+        QMXPrintOrdersWindow window(context, [this] { return device.client; }, &worker);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(journalwindowtest::clickOn(window.newButton()));
+        QMXNewPrintOrderDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<QMXNewPrintOrderDialog*>()) && dialog->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QTest::qWait(300);
+        dialog->journalList()->setFocus();
+        // Journal, copies, hard cover, colour pages, then the address.
+        for (const QString& step : { QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab") })
+            ASSERT_TRUE(journalwindowtest::pressKeys(step));
+        const QList<std::pair<QString, QString>> typed { { QStringLiteral("Ada Writer"), QStringLiteral("Tab") },
+            { QStringLiteral("1 Fence Lane"), QStringLiteral("Tab Tab") }, { QStringLiteral("Bergen"), QStringLiteral("Tab Tab") },
+            { QStringLiteral("5003"), QStringLiteral("Tab") }, { QStringLiteral("no"), QString() } };
+        for (const auto& [words, after] : typed) {
+            ASSERT_TRUE(journalwindowtest::typeText(words));
+            for (const QString& key : after.split(u' ', Qt::SkipEmptyParts))
+                ASSERT_TRUE(journalwindowtest::pressKeys(key));
+        }
+        const Screenshot form = screenshotOfWindow(dialog, QStringLiteral("print-orders"), QStringLiteral("new-order"));
+        EXPECT_TRUE(form.ok()) << form.problem.toStdString();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+        ASSERT_TRUE(waitUntil([&] { return dialog->madeOrder() != nullptr; }, 120000)) << dialog->messageLine()->text().toStdString();
+        QMBookOrder* order = dialog->madeOrder();
+        EXPECT_EQ(order->shippingName(), QStringLiteral("Ada Writer"));
+        EXPECT_EQ(order->shippingAddr1(), QStringLiteral("1 Fence Lane"));
+        EXPECT_EQ(order->shippingCity(), QStringLiteral("Bergen"));
+        EXPECT_EQ(order->shippingCountryCode(), QStringLiteral("NO"));
+        ASSERT_TRUE(waitUntil([&] { return window.placeButton()->isEnabled(); }, 10000));
+        ASSERT_TRUE(journalwindowtest::clickOn(window.placeButton()));
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 60000)) << window.statusLine()->text().toStdString();
+        EXPECT_EQ(server.printFiles().size(), 2) << "the book's cover and body";
+        EXPECT_EQ(order->status(), QStringLiteral("uploaded"));
+    }
+}
+
+struct Look {
+    const char* name;
+    bool dark;
+    double points;
+    int ratio;
+};
+
+class PrintOrdersWindowLook : public printorderstest::PrintOrdersFixture, public testing::WithParamInterface<Look> {
+protected:
+    ~PrintOrdersWindowLook() override
+    {
+        QApplication::setPalette(savedPalette);
+        QApplication::setFont(savedFont);
+    }
+    const QPalette savedPalette = QApplication::palette();
+    const QFont savedFont = QApplication::font();
+};
+
+// The window and the new-order form in the desktop's dark palette, at 2x
+// and in a large font: every label and button shows its whole text.
+TEST_P(PrintOrdersWindowLook, the_window_and_the_form_show_their_whole_texts)
+{
+    QM_REQUIRE_XVFB();
+    const Look look = GetParam();
+    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
+    if (look.points > 0) {
+        QFont font = savedFont;
+        font.setPointSizeF(look.points);
+        QApplication::setFont(font);
+    }
+    QMBookOrder* order = nullptr;
+    place(order);
+    auto worker = uploads();
+    QMXPrintOrdersWindow window(store.mainContext(), [this] { return device.client; }, worker.get());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QMJournal::journalWithName(QStringLiteral("Garden"), store.mainContext());
+    QMXNewPrintOrderDialog form(store.mainContext());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(300);
+    for (QWidget* shown : { static_cast<QWidget*>(&window), static_cast<QWidget*>(&form) }) {
+        EXPECT_TRUE(cutTextsIn(shown).isEmpty()) << cutTextsIn(shown).join(u',').toStdString();
+        QImage picture(shown->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(look.ratio);
+        picture.fill(Qt::transparent);
+        shown->render(&picture);
+        const QString name = QString::fromLatin1(shown == &window ? "window-" : "new-order-") + QString::fromLatin1(look.name);
+        const Screenshot shot = saveScreenshot(picture, QStringLiteral("print-orders"), name);
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, PrintOrdersWindowLook,
+                         testing::Values(Look { "dark", true, 0, 1 }, Look { "2x", false, 0, 2 },
+                                         Look { "large-font", false, 16, 1 }),
+                         [](const testing::TestParamInfo<Look>& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+                         });
+
+} // namespace print_orders_window_xvfb_test

@@ -1,0 +1,171 @@
+// The developer pane in a real preferences window, its tabs chosen and its
+// Reset button pressed with real clicks, and the sync-status window; each
+// photographed for docs/screenshots/ (preferences/ and shell/), also dark, at
+// 2x and with a large font.
+
+#include "Quillmark/Developer/AppReviewSettings.h"
+#include "Quillmark/Developer/PrefsDeveloperPane.h"
+#include "Quillmark/Developer/QMXDeveloperSyncStatusViewController.h"
+#include "Quillmark/Preferences/QMXPreferencePanes.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
+
+#include "QMXKit/DataModel/tests/CompositionTestSupport.h"
+#include "QMXKit/Locking/QMXAppLockingManager.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
+
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextContrast.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace platform::uitest;
+
+namespace developer_pane_window_test {
+
+struct Look {
+    const char* name;
+    bool dark;
+    double points;
+    int ratio;
+};
+const Look looks[] = { { "light", false, 0, 1 }, { "dark", true, 0, 1 }, { "2x", false, 0, 2 }, { "large-font", false, 16, 1 } };
+
+class LookScope {
+public:
+    explicit LookScope(const Look& look)
+        : m_palette(QApplication::palette())
+        , m_font(QApplication::font())
+    {
+        QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
+        QFont font = m_font;
+        if (look.points > 0)
+            font.setPointSizeF(look.points);
+        QApplication::setFont(font);
+    }
+    ~LookScope()
+    {
+        QApplication::setPalette(m_palette);
+        QApplication::setFont(m_font);
+    }
+
+private:
+    QPalette m_palette;
+    QFont m_font;
+};
+
+void photograph(QWidget* window, const Look& look, const QString& area, const QString& name)
+{
+    QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(look.ratio);
+    picture.fill(Qt::transparent);
+    window->render(&picture);
+    const Screenshot shot = saveScreenshot(picture, area, name + QLatin1Char('-') + QString::fromLatin1(look.name));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button->text().isEmpty())
+            EXPECT_GE(button->width() + 1, button->sizeHint().width()) << button->text().toStdString() << " is cut";
+    }
+}
+
+QPoint tabPoint(QListWidget* tabs, int row)
+{
+    return tabs->viewport()->mapToGlobal(tabs->visualItemRect(tabs->item(row)).center());
+}
+
+TEST(DeveloperPaneXvfb, the_tabs_open_with_clicks_and_reset_keeps_the_date_and_days)
+{
+    QM_REQUIRE_XVFB();
+    QMXPrefs& prefs = compositiontest::installedKitPrefs();
+    const bool wasDeveloper = prefs.isDeveloperDevice();
+    prefs.setIsDeveloperDevice(true);
+    prefs.setDistinctDaysWithSessionsCount(9);
+    prefs.setReviewPromptShownSessionCount(4);
+    prefs.setIsEligibleForFeedbackPrompt(true);
+
+    QMXPrefsWC* controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
+    ASSERT_EQ(controller->itemIdentifiers().last(), QStringLiteral("Developer"));
+    QMXShowPreferencesWindow(PrefsDeveloperPane::prefItemIdentifier());
+    ASSERT_TRUE(showAndActivate(controller->window()));
+    auto* pane = qobject_cast<PrefsDeveloperPane*>(controller->activeVC());
+    ASSERT_TRUE(pane);
+    QListWidget* tabs = pane->settingsView()->sideTabBar();
+    EXPECT_TRUE(pane->settingsView()->selectedTab().isEmpty());
+
+    ASSERT_TRUE(journalwindowtest::clickAt(tabPoint(tabs, 1)));
+    ASSERT_TRUE(waitUntil([&] { return pane->settingsView()->selectedTab() == QStringLiteral("Review Prompts"); }));
+    auto* review = pane->settingsView()->selectedContent()->findChild<AppReviewSettings*>();
+    ASSERT_TRUE(review);
+    QTest::qWait(150);
+    ASSERT_TRUE(journalwindowtest::clickOn(review->resetButton()));
+    ASSERT_TRUE(waitUntil([&] { return prefs.reviewPromptShownSessionCount() == 0; })) << "the click reset nothing";
+    EXPECT_EQ(prefs.distinctDaysWithSessionsCount(), 9);
+    EXPECT_FALSE(review->feedbackEligibleSwitch()->isChecked());
+
+    controller->close();
+    // Each look gets a window made in it, as the desktop would give it.
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        const LookScope scope(look);
+        controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
+        QMXShowPreferencesWindow(PrefsDeveloperPane::prefItemIdentifier());
+        ASSERT_TRUE(showAndActivate(controller->window()));
+        pane = qobject_cast<PrefsDeveloperPane*>(controller->activeVC());
+        ASSERT_TRUE(pane);
+        for (int row : { 0, 1 }) {
+            pane->settingsView()->sideTabBar()->setCurrentRow(row);
+            QTest::qWait(150);
+            const QListWidget* side = pane->settingsView()->sideTabBar();
+            for (int item = 0; item < side->count(); ++item)
+                EXPECT_GE(side->viewport()->width(), side->visualItemRect(side->item(item)).width()) << "a tab name is cut";
+            photograph(controller->window(), look, QStringLiteral("preferences"),
+                row == 0 ? QStringLiteral("developer-general") : QStringLiteral("developer-review-prompts"));
+        }
+        controller->close();
+    }
+    prefs.setIsDeveloperDevice(wasDeveloper);
+}
+
+TEST(DeveloperPaneXvfb, the_sync_status_window_reads_well_in_every_look)
+{
+    QM_REQUIRE_XVFB();
+    compositiontest::installedKitPrefs();
+    QMDetailedSyncStatus status;
+    status.overallDescription = QStringLiteral("Up to date, 1 entry waiting for upload");
+    status.pendingEntryUploadCount = 1;
+    QMDetailedSyncStatus::EntryStatus entry;
+    entry.entryID = QStringLiteral("6F1C2A4B9D3E4F5A8B7C6D5E4F3A2B1C");
+    entry.status = QMDetailedSyncStatus::ItemStatus::awaitingUpload;
+    QMDetailedSyncStatus::AttachmentStatus photo { QStringLiteral("photo"), QStringLiteral("A1B2C3D4E5F6"),
+        QMDetailedSyncStatus::ItemStatus::synced, QMDetailedSyncStatus::ItemStatus::missingOnServer };
+    entry.attachments = { photo };
+    status.entries = { entry, entry };
+    status.entries[1].entryID = QStringLiteral("0E9D8C7B6A5F4E3D2C1B0A9F8E7D6C5B");
+    status.entries[1].status = QMDetailedSyncStatus::ItemStatus::synced;
+
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        const LookScope scope(look);
+        QMXDeveloperSyncStatusViewController::Environment environment;
+        environment.fetchStatus = [status](std::function<void(std::optional<QMDetailedSyncStatus>)> done) { done(status); };
+        QMXDeveloperSyncStatusViewController controller(environment);
+        platform::Window window;
+        window.setWindowTitle(QStringLiteral("Developer Sync Status"));
+        window.setContentViewController(&controller);
+        window.resize(controller.view()->size());
+        ASSERT_TRUE(showAndActivate(&window));
+        ASSERT_TRUE(waitUntil([&] { return controller.tableView()->rowCount() == 2; }));
+        QTest::qWait(100);
+        photograph(&window, look, QStringLiteral("shell"), QStringLiteral("developer-sync-status"));
+        window.close();
+
+    }
+}
+
+} // namespace developer_pane_window_test

@@ -1,0 +1,13 @@
+#include "QMCore/WebClient/QMUserKeyLocation.h"
+
+#include "QMCore/WebClient/QMWebClient.h"
+
+#include <nlohmann/json.hpp>
+
+QMResult<QByteArray> QMUpdateUserKeyLocation(QMWebClient& client, QMWebUser::UserKeyStorageLocation location, bool kept)
+{
+    const QByteArray body = QByteArray::fromStdString(nlohmann::json(QMWebUser::rawValue(location).toStdString()).dump());
+    const QMURLRequest request = client.buildRequest(kept ? HTTPMethod::Post : HTTPMethod::Delete,
+        QStringLiteral("/api/users/master_key_storage"), std::nullopt, std::nullopt, body);
+    return client.executeForData(request);
+}

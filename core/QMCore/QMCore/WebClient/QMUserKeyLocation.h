@@ -1,0 +1,15 @@
+#pragma once
+// The server's record of where the user's master key is kept: a place is
+// added (POST) or dropped (DELETE) at /api/users/master_key_storage, the
+// place's name as a JSON string body.
+
+#include "QMCore/WebRecords/QMWebUser.h"
+
+#include "platform/foundation/QMError.h"
+
+#include <QByteArray>
+
+class QMWebClient;
+
+// Blocks the calling thread until the server answers.
+QMResult<QByteArray> QMUpdateUserKeyLocation(QMWebClient& client, QMWebUser::UserKeyStorageLocation location, bool kept);
