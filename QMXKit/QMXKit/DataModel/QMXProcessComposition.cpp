@@ -11,6 +11,7 @@
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/NetServices/QMPathNetworkMonitor.h"
 #include "QMCore/Places/QMLocationGeocoder.h"
+#include "QMCore/Places/QMPlaceReverseGeocodingService.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 
 #include "platform/foundation/SharedObjects.h"
@@ -65,8 +66,13 @@ void QMXInstallProcessServices(platform::Composition& composition, const std::fu
             (*monitor)->cancelPathMonitor();
         });
     composition.install(QStringLiteral("QMReverseGeocodingService"),
-        [] { QMReverseGeocodingService::setShared(QMReverseGeocodingService::builtIn()); },
+        [] { QMReverseGeocodingService::setShared(QMPlaceReverseGeocodingService::fromSettings()); },
         [] { QMReverseGeocodingService::setShared(nullptr); });
+    // Place details (the missing-metadata fetcher, a chosen place's names)
+    // come from the same service.
+    composition.install(QStringLiteral("QMLocation details lookup"),
+        [] { QMLocation::setDetailsLookup(QMLocationGeocoder::detailsLookup()); },
+        [] { QMLocation::setDetailsLookup(nullptr); });
     composition.install(QStringLiteral("QMErrorReporter"),
         [] { QMErrorReporter::setSharedReporter(std::make_shared<QMLogErrorReporter>()); },
         [] { QMErrorReporter::setSharedReporter(nullptr); });

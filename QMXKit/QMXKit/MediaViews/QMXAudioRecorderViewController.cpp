@@ -4,8 +4,11 @@
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/QMAudioTransciptionRequest.h"
+#include "QMCore/EntryContext/QMEntryContextQueue.h"
 #include "QMCore/Store/QMContextSaving.h"
 
+#include "platform/av/AVEngine.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/TemporaryFiles.h"
 
@@ -202,18 +205,58 @@ void QMXAudioRecorderViewController::finishRecording()
     }
     QPointer<QMXAudioRecorderViewController> self(this);
     const QUrl file = *m_recordingURL;
-    m_audio->importDataFromURL(file, [self, file](std::optional<QMError> error) {
-        platform::DispatchQueue::main().async([self, error, file] {
+    // The recording's folder goes once both the import and the
+    // transcription are done with it (both end on the main queue).
+    auto users = std::make_shared<int>(2);
+    auto release = [users, file] {
+        if (--*users == 0)
+            QDir(QFileInfo(file.toLocalFile()).absolutePath()).removeRecursively();
+    };
+    transcribe(m_audio, file, release);
+    m_audio->importDataFromURL(file, [self, release](std::optional<QMError> failure) {
+        platform::DispatchQueue::main().async([self, failure, release] {
+            release();
             if (!self)
                 return;
-            if (error) {
-                QMXLogError("Error importing audio data from audio recorder. Error: %@", error->localizedDescription());
+            if (failure) {
+                QMXLogError("Error importing audio data from audio recorder. Error: %@", failure->localizedDescription());
             } else if (self->m_delegate) {
                 self->m_delegate->recorderDidFinishRecording(self->m_audio);
             }
-            // The attachment keeps its own copy; the recording's folder goes.
-            QDir(QFileInfo(file.toLocalFile()).absolutePath()).removeRecursively();
-            emit self->finishedImporting(!error);
+            emit self->finishedImporting(!failure);
         });
     });
+}
+
+void QMXAudioRecorderViewController::transcribe(QMAudio* audio, const QUrl& file, std::function<void()> done)
+{
+    const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(file.toLocalFile());
+    platform::ManagedObjectContext* context = audio->managedObjectContext();
+    if (!info || !context) {
+        // Without a duration there is nothing to choose the request by.
+        platform::DispatchQueue::main().async(std::move(done));
+        return;
+    }
+    // The window may be gone when the text comes: the audio is found again
+    // in its context, if that still lives.
+    const platform::ManagedObjectContext::WeakRef weakContext = context->weakRef();
+    const platform::ManagedObjectID audioID = audio->objectID();
+    QMAudioTransciptionRequest().startTranscription(
+        file, info->durationSeconds < 60, [weakContext, audioID, done = std::move(done)](std::optional<QString> text) {
+            if (text) {
+                QMPerformOnContextOrElse(
+                    weakContext,
+                    [weakContext, audioID, text] {
+                        const platform::ManagedObjectContext::WeakRef::Lock context = weakContext.lock();
+                        if (!context)
+                            return;
+                        if (auto* found = dynamic_cast<QMAudio*>(context->objectWithID(audioID))) {
+                            found->setTranscription(*text);
+                            saveIfPossible(*context);
+                        }
+                    },
+                    nullptr);
+            }
+            done();
+        });
 }

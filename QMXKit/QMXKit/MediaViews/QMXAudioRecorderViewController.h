@@ -4,7 +4,9 @@
 // on in the same file, the stop button (only while recording) ends the
 // recording and closes the window; the file (FLAC, 16 kHz, one channel, in
 // the private temporary folder) is then imported into the attachment and
-// the delegate told. The elapsed time shows every 0.1 seconds. Without a
+// the delegate told, and the speech service (its address and key are
+// settings) asked for the recording's words, which become the audio's
+// transcription when they come. The elapsed time shows every 0.1 seconds. Without a
 // microphone the view says so and its buttons are off.
 //
 // Main thread only.
@@ -16,6 +18,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +75,9 @@ private:
     void updateView();
     void updateRecorderProgress();
     void finishRecording();
+    // Asks the speech service for the recording's words and stores them as
+    // the audio's transcription; `done` runs on the main queue either way.
+    static void transcribe(QMAudio* audio, const QUrl& file, std::function<void()> done);
 
     QMAudio* m_audio = nullptr;
     QMXAudioRecorderDelegate* m_delegate = nullptr;

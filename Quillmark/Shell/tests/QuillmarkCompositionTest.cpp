@@ -51,8 +51,8 @@ TEST(QuillmarkComposition, installs_in_order_with_logging_started_right_after_th
         });
         EXPECT_EQ(composition.installed(),
             QStringList({ "QMXPrefs", "QMTempPrefs", "platform::Keychain", "CryptoKeyManager", "Remarkable", "QMNetworkMonitor",
-                "QMReverseGeocodingService", "QMErrorReporter", "QMImageCache", "QMAppPlatform", "QMWidgetManager",
-                "QMXBrazeManager" }));
+                "QMReverseGeocodingService", "QMLocation details lookup", "QMErrorReporter", "QMImageCache", "QMAppPlatform",
+                "QMWidgetManager", "QMXBrazeManager" }));
         EXPECT_NE(QMImageCache::sharedImageCache(), cacheBefore);
     }
     EXPECT_TRUE(prefsInstalledAtLogging);

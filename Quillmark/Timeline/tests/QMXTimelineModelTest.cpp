@@ -123,6 +123,15 @@ const QList<ChangeCase>& changeCases()
               e.value("JAN10")->setCreationDate(QDateTime(QDate(2024, 1, 25), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
           },
           "move 6 before 5", 5 },
+        { "a_new_date_in_another_month_moves_the_row_under_that_months_header",
+          [](TimelineFixture&, auto& e) {
+              e.value("JAN10")->setCreationDate(QDateTime(QDate(2024, 3, 10), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
+          },
+          "move 6 before 2", 2 },
+        { "a_pinned_entry_leaves_its_month_for_the_pinned_section",
+          [](TimelineFixture&, auto& e) { e.value("MAR05B")->setIsPinnedValue(true); },
+          // The row goes first, then its section's header comes in above it.
+          "move 2 before 0, insert 0", 1 },
         { "a_text_edit_is_an_update_of_its_row",
           [](TimelineFixture&, auto& e) { e.value("MAR15")->setMarkdownText(QStringLiteral("Edited")); },
           "", 1 },
@@ -144,7 +153,7 @@ TEST_P(QMXTimelineModelChangeTest, a_batch_becomes_row_operations_and_leaves_the
     EXPECT_EQ(rowsOf(*model).join(' '), filterRows().join(' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, QMXTimelineModelChangeTest, testing::Range(0, 6),
+INSTANTIATE_TEST_SUITE_P(Changes, QMXTimelineModelChangeTest, testing::Range(0, 8),
                          [](const testing::TestParamInfo<int>& info) { return std::string(changeCases().at(info.param).name); });
 
 TEST_F(QMXTimelineModelTest, neighbours_of_a_change_are_told_to_refresh_their_day_mark)

@@ -111,8 +111,13 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
     const auto reachesPendingChanges = [&] {
         if (m_changed.isEmpty() && m_inserted.isEmpty() && m_deleted.isEmpty())
             return false;
+        // A request reading no relationship reaches nothing: no list of
+        // every unsaved object for it (an import asks once per new row).
+        const QList<RelationshipRead> reads = readsOf(request, entity);
+        if (reads.isEmpty())
+            return false;
         const std::optional<QSet<ManagedObject*>> reached =
-            objectsReachingChangedReads(readsOf(request, entity), m_changed.values() + m_inserted + m_deleted);
+            objectsReachingChangedReads(reads, m_changed.values() + m_inserted + m_deleted);
         return !reached || !reached->isEmpty();
     };
     if (request.resultType != FetchRequestResultType::Dictionaries && request.includesPendingChanges &&
@@ -138,6 +143,8 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
     spec.expressions = request.expressions;
     spec.propertiesToGroupBy = request.propertiesToGroupBy;
     spec.returnsDistinctResults = request.returnsDistinctResults;
+    if (request.resultType == FetchRequestResultType::ManagedObjectIDs)
+        spec.textBesideIDs = request.textBesideIDs;
     switch (request.resultType) {
     case FetchRequestResultType::ManagedObjects:
         // Batched: only the IDs now; rows come batch by batch.
@@ -161,6 +168,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
     } else {
         result.objects = objectsForSnapshots(rows->snapshots);
         result.objectIDs = rows->objectIDs;
+        result.textsBesideIDs = rows->textsBesideIDs;
     }
     result.dictionaries = rows->dictionaries;
     result.count = request.resultType == FetchRequestResultType::Count ? rows->count

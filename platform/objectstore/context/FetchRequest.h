@@ -46,11 +46,16 @@ struct FetchRequest {
     // Dictionaries only: rows whose fetched values are all equal come back
     // once (in the order of the sort descriptors).
     bool returnsDistinctResults = false;
+    // ManagedObjectIDs only: a stored text attribute read beside each ID
+    // (see RowFetch::textBesideIDs). Answered by the store alone: the texts
+    // stay empty when the context's pending changes answer the fetch.
+    QString textBesideIDs;
 };
 
 struct FetchRequestResult {
     QList<ManagedObject*> objects;
     QList<ManagedObjectID> objectIDs;
+    QStringList textsBesideIDs;
     QList<QVariantMap> dictionaries;
     qint64 count = 0;
 };

@@ -58,56 +58,16 @@ std::optional<QList<FetchedResultsController::Section>> FetchedResultsController
     if (const PersistentStoreCoordinator* coordinator = m_context->persistentStoreCoordinator();
         !coordinator || coordinator->persistentStores().size() != 1)
         return std::nullopt;
-    static const QString countKey = QStringLiteral("rowCount");
     const AttributeDescription* attribute = m_entity->attributeNamed(m_sectionNameKeyPath);
-    if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String ||
-        m_sectionNameKeyPath == countKey)
+    if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String)
         return std::nullopt;
-    QList<std::pair<QString, qint64>> counts;
-    // One row per section, in the order of the rows (any row of a
-    // section sorts among its section's rows, as the key groups what
-    // the sort keeps together).
-    FetchRequest grouped;
-    grouped.entityName = m_request.entityName;
-    grouped.predicate = m_request.predicate;
-    grouped.substitutionVariables = m_request.substitutionVariables;
-    grouped.includesSubentities = m_request.includesSubentities;
-    grouped.sortDescriptors = m_request.sortDescriptors;
-    grouped.resultType = FetchRequestResultType::Dictionaries;
-    grouped.propertiesToFetch = {m_sectionNameKeyPath};
-    grouped.propertiesToGroupBy = {m_sectionNameKeyPath};
-    grouped.expressions = {
-        ExpressionDescription{countKey, Expression::evaluatedObject(), ExpressionDescription::Function::Count}};
-    QMResult<FetchRequestResult> result = m_context->executeFetchRequest(grouped);
-    if (!result)
-        return std::nullopt;
-    QSet<QString> seen;
-    for (const QVariantMap& row : std::as_const(result->dictionaries)) {
-        // Null reads as the empty name, as sectionNameOf reads it.
-        const QVariant value = row.value(m_sectionNameKeyPath);
-        const QString name = value.isValid() && !value.isNull() ? value.toString() : QString();
-        const qint64 count = row.value(countKey).toLongLong();
-        if (!counts.isEmpty() && counts.last().first == name) {
-            counts.last().second += count; // null and "" both read as ""
-            continue;
-        }
-        // Null and "" apart from each other: their rows have one name and
-        // two places.
-        if (seen.contains(name))
-            return std::nullopt;
-        seen.insert(name);
-        counts.append({name, count});
-    }
+    // One query for the IDs in sort order with each row's section key
+    // beside it: the sections are the runs of equal keys.
     FetchRequest idRequest = m_request;
     idRequest.resultType = FetchRequestResultType::ManagedObjectIDs;
+    idRequest.textBesideIDs = m_sectionNameKeyPath;
     QMResult<FetchRequestResult> ids = m_context->executeFetchRequest(idRequest);
-    if (!ids)
-        return std::nullopt;
-    qint64 total = 0;
-    for (const auto& [name, count] : std::as_const(counts))
-        total += count;
-    // Written to in between by another coordinator: the answers disagree.
-    if (total != ids->objectIDs.size())
+    if (!ids || ids->textsBesideIDs.size() != ids->objectIDs.size())
         return std::nullopt;
     // Every fault now, the first batch loaded: the list's first screen.
     const QList<ManagedObject*> objects =
@@ -115,14 +75,25 @@ std::optional<QList<FetchedResultsController::Section>> FetchedResultsController
     if (objects.size() != ids->objectIDs.size())
         return std::nullopt;
     QList<Section> sections;
-    qint64 next = 0;
-    for (const auto& [name, count] : std::as_const(counts)) {
-        if (count <= 0)
+    QSet<QString> seen;
+    qsizetype first = 0;
+    for (qsizetype i = 0; i <= objects.size(); ++i) {
+        // Null and "" are one name (QString compares them equal), as
+        // sectionNameOf reads them.
+        if (i < objects.size() && i > first && ids->textsBesideIDs.at(i) == ids->textsBesideIDs.at(first))
             continue;
-        auto section = std::make_shared<FetchedResultsSectionInfo>(name);
-        section->m_objects = objects.mid(next, count);
-        sections.append(std::move(section));
-        next += count;
+        if (i > first) {
+            const QString& name = ids->textsBesideIDs.at(first);
+            // A name in two places: the key does not group what the sort
+            // keeps together, so every object's key is read instead.
+            if (seen.contains(name))
+                return std::nullopt;
+            seen.insert(name);
+            auto section = std::make_shared<FetchedResultsSectionInfo>(name);
+            section->m_objects = objects.mid(first, i - first);
+            sections.append(std::move(section));
+        }
+        first = i;
     }
     return sections;
 }

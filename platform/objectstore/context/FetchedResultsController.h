@@ -24,12 +24,12 @@
 //
 // Rows by place: when the store can answer for the context (no unsaved
 // changes, no parent, one store; sections by a stored text attribute), a
-// fetch reads the sections as one grouped count in sort order and the
-// listed IDs in sort order: the rows of each section are the next IDs by
-// its count, faults loaded a batch at a time as they are touched (the
-// first batch with the fetch). No row's section key is read. The faults
-// are all made at once, so merges of other contexts' saves, which tell
-// only of registered objects, reach every listed row.
+// fetch reads the listed IDs in sort order with each row's section key
+// beside it, in one query: each run of equal keys is a section, and its
+// rows are faults loaded a batch at a time as they are touched (the first
+// batch with the fetch). No row is loaded for its key. The faults are all
+// made at once, so merges of other contexts' saves, which tell only of
+// registered objects, reach every listed row.
 //
 // Each content change is reported to the delegate in one cycle:
 // willChangeContent, then the section and object changes (old index paths
@@ -153,9 +153,9 @@ private:
     // answer, else from every object's section key (sectioned results
     // then load in full).
     QMResult<QList<Section>> fetchSections();
-    // Sections by one grouped count and the rows' IDs in sort order;
-    // nothing when the store cannot answer for the context or the two
-    // answers disagree.
+    // Sections from the rows' IDs and section keys in sort order; nothing
+    // when the store cannot answer for the context or a key comes back in
+    // two places.
     std::optional<QList<Section>> fetchSectionsByPlace();
     QList<Section> sectionsFor(const QList<ManagedObject*>& objects) const;
     QString sectionNameOf(ManagedObject* object) const;

@@ -313,7 +313,8 @@ void ManagedObject::detachOneSide(ManagedObject* a, const RelationshipDescriptio
         a->m_unloadedAdded[r->name()].removeAll(b);
         a->m_unloadedRemoved[r->name()].append(b);
     } else if (r->isToMany()) {
-        a->members(r).removeAll(b);
+        if (a->members(r).removeAll(b) > 0 && a->m_context)
+            detail::noteMembership(*a->m_context->m_pending, a, r->name(), b, false);
     } else if (a->m_toOne.value(r->name()) == b)
         a->m_toOne.remove(r->name());
 }
@@ -365,6 +366,8 @@ void ManagedObject::link(ManagedObject* a, const RelationshipDescription* r, Man
             else
                 list.insert(index, b);
             changed = true;
+            if (at < 0 && a->m_context)
+                detail::noteMembership(*a->m_context->m_pending, a, r->name(), b, true);
         }
     } else {
         ManagedObject* old = a->m_toOne.value(r->name());
@@ -391,6 +394,8 @@ void ManagedObject::link(ManagedObject* a, const RelationshipDescription* r, Man
             if (!list.contains(a)) {
                 list.append(a);
                 changed = true;
+                if (b->m_context)
+                    detail::noteMembership(*b->m_context->m_pending, b, inverse->name(), a, true);
                 if (recordChange)
                     b->noteChanged();
             }

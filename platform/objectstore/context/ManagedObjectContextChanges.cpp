@@ -32,6 +32,25 @@ bool isUnknown(const QVariant& value)
     return value.metaType() == QMetaType::fromType<detail::UnknownOldValue>();
 }
 
+bool isTrackedByDelta(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<detail::MembersTrackedByDelta>();
+}
+
+// Whether a key tracked by a member delta changed in the event. A list
+// faulted out since it was tracked lost its delta's ground: changed.
+bool deltaShowsChange(const detail::PendingChanges& event, ManagedObject* object, const QString& key,
+                      bool unloaded)
+{
+    if (unloaded)
+        return true;
+    const auto deltas = event.memberDeltas.constFind(object);
+    if (deltas == event.memberDeltas.constEnd())
+        return true;
+    const auto delta = deltas->constFind(key);
+    return delta == deltas->constEnd() || !delta->isEmpty();
+}
+
 QList<ManagedObjectID> memberIDsOf(const QVariant& value)
 {
     const QVariantList list = value.toList();
@@ -90,7 +109,14 @@ void ManagedObjectContext::noteWillChangeKey(ManagedObject* object, const QStrin
         return;
     const RelationshipDescription* r = object->m_entity->relationshipNamed(key);
     const bool unloaded = r && r->isToMany() && object->isUnloadedToMany(r);
-    it->insert(key, unloaded ? unknownOldValue() : object->currentPropertyValue(key));
+    if (unloaded) {
+        it->insert(key, unknownOldValue());
+    } else if (r && r->isToMany() && !r->isOrdered()) {
+        it->insert(key, QVariant::fromValue(detail::MembersTrackedByDelta{}));
+        m_pending->memberDeltas[object].insert(key, {});
+    } else {
+        it->insert(key, object->currentPropertyValue(key));
+    }
 }
 
 void ManagedObjectContext::noteWillSetAttribute(ManagedObject* object, const QString& key)
@@ -146,6 +172,7 @@ void ManagedObjectContext::noteInserted(ManagedObject* object, bool recordForUnd
     // The order lists exactly the objects with old values.
     if (m_pending->oldValues.remove(object))
         m_pending->changedOrder.removeAll(object);
+    m_pending->memberDeltas.remove(object);
     if (recordForUndo && m_undoManager)
         recordUndo({detail::UndoRecord::Inserted, object, {}, {}, nullptr, -1});
     scheduleEventEnd();
@@ -163,6 +190,7 @@ void ManagedObjectContext::noteWillDelete(ManagedObject* object)
     // The order lists exactly the objects with old values.
     if (m_pending->oldValues.remove(object))
         m_pending->changedOrder.removeAll(object);
+    m_pending->memberDeltas.remove(object);
     m_pending->refreshed.removeAll(object);
     scheduleEventEnd();
 }
@@ -171,6 +199,7 @@ void ManagedObjectContext::noteRefreshed(ManagedObject* object, bool keptChanges
 {
     if (!keptChanges) {
         m_pending->oldValues.remove(object);
+        m_pending->memberDeltas.remove(object);
         m_pending->changedOrder.removeAll(object);
     }
     if (m_merging || !keptChanges)
@@ -195,6 +224,12 @@ bool ManagedObjectContext::hasCurrentEventChanges(ManagedObject* object, const d
     for (auto key = it->constBegin(); key != it->constEnd(); ++key) {
         if (isUnknown(key.value()))
             return true;
+        if (isTrackedByDelta(key.value())) {
+            const RelationshipDescription* r = object->m_entity->relationshipNamed(key.key());
+            if (deltaShowsChange(event, object, key.key(), r && object->isUnloadedToMany(r)))
+                return true;
+            continue;
+        }
         if (!sameValue(object->m_entity->relationshipNamed(key.key()), key.value(),
                        object->currentPropertyValue(key.key())))
             return true;
@@ -214,10 +249,13 @@ QVariantMap ManagedObjectContext::changedValuesForCurrentEvent(ManagedObject* ob
     QVariantMap changes;
     for (auto key = oldValues.constBegin(); key != oldValues.constEnd(); ++key) {
         const RelationshipDescription* r = object->m_entity->relationshipNamed(key.key());
+        const bool unloaded = r && r->isToMany() && object->isUnloadedToMany(r);
         if (r && r->isToMany())
             object->members(r); // the current members, also of a relationship changed unloaded
         const QVariant now = object->currentPropertyValue(key.key());
-        if (isUnknown(key.value()) || !sameValue(r, key.value(), now))
+        const bool changed = isTrackedByDelta(key.value()) ? deltaShowsChange(event, object, key.key(), unloaded)
+                                                           : isUnknown(key.value()) || !sameValue(r, key.value(), now);
+        if (changed)
             changes.insert(key.key(), now);
     }
     return changes;

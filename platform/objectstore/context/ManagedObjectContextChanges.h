@@ -51,6 +51,29 @@ struct UndoRecord {
     qsizetype index = -1;
 };
 
+// The members an unordered to-many relationship gained and lost since the
+// event began, net: a member added and removed again is in neither. Kept in
+// place of a copy of the members, which would cost a pass over them for
+// every event that touches a large relationship (a journal's entries).
+struct MemberDelta {
+    QSet<ManagedObject*> added;
+    QSet<ManagedObject*> removed;
+
+    bool isEmpty() const { return added.isEmpty() && removed.isEmpty(); }
+    void note(ManagedObject* member, bool joined)
+    {
+        QSet<ManagedObject*>& undone = joined ? removed : added;
+        if (!undone.remove(member))
+            (joined ? added : removed).insert(member);
+    }
+};
+
+// Stands, among the old values, for a key whose change is kept as a
+// MemberDelta.
+struct MembersTrackedByDelta {
+    bool operator==(const MembersTrackedByDelta&) const { return true; }
+};
+
 struct PendingChanges {
     // In the order they happened.
     QList<ManagedObject*> inserted;
@@ -60,9 +83,11 @@ struct PendingChanges {
     QList<ManagedObjectID> deleted;
     QList<ManagedObject*> refreshed;
     // Per changed object: each changed key's value when the event began
-    // (ManagedObject::currentPropertyValue form), or unknownOldValue() for a
-    // to-many relationship that was not loaded.
+    // (ManagedObject::currentPropertyValue form), unknownOldValue() for a
+    // to-many relationship that was not loaded, or MembersTrackedByDelta
+    // for a loaded unordered to-many, whose change is in memberDeltas.
     QHash<ManagedObject*, QHash<QString, QVariant>> oldValues;
+    QHash<ManagedObject*, QHash<QString, MemberDelta>> memberDeltas;
     QList<ManagedObject*> changedOrder;
     std::vector<UndoRecord> undoRecords;
 
@@ -79,7 +104,22 @@ struct UnknownOldValue {
     bool operator==(const UnknownOldValue&) const { return true; }
 };
 
+// Records that `member` joined (or left) `object`'s to-many `key`, when the
+// event tracks that key by a MemberDelta.
+inline void noteMembership(PendingChanges& event, ManagedObject* object, const QString& key, ManagedObject* member,
+                           bool joined)
+{
+    if (event.memberDeltas.isEmpty())
+        return;
+    const auto deltas = event.memberDeltas.find(object);
+    if (deltas == event.memberDeltas.end())
+        return;
+    if (const auto delta = deltas->find(key); delta != deltas->end())
+        delta->note(member, joined);
+}
+
 } // namespace detail
 } // namespace platform
 
 Q_DECLARE_METATYPE(platform::detail::UnknownOldValue)
+Q_DECLARE_METATYPE(platform::detail::MembersTrackedByDelta)

@@ -51,6 +51,18 @@ public:
     const QString& versionHashModifier() const { return m_versionHashModifier; }
     void setVersionHashModifier(const QString& modifier) { m_versionHashModifier = modifier; }
 
+    // An index over several stored attributes of the entity's own, in
+    // order, each ascending or descending: it lets the store read a long
+    // list in a sort order it is often asked for without sorting it.
+    struct IndexElement {
+        QString attribute;
+        bool descending = false;
+        bool operator==(const IndexElement&) const = default;
+    };
+    using CompoundIndex = QList<IndexElement>;
+    const QList<CompoundIndex>& compoundIndexes() const { return m_compoundIndexes; }
+    void addCompoundIndex(const CompoundIndex& index) { m_compoundIndexes.append(index); }
+
     void addAttribute(const AttributeDescription& attribute) { m_ownAttributes.push_back(attribute); }
     void addRelationship(const RelationshipDescription& relationship) { m_ownRelationships.push_back(relationship); }
 
@@ -100,6 +112,7 @@ private:
     QString m_versionHashModifier;
     std::vector<AttributeDescription> m_ownAttributes;
     std::vector<RelationshipDescription> m_ownRelationships;
+    QList<CompoundIndex> m_compoundIndexes;
 
     const EntityDescription* m_superentity = nullptr;
     QList<const EntityDescription*> m_subentities;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -267,6 +268,45 @@ QMResult<RelationshipDescription> readRelationship(const json& object, const QSt
     return r;
 }
 
+// Each index: two or more distinct stored attributes the entity declares.
+QMResult<QList<EntityDescription::CompoundIndex>> readCompoundIndexes(const json& indexes,
+                                                                     const EntityDescription& entity,
+                                                                     const Place& place)
+{
+    const auto invalid = [&](const QString& why) { return place.error(QStringLiteral("\"indexes\": ") + why); };
+    if (!indexes.is_array())
+        return invalid(QStringLiteral("must be an array of arrays"));
+    QList<EntityDescription::CompoundIndex> read;
+    for (const json& index : indexes) {
+        if (!index.is_array() || index.size() < 2)
+            return invalid(QStringLiteral("each index must be an array of at least two attributes"));
+        EntityDescription::CompoundIndex elements;
+        for (const json& element : index) {
+            if (!element.is_object())
+                return invalid(QStringLiteral("each element must be an object"));
+            if (auto e = checkKeys(element, {"attribute", "descending"}, place))
+                return *e;
+            const auto name = stringField(element, "attribute", place, true);
+            if (!name)
+                return name.error();
+            const auto descending = boolField(element, "descending", false, place);
+            if (!descending)
+                return descending.error();
+            const auto own = std::find_if(entity.ownAttributes().begin(), entity.ownAttributes().end(),
+                                          [&](const AttributeDescription& a) { return a.name() == *name; });
+            if (own == entity.ownAttributes().end() || own->isTransient())
+                return invalid(QStringLiteral("\"%1\" is no stored attribute of the entity").arg(*name));
+            for (const EntityDescription::IndexElement& earlier : std::as_const(elements)) {
+                if (earlier.attribute == *name)
+                    return invalid(QStringLiteral("\"%1\" is named twice").arg(*name));
+            }
+            elements.append({*name, *descending});
+        }
+        read.append(elements);
+    }
+    return read;
+}
+
 QMResult<EntityDescription> readEntity(const json& object)
 {
     Place place;
@@ -278,7 +318,7 @@ QMResult<EntityDescription> readEntity(const json& object)
     place.entity = *name;
     if (auto e = checkKeys(object,
                            {"name", "class", "parent", "abstract", "userInfo", "versionHashModifier", "attributes",
-                            "relationships"},
+                            "relationships", "indexes"},
                            place))
         return *e;
     const auto className = stringField(object, "class", place, false);
@@ -318,6 +358,13 @@ QMResult<EntityDescription> readEntity(const json& object)
                 entity.addRelationship(*r);
             }
         }
+    }
+    if (const auto indexes = object.find("indexes"); indexes != object.end()) {
+        auto read = readCompoundIndexes(*indexes, entity, place);
+        if (!read)
+            return read.error();
+        for (const EntityDescription::CompoundIndex& index : *read)
+            entity.addCompoundIndex(index);
     }
     return entity;
 }

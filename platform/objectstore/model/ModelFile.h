@@ -15,6 +15,13 @@
 //         "abstract": false,                optional, default false
 //         "userInfo": { "key": "value" },   optional, any JSON values
 //         "versionHashModifier": "v2",      optional
+//         "indexes": [                      optional: indexes over several
+//           [                               of the entity's own stored
+//             {"attribute": "isPinned",     attributes, in order; not part
+//              "descending": true},         of the version hash (the
+//             {"attribute": "uuid"}         store adds a missing one when
+//           ]                               it opens)
+//         ],
 //         "attributes": [
 //           {
 //             "name": "title",              required, [a-z][A-Za-z0-9_]*

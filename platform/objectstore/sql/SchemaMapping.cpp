@@ -248,6 +248,29 @@ QStringList SchemaMapping::schemaStatements() const
                                        quoted(table.name), quoted(c.name)));
         }
     }
+    for (const auto& [name, statement] : compoundIndexStatements())
+        statements.append(statement);
+    return statements;
+}
+
+QList<std::pair<QString, QString>> SchemaMapping::compoundIndexStatements() const
+{
+    QList<std::pair<QString, QString>> statements;
+    for (const EntityDescription* entity : m_model.entities()) {
+        for (const EntityDescription::CompoundIndex& index : entity->compoundIndexes()) {
+            QStringList names;
+            QStringList terms;
+            for (const EntityDescription::IndexElement& element : index) {
+                const QString column = columnName(entity->attributeNamed(element.attribute));
+                names.append(column);
+                terms.append(quoted(column) + (element.descending ? QStringLiteral(" DESC") : QString()));
+            }
+            const QString table = tableName(entity);
+            const QString name = table + QLatin1Char('_') + names.join(QLatin1Char('_')) + QStringLiteral("_INDEX");
+            statements.append({name, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                         .arg(quoted(name), quoted(table), terms.join(QStringLiteral(", ")))});
+        }
+    }
     return statements;
 }
 

@@ -44,8 +44,9 @@
 //
 // Indexes: Z_ENT (trees of several entities), every foreign-key column, Z_PK2
 // of every join table, and every attribute marked indexed; named
-// <TABLE>_<COLUMN>_INDEX. The store adds no foreign-key constraints: delete
-// rules are applied by the object layer.
+// <TABLE>_<COLUMN>_INDEX; and each entity's compound indexes, named
+// <TABLE>_<COLUMN>_<COLUMN>…_INDEX. The store adds no foreign-key
+// constraints: delete rules are applied by the object layer.
 
 #include "platform/objectstore/model/ManagedObjectModel.h"
 
@@ -118,6 +119,10 @@ public:
 
     // CREATE TABLE and CREATE INDEX statements for the whole model.
     QStringList schemaStatements() const;
+    // The entities' compound indexes, by name, each with its
+    // CREATE INDEX IF NOT EXISTS statement: a store made before an index
+    // was declared gets it when it opens.
+    QList<std::pair<QString, QString>> compoundIndexStatements() const;
 
     static QString sqlTypeForAttributeType(AttributeType type);
     // A double-quoted SQL identifier.

@@ -5,6 +5,7 @@
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <mutex>
@@ -270,6 +271,11 @@ QMStatus PersistentStore::openFile()
             // History tables and columns for a store made before they existed.
             if (QMStatus s = HistoryTables::createOrUpgrade(*m_writer); !s)
                 return s;
+            // Likewise the indexes declared since the store was made.
+            for (const auto& [name, statement] : m_mapping.compoundIndexStatements()) {
+                if (QMStatus s = m_writer->sqlite().execute(statement); !s)
+                    return s;
+            }
         }
         if (QMStatus s = checkEntityNumbers(*m_writer); !s)
             return s;
@@ -313,6 +319,20 @@ QMResult<bool> PersistentStore::isReadyToRead(StoreConnection& probe)
         return historyCurrent.error();
     if (!*historyCurrent)
         return false;
+    const QList<std::pair<QString, QString>> indexes = m_mapping.compoundIndexStatements();
+    if (!indexes.isEmpty()) {
+        QMResult<QList<QVariantList>> present =
+            probe.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        if (!present)
+            return present.error();
+        QSet<QString> names;
+        for (const QVariantList& row : std::as_const(*present))
+            names.insert(row.first().toString());
+        for (const auto& [name, statement] : indexes) {
+            if (!names.contains(name))
+                return false;
+        }
+    }
     if (QMStatus s = checkEntityNumbers(probe); !s)
         return s.error();
     return true;

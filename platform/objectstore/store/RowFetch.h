@@ -61,6 +61,10 @@ struct RowFetch {
     QStringList propertiesToGroupBy;
     // Dictionaries only: SELECT DISTINCT over the fetched values.
     bool returnsDistinctResults = false;
+    // ObjectIDs only: a stored text attribute read beside each ID (into
+    // FetchResult::textsBesideIDs, null as a null string), so that a long
+    // list can be grouped without loading its rows.
+    QString textBesideIDs;
     // The store to search; may stay null while the coordinator has one store.
     std::shared_ptr<PersistentStore> store;
 };
@@ -68,6 +72,8 @@ struct RowFetch {
 struct FetchResult {
     QList<RowSnapshot> snapshots;
     QList<ManagedObjectID> objectIDs;
+    // One per object ID when RowFetch::textBesideIDs names an attribute.
+    QStringList textsBesideIDs;
     // Missing (null) values are absent keys.
     QList<QVariantMap> dictionaries;
     // Count: the number of matching rows (after offset and limit).

@@ -281,8 +281,18 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         // themselves when a long list fetches every ID.
         qint64 lastEnt = -1;
         const EntityDescription* concrete = nullptr;
+        QString besideColumn;
+        if (!spec.textBesideIDs.isEmpty()) {
+            const AttributeDescription* attribute = entity->attributeNamed(spec.textBesideIDs);
+            if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String)
+                return invalidRequest(QStringLiteral("\"%1\" is no stored text attribute").arg(spec.textBesideIDs),
+                                      spec.entityName);
+            besideColumn = QStringLiteral(", t0.") + SchemaMapping::quoted(mapping.columnName(attribute));
+        }
+        // Neighbouring rows often share their text: one shared copy.
+        QString lastText;
         const QMStatus read = m_connection.forEachRow(
-            QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT FROM %1%2%3").arg(table, where, tail), parameters,
+            QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT%1 FROM %2%3%4").arg(besideColumn, table, where, tail), parameters,
             [&](const SQLiteStatement& row) -> QMStatus {
                 if (const qint64 ent = row.columnInt64(1); ent != lastEnt || !concrete) {
                     concrete = concreteEntity(entity, ent);
@@ -291,6 +301,16 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
                 result.objectIDs.append(concrete ? ManagedObjectID::permanent(concrete->name(), row.columnInt64(0),
                                                                               m_store.identifier())
                                                  : ManagedObjectID());
+                if (!besideColumn.isEmpty()) {
+                    if (row.columnType(2) == SQLiteStatement::ColumnType::Null) {
+                        result.textsBesideIDs.append(QString());
+                    } else {
+                        QString text = row.columnText(2);
+                        if (text != lastText || lastText.isNull())
+                            lastText = std::move(text);
+                        result.textsBesideIDs.append(lastText);
+                    }
+                }
                 return {};
             });
         if (!read)

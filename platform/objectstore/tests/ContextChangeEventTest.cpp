@@ -165,4 +165,108 @@ TEST_F(ContextChangeEventTest, main_queue_changes_outside_blocks_end_with_the_ma
     EXPECT_EQ(idSet(mainPosts[0].value(NSUpdatedObjectsKey)), (QSet<ManagedObjectID>{entries[0], entries[1]}));
 }
 
+// Membership changes of a loaded to-many key within one event, as the
+// journal whose "entries" they touch reports them: the event's net change.
+struct MembershipCase {
+    const char* name;
+    // Given the loaded journal "Daily", its two entries and a second journal.
+    std::function<void(ManagedObjectContext&, ManagedObject* daily, const QList<ManagedObject*>& entries,
+                       ManagedObject* other)>
+        change;
+    bool dailyUpdated;
+    // The journal's members in its current-event changes; empty when none.
+    QStringList dailyEventMembers;
+};
+
+class ContextMembershipEventTest : public ContextChangeEventTest, public ::testing::WithParamInterface<MembershipCase> {};
+
+TEST_P(ContextMembershipEventTest, the_event_reports_a_to_many_key_only_when_its_members_differ)
+{
+    ManagedObject* daily = context->objectWithID(journal);
+    QList<ManagedObject*> loaded;
+    for (const ManagedObjectID& id : std::as_const(entries))
+        loaded.append(context->objectWithID(id));
+    ManagedObject* other = context->insertNewObjectForEntityForName("Journal");
+    ASSERT_EQ(daily->objectsForKey("entries").size(), 2) << "the members are loaded before the event";
+    context->processPendingChanges();
+    posted.clear();
+
+    QStringList seen;
+    onPost = [&](const Notification&) {
+        for (const QVariant& id : daily->changedValuesForCurrentEvent().value("entries").toList())
+            seen.append(context->objectWithID(id.value<ManagedObjectID>())->valueForKey("title").toString());
+        seen.sort();
+    };
+    context->performAndWait([&] { GetParam().change(*context, daily, loaded, other); });
+
+    const bool updated = !posted.isEmpty() && idSet(posted.last().value(NSUpdatedObjectsKey)).contains(journal);
+    EXPECT_EQ(updated, GetParam().dailyUpdated);
+    EXPECT_EQ(seen, GetParam().dailyEventMembers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContextMembershipEventTest,
+    ::testing::Values(
+        MembershipCase{"a_new_member_joins",
+                       [](ManagedObjectContext& c, ManagedObject* daily, const QList<ManagedObject*>&, ManagedObject*) {
+                           ManagedObject* e = c.insertNewObjectForEntityForName("Entry");
+                           e->setValueForKey("title", QStringLiteral("three"));
+                           e->setValueForKey("journal", QVariant::fromValue(daily));
+                       },
+                       true, {"one", "three", "two"}},
+        MembershipCase{"a_member_leaves_for_another_journal",
+                       [](ManagedObjectContext&, ManagedObject*, const QList<ManagedObject*>& e, ManagedObject* other) {
+                           e[0]->setValueForKey("journal", QVariant::fromValue(other));
+                       },
+                       true, {"two"}},
+        MembershipCase{"a_member_leaves_and_comes_back",
+                       [](ManagedObjectContext&, ManagedObject* daily, const QList<ManagedObject*>& e, ManagedObject* other) {
+                           e[0]->setValueForKey("journal", QVariant::fromValue(other));
+                           e[0]->setValueForKey("journal", QVariant::fromValue(daily));
+                       },
+                       false, {}},
+        MembershipCase{"removed_and_added_back_from_the_journals_side",
+                       [](ManagedObjectContext&, ManagedObject* daily, const QList<ManagedObject*>& e, ManagedObject*) {
+                           daily->removeObject("entries", e[1]);
+                           daily->addObject("entries", e[1]);
+                       },
+                       false, {}},
+        MembershipCase{"a_new_member_inserted_and_deleted_again",
+                       [](ManagedObjectContext& c, ManagedObject* daily, const QList<ManagedObject*>&, ManagedObject*) {
+                           ManagedObject* e = c.insertNewObjectForEntityForName("Entry");
+                           e->setValueForKey("journal", QVariant::fromValue(daily));
+                           c.deleteObject(e);
+                       },
+                       false, {}},
+        MembershipCase{"one_swapped_for_another",
+                       [](ManagedObjectContext& c, ManagedObject* daily, const QList<ManagedObject*>& e, ManagedObject* other) {
+                           e[1]->setValueForKey("journal", QVariant::fromValue(other));
+                           ManagedObject* fresh = c.insertNewObjectForEntityForName("Entry");
+                           fresh->setValueForKey("title", QStringLiteral("four"));
+                           daily->addObject("entries", fresh);
+                       },
+                       true, {"four", "one"}},
+        MembershipCase{"a_member_deleted",
+                       [](ManagedObjectContext& c, ManagedObject*, const QList<ManagedObject*>& e, ManagedObject*) {
+                           c.deleteObject(e[0]);
+                       },
+                       true, {"two"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ContextChangeEventTest, a_to_many_key_changed_in_one_event_is_not_reported_again_by_the_next)
+{
+    ManagedObject* daily = context->objectWithID(journal);
+    ASSERT_EQ(daily->objectsForKey("entries").size(), 2);
+    context->performAndWait([&] {
+        ManagedObject* e = context->insertNewObjectForEntityForName("Entry");
+        e->setValueForKey("journal", QVariant::fromValue(daily));
+    });
+    context->performAndWait([&] { context->objectWithID(entries[0])->setValueForKey("title", QStringLiteral("x")); });
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_TRUE(idSet(posted[0].value(NSUpdatedObjectsKey)).contains(journal));
+    EXPECT_FALSE(idSet(posted[1].value(NSUpdatedObjectsKey)).contains(journal));
+    EXPECT_TRUE(daily->changedValuesForCurrentEvent().isEmpty());
+    EXPECT_EQ(daily->changedValues().value("entries").toList().size(), 3) << "changed since the save, all along";
+}
+
 } // namespace

@@ -511,6 +511,61 @@ TEST_F(FetchedResults, sections_come_counted_and_rows_load_a_batch_at_a_time_wit
     EXPECT_EQ(c.statistics().fetches, 1);
 }
 
+// Sections read from the store's IDs and keys against sections read from
+// every loaded object's key: the same layout whatever the keys.
+struct SectionKeysCase {
+    const char* name;
+    // (title, body); a null body is stored as null.
+    QList<std::pair<QString, QString>> rows;
+    // Sorted by title only, so a body may come back in two places.
+    bool byTitleOnly;
+    QString expected;
+};
+
+class FetchedResultsSectionKeys : public FetchedResults, public ::testing::WithParamInterface<SectionKeysCase> {};
+
+TEST_P(FetchedResultsSectionKeys, sections_by_the_stores_keys_equal_sections_by_each_objects_key)
+{
+    // The fixture's five rows go first: only this case's rows are listed.
+    for (ManagedObject* e : std::as_const(entries))
+        e->setValueForKey(QStringLiteral("count"), 99);
+    for (const auto& [title, body] : GetParam().rows) {
+        ManagedObject* e = entry(title, body);
+        if (body.isNull())
+            e->setValueForKey(QStringLiteral("body"), QVariant());
+    }
+    saveOrFail(*context);
+    FetchRequest r = request();
+    r.predicate = Expression::keyPath(QStringLiteral("count")).lessThan(10);
+    if (GetParam().byTitleOnly)
+        r.sortDescriptors = {{QStringLiteral("title"), true}};
+    r.fetchBatchSize = 2;
+    QStringList layouts;
+    for (const bool unsaved : {false, true}) {
+        auto fresh = newContext();
+        // An unsaved object the predicate leaves out makes the controller
+        // read each object's key.
+        if (unsaved)
+            fresh->insertNewObjectForEntityForName(QStringLiteral("Entry"))->setValueForKey(QStringLiteral("count"), 50);
+        FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
+        ASSERT_TRUE(c.performFetch().ok());
+        layouts << layout(c);
+    }
+    EXPECT_EQ(layouts.at(0), GetParam().expected) << "from the store's keys";
+    EXPECT_EQ(layouts.at(1), GetParam().expected) << "from each object's key";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FetchedResultsSectionKeys,
+    ::testing::Values(
+        SectionKeysCase{"runs_of_keys", {{"x1", "x"}, {"y1", "y"}, {"x2", "x"}}, false, "x: x1 x2 | y: y1"},
+        SectionKeysCase{"a_key_in_two_places_is_one_section", {{"r1", "x"}, {"r2", "y"}, {"r3", "x"}}, true,
+                        "x: r1 r3 | y: r2"},
+        SectionKeysCase{"null_and_empty_are_one_section", {{"r1", QString()}, {"r2", ""}, {"r3", "z"}}, true,
+                        ": r1 r2 | z: r3"},
+        SectionKeysCase{"nothing_listed", {}, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A change saved elsewhere and merged into a context whose list has loaded
 // only its first rows.
 struct UnloadedRowCase {

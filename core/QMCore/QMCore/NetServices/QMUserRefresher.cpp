@@ -1,19 +1,24 @@
 #include "QMCore/NetServices/QMUserRefresher.h"
 
+#include "QMCore/Encryption/QMCloudKit.h"
 #include "QMCore/Encryption/QMUserKeyFetcher.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNetPollingManager.h"
 #include "QMCore/NetServices/QMSyncCreateUserKeyOperation.h"
 #include "QMCore/NetServices/QMUserRefresherNetworkDelegate.h"
+#include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextFetching.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMNotificationNames.h"
+#include "QMCore/Logging/QMLog.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
+#include "QMCore/WebClient/QMUserKeyLocation.h"
 #include "QMCore/WebClient/QMWebClient.h"
+#include "QMCore/WebRecords/QMWebUser.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
@@ -138,6 +143,13 @@ void QMUserRefresher::updateUser(std::function<void(bool)> completion)
     std::weak_ptr<QMUserRefresher> weak = weak_from_this();
     auto shared = std::make_shared<std::function<void(bool)>>(std::move(completion));
     const QMWebSession session = *state.session;
+    bool checkCopy = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        checkCopy = !m_keyStoredInCloud.has_value();
+    }
+    if (checkCopy)
+        checkCloudKeyCopy(session);
     state.client->fetchCurrentUser(
         [weak, shared, session](const QMWebUser& webUser) {
             if (std::shared_ptr<QMUserRefresher> self = weak.lock()) {
@@ -202,6 +214,7 @@ void QMUserRefresher::applyWebUser(const QMWebUser& webUser, const QMWebSession&
         }
         configureEncryption(*user, session);
     });
+    syncUserKeyLocation(webUser);
     if (saved && created && delegate)
         delegate->syncJournalsAndEntriesNow();
 }
@@ -213,8 +226,167 @@ void QMUserRefresher::configureEncryption(QMUser& user, const QMWebSession& sess
         generateUserKey();
         return;
     }
-    if (session.authToken && !UserMasterKey::fromKeychain(session.authToken->userID))
+    if (!session.authToken) {
+        QMSyncEngineLogWarn("Unable to configure encryption: %@", QStringLiteral("No user is currently signed in."));
+        return;
+    }
+    const std::optional<UserMasterKey> key = UserMasterKey::fromKeychain(session.authToken->userID);
+    if (!key) {
+        recoverMasterKeyFromCloud(session);
+        return;
+    }
+    if (QMPrefs::shared().onlyStoreMasterKeyLocally() || !cloudCopyIsPossible())
+        return;
+    std::weak_ptr<QMUserRefresher> weak = weak_from_this();
+    context().perform([weak, key = *key] {
+        if (std::shared_ptr<QMUserRefresher> self = weak.lock())
+            self->saveMasterKeyToCloudIfNeeded(key);
+    });
+}
+
+bool QMUserRefresher::cloudCopyIsPossible()
+{
+    return QMCloudKit::clientContainer().currentUserRecordName().ok();
+}
+
+void QMUserRefresher::checkCloudKeyCopy(const QMWebSession& session)
+{
+    if (!session.authToken) {
+        const std::lock_guard lock(m_mutex);
+        m_keyStoredInCloud = false;
+        return;
+    }
+    std::weak_ptr<QMUserRefresher> weak = weak_from_this();
+    UserMasterKey::fetchCloudKitRecord(session.authToken->userID,
+        [weak](std::optional<UserMasterKey> key, std::optional<QMError> error) {
+            std::shared_ptr<QMUserRefresher> self = weak.lock();
+            if (!self)
+                return;
+            if (error) {
+                // Unknown stays unknown: the next refresh asks again.
+                QMLogError("We tried to fetch the master key from CloudKit, but there was an error: %@",
+                           error->description());
+                return;
+            }
+            const std::lock_guard lock(self->m_mutex);
+            if (!self->m_keyStoredInCloud)
+                self->m_keyStoredInCloud = key.has_value();
+        });
+}
+
+void QMUserRefresher::recoverMasterKeyFromCloud(const QMWebSession& session)
+{
+    const QString userID = session.authToken->userID;
+    std::weak_ptr<QMUserRefresher> weak = weak_from_this();
+    UserMasterKey::fetchCloudKitRecord(userID, [weak, session](std::optional<UserMasterKey> key,
+                                                               std::optional<QMError> error) {
+        std::shared_ptr<QMUserRefresher> self = weak.lock();
+        if (!self)
+            return;
+        if (key) {
+            if (const QMStatus saved = key->saveToKeychain(); !saved) {
+                QMSyncEngineLogInfo("Fetched master key from CloudKit, but encountered an error while trying to save it: %@",
+                                    saved.error().localizedDescription());
+                QMSyncEngineLogWarn("Unable to configure encryption: %@", saved.error().localizedDescription());
+                return;
+            }
+            QMSyncEngineLogInfo("Fetched master key from CloudKit");
+            {
+                const std::lock_guard lock(self->m_mutex);
+                self->m_keyStoredInCloud = true;
+            }
+            // This device's key pair follows the account's with the key.
+            self->context();
+            self->m_userKeyFetcher->fetchUserKey(*key, session);
+            platform::DispatchQueue::main().async([] {
+                platform::NotificationCenter::defaultCenter().post(QMNotificationName::encryptionKeyStatusDidChangeNotification);
+            });
+            return;
+        }
+        if (error) {
+            QMSyncEngineLogWarn("Unable to configure encryption: %@", error->description());
+            return;
+        }
+        // No copy: a flag saying otherwise is wrong.
+        self->context().perform([weak] {
+            const std::shared_ptr<QMUserRefresher> owner = weak.lock();
+            if (!owner)
+                return;
+            QMManagedObjectContext& work = owner->context();
+            QMUser* user = QMUser::currentUserInContext(work);
+            if (user && user->hasSavedMasterKeyToCloudKitValue()) {
+                user->setHasSavedMasterKeyToCloudKitValue(false);
+                saveIfPossible(work);
+            }
+        });
         QMSyncEngineLogWarn("Unable to configure encryption: %@", QStringLiteral("A master encryption key is required"));
+    });
+}
+
+void QMUserRefresher::saveMasterKeyToCloudIfNeeded(const UserMasterKey& key)
+{
+    QMManagedObjectContext& work = context();
+    QMUser* user = QMUser::currentUserInContext(work);
+    if (!user || user->hasSavedMasterKeyToCloudKitValue())
+        return;
+    QMSyncEngineLogInfo("Saving master key to CloudKit");
+    std::weak_ptr<QMUserRefresher> weak = weak_from_this();
+    key.saveToCloudKit([weak](std::optional<QMError> error) {
+        std::shared_ptr<QMUserRefresher> self = weak.lock();
+        if (!self)
+            return;
+        const bool exists = error && error->is(platform::CloudErrorDomain, platform::CloudErrorServerRecordChanged);
+        if (error && !exists) {
+            QMSyncEngineLogWarn("Unable to save master key to CloudKit: %@", error->description());
+            return;
+        }
+        if (exists)
+            QMSyncEngineLogInfo("Master key already exists in CloudKit");
+        else
+            QMSyncEngineLogInfo("Saved master key to CloudKit");
+        {
+            const std::lock_guard lock(self->m_mutex);
+            self->m_keyStoredInCloud = true;
+        }
+        self->context().perform([weak] {
+            const std::shared_ptr<QMUserRefresher> owner = weak.lock();
+            if (!owner)
+                return;
+            QMManagedObjectContext& work = owner->context();
+            if (QMUser* current = QMUser::currentUserInContext(work)) {
+                current->setHasSavedMasterKeyToCloudKitValue(true);
+                saveIfPossible(work);
+            }
+            platform::DispatchQueue::main().async(
+                [] { platform::NotificationCenter::defaultCenter().post(QMNotificationName::userKeyWasSavedToCloudKit); });
+        });
+    });
+}
+
+void QMUserRefresher::syncUserKeyLocation(const QMWebUser& webUser)
+{
+    std::optional<bool> stored;
+    std::shared_ptr<QMWebClient> client;
+    {
+        const std::lock_guard lock(m_mutex);
+        stored = m_keyStoredInCloud;
+        client = m_state.client;
+    }
+    if (!stored || !client)
+        return;
+    const QString location = QMWebUser::rawValue(QMWebUser::UserKeyStorageLocation::cloudKit);
+    const bool listed = webUser.masterKeyStorageLocations && webUser.masterKeyStorageLocations->contains(location);
+    const bool report = webUser.masterKeyStorageLocations ? *stored != listed : *stored;
+    if (!report)
+        return;
+    platform::DispatchQueue::global().async([client, kept = *stored] {
+        const QMResult<QByteArray> answered
+            = QMUpdateUserKeyLocation(*client, QMWebUser::UserKeyStorageLocation::cloudKit, kept);
+        if (!answered && kept)
+            QMLogError("Error updating user key location: %@", answered.error().description());
+        else if (!answered)
+            QMLogError("Error deleting user key location: %@", answered.error().description());
+    });
 }
 
 void QMUserRefresher::generateUserKey()

@@ -3,8 +3,10 @@
 // account record: fetched (GET "/api/users") at each start and poll,
 // written into the local user (made when there is none), saved; then the
 // user's key pair is brought up to date with the master key in the
-// keychain, or, for an account without a user key, the user key (and with
-// it a master key) is made once.
+// keychain (taken from the account's cloud copy when the keychain has
+// none; a key the cloud has no copy of is put there once), or, for an
+// account without a user key, the user key (and with it a master key) is
+// made once.
 //
 // Start, stop and reset are called on the main queue by the register and
 // complete at once, except that a stop waits for a user-key generation under
@@ -20,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QMBaseNetServices;
@@ -28,6 +31,7 @@ class QMUser;
 class QMUserKeyFetcher;
 class QMUserRefresherNetworkDelegate;
 class QMWebClient;
+class UserMasterKey;
 struct QMWebUser;
 
 class QMUserRefresher final : public QMNetService, public std::enable_shared_from_this<QMUserRefresher> {
@@ -70,6 +74,17 @@ private:
     // Encryption set-up of the applied user; on the context's queue.
     void configureEncryption(QMUser& user, const QMWebSession& session);
     void generateUserKey();
+    // The master key's copy in the account's private cloud database (the
+    // local cloud store here): whether there is one (asked once, at the
+    // first refresh), the key taken from it when the keychain has none, the
+    // key put there once unless the user keeps it on this device only, and
+    // the server told where the key is kept when its record says otherwise.
+    static bool cloudCopyIsPossible();
+    void checkCloudKeyCopy(const QMWebSession& session);
+    void recoverMasterKeyFromCloud(const QMWebSession& session);
+    // On the context's queue.
+    void saveMasterKeyToCloudIfNeeded(const UserMasterKey& key);
+    void syncUserKeyLocation(const QMWebUser& webUser);
 
     std::weak_ptr<QMBaseNetServices> m_netServices;
     mutable std::mutex m_mutex;
@@ -77,6 +92,8 @@ private:
     RunState m_state;
     platform::ObserverToken m_pollObserver;
     bool m_generatingKey = false;
+    // Whether the cloud holds a copy of the master key; unknown until asked.
+    std::optional<bool> m_keyStoredInCloud;
     // Stops that wait for the generation under way.
     std::vector<Completion> m_stopsAwaitingGeneration;
     std::once_flag m_contextOnce;

@@ -1,10 +1,13 @@
 // The sign-in window in a real window on an X server: real clicks and keys
 // (xdotool) reveal the form, type the e-mail and password and sign in
-// against the fake sync server. The screenshot goes to
-// docs/screenshots/main-window/sign-in.png.
+// against the fake sync server; an account whose master key has a copy in
+// its cloud database gets that key on a device that lacked it. The
+// screenshot goes to docs/screenshots/main-window/sign-in.png.
 
 #include "QMXKit/Account/tests/LoginWindowTestSupport.h"
 #include "QMXKit/Controls/QMXButtons.h"
+
+#include "QMCore/Encryption/UserMasterKey.h"
 
 #include "platform/ui/testing/Screenshots.h"
 
@@ -28,7 +31,70 @@ bool clickOn(QWidget* widget)
         && xdotool({ QStringLiteral("click"), QStringLiteral("1") });
 }
 
+// The e-mail and password typed into the shown window's form, then its
+// sign-in button clicked.
+void signInWithTheForm(QMXLoginWindowController* controller)
+{
+    ASSERT_TRUE(clickOn(controller->otherOptionsButton()));
+    ASSERT_TRUE(waitUntil([&] { return controller->emailField()->isVisible(); }));
+    ASSERT_TRUE(clickOn(controller->emailField()));
+    ASSERT_TRUE(waitUntil([&] { return controller->emailField()->hasFocus(); }));
+    ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("ada@example.org") })
+            .ok());
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }));
+    ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
+        { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("secret") })
+            .ok());
+    ASSERT_TRUE(waitUntil([&] { return controller->passwordField()->text() == QStringLiteral("secret"); }));
+    ASSERT_TRUE(clickOn(controller->quillmarkLoginButton()));
+}
+
 } // namespace
+
+TEST(LoginWindow, a_sign_in_on_a_device_without_the_master_key_takes_the_accounts_cloud_copy)
+{
+    QM_REQUIRE_XVFB();
+    SignInServer fake;
+    // An account that already has its keys (another device made them) and
+    // a copy of its master key in the cloud; this device's keychain has none.
+    // (Key records name their account by a decimal number.)
+    fake.server.setUser(R"({"id": "4242", "email": "ada@example.org", "key": {"fingerprint": "F1"}})");
+    for (int number = 1; number <= 4; ++number)
+        fake.trust(QMWebAuthToken { QStringLiteral("4242"), QStringLiteral("issued-token-%1").arg(number),
+            QStringLiteral("ada@example.org") });
+    UserMasterKey::deleteAllKeys();
+    const UserMasterKey copy = UserMasterKey::randomKey(QStringLiteral("4242"));
+    bool saved = false;
+    copy.saveToCloudKit([&](std::optional<QMError> error) {
+        EXPECT_FALSE(error.has_value());
+        saved = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return saved; }));
+
+    bool signedIn = false;
+    QMXLoginWindowController* controller
+        = QMXLoginWindowController::showLoginWindowWithLoginHandler([&](const std::optional<QMWebUser>& user) {
+              signedIn = user.has_value();
+          });
+    QPointer<platform::Window> window = controller->window();
+    ASSERT_TRUE(showAndActivate(window));
+    signInWithTheForm(controller);
+    ASSERT_TRUE(waitUntil([&] { return signedIn; }, 20000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::optional<UserMasterKey> kept = UserMasterKey::fromKeychain(QStringLiteral("4242"));
+            return kept && kept->keyBytes() == copy.keyBytes();
+        },
+        20000))
+        << "the signed-in device never took the cloud's key";
+    EXPECT_FALSE(fake.server.userKey().has_value()) << "a second user key was made for an account that has one";
+
+    bool removed = false;
+    copy.deleteFromCloudKit([&](std::optional<QMError>) { removed = true; });
+    EXPECT_TRUE(waitUntil([&] { return removed; }));
+    UserMasterKey::deleteAllKeys();
+}
 
 TEST(LoginWindow, typing_email_and_password_signs_in_against_the_server)
 {

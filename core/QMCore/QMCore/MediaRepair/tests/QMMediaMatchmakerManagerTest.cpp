@@ -173,6 +173,14 @@ TEST(QMMediaMatchmakerManager, a_list_not_ready_keeps_the_status_and_is_not_repo
             return QMError::withDescription(QMWebErrorDomain, 404, QStringLiteral("Not Found"));
         return qint64(3);
     };
+    // A poll of the loop below may still be queued when the list arrives and
+    // start a batch pass; a batch that fails leaves the status as the list
+    // left it, so such a pass does not hide what this test reads.
+    server.processBatch = [](const std::shared_ptr<QMWebClient>&, const QString&,
+                             const std::shared_ptr<platform::ManagedObjectContext>&,
+                             int) -> QMResult<QList<QMMediaMatchmakerManager::ServerOutcome>> {
+        return QMError::withDescription(QMWebErrorDomain, 503, QStringLiteral("Service Unavailable"));
+    };
     auto manager = f.manager(server);
 
     manager->pollNow();

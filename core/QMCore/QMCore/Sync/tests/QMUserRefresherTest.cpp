@@ -1,10 +1,16 @@
 // The user refresher against the fake sync server: the account record makes
 // the local user, an unchanged record saves nothing, a fresh account gets
-// one user key, and a stopped refresher fetches nothing.
+// one user key, and a stopped refresher fetches nothing. The master key's
+// copy in the account's cloud database (the local cloud store of the test's
+// home): a device without the key takes it from there, a key without a copy
+// is put there once unless the user keeps it on this device only, and the
+// server hears where the key is kept when its record says otherwise.
 
 #include "QMCore/NetServices/QMUserRefresher.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Store/QMNotificationNames.h"
 #include "QMCore/Sync/QMNetServices.h"
@@ -47,11 +53,18 @@ protected:
         QMBaseNetServices::setSharedNetServices(nullptr);
     }
 
-    QMWebSession session() const
+    QMWebSession session() const { return sessionOf(QString::fromLatin1(QMFakeSyncServer::defaultUserID)); }
+    // The fake server's token for an account of `userID` (key records name
+    // their account by a decimal number).
+    QMWebSession sessionOf(const QString& userID) const
     {
-        return { server.baseURL(),
-            QMWebAuthToken { QString::fromLatin1(QMFakeSyncServer::defaultUserID),
-                QString::fromLatin1(QMFakeSyncServer::defaultToken), std::nullopt } };
+        return { server.baseURL(), QMWebAuthToken { userID, QString::fromLatin1(QMFakeSyncServer::defaultToken), std::nullopt } };
+    }
+    void startFor(const QString& userID)
+    {
+        QMWebClient::clientForWebSession(sessionOf(userID))->addCertificateAuthorities({ QMFakeSyncServer::certificate() });
+        services->setAuthToken(sessionOf(userID).authToken);
+        services->userRefresher()->start(sessionOf(userID), {});
     }
     QString storedEmail()
     {
@@ -73,6 +86,44 @@ protected:
         });
         EXPECT_TRUE(drainUntil([&] { return done.load(); }));
         return arrived;
+    }
+
+    // The requests to the key-location route, as "METHOD body".
+    QStringList keyLocationReports() const
+    {
+        QStringList reports;
+        for (const testsupport::QMFakeRequest& request : server.requests()) {
+            if (request.path == "/api/users/master_key_storage")
+                reports.append(QString::fromUtf8(request.method + ' ' + request.body));
+        }
+        return reports;
+    }
+    static std::optional<UserMasterKey> cloudCopy(const QString& userID)
+    {
+        std::atomic<bool> done { false };
+        std::optional<UserMasterKey> found;
+        UserMasterKey::fetchCloudKitRecord(userID, [&](std::optional<UserMasterKey> key, std::optional<QMError>) {
+            found = key;
+            done = true;
+        });
+        EXPECT_TRUE(drainUntil([&] { return done.load(); }));
+        return found;
+    }
+    static void removeCloudCopy(const UserMasterKey& key)
+    {
+        std::atomic<bool> done { false };
+        key.deleteFromCloudKit([&](std::optional<QMError>) { done = true; });
+        EXPECT_TRUE(drainUntil([&] { return done.load(); }));
+    }
+    bool storedUserSavedKeyToCloud()
+    {
+        std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
+        bool saved = false;
+        reader->performAndWait([&] {
+            if (QMUser* user = QMUser::currentUserInContext(*reader))
+                saved = user->hasSavedMasterKeyToCloudKitValue();
+        });
+        return saved;
     }
 
     QMFakeSyncServer server;
@@ -114,6 +165,80 @@ TEST_F(QMUserRefresherTest, nothing_is_fetched_or_applied_once_stopped)
     QCoreApplication::processEvents();
     EXPECT_FALSE(called.load()) << "a stopped refresher has no session to fetch with";
     EXPECT_EQ(storedEmail(), QStringLiteral("(no user)"));
+}
+
+TEST_F(QMUserRefresherTest, a_device_without_the_master_key_takes_the_clouds_copy_and_tells_the_server_it_is_there)
+{
+    const QString userID = QStringLiteral("4242");
+    UserMasterKey::deleteAllKeys();
+    const UserMasterKey key = UserMasterKey::randomKey(userID);
+    std::atomic<bool> saved { false };
+    key.saveToCloudKit([&](std::optional<QMError> error) {
+        EXPECT_FALSE(error.has_value());
+        saved = true;
+    });
+    ASSERT_TRUE(drainUntil([&] { return saved.load(); }));
+    ASSERT_FALSE(UserMasterKey::fromKeychain(userID).has_value());
+
+    // The account has a user key (its fingerprint) and lists no key copy.
+    server.setUser(R"({"id": "4242", "email": "ada@example.org", "key": {"fingerprint": "F1"}})");
+    startFor(userID);
+    EXPECT_TRUE(drainUntil([&] {
+        const std::optional<UserMasterKey> kept = UserMasterKey::fromKeychain(userID);
+        return kept && kept->keyBytes() == key.keyBytes();
+    })) << "the cloud's copy never reached the keychain";
+    EXPECT_TRUE(drainUntil([&] { return storedEmail() == QStringLiteral("ada@example.org"); }));
+
+    // The next refresh knows a copy exists while the record lists none.
+    ASSERT_TRUE(refresh());
+    EXPECT_TRUE(drainUntil([&] { return keyLocationReports().contains(QStringLiteral("POST \"cloudkit\"")); }))
+        << keyLocationReports().join(QStringLiteral("; ")).toStdString();
+    // The key found in the cloud is noted as kept there (its copy is not
+    // made again), and once the record lists the copy nothing more is
+    // reported.
+    server.setUser(R"({"id": "4242", "email": "ada@example.org", "key": {"fingerprint": "F1"},
+                       "master_key_storage": ["cloudkit"]})");
+    ASSERT_TRUE(refresh());
+    EXPECT_TRUE(drainUntil([&] { return storedUserSavedKeyToCloud(); })) << "the existing copy was not noted";
+    const qsizetype reported = keyLocationReports().size();
+    ASSERT_TRUE(refresh());
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(keyLocationReports().size(), reported) << keyLocationReports().join(QStringLiteral("; ")).toStdString();
+    EXPECT_FALSE(keyLocationReports().contains(QStringLiteral("DELETE \"cloudkit\"")));
+    removeCloudCopy(key);
+    UserMasterKey::deleteAllKeys();
+}
+
+TEST_F(QMUserRefresherTest, a_key_without_a_cloud_copy_gets_one_unless_the_user_keeps_it_on_this_device)
+{
+    const QString userID = QStringLiteral("4242");
+    UserMasterKey::deleteAllKeys();
+    const UserMasterKey key = UserMasterKey::randomKey(userID);
+    ASSERT_TRUE(key.saveToKeychain().ok());
+    ASSERT_FALSE(cloudCopy(userID).has_value());
+
+    // Kept on this device only: no copy is made, and a record that lists
+    // one hears that there is none.
+    QMPrefs::shared().setOnlyStoreMasterKeyLocally(true);
+    server.setUser(R"({"id": "4242", "email": "ada@example.org", "key": {"fingerprint": "F1"},
+                       "master_key_storage": ["cloudkit"]})");
+    startFor(userID);
+    EXPECT_TRUE(drainUntil([&] { return storedEmail() == QStringLiteral("ada@example.org"); }));
+    ASSERT_TRUE(refresh());
+    EXPECT_TRUE(drainUntil([&] { return keyLocationReports().contains(QStringLiteral("DELETE \"cloudkit\"")); }))
+        << keyLocationReports().join(QStringLiteral("; ")).toStdString();
+    EXPECT_FALSE(keyLocationReports().contains(QStringLiteral("POST \"cloudkit\"")));
+    EXPECT_FALSE(cloudCopy(userID).has_value()) << "a key the user keeps locally went to the cloud";
+
+    // Allowed again: the next refresh puts the key there once.
+    QMPrefs::shared().setOnlyStoreMasterKeyLocally(false);
+    ASSERT_TRUE(refresh());
+    EXPECT_TRUE(drainUntil([&] { return storedUserSavedKeyToCloud(); })) << "no copy was noted";
+    const std::optional<UserMasterKey> copy = cloudCopy(userID);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(copy->keyBytes(), key.keyBytes());
+    removeCloudCopy(key);
+    UserMasterKey::deleteAllKeys();
 }
 
 } // namespace

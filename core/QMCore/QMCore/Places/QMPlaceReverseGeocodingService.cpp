@@ -1,0 +1,122 @@
+#include "QMCore/Places/QMPlaceReverseGeocodingService.h"
+
+#include "QMCore/BuildAndDevice/QMRequestHeaders.h"
+#include "QMCore/ClientConfiguration/Secrets.h"
+#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Places/TimeZoneFallback.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+QString reverseGeocodedText(const nlohmann::json& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+}
+
+QMPlacemark reverseGeocodedPlacemark(const nlohmann::json& object, const QMLocationCoordinate2D& asked)
+{
+    QMPlacemark placemark;
+    placemark.coordinate = asked;
+    const auto latitude = object.find("latitude");
+    const auto longitude = object.find("longitude");
+    if (latitude != object.end() && longitude != object.end() && latitude->is_number() && longitude->is_number()) {
+        const QMLocationCoordinate2D coordinate { latitude->get<double>(), longitude->get<double>() };
+        if (QMLocationCoordinateIsValid(coordinate))
+            placemark.coordinate = coordinate;
+    }
+    placemark.name = reverseGeocodedText(object, "name");
+    placemark.locality = reverseGeocodedText(object, "locality");
+    placemark.administrativeArea = reverseGeocodedText(object, "administrativeArea");
+    placemark.subAdministrativeArea = reverseGeocodedText(object, "subAdministrativeArea");
+    placemark.subLocality = reverseGeocodedText(object, "subLocality");
+    placemark.postalCode = reverseGeocodedText(object, "postalCode");
+    placemark.country = reverseGeocodedText(object, "country");
+    placemark.ocean = reverseGeocodedText(object, "ocean");
+    placemark.inlandWater = reverseGeocodedText(object, "inlandWater");
+    if (const auto areas = object.find("areasOfInterest"); areas != object.end() && areas->is_array()) {
+        for (const nlohmann::json& area : *areas) {
+            if (area.is_string())
+                placemark.areasOfInterest.append(QString::fromStdString(area.get<std::string>()));
+        }
+    }
+    const QTimeZone zone = TimeZoneFallback::timeZoneForCoordinate(placemark.coordinate);
+    if (zone.isValid())
+        placemark.timeZone = zone;
+    return placemark;
+}
+
+} // namespace
+
+QMPlaceReverseGeocodingService::QMPlaceReverseGeocodingService(QUrl baseURL, std::shared_ptr<QMHTTPClient> http)
+    : m_baseURL(std::move(baseURL)), m_http(http ? std::move(http) : std::make_shared<QMNetworkHTTPClient>())
+{
+}
+
+std::shared_ptr<QMReverseGeocodingService> QMPlaceReverseGeocodingService::fromSettings()
+{
+    const QUrl base(Secrets::placeSearchServiceURL());
+    if (!base.isValid() || base.host().isEmpty())
+        return builtIn();
+    return std::make_shared<QMPlaceReverseGeocodingService>(base);
+}
+
+QUrl QMPlaceReverseGeocodingService::reverseURL(const QUrl& baseURL, const QMLocationCoordinate2D& coordinate)
+{
+    QUrl url = baseURL;
+    url.setPath(QStringLiteral("/places/reverse"));
+    QMSetQueryItems(url, { { QStringLiteral("latitude"), QString::number(coordinate.latitude, 'g', 17) },
+                           { QStringLiteral("longitude"), QString::number(coordinate.longitude, 'g', 17) } });
+    return url;
+}
+
+QMResult<QList<QMPlacemark>> QMPlaceReverseGeocodingService::placemarksFromReply(const QMHTTPResponse& response,
+                                                                                 const QMLocationCoordinate2D& asked)
+{
+    if (!response.isSuccess())
+        return QMError(QMPlaceReverseGeocodingErrorDomain, QMPlaceReverseGeocodingErrorStatus,
+                       { { QMLocalizedDescriptionKey,
+                           QStringLiteral("The place service answered with status %1.").arg(response.statusCode) },
+                         { QStringLiteral("statusCode"), response.statusCode } });
+    const QMResult<nlohmann::json> document = qm_ParseJSON(response.body);
+    const nlohmann::json* results = nullptr;
+    if (document && document->is_object()) {
+        const auto found = document->find("results");
+        if (found != document->end() && found->is_array())
+            results = &*found;
+    }
+    if (!results)
+        return QMError::withDescription(QMPlaceReverseGeocodingErrorDomain, QMPlaceReverseGeocodingErrorMalformedReply,
+                                        QStringLiteral("The place service's reply could not be read."));
+    QList<QMPlacemark> placemarks;
+    for (const nlohmann::json& object : *results) {
+        if (object.is_object())
+            placemarks.append(reverseGeocodedPlacemark(object, asked));
+    }
+    return placemarks;
+}
+
+void QMPlaceReverseGeocodingService::reverseGeocode(const QMLocationCoordinate2D& coordinate, Completion completion)
+{
+    QMHTTPRequest request;
+    request.url = reverseURL(m_baseURL, coordinate);
+    request.headers = { { "Accept", "application/json" }, { "User-Agent", QMUserAgent().toUtf8() } };
+    const std::shared_ptr<QMHTTPClient> http = m_http;
+    platform::DispatchQueue::global(platform::QualityOfService::UserInitiated).async([=] {
+        const QMResult<QMHTTPResponse> response = http->send(request);
+        const QMResult<QList<QMPlacemark>> placemarks
+            = response ? placemarksFromReply(*response, coordinate) : QMResult<QList<QMPlacemark>>(response.error());
+        if (!placemarks) {
+            QMLogWarn("Reverse geocoding %@ failed: %@", request.url.toString(QUrl::RemoveQuery),
+                      placemarks.error().description());
+            completion({}, placemarks.error());
+            return;
+        }
+        completion(*placemarks, std::nullopt);
+    });
+}
