@@ -11,7 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
   libheif-dev libexiv2-dev qt6-pdf-dev libpoppler-qt6-dev qt6-positioning-dev libgeographiclib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  dbus dbus-bin libsecret-1-dev gnome-keyring libqrencode-dev
+  dbus dbus-bin libsecret-1-dev gnome-keyring libqrencode-dev libzbar-dev
   fonts-dejavu-core fonts-lato fonts-open-sans fonts-roboto fonts-anonymous-pro fonts-noto-color-emoji fontconfig
   libhunspell-dev hunspell-en-us
   qt6-qpa-plugins xvfb openbox x11-utils xdotool xclip

@@ -5,12 +5,15 @@
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
 #include "Quillmark/Errors/QMMPresentError.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
+#include "Quillmark/Preferences/QMXPrefsJournalsViewController.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
+#include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
 #include "QMCore/Body/QMURLQueryParameters.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -85,6 +88,11 @@ QMXQuillmarkURLDispatcher::Environment QMXQuillmarkURLDispatcher::applicationEnv
     environment.hasMainWindow = [] { return platform::CommandRouter::mainWindow() != nullptr; };
     environment.promptManager = &QMSuggestedTemplateAndPromptManager::manager();
     environment.showPreferences = [] { platform::CommandRouter::shared().sendAction(QStringLiteral("showPreferences:")); };
+    environment.showEncryptionKey = [] {
+        QMXShowPreferencesWindow(QMXPrefsJournalsViewController::prefItemIdentifier());
+        if (QMXPrefsWC* preferences = QMXPrefsWC::shared())
+            QMXShowEncryptionKey(preferences->window());
+    };
     environment.refuseLink = QMMShowAlertWithoutWaiting;
     environment.observeMissingEntryURL = [](const QString& urlText) {
         if (const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel())
@@ -358,6 +366,11 @@ bool QMXQuillmarkURLDispatcher::handleRemainingAction(const QString& action, con
     if (action == QLatin1String("preferences")) {
         if (std::function<void()> show = m_environment.showPreferences)
             QTimer::singleShot(250, QCoreApplication::instance(), std::move(show));
+        return false;
+    }
+    if (action == QLatin1String("encryption-key")) {
+        if (m_environment.showEncryptionKey)
+            m_environment.showEncryptionKey();
         return false;
     }
     if (action == QLatin1String("signInWithAppleLoginIdTokenReady"))

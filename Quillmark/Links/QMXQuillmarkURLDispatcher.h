@@ -38,6 +38,9 @@ public:
         QMSuggestedTemplateAndPromptManager* promptManager = nullptr;
         // Opens the preferences window (a quarter of a second after the URL).
         std::function<void()> showPreferences;
+        // The preferences window on its journals pane with the encryption
+        // key's sheet over it.
+        std::function<void()> showEncryptionKey;
         // Watches for an entry that has not arrived yet and hands its URL
         // back once it has; empty: missing entries are not waited for.
         std::function<void(const QString& urlText)> observeMissingEntryURL;

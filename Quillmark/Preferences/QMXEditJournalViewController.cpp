@@ -4,7 +4,7 @@
 #include "Quillmark/Preferences/QMXPrefsStore.h"
 #include "Quillmark/Preferences/QMXPlaceholderText.h"
 
-#include "QMXKit/Account/QMXEncryptionKeyPrompts.h"
+#include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Controls/QMXJournalNameFormatter.h"

@@ -6,7 +6,7 @@
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
-#include "QMXKit/Account/QMXEncryptionKeyPrompts.h"
+#include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Pickers/QMXJournalPickerCellView.h"
 #include "QMXKit/Pickers/QMXJournalPickerListModel.h"

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+
+#include <utility>
 #include <QWidget>
 
 #include <algorithm>
@@ -374,12 +376,39 @@ void QMXWindowManager::removeAllControllers()
 void QMXWindowManager::setAppLockingManager(QMXAppLockingManager* manager)
 {
     m_unlockObservation.reset();
+    m_lockObservation.reset();
     m_lockingManager = manager;
     if (!manager)
         return;
+    // Nothing of a journal stays on screen behind the lock window.
+    m_lockObservation = platform::NotificationCenter::defaultCenter().addObserver(
+        QMXAppLockingManagerNotificationDidLock, manager, {},
+        [this](const platform::Notification&) { hideWindowsForLock(); });
     m_unlockObservation = platform::NotificationCenter::defaultCenter().addObserver(
-        QMXAppLockingManagerNotificationDidUnlock, manager, {},
-        [this](const platform::Notification&) { makeFirstWindowControllerVisible(); });
+        QMXAppLockingManagerNotificationDidUnlock, manager, {}, [this](const platform::Notification&) {
+            showWindowsHiddenForLock();
+            makeFirstWindowControllerVisible();
+        });
+}
+
+void QMXWindowManager::hideWindowsForLock()
+{
+    for (const Registered& registered : m_registry) {
+        QWidget* window = registered.window();
+        if (window && window->isVisible()) {
+            m_hiddenForLock.append(window);
+            window->hide();
+        }
+    }
+}
+
+void QMXWindowManager::showWindowsHiddenForLock()
+{
+    const QList<QPointer<QWidget>> hidden = std::exchange(m_hiddenForLock, {});
+    for (const QPointer<QWidget>& window : hidden) {
+        if (window)
+            window->show();
+    }
 }
 
 void QMXWindowManager::makeFirstWindowControllerVisible()

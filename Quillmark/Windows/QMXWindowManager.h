@@ -118,6 +118,11 @@ private:
 
     QMXAppLockingManager* m_lockingManager = nullptr;
     platform::ObserverToken m_unlockObservation;
+    platform::ObserverToken m_lockObservation;
+    // The windows the lock hid, shown again at the unlock.
+    QList<QPointer<QWidget>> m_hiddenForLock;
+    void hideWindowsForLock();
+    void showWindowsHiddenForLock();
     platform::ObserverToken m_syntaxHighlightingObservation;
     JournalWindowFactory m_journalFactory;
     EntryWindowFactory m_entryFactory;

@@ -3,6 +3,7 @@
 #include "QMXKit/Account/PrefsServerPickerViewController.h"
 
 #include "QMXKit/Account/QMXLocalMediaStorage.h"
+#include "QMXKit/Account/QMXSyncAdvancedSettingsViewController.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -110,6 +111,13 @@ PrefsSyncViewController::Environment PrefsSyncViewController::applicationEnviron
 {
     Environment environment;
     environment.netServices = [] { return QMNetServices::s(); };
+    environment.showAdvancedSyncSettings = [](QWidget* window) {
+        auto* sheet = new QMXSyncAdvancedSettingsViewController(QMXSyncAdvancedSettingsEnvironment::shared(), window);
+        if (!window || !sheet->beginSheet(window, [sheet](platform::ModalResponse) { sheet->deleteLater(); })) {
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->show();
+        }
+    };
     environment.mainContext = []() -> platform::ManagedObjectContext* {
         const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
         return model ? &model->mainContext() : nullptr;
@@ -243,6 +251,10 @@ QWidget* PrefsSyncViewController::loadView()
     m_learnMoreButton->setFlat(true);
     syncButtons->addWidget(m_syncNowButton);
     syncButtons->addWidget(m_pauseButton);
+    m_advancedSettingsButton = new QPushButton(kitText("Advanced…", "Button of the Sync pane that opens the advanced sync settings"), syncBox);
+    m_advancedSettingsButton->setObjectName(QStringLiteral("advancedSyncSettingsButton"));
+    m_advancedSettingsButton->setAccessibleName(kitText("Advanced Sync Settings", "Accessible name of the button that opens the advanced sync settings"));
+    syncButtons->addWidget(m_advancedSettingsButton);
     syncButtons->addStretch(1);
     syncButtons->addWidget(m_learnMoreButton);
     auto* phone = new QPushButton(kitText("Get Quillmark for Your Phone…", "Link to the mobile application"), syncBox);
@@ -282,6 +294,7 @@ QWidget* PrefsSyncViewController::loadView()
     connect(m_accountInfoButton, &QPushButton::clicked, this, [this] { accountInfoButtonClicked(); });
     connect(m_syncNowButton, &QPushButton::clicked, this, [this] { syncNowClicked(); });
     connect(m_pauseButton, &QPushButton::clicked, this, [this] { pauseClicked(); });
+    connect(m_advancedSettingsButton, &QPushButton::clicked, this, [this] { advancedSettingsClicked(); });
     connect(m_downloadAllMediaButton, &QRadioButton::clicked, this,
         [this] { mediaPreferenceChanged(m_downloadAllMediaButton); });
     connect(m_optimizeDeviceStorageButton, &QRadioButton::clicked, this,
@@ -380,7 +393,7 @@ QList<QWidget*> PrefsSyncViewController::signedInAccountViews() const
     if (!m_avatarView)
         return {};
     return { m_avatarView, m_nameField, m_emailField, m_appleIdConnectedLabel, m_accountInfoButton,
-        m_deleteAccountButton };
+        m_deleteAccountButton, m_advancedSettingsButton };
 }
 
 void PrefsSyncViewController::updateAccountView()
@@ -514,6 +527,12 @@ void PrefsSyncViewController::updateSyncButtons()
     m_pauseButton->setEnabled(enabled);
     m_pauseButton->setText(paused ? kitText("Unpause sync", "Button of the Sync pane while sync is paused")
                                   : kitText("Pause sync for 24 hours", "Button of the Sync pane"));
+}
+
+void PrefsSyncViewController::advancedSettingsClicked()
+{
+    if (m_environment.showAdvancedSyncSettings)
+        m_environment.showAdvancedSyncSettings(view() ? view()->window() : nullptr);
 }
 
 void PrefsSyncViewController::getQuillmarkForiOS()

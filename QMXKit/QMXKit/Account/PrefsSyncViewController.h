@@ -58,6 +58,8 @@ public:
         std::function<void()> deleteTokenAndResetServices;
         // Purges local full-size media known to be on the server.
         std::function<void(std::function<void(std::optional<QMError>)>)> purgeLocalMedia;
+        // The advanced sync settings as a sheet on `window`.
+        std::function<void(QWidget* window)> showAdvancedSyncSettings;
     };
 
     static QString prefItemIdentifier() { return QStringLiteral("PrefsSyncViewController"); }
@@ -85,6 +87,7 @@ public:
     void signInOutButtonClicked();
     void linkOrUnlinkSIWA();
     void deleteAccountButtonClicked();
+    void advancedSettingsClicked();
 
     void updateAccountView();
     void updateSyncStatus();
@@ -110,6 +113,7 @@ public:
     QPushButton* siwaLinkButton() const { return m_siwaLinkButton; }
     QPushButton* syncNowButton() const { return m_syncNowButton; }
     QPushButton* pauseButton() const { return m_pauseButton; }
+    QPushButton* advancedSettingsButton() const { return m_advancedSettingsButton; }
     QLabel* syncStatusLabel() const { return m_syncStatusLabel; }
     QLabel* syncStatusDetailLabel() const { return m_syncStatusDetailLabel; }
     QRadioButton* downloadAllMediaButton() const { return m_downloadAllMediaButton; }
@@ -160,6 +164,7 @@ private:
     QLabel* m_syncStatusLabel = nullptr;
     QLabel* m_syncStatusDetailLabel = nullptr;
     QPushButton* m_learnMoreButton = nullptr;
+    QPushButton* m_advancedSettingsButton = nullptr;
     QRadioButton* m_downloadAllMediaButton = nullptr;
     QRadioButton* m_optimizeDeviceStorageButton = nullptr;
     QPushButton* m_clearStorageButton = nullptr;

@@ -1,6 +1,6 @@
 #include "QMXKit/Account/QMXSyncStatusPopover.h"
 
-#include "QMXKit/Account/QMXEncryptionKeyPrompts.h"
+#include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 #include "QMXKit/Account/PrefsSyncViewController.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"

@@ -1,11 +1,13 @@
 #include "QMXKit/DataModel/QMXProcessComposition.h"
 
+#include "QMXKit/Configuration/QuillmarkConfig.h"
 #include "QMXKit/DataModel/QMXImageCachePreparation.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/QMImageCache.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/CrashReporting/QMLogErrorReporter.h"
+#include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/NetServices/QMPathNetworkMonitor.h"
 #include "QMCore/Places/QMLocationGeocoder.h"
@@ -14,6 +16,8 @@
 
 #include "platform/foundation/SharedObjects.h"
 #include "platform/keychain/Keychain.h"
+
+#include <QDir>
 
 void QMXInstallProcessServices(platform::Composition& composition, const std::function<void()>& startLogging)
 {
@@ -32,6 +36,18 @@ void QMXInstallProcessServices(platform::Composition& composition, const std::fu
     composition.install(QStringLiteral("platform::Keychain"),
         [] { platform::Keychain::setSystemBackendInstalled(true); },
         [] { platform::Keychain::setSystemBackendInstalled(false); });
+    // Every program of the group reads the sync keys from the shared
+    // container; a program's own folder of earlier versions moves there.
+    composition.install(QStringLiteral("CryptoKeyManager"),
+        [] {
+            const QString container = QuillmarkConfig::sharedConfig().groupContainerURL().toLocalFile();
+            if (container.isEmpty())
+                return;
+            CryptoKeyManager::setAppGroupContainer(container);
+            CryptoKeyManager::moveKeyFiles(
+                CryptoKeyManager::perProgramKeyDirectory(), QDir(container).filePath(QStringLiteral("SyncKeys")));
+        },
+        [] { CryptoKeyManager::setAppGroupContainer(QString()); });
     composition.install(QStringLiteral("Remarkable"),
         [] { Remarkable::setSharedParsersInstalled(true); }, [] { Remarkable::setSharedParsersInstalled(false); });
     // Path handlers may still run while the process ends: the monitor is

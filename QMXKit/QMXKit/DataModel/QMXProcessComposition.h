@@ -6,13 +6,15 @@
 //   2. the switches of this run (QMTempPrefs);
 //   3. the keychain's backend: the session's Secret Service when a keyring
 //      answers, else the file store, chosen at the keychain's first use;
-//   4. the markdown parsers (Remarkable: the shared one, the one with
+//   4. the sync keys' folder in the group container (CryptoKeyManager),
+//      with the keys a program kept in its own folder moved there once;
+//   5. the markdown parsers (Remarkable: the shared one, the one with
 //      checkbox parsing, the text-only one for exported pages), each made at
 //      its first use since loading its scripts is slow;
-//   5. the network monitor (the platform's path);
-//   6. the built-in reverse geocoding (zones from the offline table);
-//   7. the error reporter (reported errors go to the process's log);
-//   8. the image cache (QuillmarkConfig's folder, the kit's data source).
+//   6. the network monitor (the platform's path);
+//   7. the built-in reverse geocoding (zones from the offline table);
+//   8. the error reporter (reported errors go to the process's log);
+//   9. the image cache (QuillmarkConfig's folder, the kit's data source).
 // `startLogging` runs right after the preferences, which it reads, so that
 // what the later steps log reaches the program's log. Each program's
 // composition adds its own objects after these.

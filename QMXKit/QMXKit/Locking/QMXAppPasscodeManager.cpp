@@ -1,8 +1,10 @@
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
+#include "QMXKit/Locking/QMXFingerprintReader.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -165,9 +167,44 @@ QMStatus QMXAppPasscodeManager::adoptLockPasswordIfNone(const QString& password,
 
 void QMXAppPasscodeManager::unlockAppByVerifyingTouchID(const std::function<void(QMXTouchIDAuthResult)>& completion)
 {
-    // No biometric device can be reached here, whatever the setting says.
-    if (completion)
-        completion(QMXTouchIDAuthResult::failure);
+    if (!lockPrefs().securityBiometricsEnabled()) {
+        if (completion)
+            completion(QMXTouchIDAuthResult::failure);
+        return;
+    }
+    QPointer<QMXAppPasscodeManager> weak = this;
+    QMXFingerprintReader::shared().verify([weak, completion](QMXFingerprintReader::Result result) {
+        QMXTouchIDAuthResult answer = QMXTouchIDAuthResult::failure;
+        if (result == QMXFingerprintReader::Result::match) {
+            if (weak)
+                weak->setAppLocked(false);
+            answer = QMXTouchIDAuthResult::success;
+        } else if (result == QMXFingerprintReader::Result::cancelled) {
+            answer = QMXTouchIDAuthResult::appCancelled;
+        }
+        if (completion)
+            completion(answer);
+    });
+}
+
+void QMXAppPasscodeManager::cancelTouchIDAuthentication()
+{
+    QMXFingerprintReader::shared().cancel();
+}
+
+bool QMXAppPasscodeManager::isEvaluatingTouchID() const
+{
+    return QMXFingerprintReader::shared().isVerifying();
+}
+
+bool QMXAppPasscodeManager::deviceSupportsBiometricLocking()
+{
+    return QMXFingerprintReader::shared().hasDevice();
+}
+
+bool QMXAppPasscodeManager::biometricLockingCurrentlyAvailable()
+{
+    return lockPrefs().securityBiometricsEnabled() && QMXFingerprintReader::shared().hasEnrolledFinger();
 }
 
 void QMXAppPasscodeManager::updateSleepAndIdleTimersWithSecurityChange()

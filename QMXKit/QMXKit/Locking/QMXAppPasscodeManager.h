@@ -10,8 +10,9 @@
 // lock on, the application starts locked and stays so (passwordUnavailable()
 // says why) until the keychain answers; each unlock attempt reads it again.
 //
-// Biometric unlock has no device here: the setting is kept, but it is never
-// available and an attempt answers failure without a prompt.
+// Biometric unlock is a fingerprint through fprintd (QMXFingerprintReader):
+// offered while the setting is on and the reader lists an enrolled finger of
+// this user; a match unlocks.
 //
 // Main thread only; changes are announced by the signals below.
 
@@ -87,11 +88,16 @@ public:
     // when a password is already set or `password` is empty.
     QMStatus adoptLockPasswordIfNone(const QString& password, const std::optional<QString>& hint);
 
+    // Without the setting: failure at once. Otherwise one fingerprint
+    // verification; a match unlocks before the completion runs, a
+    // cancellation by the application answers appCancelled.
     void unlockAppByVerifyingTouchID(const std::function<void(QMXTouchIDAuthResult)>& completion);
-    void cancelTouchIDAuthentication() { }
-    bool isEvaluatingTouchID() const { return false; }
-    static bool deviceSupportsBiometricLocking() { return false; }
-    static bool biometricLockingCurrentlyAvailable() { return false; }
+    void cancelTouchIDAuthentication();
+    bool isEvaluatingTouchID() const;
+    // fprintd has a fingerprint reader.
+    static bool deviceSupportsBiometricLocking();
+    // The setting is on and the reader lists an enrolled finger.
+    static bool biometricLockingCurrentlyAvailable();
 
     void updateSleepAndIdleTimersWithSecurityChange();
     void enableSleepLockTimer();

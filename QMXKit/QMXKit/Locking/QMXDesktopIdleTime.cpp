@@ -13,7 +13,7 @@
 int64_t IdleTime()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return -1;
+        return SessionBusIdleTime(QDBusConnection::sessionBus());
     // One connection of our own for the life of the process: cheap to ask,
     // and independent of the toolkit's.
     static Display* display = nullptr;

@@ -2,8 +2,10 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
+#include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -46,6 +48,17 @@ QIcon lockScreenPadlockIcon(const QColor& color)
 QMXLockScreenViewController::QMXLockScreenViewController(QObject* parent)
     : platform::ViewController(parent)
 {
+    // Leaving the application stops the reader; coming back starts it again.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (!m_passwordTextField || !m_passwordTextField->isVisible())
+            return;
+        if (state == Qt::ApplicationActive) {
+            if (showTouchIDAutomatically())
+                showTouchIDPrompt();
+        } else if (state == Qt::ApplicationInactive) {
+            clearCurrentAuthenticationView();
+        }
+    });
 }
 
 QMXLockScreenViewController::~QMXLockScreenViewController() = default;
@@ -121,6 +134,7 @@ QWidget* QMXLockScreenViewController::loadView()
     m_quoteMessage->setForegroundRole(QPalette::PlaceholderText);
 
     auto* layout = new QVBoxLayout(view);
+    m_stackView = layout;
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(12);
     layout->addStretch(2);
@@ -222,9 +236,54 @@ void QMXLockScreenViewController::unlockButtonClicked()
 void QMXLockScreenViewController::showTouchIDPrompt()
 {
     loadAuthenticationView();
+    if (!QMXAppPasscodeManager::biometricLockingCurrentlyAvailable() || !m_passcodeManager)
+        return;
+    if (m_passcodeManager->isEvaluatingTouchID()) {
+        QMXLogInfo("TouchID is already onscreen. Skipping!");
+        return;
+    }
+    m_avoidAutomaticTouchIDPrompt = false;
+    QPointer<QMXLockScreenViewController> weak = this;
+    m_passcodeManager->unlockAppByVerifyingTouchID([weak](QMXAppPasscodeManager::QMXTouchIDAuthResult result) {
+        if (!weak || !weak->m_passwordTextField)
+            return;
+        weak->m_passwordTextField->setEnabled(true);
+        switch (result) {
+        case QMXAppPasscodeManager::QMXTouchIDAuthResult::success:
+            weak->resetState();
+            break;
+        case QMXAppPasscodeManager::QMXTouchIDAuthResult::failure:
+            weak->m_passwordTextField->setFocus(Qt::OtherFocusReason);
+            break;
+        case QMXAppPasscodeManager::QMXTouchIDAuthResult::appCancelled:
+            break;
+        }
+    });
+}
+
+void QMXLockScreenViewController::loadAuthenticationView()
+{
+    if (!QMXPrefs::s().securityBiometricsEnabled() || m_laView || !m_stackView)
+        return;
     if (!QMXAppPasscodeManager::biometricLockingCurrentlyAvailable())
         return;
-    m_avoidAutomaticTouchIDPrompt = false;
+    m_laView = new QLabel(QMXKitLocalizedString(QStringLiteral("Touch the fingerprint reader to unlock"),
+                              QStringLiteral("Prompt of the lock screen while the fingerprint reader waits")),
+        view());
+    m_laView->setObjectName(QStringLiteral("authenticationView"));
+    m_laView->setAlignment(Qt::AlignCenter);
+    m_laView->setWordWrap(true);
+    m_laView->setFixedWidth(360);
+    // Right under the password field.
+    m_stackView->insertWidget(m_stackView->indexOf(m_passwordTextField) + 1, m_laView, 0, Qt::AlignHCenter);
+}
+
+void QMXLockScreenViewController::removeAuthenticationView()
+{
+    if (!m_laView)
+        return;
+    delete m_laView;
+    m_laView = nullptr;
 }
 
 void QMXLockScreenViewController::clearCurrentAuthenticationView()

@@ -5,8 +5,11 @@
 // quote (one per lock window). Return in the password field unlocks through
 // the passcode manager; the coordinator then closes the window.
 //
-// Biometric unlock is never available here, so the padlock always shows and
-// no authentication view is ever added.
+// With fingerprint unlock available (fprintd lists an enrolled finger and
+// the setting is on) the padlock gives way to a fingerprint line, and the
+// reader waits for a finger whenever the window shows or the application
+// becomes active again; leaving the application stops it. Without it the
+// padlock leads to the password field.
 //
 // Main thread only.
 
@@ -44,8 +47,10 @@ public:
     void passwordFieldDidReturn();
     void unlockButtonClicked();
     void showTouchIDPrompt();
-    void loadAuthenticationView() { }
-    void removeAuthenticationView() { }
+    void loadAuthenticationView();
+    void removeAuthenticationView();
+    // The fingerprint line; null while none is shown.
+    QLabel* authenticationView() const { return m_laView; }
     void displayHintText();
     void clearCurrentAuthenticationView();
 
@@ -68,5 +73,7 @@ private:
     QLabel* m_quoteMessage = nullptr;
     QLabel* m_unavailableMessage = nullptr;
     QWidget* m_bottomSpacer = nullptr;
+    QLabel* m_laView = nullptr;
+    class QVBoxLayout* m_stackView = nullptr;
     bool m_avoidAutomaticTouchIDPrompt = false;
 };

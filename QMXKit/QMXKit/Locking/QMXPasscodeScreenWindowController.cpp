@@ -28,7 +28,9 @@ platform::Window* QMXPasscodeScreenWindowController::loadWindow()
 {
     auto* window = new platform::Window;
     window->setObjectName(QStringLiteral("LockScreen"));
-    window->setWindowTitle(windowTitleText());
+    // The lock window shows no title; screen readers still hear what it is.
+    window->setWindowTitle(QString());
+    window->setAccessibleName(windowTitleText());
     window->setContentViewController(m_viewController);
     return window;
 }

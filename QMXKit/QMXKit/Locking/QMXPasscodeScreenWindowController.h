@@ -29,6 +29,7 @@ public:
     // Ends what the lock screen runs, then closes the window.
     void close();
 
+    // The window's accessible name; its title bar shows no title.
     static QString windowTitleText();
 
 protected:

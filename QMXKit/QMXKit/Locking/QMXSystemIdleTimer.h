@@ -4,15 +4,17 @@
 // missing, reads the idle time again when it wakes, and sleeps again for the
 // rest when there was input in between.
 //
-// IdleTime() is the desktop's idle time in seconds (X11 screen-saver
-// extension), or -1 when it cannot be read (no X display, Wayland); then no
-// idle timer can be made. Tests give the timer their own idle source and a
+// IdleTime() is the desktop's idle time in seconds: on X11 from the
+// screen-saver extension, elsewhere (Wayland) from the session's idle
+// interfaces on the session bus (SessionBusIdleTime); -1 when it cannot be
+// read, and then no idle timer can be made. Tests give the timer their own idle source and a
 // fake clock.
 //
 // Main thread only.
 
 #include "platform/ui/UiClock.h"
 
+#include <QDBusConnection>
 #include <QObject>
 
 #include <cstdint>
@@ -20,6 +22,11 @@
 #include <memory>
 
 int64_t IdleTime();
+// The session's idle time in seconds as the desktop tells it on `bus`:
+// GNOME's org.gnome.Mutter.IdleMonitor (GetIdletime, milliseconds), else
+// org.freedesktop.ScreenSaver (GetSessionIdleTime, seconds); -1 when
+// neither answers.
+int64_t SessionBusIdleTime(const QDBusConnection& bus);
 
 using QMXIdleTimeSource = std::function<int64_t()>;
 

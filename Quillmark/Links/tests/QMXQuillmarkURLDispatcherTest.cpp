@@ -38,6 +38,7 @@ protected:
         environment.hasMainWindow = [] { return true; };
         environment.observeMissingEntryURL = observer;
         environment.promptManager = &prompts;
+        environment.showEncryptionKey = [this] { log->calls.append(QStringLiteral("encryption key")); };
         environment.refuseLink = [this](const QString& message, const QString& information) {
             refusals.append(message + QLatin1Char('|') + information);
         };
@@ -110,6 +111,8 @@ TEST_F(QMXQuillmarkURLDispatcherTest, actions_answer_and_reach_the_window_as_the
         // Recognised by no action: only a window is made sure of.
         { "quillmark://recentPrompts", false, { QStringLiteral("show") }, 1 },
         { "quillmark2://masterkey?userString=abc", false, { QStringLiteral("show") }, 1 },
+        // The key's sheet over the preferences window.
+        { "quillmark://encryption-key", false, { QStringLiteral("show"), QStringLiteral("encryption key") }, 1 },
         // Scheme and action are compared as written.
         { "Quillmark://entries", false, {}, 0 },
         { "quillmark://Entries", false, { QStringLiteral("show") }, 1 },

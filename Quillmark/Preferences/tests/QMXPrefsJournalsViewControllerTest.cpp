@@ -5,7 +5,7 @@
 
 #include "JournalSettingsTestSupport.h"
 
-#include "QMXKit/Account/QMXEncryptionKeyPrompts.h"
+#include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"

@@ -50,7 +50,7 @@ TEST(QuillmarkComposition, installs_in_order_with_logging_started_right_after_th
             cacheStillOldAtLogging = QMImageCache::sharedImageCache() == cacheBefore;
         });
         EXPECT_EQ(composition.installed(),
-            QStringList({ "QMXPrefs", "QMTempPrefs", "platform::Keychain", "Remarkable", "QMNetworkMonitor",
+            QStringList({ "QMXPrefs", "QMTempPrefs", "platform::Keychain", "CryptoKeyManager", "Remarkable", "QMNetworkMonitor",
                 "QMReverseGeocodingService", "QMLocation details lookup", "QMErrorReporter", "QMImageCache", "QMAppPlatform",
                 "QMWidgetManager", "QMXBrazeManager" }));
         EXPECT_NE(QMImageCache::sharedImageCache(), cacheBefore);

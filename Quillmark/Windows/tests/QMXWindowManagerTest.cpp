@@ -6,6 +6,8 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "platform/foundation/NotificationCenter.h"
+
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
 
@@ -165,6 +167,30 @@ TEST_F(QMXWindowManagerTest, a_syntax_highlighting_change_closes_the_windows_and
     EXPECT_TRUE(QTest::qWaitFor([&] { return log->journalWindowsMade == 3; }, 5000));
     EXPECT_EQ(log->calls,
         (QStringList { QStringLiteral("close saving"), QStringLiteral("close saving"), QStringLiteral("show") }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QMXWindowManagerTest, the_lock_hides_the_shown_windows_and_the_unlock_brings_back_only_those)
+{
+    QMXManagedJournalWindow* shown = manager.addMainWindowController();
+    QMXManagedJournalWindow* hiddenBefore = manager.addMainWindowController();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(hiddenBefore, nullptr);
+    shown->window()->show();
+    hiddenBefore->window()->hide();
+    platform::NotificationCenter::defaultCenter().post(QMXAppLockingManagerNotificationDidLock, &locking);
+    EXPECT_FALSE(shown->window()->isVisible()) << "a journal stayed on screen behind the lock";
+    EXPECT_EQ(manager.windowControllerCount(), 2) << "a hidden window is still a window of the manager";
+    platform::NotificationCenter::defaultCenter().post(QMXAppLockingManagerNotificationDidUnlock, &locking);
+    EXPECT_TRUE(shown->window()->isVisible());
+    EXPECT_FALSE(hiddenBefore->window()->isVisible());
+    // Another manager's lock is not ours.
+    QMXAppLockingManager other;
+    platform::NotificationCenter::defaultCenter().post(QMXAppLockingManagerNotificationDidLock, &other);
+    EXPECT_TRUE(shown->window()->isVisible());
 }
 
 } // namespace

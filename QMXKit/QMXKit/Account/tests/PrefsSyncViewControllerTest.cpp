@@ -67,6 +67,7 @@ protected:
                   alerts.append(alert.messageText());
                   completion(answer);
               };
+        environment.showAdvancedSyncSettings = [this](QWidget* shownOn) { advancedShownOn.append(shownOn); };
         environment.deleteTokenAndResetServices = [this] {
             ++tokenDeletions;
             services->setAuthToken(std::nullopt);
@@ -115,6 +116,7 @@ protected:
     bool reSignInSucceeds = true;
     int tokenDeletions = 0;
     int loginWindowsShown = 0;
+    QList<QWidget*> advancedShownOn;
     bool wasOptimizing = false;
 };
 
@@ -280,4 +282,15 @@ TEST_F(PrefsSyncViewControllerTest, the_links_open_pages_in_the_browser)
     EXPECT_EQ(browser.opened.at(0).scheme(), QStringLiteral("https"));
     EXPECT_NE(browser.opened.at(0), browser.opened.at(1));
     EXPECT_EQ(browser.opened.at(2), QMWebConstants::accountHomeURL());
+}
+
+TEST_F(PrefsSyncViewControllerTest, advanced_opens_the_advanced_settings_on_the_panes_window_once_signed_in)
+{
+    PrefsSyncViewController* signedOut = openPane();
+    EXPECT_TRUE(signedOut->advancedSettingsButton()->isHidden());
+    signIn();
+    PrefsSyncViewController* pane = openPane();
+    ASSERT_FALSE(pane->advancedSettingsButton()->isHidden());
+    QTest::mouseClick(pane->advancedSettingsButton(), Qt::LeftButton);
+    EXPECT_EQ(advancedShownOn, QList<QWidget*> { window.get() });
 }

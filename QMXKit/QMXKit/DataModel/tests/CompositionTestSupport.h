@@ -13,6 +13,7 @@
 #include "QMCore/Attachments/QMImageCache.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/CrashReporting/QMErrorReporter.h"
+#include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/Places/QMLocationGeocoder.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
@@ -42,6 +43,8 @@ inline std::vector<Probe> processServiceProbes()
         { QStringLiteral("QMXPrefs::sharedPrefs()"), [] { return QMPrefs::sharedPrefs() == &QMXPrefs::sharedPrefs(); } },
         { QStringLiteral("QMTempPrefs::shared()"), [] { return &QMTempPrefs::shared() != nullptr; } },
         { QStringLiteral("platform::Keychain::shared()"), [] { return platform::Keychain::shared().backend() != nullptr; } },
+        { QStringLiteral("CryptoKeyManager::keyDirectoryURL()"),
+          [] { return CryptoKeyManager::keyDirectoryURL().contains(QStringLiteral("/Group Containers/")); } },
         { QStringLiteral("Remarkable::shared()"), [] { return Remarkable::shared() != nullptr; } },
         { QStringLiteral("Remarkable::sharedWithCheckboxParsing()"),
           [] { return Remarkable::sharedWithCheckboxParsing()->parsesCheckboxes(); } },

@@ -76,7 +76,8 @@ TEST_F(QMXAppLockingManagerTest, a_start_with_a_stored_password_shows_the_lock_w
     QMXAppLockingManager& locking = makeCoordinator();
     EXPECT_TRUE(locking.appLocked());
     EXPECT_TRUE(lockWindowVisible());
-    EXPECT_EQ(lockWindow()->windowTitle(), QMXPasscodeScreenWindowController::windowTitleText());
+    EXPECT_TRUE(lockWindow()->windowTitle().isEmpty());
+    EXPECT_EQ(lockWindow()->accessibleName(), QMXPasscodeScreenWindowController::windowTitleText());
     EXPECT_TRUE(events.isEmpty());
 }
 

@@ -3,7 +3,10 @@
 // injected logind signal, and a keychain that cannot be read.
 
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
+#include "QMXKit/Locking/QMXFingerprintReader.h"
 #include "QMXKit/Locking/tests/LockTestSupport.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -219,19 +222,24 @@ TEST_F(QMXAppPasscodeManagerTest, an_old_password_is_adopted_only_when_none_is_s
     EXPECT_FALSE(manager->verifyLockPassword(QStringLiteral("newer")));
 }
 
-TEST_F(QMXAppPasscodeManagerTest, biometric_unlock_is_never_available_and_fails_without_a_prompt)
+TEST_F(QMXAppPasscodeManagerTest, without_a_fingerprint_reader_biometric_unlock_is_unavailable_and_fails)
 {
     enableLock(QStringLiteral("pw"));
+    // No fprintd to reach.
+    QMXFingerprintReader::setShared(std::make_unique<QMXFingerprintReader>(QDBusConnection(QStringLiteral("no bus"))));
     for (bool allowed : { false, true }) {
         QMXPrefs::s().setSecurityBiometricsEnabled(allowed);
         auto manager = QMXAppPasscodeManager::setupManager(environment());
         std::optional<QMXAppPasscodeManager::QMXTouchIDAuthResult> result;
         manager->unlockAppByVerifyingTouchID([&](QMXAppPasscodeManager::QMXTouchIDAuthResult answer) { result = answer; });
+        QTest::qWaitFor([&] { return result.has_value(); }, 2000);
         EXPECT_EQ(result, QMXAppPasscodeManager::QMXTouchIDAuthResult::failure);
         EXPECT_TRUE(manager->appLocked());
         EXPECT_FALSE(QMXAppPasscodeManager::biometricLockingCurrentlyAvailable());
+        EXPECT_FALSE(QMXAppPasscodeManager::deviceSupportsBiometricLocking());
         EXPECT_FALSE(manager->isEvaluatingTouchID());
     }
+    QMXFingerprintReader::setShared(nullptr);
 }
 
 } // namespace

@@ -114,6 +114,15 @@ public:
     static void setOverriddenKeyStorageURL(const QString& path);
     // The shared container; the key directory is its folder "SyncKeys".
     static void setAppGroupContainer(const QString& path);
+    // Where a program kept its key files before they lived in the shared
+    // container: "SyncKeys" in its own data folder.
+    static QString perProgramKeyDirectory();
+    // Moves the key files of `from` into `to`, once: each file `to` lacks
+    // moves over; a file `to` holds with the same bytes is removed from
+    // `from`; one whose bytes differ stays in `from` (the copy in `to` is the
+    // one used) and its path is logged. `from` is removed once empty.
+    // Nothing happens when `from` does not exist or is `to`.
+    static void moveKeyFiles(const QString& from, const QString& to);
     // The key directory: the override, else "SyncKeys" in the container,
     // else "SyncKeys" in this application's data directory (both created on
     // every call). Empty, after the error "Unable to find app support

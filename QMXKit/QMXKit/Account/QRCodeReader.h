@@ -1,0 +1,19 @@
+#pragma once
+// Finds QR codes in a picture with ZBar and gives their decoded texts in the
+// order ZBar reports them. Only QR symbols are looked for; other barcodes
+// in the picture are ignored. Any thread.
+
+#include <QImage>
+#include <QStringList>
+
+#include <optional>
+
+class QRCodeReader {
+public:
+    QRCodeReader() = delete;
+
+    // Every QR text found; empty for a null picture or one without codes.
+    static QStringList messages(const QImage& image);
+    // The first QR text found, or none.
+    static std::optional<QString> firstMessage(const QImage& image);
+};
