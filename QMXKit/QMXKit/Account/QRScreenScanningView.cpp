@@ -3,6 +3,7 @@
 #include "QMXKit/Account/QRCodeReader.h"
 #include "QMXKit/Account/QRScreenCapture.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Logging/QMXLog.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -11,7 +12,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <iostream>
 
 QRScreenScanningView::QRScreenScanningView(QWidget* parent)
     : QWidget(parent)
@@ -76,7 +76,7 @@ void QRScreenScanningView::scan()
         if (!weak)
             return;
         if (image.isNull()) {
-            std::cout << "Unable to create image" << std::endl;
+            QMXLogError("The screen capture gave no picture to search for a code.");
             return;
         }
         weak->m_searching = true;

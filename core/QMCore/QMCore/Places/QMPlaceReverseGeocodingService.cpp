@@ -4,6 +4,7 @@
 #include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Places/QMPlaceServiceReply.h"
 #include "QMCore/Places/TimeZoneFallback.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -12,12 +13,6 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-
-QString reverseGeocodedText(const nlohmann::json& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
-}
 
 QMPlacemark reverseGeocodedPlacemark(const nlohmann::json& object, const QMLocationCoordinate2D& asked)
 {
@@ -30,15 +25,15 @@ QMPlacemark reverseGeocodedPlacemark(const nlohmann::json& object, const QMLocat
         if (QMLocationCoordinateIsValid(coordinate))
             placemark.coordinate = coordinate;
     }
-    placemark.name = reverseGeocodedText(object, "name");
-    placemark.locality = reverseGeocodedText(object, "locality");
-    placemark.administrativeArea = reverseGeocodedText(object, "administrativeArea");
-    placemark.subAdministrativeArea = reverseGeocodedText(object, "subAdministrativeArea");
-    placemark.subLocality = reverseGeocodedText(object, "subLocality");
-    placemark.postalCode = reverseGeocodedText(object, "postalCode");
-    placemark.country = reverseGeocodedText(object, "country");
-    placemark.ocean = reverseGeocodedText(object, "ocean");
-    placemark.inlandWater = reverseGeocodedText(object, "inlandWater");
+    placemark.name = QMPlaceServiceText(object, "name");
+    placemark.locality = QMPlaceServiceText(object, "locality");
+    placemark.administrativeArea = QMPlaceServiceText(object, "administrativeArea");
+    placemark.subAdministrativeArea = QMPlaceServiceText(object, "subAdministrativeArea");
+    placemark.subLocality = QMPlaceServiceText(object, "subLocality");
+    placemark.postalCode = QMPlaceServiceText(object, "postalCode");
+    placemark.country = QMPlaceServiceText(object, "country");
+    placemark.ocean = QMPlaceServiceText(object, "ocean");
+    placemark.inlandWater = QMPlaceServiceText(object, "inlandWater");
     if (const auto areas = object.find("areasOfInterest"); areas != object.end() && areas->is_array()) {
         for (const nlohmann::json& area : *areas) {
             if (area.is_string())
@@ -78,21 +73,11 @@ QUrl QMPlaceReverseGeocodingService::reverseURL(const QUrl& baseURL, const QMLoc
 QMResult<QList<QMPlacemark>> QMPlaceReverseGeocodingService::placemarksFromReply(const QMHTTPResponse& response,
                                                                                  const QMLocationCoordinate2D& asked)
 {
-    if (!response.isSuccess())
-        return QMError(QMPlaceReverseGeocodingErrorDomain, QMPlaceReverseGeocodingErrorStatus,
-                       { { QMLocalizedDescriptionKey,
-                           QStringLiteral("The place service answered with status %1.").arg(response.statusCode) },
-                         { QStringLiteral("statusCode"), response.statusCode } });
-    const QMResult<nlohmann::json> document = qm_ParseJSON(response.body);
-    const nlohmann::json* results = nullptr;
-    if (document && document->is_object()) {
-        const auto found = document->find("results");
-        if (found != document->end() && found->is_array())
-            results = &*found;
-    }
+    const QMResult<nlohmann::json> results = QMPlaceServiceResults(response,
+        { QMPlaceReverseGeocodingErrorDomain, QMPlaceReverseGeocodingErrorStatus,
+          QMPlaceReverseGeocodingErrorMalformedReply, QStringLiteral("place service") });
     if (!results)
-        return QMError::withDescription(QMPlaceReverseGeocodingErrorDomain, QMPlaceReverseGeocodingErrorMalformedReply,
-                                        QStringLiteral("The place service's reply could not be read."));
+        return results.error();
     QList<QMPlacemark> placemarks;
     for (const nlohmann::json& object : *results) {
         if (object.is_object())

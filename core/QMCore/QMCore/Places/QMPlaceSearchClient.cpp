@@ -4,6 +4,7 @@
 #include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMLocationFix.h"
+#include "QMCore/Places/QMPlaceServiceReply.h"
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 
 #include "platform/foundation/QMVariantJSON.h"
@@ -71,26 +72,12 @@ QUrl QMPlaceSearchClient::nearbyURL(const QUrl& baseURL, const QMLocationCoordin
 
 QMResult<QList<QMPlaceSearchResult>> QMPlaceSearchClient::resultsFromReply(const QMHTTPResponse& response)
 {
-    if (!response.isSuccess())
-        return QMError(QMPlaceSearchErrorDomain, QMPlaceSearchErrorStatus,
-                       { { QMLocalizedDescriptionKey,
-                           QStringLiteral("The place search service answered with status %1.").arg(response.statusCode) },
-                         { QStringLiteral("statusCode"), response.statusCode } });
-    const QMResult<nlohmann::json> document = qm_ParseJSON(response.body);
-    const nlohmann::json* results = nullptr;
-    if (document && document->is_object()) {
-        const auto found = document->find("results");
-        if (found != document->end() && found->is_array())
-            results = &*found;
-    }
+    const QMResult<nlohmann::json> results = QMPlaceServiceResults(response,
+        { QMPlaceSearchErrorDomain, QMPlaceSearchErrorStatus, QMPlaceSearchErrorMalformedReply,
+          QStringLiteral("place search service") });
     if (!results)
-        return QMError::withDescription(QMPlaceSearchErrorDomain, QMPlaceSearchErrorMalformedReply,
-                                        QStringLiteral("The place search service's reply could not be read."));
-    const auto text = [](const nlohmann::json& object, const char* key) {
-        const auto found = object.find(key);
-        return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>())
-                                                            : QString();
-    };
+        return results.error();
+    const auto text = QMPlaceServiceText;
     QList<QMPlaceSearchResult> places;
     for (const nlohmann::json& object : *results) {
         if (!object.is_object())
