@@ -153,7 +153,7 @@ QWidget* QMXLockScreenViewController::loadView()
 
     // One quote per lock window, chosen as its content loads.
     const bool quotes = QMXPrefs::s().showInspirationalQuotes();
-    m_quoteMessage->setText(quotes ? m_messages.nextMessage().value_or(QString()) : QString());
+    showQuote(quotes ? m_messages.nextMessage().value_or(QString()) : QString());
     m_quoteMessage->setVisible(quotes);
     m_bottomSpacer->setVisible(quotes);
 
@@ -296,4 +296,12 @@ void QMXLockScreenViewController::clearCurrentAuthenticationView()
 QWidget* QMXLockScreenViewController::initialFirstResponder()
 {
     return m_passwordTextField ? m_passwordTextField : platform::ViewController::initialFirstResponder();
+}
+
+void QMXLockScreenViewController::showQuote(const QString& text)
+{
+    m_quoteMessage->setText(text);
+    // A wrapped label in this fixed-width column is otherwise given the height
+    // of its one-line size hint, which cuts a second line in half.
+    m_quoteMessage->setMinimumHeight(m_quoteMessage->heightForWidth(m_quoteMessage->width()));
 }

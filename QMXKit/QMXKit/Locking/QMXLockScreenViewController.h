@@ -38,6 +38,8 @@ public:
     QLineEdit* passwordTextField() const { return m_passwordTextField; }
     QLabel* hintTextField() const { return m_hintTextField; }
     QLabel* quoteMessage() const { return m_quoteMessage; }
+    // Puts `text` in the quote line, tall enough for all its lines.
+    void showQuote(const QString& text);
     QLabel* unavailableMessage() const { return m_unavailableMessage; }
 
     void resetState();

@@ -210,6 +210,16 @@ TEST_F(QMXAppLockingManagerTest, the_quote_line_follows_the_preference_once_per_
         if (quotes) {
             EXPECT_TRUE(Messages().messages().contains(quote->text())) << quote->text().toStdString();
             EXPECT_FALSE(quote->text().isEmpty());
+            // Every quote, long ones too, shows whole once the window is laid out.
+            for (const QString& text : Messages().messages()) {
+                SCOPED_TRACE(text.toStdString());
+                lockScreen()->showQuote(text);
+                QWidget* top = lockScreen()->view()->window();
+                top->show();
+                top->layout() ? top->layout()->activate() : lockScreen()->view()->layout()->activate();
+                QCoreApplication::processEvents();
+                EXPECT_GE(quote->height(), quote->heightForWidth(quote->width())) << "the quote is cut";
+            }
         }
         coordinator.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
