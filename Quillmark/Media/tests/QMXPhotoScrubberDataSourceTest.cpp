@@ -10,6 +10,8 @@
 #include "QMCore/Attachments/QMImageCache.h"
 #include "QMCore/Attachments/QMPhoto.h"
 
+#include "platform/dispatch/MainQueueRunner.h"
+
 #include <QPointer>
 
 namespace {
@@ -37,9 +39,11 @@ TEST_F(QMXPhotoScrubberDataSourceTest, serves_the_panes_media_and_follows_its_ch
     QMPhoto* added = QMPhoto::insertInManagedObjectContext(&context());
     added->setEntry(entries.begin().value());
     save();
-    drainMainQueue();
+    // The list refetches on the main queue after the save's merge, which under
+    // load takes more rounds than one drain.
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return source.numberOfItems() == listed + 1; }, std::chrono::seconds(60)))
+        << "the new photo never reached the source: " << source.numberOfItems();
     EXPECT_GE(changes, 1) << "the media list's change did not reach the source";
-    EXPECT_EQ(source.numberOfItems(), listed + 1);
 
     // The strip and the pane go their own ways.
     delete strip.data();

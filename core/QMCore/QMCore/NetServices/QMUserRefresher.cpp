@@ -108,7 +108,7 @@ void QMUserRefresher::stop(Completion completion)
         const std::lock_guard lock(m_mutex);
         wasRunning = m_state.running;
         m_state = RunState {};
-        if (m_generatingKey && completion) {
+        if ((m_generatingKey || m_cloudSavesUnderWay > 0) && completion) {
             m_stopsAwaitingGeneration.push_back(std::move(completion));
             awaitGeneration = true;
         }
@@ -330,6 +330,10 @@ void QMUserRefresher::saveMasterKeyToCloudIfNeeded(const UserMasterKey& key)
     if (!user || user->hasSavedMasterKeyToCloudKitValue())
         return;
     QMSyncEngineLogInfo("Saving master key to CloudKit");
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_cloudSavesUnderWay;
+    }
     std::weak_ptr<QMUserRefresher> weak = weak_from_this();
     key.saveToCloudKit([weak](std::optional<QMError> error) {
         std::shared_ptr<QMUserRefresher> self = weak.lock();
@@ -338,6 +342,7 @@ void QMUserRefresher::saveMasterKeyToCloudIfNeeded(const UserMasterKey& key)
         const bool exists = error && error->is(platform::CloudErrorDomain, platform::CloudErrorServerRecordChanged);
         if (error && !exists) {
             QMSyncEngineLogWarn("Unable to save master key to CloudKit: %@", error->description());
+            self->endCloudSave();
             return;
         }
         if (exists)
@@ -359,8 +364,29 @@ void QMUserRefresher::saveMasterKeyToCloudIfNeeded(const UserMasterKey& key)
             }
             platform::DispatchQueue::main().async(
                 [] { platform::NotificationCenter::defaultCenter().post(QMNotificationName::userKeyWasSavedToCloudKit); });
+            owner->endCloudSave();
         });
     });
+}
+
+std::vector<QMUserRefresher::Completion> QMUserRefresher::takeStopsIfIdleLocked()
+{
+    std::vector<Completion> stops;
+    if (!m_generatingKey && m_cloudSavesUnderWay == 0)
+        stops.swap(m_stopsAwaitingGeneration);
+    return stops;
+}
+
+void QMUserRefresher::endCloudSave()
+{
+    std::vector<Completion> stops;
+    {
+        const std::lock_guard lock(m_mutex);
+        --m_cloudSavesUnderWay;
+        stops = takeStopsIfIdleLocked();
+    }
+    for (const Completion& stopped : stops)
+        stopped();
 }
 
 void QMUserRefresher::syncUserKeyLocation(const QMWebUser& webUser)
@@ -421,7 +447,7 @@ void QMUserRefresher::generateUserKey()
         {
             const std::lock_guard lock(self->m_mutex);
             self->m_generatingKey = false;
-            stops.swap(self->m_stopsAwaitingGeneration);
+            stops = self->takeStopsIfIdleLocked();
         }
         for (const Completion& stopped : stops)
             stopped();

@@ -92,9 +92,16 @@ private:
     RunState m_state;
     platform::ObserverToken m_pollObserver;
     bool m_generatingKey = false;
+    // Copies of the master key being saved to the cloud; their replies write
+    // to the store, so a stop waits for them as for a generation.
+    int m_cloudSavesUnderWay = 0;
+    // The stops waiting for the work under way, once none is left; call
+    // with the mutex held.
+    std::vector<Completion> takeStopsIfIdleLocked();
+    void endCloudSave();
     // Whether the cloud holds a copy of the master key; unknown until asked.
     std::optional<bool> m_keyStoredInCloud;
-    // Stops that wait for the generation under way.
+    // Stops that wait for the generation or cloud saves under way.
     std::vector<Completion> m_stopsAwaitingGeneration;
     std::once_flag m_contextOnce;
     // Shared with a key generation, whose reply may come after the refresher is gone.
