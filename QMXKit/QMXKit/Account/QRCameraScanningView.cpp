@@ -3,7 +3,6 @@
 #include "QMXKit/Account/QRCodeReader.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "platform/dispatch/DispatchQueue.h"
 
 #include <QCamera>
 #include <QMediaCaptureSession>
@@ -88,15 +87,12 @@ void QRCameraScanningView::searchFrame(const QImage& frame)
         return;
     m_searching = true;
     QPointer<QRCameraScanningView> weak = this;
-    platform::DispatchQueue::global().async([weak, frame] {
-        const std::optional<QString> message = QRCodeReader::firstMessage(frame);
-        platform::DispatchQueue::main().async([weak, message] {
-            if (!weak)
-                return;
-            weak->m_searching = false;
-            if (message && weak->isVisible() && weak->handler)
-                weak->handler(*message);
-        });
+    QRCodeReader::findFirstMessage(frame, [weak](std::optional<QString> message) {
+        if (!weak)
+            return;
+        weak->m_searching = false;
+        if (message && weak->isVisible() && weak->handler)
+            weak->handler(*message);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "QMXKit/Account/QRCodeReader.h"
 
+#include "platform/dispatch/DispatchQueue.h"
+
 #include <zbar.h>
 
 #include <memory>
@@ -51,4 +53,12 @@ std::optional<QString> QRCodeReader::firstMessage(const QImage& image)
     if (found.isEmpty())
         return std::nullopt;
     return found.front();
+}
+
+void QRCodeReader::findFirstMessage(const QImage& image, std::function<void(std::optional<QString>)> onMainQueue)
+{
+    platform::DispatchQueue::global().async([image, onMainQueue = std::move(onMainQueue)] {
+        const std::optional<QString> message = firstMessage(image);
+        platform::DispatchQueue::main().async([onMainQueue, message] { onMainQueue(message); });
+    });
 }

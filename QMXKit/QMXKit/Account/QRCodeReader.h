@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QRCodeReader {
@@ -16,4 +17,7 @@ public:
     static QStringList messages(const QImage& image);
     // The first QR text found, or none.
     static std::optional<QString> firstMessage(const QImage& image);
+    // `firstMessage` searched off the main thread, its answer given on the
+    // main queue: the scanners' road, which keeps their windows responsive.
+    static void findFirstMessage(const QImage& image, std::function<void(std::optional<QString>)> onMainQueue);
 };

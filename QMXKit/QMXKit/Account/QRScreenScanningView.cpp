@@ -5,7 +5,6 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "platform/dispatch/DispatchQueue.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -80,16 +79,13 @@ void QRScreenScanningView::scan()
             return;
         }
         weak->m_searching = true;
-        platform::DispatchQueue::global().async([weak, image] {
-            const std::optional<QString> message = QRCodeReader::firstMessage(image);
-            platform::DispatchQueue::main().async([weak, message] {
-                if (!weak)
-                    return;
-                weak->m_searching = false;
-                // A scanner hidden meanwhile delivers nothing more.
-                if (message && weak->isVisible() && weak->handler)
-                    weak->handler(*message);
-            });
+        QRCodeReader::findFirstMessage(image, [weak](std::optional<QString> message) {
+            if (!weak)
+                return;
+            weak->m_searching = false;
+            // A scanner hidden meanwhile delivers nothing more.
+            if (message && weak->isVisible() && weak->handler)
+                weak->handler(*message);
         });
     });
 }
