@@ -7,7 +7,10 @@
 # generation flags (-fPIC or -fPIE, the sanitizers), so targets are grouped
 # by those and by the outside libraries they see (Qt Widgets, Qt Gui,
 # GoogleTest); each group reuses one header, compiled in a
-# small target of its own. -Winvalid-pch says so in the log if one is ever
+# small target of its own. Programs are compiled -fPIC like the libraries
+# (still linked as position-independent executables, the compiler's
+# default): one header then serves a library and a program of a kind, where
+# -fPIE would need a second one of 110-240 MB for every kind. -Winvalid-pch says so in the log if one is ever
 # rejected. Only outside headers are in it: an edit of our own headers
 # recompiles what includes them, as without it. CMAKE_DISABLE_PRECOMPILE_HEADERS
 # turns it off (a missing include then shows).
@@ -126,9 +129,8 @@ function(qm_precompile_every_target)
       set(instrumented "")
     endif()
     if(type STREQUAL "EXECUTABLE")
-      set(position pie)
-    else()
-      set(position pic)
+      set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+      target_compile_options(${target} PRIVATE -fPIC)
     endif()
     # A target's own optimisation and debug levels (a header compiled at
     # another level is refused).
@@ -140,21 +142,17 @@ function(qm_precompile_every_target)
     endforeach()
     string(REPLACE "-" "_" levels_key "${levels}")
     string(REPLACE ";" "" levels_key "${levels_key}")
-    set(group qm_pch_${position}${instrumented}_${qt}${gtest}${levels_key})
+    set(group qm_pch${instrumented}_${qt}${gtest}${levels_key})
 
     if(NOT TARGET ${group})
       # Compiled like its group's targets: an object library that is never
-      # linked, with -fPIE written out for programs.
+      # linked.
       file(WRITE ${CMAKE_BINARY_DIR}/${group}.cpp "// Holds the precompiled header of ${group}.\n")
       add_library(${group} OBJECT ${CMAKE_BINARY_DIR}/${group}.cpp)
       target_link_libraries(${group} PRIVATE ${links})
       target_compile_options(${group} PRIVATE -Winvalid-pch ${levels})
       if(instrumented STREQUAL "" AND QM_SANITIZE)
         target_compile_options(${group} PRIVATE -fno-sanitize=all)
-      endif()
-      if(position STREQUAL "pie")
-        set_target_properties(${group} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-        target_compile_options(${group} PRIVATE -fPIE)
       endif()
       set_target_properties(${group} PROPERTIES UNITY_BUILD OFF)
       # C sources, if a target ever has some, go without.
