@@ -116,7 +116,12 @@ function(qm_precompile_every_target)
     # target could include it, and a fifth of ours do.
     list(APPEND headers ${QM_PCH_JSON})
     set(gtest "")
-    if("GTest::gtest" IN_LIST visible OR "GTest::gmock" IN_LIST visible)
+    # QM_PCH_LIKE_TESTS: a target compiled like the tests (the benchmarks in
+    # the sanitizer build) takes their header, GoogleTest in it or not: its
+    # headers add no macro, so they change nothing for code that does not
+    # include them.
+    get_target_property(like_tests ${target} QM_PCH_LIKE_TESTS)
+    if(like_tests OR "GTest::gtest" IN_LIST visible OR "GTest::gmock" IN_LIST visible)
       set(gtest _gtest)
       list(APPEND links GTest::gtest GTest::gmock)
       list(APPEND headers ${QM_PCH_GTEST})
