@@ -9,6 +9,9 @@
 #include "Quillmark/EntryDisplay/QMXEntryRecordButton.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/MediaViews/QMXRecordButton.h"
@@ -138,6 +141,14 @@ TEST(EntryPaneRecordWindow, edit_turns_the_button_on_and_its_menu_records_video_
     EXPECT_TRUE(pane.ok()) << pane.problem.toStdString();
     platform::VideoRecorder::setFactory({});
 
+    // Typing on after the recording keeps both the words and the video.
+    QMXEntryEditorView* editor = display->editController()->editorView();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(clickOn(editor));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral(" Calm sea.")));
+    ASSERT_TRUE(waitUntil([&] { return editor->textStorage().string().contains(QStringLiteral("Calm sea.")); }));
+
     // Editing ends and the window goes, as on quitting.
     ASSERT_TRUE(clickOn(display->editButton()));
     controller.window()->close();
@@ -173,4 +184,5 @@ TEST(EntryPaneRecordWindow, edit_turns_the_button_on_and_its_menu_records_video_
     EXPECT_NEAR(seconds, 1.5, 0.15) << "the recorded length";
     EXPECT_TRUE(QFileInfo(file).isFile() && QFileInfo(file).size() > 0) << file.toStdString();
     EXPECT_TRUE(!identifier.isEmpty() && body.contains(identifier)) << "the text shows the video: " << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Calm sea."))) << body.toStdString();
 }
