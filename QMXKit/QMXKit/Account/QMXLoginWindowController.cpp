@@ -8,6 +8,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNetServicesAuthManager.h"
+#include "QMCore/NetServices/QMUserRefresher.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Sync/QMNetServices.h"
@@ -177,6 +178,12 @@ void QMXLoginWindowController::finishWebSignIn(
         platform::DispatchQueue::main().async([completion, result = std::move(result)] {
             if (result) {
                 QMLogInfo("Signed in to user %@ via SIWA web flow", result->userID.value_or(QStringLiteral("(null)")));
+                // An account signed in already (an upgrade) keeps its token,
+                // so nothing restarts: the local user learns of its new
+                // sign-in from a fresh account record.
+                if (std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices())
+                    if (std::shared_ptr<QMUserRefresher> refresher = services->userRefresher())
+                        refresher->updateUser();
                 // An open window's caller is still waiting for the user (an
                 // account deletion, for one): its result handling tells it.
                 if (QMXLoginWindowController* open = existingController())

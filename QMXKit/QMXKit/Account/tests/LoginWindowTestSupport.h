@@ -13,6 +13,7 @@
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
+#include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -88,6 +89,29 @@ struct SignInServer {
         platform::DispatchQueue::drainMainQueue();
         store.reset();
         QMPrefs::shared().setServerURL(QUrl());
+    }
+    // Signed in already, to an account that so far knows only the platform
+    // account's sign-in ("Apple ID"), with the user refresher running.
+    void signInPlatformOnlyAccount()
+    {
+        server.setUser(R"({"id": "U1", "email": "ada@example.org", "credentials": ["Apple ID"]})");
+        server.addToken("held-token");
+        const QMWebAuthToken token { QStringLiteral("U1"), QStringLiteral("held-token"), QStringLiteral("ada@example.org") };
+        trust(token);
+        services->setAuthToken(token);
+        services->userRefresher()->start(QMWebSession { server.baseURL(), token }, {});
+    }
+    // The sign-in methods of the store's current user.
+    QStringList storedAuthTypes()
+    {
+        QStringList types;
+        std::unique_ptr<QMManagedObjectContext> reader = store->newPrivateContext();
+        reader->performAndWait([&] {
+            if (QMUser* user = QMUser::currentUserInContext(*reader))
+                for (const QMUserAuthType& type : user->typedAuthTypes())
+                    types.append(type.rawValue);
+        });
+        return types;
     }
     void trust(const std::optional<QMWebAuthToken>& token)
     {
