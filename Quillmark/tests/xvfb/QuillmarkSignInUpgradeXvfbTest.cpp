@@ -16,6 +16,7 @@
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Users/QMUser.h"
+#include "QMCore/WebRecords/QMWebUser.h"
 
 #include "platform/defaults/DomainFile.h"
 #include "platform/keychain/Keychain.h"
@@ -45,7 +46,10 @@ protected:
     {
         platform::detail::DomainFile suite(preferencesFile());
         QMStatus written;
-        suite.apply({ { QStringLiteral("QMServerURLString"), QVariant(server.toString()) } }, &written);
+        // The analytics question of a signed-in launch was answered before.
+        suite.apply({ { QStringLiteral("QMServerURLString"), QVariant(server.toString()) },
+                        { QStringLiteral("QMHasSeenAnalyticsAlert"), QVariant(true) } },
+            &written);
         return static_cast<bool>(written);
     }
     // The account's token where the program of `home` looks for it.
@@ -57,6 +61,26 @@ protected:
             = QMWebAuthTokenKeychain::save(token, QMNetServices::keychainService(), QMBaseNetServices::keychainAccessGroup());
         platform::Keychain::setSharedBackend(nullptr);
         return saved.ok();
+    }
+    // The account's local user, as an earlier sign-in left it: the launch
+    // signs in only with a user in the store.
+    bool presetUser(const QByteArray& accountRecord)
+    {
+        QMResult<QMWebUser> account = QMWebUser::fromJSON(accountRecord);
+        auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(storePath()));
+        if (!account || !opened)
+            return false;
+        const std::shared_ptr<QMDataModel> model = *opened;
+        bool saved = false;
+        {
+            std::unique_ptr<QMManagedObjectContext> writer
+                = model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+            writer->performAndWait([&] {
+                saved = QMUser::updateOrCreateCurrentUserWithWebUser(*account, *writer).ok() && writer->save().ok();
+            });
+        }
+        model->tearDown();
+        return saved;
     }
     // A browser of the test's own: it notes each page it is asked to open.
     QMap<QString, QString> desktopWithBrowser()
@@ -127,6 +151,13 @@ protected:
         });
         return types;
     }
+    static QString requestsSeen(const testsupport::QMFakeSyncServer& server)
+    {
+        QStringList lines;
+        for (const testsupport::QMFakeRequest& request : server.requests())
+            lines.append(QString::fromUtf8(request.method + ' ' + request.path));
+        return lines.join(QStringLiteral(", "));
+    }
     // The sign-in window of the program, once shown.
     QString waitForSignInWindow(const QProcess* process) const
     {
@@ -171,8 +202,9 @@ TEST_F(SignInUpgradeProgram, the_offer_is_clicked_through_the_browser_and_the_re
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
         GTEST_SKIP() << "xdg-utils is not installed";
-    testsupport::QMFakeSyncServer server(QMFakeHTTPSServer::Transport::plainHTTP);
-    server.setUser(R"({"id": "U1", "email": "ada@example.org", "credentials": ["Apple ID"]})");
+    testsupport::QMFakeSyncServer server(testsupport::QMFakeHTTPSServer::Transport::plainHTTP);
+    const QByteArray account = R"({"id": "U1", "email": "ada@example.org", "credentials": ["Apple ID"]})";
+    server.setUser(account);
     server.addToken("held-token");
     server.setWebSignIn(QStringLiteral("apple-id-token"), std::nullopt);
 
@@ -182,12 +214,16 @@ TEST_F(SignInUpgradeProgram, the_offer_is_clicked_through_the_browser_and_the_re
     QProcess* made = start({}, firstLaunch);
     ASSERT_TRUE(made->waitForFinished(60000) && made->exitCode() == 0);
     ASSERT_TRUE(presetServer(server.baseURL()));
+    ASSERT_TRUE(presetUser(account));
     ASSERT_TRUE(presetToken({ QStringLiteral("U1"), QStringLiteral("held-token"), QStringLiteral("ada@example.org") }));
 
     QProcess* running = start({}, desktop);
     const QString offer = waitForSignInWindow(running);
-    ASSERT_FALSE(offer.isEmpty()) << "the account record brought up no offer";
-    const std::optional<QPoint> button = darkButtonIn(offer);
+    ASSERT_FALSE(offer.isEmpty()) << "the account record brought up no offer; the server saw: "
+                                  << requestsSeen(server).toStdString();
+    // Found once the window has drawn itself.
+    std::optional<QPoint> button;
+    waitUntil([&] { return (button = darkButtonIn(offer)).has_value(); }, 20000);
     ASSERT_TRUE(button.has_value()) << "no web sign-in button in the offer";
     ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
                                                       QString::number(button->x()), QString::number(button->y()) })
