@@ -123,6 +123,18 @@ QWidget* QMXEntryDisplayViewController::loadView()
     m_editButton->setObjectName(QStringLiteral("editButton"));
     m_editButton->setFocusPolicy(Qt::TabFocus);
     m_recordButton = new QMXEntryRecordButton(bar);
+    // The editor's copy of the text goes into the entry before the video is
+    // appended to it, and comes back from it after, so its next save keeps
+    // the video.
+    QPointer<QMXEntryDisplayViewController> self(this);
+    m_recordButton->videoWillBeAdded = [self](QMEntry* entry) {
+        if (self && self->m_displayMode == QMXEntryDisplayModeEditing && self->m_editController->entry() == entry)
+            self->m_editController->updateEntryTextFromEditor(true);
+    };
+    m_recordButton->videoWasAdded = [self](QMEntry* entry) {
+        if (self && self->m_editController->entry() == entry)
+            self->m_editController->setEntry(entry);
+    };
     barLayout->addWidget(m_dateField, 1);
     barLayout->addWidget(m_recordButton);
     barLayout->addWidget(m_editButton);
