@@ -221,9 +221,14 @@ TEST_F(SignInUpgradeProgram, the_offer_is_clicked_through_the_browser_and_the_re
     const QString offer = waitForSignInWindow(running);
     ASSERT_FALSE(offer.isEmpty()) << "the account record brought up no offer; the server saw: "
                                   << requestsSeen(server).toStdString();
-    // Found once the window has drawn itself.
+    // Found once the window is in front and has drawn itself.
     std::optional<QPoint> button;
-    waitUntil([&] { return (button = darkButtonIn(offer)).has_value(); }, 20000);
+    waitUntil(
+        [&] {
+            runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), offer });
+            return (button = darkButtonIn(offer)).has_value();
+        },
+        20000);
     ASSERT_TRUE(button.has_value()) << "no web sign-in button in the offer";
     ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QStringLiteral("--sync"),
                                                       QString::number(button->x()), QString::number(button->y()) })

@@ -81,10 +81,14 @@ struct SignInServer {
         QMBaseNetServices::setSharedNetServices(nullptr);
         services->cryptoKeySyncer()->stop({});
         platform::uitest::waitUntil([&] { return !services->cryptoKeySyncer()->isTransferring(); });
-        // A sign-in may still be registering the user's key; it writes
-        // into the store, which must outlive it.
-        if (const std::shared_ptr<QMUserRefresher> refresher = services->userRefresher())
-            platform::uitest::waitUntil([&] { return !refresher->isGeneratingKey(); });
+        // A sign-in may still be registering the user's key or saving the
+        // master key's cloud copy; both write into the store, which must
+        // outlive them: a stop waits for them.
+        if (const std::shared_ptr<QMUserRefresher> refresher = services->userRefresher()) {
+            std::atomic<bool> stopped { false };
+            refresher->stop([&] { stopped = true; });
+            platform::uitest::waitUntil([&] { return stopped.load() && !refresher->isGeneratingKey(); });
+        }
         services.reset();
         platform::DispatchQueue::drainMainQueue();
         store.reset();

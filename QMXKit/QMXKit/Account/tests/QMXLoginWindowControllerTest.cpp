@@ -423,3 +423,38 @@ TEST_F(QMXLoginWindowTest, the_refreshers_offer_opens_the_upgrade_once_and_its_w
     platform::DispatchQueue::drainMainQueue();
     EXPECT_EQ(QMXLoginWindowController::existingController(), nullptr);
 }
+
+TEST_F(QMXLoginWindowTest, the_signed_in_notice_closes_the_sign_in_window_but_not_the_upgrade_offer)
+{
+    using Variant = QMXLoginWindowController::Variant;
+    const struct {
+        const char* name;
+        Variant variant;
+        bool staysOpen;
+    } cases[] = {
+        { "signIn", Variant::defaultVariant, false },
+        { "upgradeOffer", Variant::upgradeToSignInWithApple, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.services->setAuthToken(std::nullopt);
+        platform::DispatchQueue::drainMainQueue();
+        QPointer<platform::Window> window = QMXLoginWindowController::showLogin(c.variant)->window();
+        ASSERT_TRUE(window->isVisible());
+        // The launch's start with the stored token tells of the signed-in state.
+        fake.services->setAuthToken(
+            QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("held-token"), QStringLiteral("ada@example.org") });
+        if (c.staysOpen) {
+            // Every hop of the notice is over before the window is looked at.
+            for (int round = 0; round < 5; ++round) {
+                platform::DispatchQueue::drainMainQueue();
+                QTest::qWait(50);
+            }
+            EXPECT_TRUE(window && window->isVisible());
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
+        }
+        closeLoginWindows();
+    }
+    fake.services->setAuthToken(std::nullopt);
+}
