@@ -46,6 +46,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimeZone>
 #include <QToolButton>
@@ -301,13 +302,18 @@ TEST(CalendarDayEntryWindow, the_arrow_keys_move_the_day_the_pointer_highlights_
     ASSERT_TRUE(waitUntil([&] { return display->displayMode() == QMXEntryDisplayModeEditing && editor->textView()->hasFocus(); }));
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Quiet day")));
     ASSERT_TRUE(waitUntil([&] { return editor->string().contains(QStringLiteral("Quiet day")); }));
+    const QPointer<QObject> entryController = entryWindow->controller();
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+w")));
     ASSERT_TRUE(waitUntil([&] { return made->markdownText().contains(QStringLiteral("Quiet day")); }, 20000))
         << "the words did not reach the entry";
 
     controller.setSaveDefaultsOnClose(false);
     manager.removeAllControllers();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The entry's window goes before the store does.
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return entryController.isNull();
+    })) << "the closed entry window outlives its store";
     QDeadlineTimer grace(1500);
     while (!grace.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
