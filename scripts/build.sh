@@ -29,6 +29,12 @@ bash scripts/fetch-npm-resources.sh "$build_dir"
 # a fresh clone elsewhere).
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
+# On a nearly full disk the cache only serves what it has: a build that stops
+# with "No space left on device" costs more than the misses it would store.
+if bash scripts/free-space.sh --below 20; then
+  export CCACHE_READONLY=1
+  echo "less than 20 GiB free ($(bash scripts/free-space.sh)): ccache is read-only for this build"
+fi
 
 # As many jobs as both the cores and the memory allow (QM_BUILD_JOBS overrides).
 jobs=$(bash scripts/build-jobs.sh)

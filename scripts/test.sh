@@ -17,11 +17,22 @@ status=0
 # Everything but the tests in real windows, on the offscreen platform.
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE xvfb || status=$?
 # Then the tests in real windows, one at a time, on an X server of their own.
+# They leave the other cores idle: the optimised tree of the object store
+# (below) is built meanwhile, on all cores but one and at a lower priority.
+optimised_dir=build-optimised-store
+optimised_log="$build_dir/optimised-store-build.log"
+jobs=$(bash scripts/build-jobs.sh)
+QM_BUILD_JOBS=$(( jobs > 1 ? jobs - 1 : 1 )) nice -n 10 \
+  bash scripts/build.sh --optimised-store "$optimised_dir" >"$optimised_log" 2>&1 &
+optimised_pid=$!
 bash scripts/xvfb-run-tests.sh "$build_dir" || status=$?
 # The object store's tests once more, optimised and without instrumentation
 # (the core's store and entity tests are optimised in every build).
-optimised_dir=build-optimised-store
-bash scripts/build.sh --optimised-store "$optimised_dir"
+if ! wait "$optimised_pid"; then
+  tail -40 "$optimised_log"
+  echo "the optimised build of the object store failed (log: $optimised_log)" >&2
+  exit 1
+fi
 ctest --test-dir "$optimised_dir" --output-on-failure -j "$(nproc)" -R '^platform_objectstore_(codegen_)?tests\.' || status=$?
 python3 scripts/slowest-tests.py "$build_dir/test-results" 10 || true
 exit $status

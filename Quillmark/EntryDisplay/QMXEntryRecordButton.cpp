@@ -73,12 +73,24 @@ void QMXEntryRecordButton::recordAudio()
     bringForward(recorder);
 }
 
+QMEntry* QMXEntryRecordButton::entryForRecordedVideo(QMEntry* entry)
+{
+    if (entry && videoWillBeAdded)
+        videoWillBeAdded(entry);
+    return entry;
+}
+
 void QMXEntryRecordButton::recordVideo()
 {
     if (!m_entry)
         return;
     if (!m_videoRecorder) {
         m_videoRecorder = QMXVideoRecorderViewController::makeWindow(this, m_entry);
+        QMXVideoRecorderViewController* recorder = m_videoRecorder;
+        connect(recorder, &QMXVideoRecorderViewController::videoInserted, this, [this, recorder](bool kept) {
+            if (kept && videoWasAdded)
+                videoWasAdded(recorder->entry());
+        });
         bringForward(m_videoRecorder);
         m_videoRecorder->startSession();
         return;

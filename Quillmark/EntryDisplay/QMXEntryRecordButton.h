@@ -5,6 +5,12 @@
 // of the entry). On while the pane edits an entry; one video recorder at a
 // time, brought forward when asked again.
 //
+// The pane's editor holds its own copy of the text, and its next save
+// writes that copy back, dropping whatever was added to the entry behind
+// its back. So the pane is told just before a recorded video is added
+// (it puts what is typed into the entry) and just after (it reloads its
+// editor from the entry).
+//
 // Main thread only.
 
 #include "QMXKit/MediaViews/QMXVideoRecorderViewController.h"
@@ -31,9 +37,13 @@ public:
     QMXVideoRecorderViewController* videoRecorder() const { return m_videoRecorder.data(); }
     QWidget* audioRecorder() const { return m_audioRecorder.data(); }
 
+    // Around a recorded video's addition to `entry`.
+    std::function<void(QMEntry* entry)> videoWillBeAdded;
+    std::function<void(QMEntry* entry)> videoWasAdded;
+
     // ---- QMXVideoRecorderViewControllerDelegate ----
     void videoRecorderWillClose() override { m_videoRecorder = nullptr; }
-    QMEntry* entryForRecordedVideo(QMEntry* entry) override { return entry; }
+    QMEntry* entryForRecordedVideo(QMEntry* entry) override;
     bool shouldInsertRecordedVideo(const QUrl&, QMEntry*) override { return false; }
     void insertRecordedVideo(const QUrl&, QMEntry*) override { }
 

@@ -30,6 +30,42 @@
 
 #include <cmath>
 
+namespace {
+
+// The window a message about the recording goes over once the recorder has
+// hidden itself: the one behind it, else any other window shown.
+QWidget* windowBehind(QWidget* recorder, QWidget* preferred)
+{
+    if (preferred && preferred->isVisible())
+        return preferred;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != recorder && top->isVisible() && top->isWindow() && top->windowType() != Qt::Popup
+            && top->windowType() != Qt::ToolTip)
+            return top;
+    return nullptr;
+}
+
+// A recording the entry could not take is said so, not dropped in silence:
+// over the length limit with the limit alert, else with the reason unknown.
+void tellRecordingNotKept(QWidget* window, const QUrl& movie)
+{
+    QMXLogError("Mac Video Recorder - the recording %@ did not become a video", movie.toLocalFile());
+    if (!window)
+        return;
+    if (!QMVideo::videoLengthPermittedFrom(movie)) {
+        QMXAttachmentLimitAlerts::maxVideoLengthAlert(window, { movie.fileName() });
+        return;
+    }
+    auto* alert = new platform::Alert(window);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setMessageText(QMXKitLocalizedString(QStringLiteral("The video could not be added to the entry."),
+        QStringLiteral("Alert title when a recorded video could not be made an attachment")));
+    alert->addButton(QMXKitLocalizedString(QStringLiteral("OK")));
+    alert->displayForWindow(window);
+}
+
+} // namespace
+
 QMXVideoRecorderViewController::QMXVideoRecorderViewController(QWidget* parent)
     : QWidget(parent)
     , m_previewView(new QMXVideoPreviewView(this))
@@ -425,14 +461,17 @@ void QMXVideoRecorderViewController::closeWindowAndInsertVideo()
     QWidget* mainWindow = QApplication::activeWindow() != window() ? QApplication::activeWindow() : nullptr;
     const std::shared_ptr<QMXVideoProcessor> processor = QMXVideoProcessor::displayedIn(mainWindow);
     QPointer<QMXVideoRecorderViewController> self(this);
+    QPointer<QWidget> behind = mainWindow;
     processor->processVideoAsset(movie, *context, std::nullopt, QMLoggedMediaSource::videoRecorder(),
-        [self, processor, entry, context](QMVideo* video) {
+        [self, processor, entry, context, behind, movie](QMVideo* video) {
             const bool ok = video != nullptr;
             if (video) {
                 entry->appendAttachments({ video });
                 saveIfPossible(*context);
-            } else if (processor->progressSheetController()) {
-                processor->dismissProgressSheet();
+            } else {
+                if (processor->progressSheetController())
+                    processor->dismissProgressSheet();
+                tellRecordingNotKept(windowBehind(self ? self->window() : nullptr, behind), movie);
             }
             if (self) {
                 emit self->videoInserted(ok);

@@ -303,7 +303,14 @@ TEST(QMXEntryEditViewControllerSaving, typing_at_the_length_limit_tells_why_noth
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QToolTip::hideText();
-        ControllerWindow w(QStringLiteral("Title\n") + QString(c.length - 6, QLatin1Char('w')));
+        // The body in lines of 80 characters: one paragraph of 400,000
+        // would be laid out anew at every key, a minute under the sanitizers.
+        QString body;
+        while (body.size() < c.length - 6)
+            body += QString(79, QLatin1Char('w')) + QLatin1Char('\n');
+        body.truncate(c.length - 6);
+        body.back() = QLatin1Char('w');
+        ControllerWindow w(QStringLiteral("Title\n") + body);
         ASSERT_EQ(w.editor().textStorage().length(), c.length);
         const ShownToolTips shown;
         w.type(QStringLiteral("z"));

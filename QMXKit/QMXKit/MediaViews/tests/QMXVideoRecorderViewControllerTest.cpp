@@ -146,6 +146,60 @@ TEST_F(QMXVideoRecorderViewControllerTest, a_delegate_that_inserts_itself_gets_t
     EXPECT_TRUE(videosOfEntry().isEmpty());
 }
 
+// The limit the import keeps can differ from the one the recorder read
+// when it opened (changed meanwhile, or another preferences object): the
+// refused recording is then said so over the window behind, not dropped.
+TEST_F(QMXVideoRecorderViewControllerTest, a_recording_the_entry_refuses_is_said_so_over_the_window_behind)
+{
+    struct Case {
+        const char* name;
+        qint64 importLimit;
+        double seconds;
+        bool kept;
+        QString message;
+    };
+    const QList<Case> cases = {
+        { "within the limit", 5, 2.5, true, QString() },
+        { "over the limit", 1, 2.5, false, QStringLiteral("maximum allowed length") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget behind;
+        behind.resize(400, 300);
+        behind.show();
+        QMXVideoRecorderViewController& recorder = open();
+        QMPrefs& core = QMPrefs::shared();
+        const qint64 saved = core.videoMaxLengthSeconds();
+        core.setVideoMaxLengthSeconds(c.importLimit);
+        recorder.recordButtonClicked();
+        settle();
+        source().advance(c.seconds);
+        QSignalSpy inserted(&recorder, &QMXVideoRecorderViewController::videoInserted);
+        recorder.doneClicked();
+        ASSERT_TRUE(waitFor([&] { return inserted.count() > 0; }));
+        EXPECT_EQ(inserted.first().first().toBool(), c.kept);
+        const auto shownAlert = [&]() -> platform::Alert* {
+            for (platform::Alert* alert : behind.findChildren<platform::Alert*>())
+                if (alert->isVisible())
+                    return alert;
+            return nullptr;
+        };
+        if (c.kept) {
+            EXPECT_EQ(videosOfEntry().size(), 1);
+            EXPECT_EQ(shownAlert(), nullptr);
+        } else {
+            EXPECT_TRUE(videosOfEntry().isEmpty());
+            ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr; })) << "the refusal is not silent";
+            EXPECT_TRUE(shownAlert()->messageText().contains(c.message)) << shownAlert()->messageText().toStdString();
+            EXPECT_TRUE(shownAlert()->informativeText().contains(QStringLiteral("recording.mp4")));
+        }
+        ASSERT_TRUE(waitFor([&] { return window.isNull(); })) << "the recorder closes either way";
+        core.setVideoMaxLengthSeconds(saved);
+        for (QMVideo* video : videosOfEntry())
+            video->setEntry(nullptr);
+    }
+}
+
 TEST_F(QMXVideoRecorderViewControllerTest, done_before_recording_just_closes)
 {
     QMXVideoRecorderViewController& recorder = open();

@@ -1,13 +1,17 @@
 // The entry pane's record button in a journal window on an X server: real
 // clicks on Edit turn it on, its menu's "Record Video…" opens the recorder
 // for the entry, which records from a synthetic camera and microphone, and
-// Done closes it. While reading, the button is off. Screenshots in
-// docs/screenshots/media/.
+// Done closes it and keeps the movie as a video of the entry, which the
+// store then holds with its length and its file. While reading, the button
+// is off. Screenshots in docs/screenshots/media/.
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/EntryDisplay/QMXEntryRecordButton.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/MediaViews/QMXRecordButton.h"
@@ -16,7 +20,9 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
@@ -24,6 +30,7 @@
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -36,9 +43,37 @@ using namespace platform::uitest;
 using journalwindowtest::clickOn;
 using journalwindowtest::SharedStore;
 
+namespace {
+
+// The program's preferences as its composition installs them (the kit's,
+// over the core's defaults): the video import reads its length limit from
+// them, and without them every recording read as too long.
+struct ProgramPrefs {
+    ProgramPrefs()
+    {
+        if (QMPrefs::sharedPrefs())
+            return;
+        QMResult<std::shared_ptr<QMXPrefs>> prefs = QMXPrefs::createAndRegisterDefaults(true);
+        EXPECT_TRUE(prefs.ok());
+        if (prefs.ok()) {
+            QMPrefs::setSharedPrefs(*prefs);
+            installed = true;
+        }
+    }
+    ~ProgramPrefs()
+    {
+        if (installed)
+            QMPrefs::setSharedPrefs(nullptr);
+    }
+    bool installed = false;
+};
+
+} // namespace
+
 TEST(EntryPaneRecordWindow, edit_turns_the_button_on_and_its_menu_records_video_for_the_entry)
 {
     QM_REQUIRE_XVFB();
+    ProgramPrefs prefs;
     SharedStore store;
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.context());
     entry->setJournal(QMJournal::defaultJournalInContext(store.context()));
@@ -48,7 +83,8 @@ TEST(EntryPaneRecordWindow, edit_turns_the_button_on_and_its_menu_records_video_
         { { QStringLiteral("mic"), QStringLiteral("Built-in Microphone") } });
 
     QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
-    MainWindowController controller(nullptr);
+    auto owned = std::make_unique<MainWindowController>(nullptr);
+    MainWindowController& controller = *owned;
     controller.applyDefaults();
     controller.window()->resize(1100, 680);
     controller.showWindow();
@@ -94,10 +130,59 @@ TEST(EntryPaneRecordWindow, edit_turns_the_button_on_and_its_menu_records_video_
     QTest::qWait(300);
     const Screenshot shot = screenshotOfWindow(recorder, QStringLiteral("media"), QStringLiteral("entry-pane-recorder"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    QList<bool> inserted;
+    QObject::connect(recorder, &QMXVideoRecorderViewController::videoInserted, [&](bool ok) { inserted.append(ok); });
+    const QString uuid = entry->uuid();
     ASSERT_TRUE(clickOn(recorder->doneButton()));
     ASSERT_TRUE(waitUntil([&] { return record->videoRecorder() == nullptr; }, 60000)) << "Done did not close the recorder";
+    ASSERT_EQ(inserted, QList<bool> { true }) << "Done keeps the recording";
     EXPECT_TRUE(record->isEnabled()) << "the button stays on for the next recording";
     const Screenshot pane = screenshotOfWindow(controller.window(), QStringLiteral("media"), QStringLiteral("entry-pane-record-button"));
     EXPECT_TRUE(pane.ok()) << pane.problem.toStdString();
     platform::VideoRecorder::setFactory({});
+
+    // Typing on after the recording keeps both the words and the video.
+    QMXEntryEditorView* editor = display->editController()->editorView();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(clickOn(editor));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral(" Calm sea.")));
+    ASSERT_TRUE(waitUntil([&] { return editor->textStorage().string().contains(QStringLiteral("Calm sea.")); }));
+
+    // Editing ends and the window goes, as on quitting.
+    ASSERT_TRUE(clickOn(display->editButton()));
+    controller.window()->close();
+    owned.reset();
+    QTest::qWait(200);
+
+    // Read as another part of the program reads the store.
+    std::unique_ptr<QMManagedObjectContext> fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    int videos = -1;
+    double seconds = 0;
+    QString file;
+    QString body;
+    QString identifier;
+    ASSERT_TRUE(waitUntil([&] {
+        fresh->performAndWait([&] {
+            fresh->reset();
+            videos = 0;
+            QMEntry* again = QMEntryQueries::entryForUUID(uuid, *fresh);
+            body = again ? again->richTextJSON() + again->markdownText() : QString();
+            for (QMAttachment* attachment : again ? again->attachmentsArray() : QList<QMAttachment*>()) {
+                auto* video = dynamic_cast<QMVideo*>(attachment);
+                if (!video)
+                    continue;
+                ++videos;
+                seconds = video->duration().value_or(0);
+                file = video->dataURL().toLocalFile();
+                identifier = video->identifier();
+            }
+        });
+        return videos == 1 && seconds > 0;
+    }, 30000)) << videos << " videos stored, the last " << seconds << " s long";
+    EXPECT_NEAR(seconds, 1.5, 0.15) << "the recorded length";
+    EXPECT_TRUE(QFileInfo(file).isFile() && QFileInfo(file).size() > 0) << file.toStdString();
+    EXPECT_TRUE(!identifier.isEmpty() && body.contains(identifier)) << "the text shows the video: " << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Calm sea."))) << body.toStdString();
 }

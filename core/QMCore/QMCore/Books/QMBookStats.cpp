@@ -134,6 +134,13 @@ void QMBookStats::startOperation()
 
 void QMBookStats::endOperation()
 {
+    // Behind every step queued so far: a calculation started during the
+    // operation is superseded even when its steps run after this call.
+    submit([this] { finishOperation(); });
+}
+
+void QMBookStats::finishOperation()
+{
     std::lock_guard lock(m_countMutex);
     m_recalcOperations = std::max(0, m_recalcOperations - 1);
 }
@@ -194,7 +201,7 @@ void QMBookStats::calculateStats(std::function<void()> completion)
     submit([this, completion = std::move(completion)] {
         if (!isCancelled() && completion)
             completion();
-        endOperation();
+        finishOperation();
     });
 }
 

@@ -121,6 +121,8 @@ public:
 
 private:
     void writeStats(QMBook& book, bool persistChanges);
+    // One operation or calculation fewer; on the private queue.
+    void finishOperation();
     platform::FetchRequest entryRequest(bool newestFirst = false);
     void submit(std::function<void()> step);
 

@@ -554,7 +554,10 @@ TEST_F(QMSyncEndToEndTest, media_of_an_encrypted_journal_reach_the_other_device_
     // The server held sealed blobs only: files, thumbnails and bodies; the
     // lost file never went up and did not hold the others back.
     const QList<QMFakeSyncServer::MediaUpload> uploads = server.mediaUploads();
-    EXPECT_EQ(uploads.size(), whole);
+    QStringList uploadedMoments;
+    for (const QMFakeSyncServer::MediaUpload& upload : uploads)
+        uploadedMoments << upload.momentID + QLatin1Char(' ') + upload.md5;
+    EXPECT_EQ(uploads.size(), whole) << uploadedMoments.join(QStringLiteral(", ")).toStdString();
     QMap<QString, QString> uploadedHash; // moment -> hash
     for (const QMFakeSyncServer::MediaUpload& upload : uploads) {
         EXPECT_EQ(upload.contentType, QByteArray("vnd/quillmark-encrypted"));

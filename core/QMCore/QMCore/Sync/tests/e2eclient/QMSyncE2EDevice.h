@@ -148,7 +148,9 @@ private:
     // file, any thumbnail and their file on the server.
     void syncMedia(std::optional<int> count = std::nullopt);
     void loseFile(const QString& identifier);
-    QJsonArray media();
+    // Every attachment with its flags; with digests, also the MD5 of its
+    // file and thumbnail as stored here (each file read whole).
+    QJsonArray media(bool withDigests = true);
     static void waitUntilEngineIdle(QMSyncer& syncer);
     QJsonObject dump();
 

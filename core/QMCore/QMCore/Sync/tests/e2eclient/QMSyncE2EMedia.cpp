@@ -17,12 +17,16 @@
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/objectstore/store/SaveNotification.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QFile>
 #include <QJsonArray>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace e2eclient {
@@ -89,7 +93,7 @@ void Device::loseFile(const QString& identifier)
     printLine({ { QStringLiteral("lost"), identifier } });
 }
 
-QJsonArray Device::media()
+QJsonArray Device::media(bool withDigests)
 {
     QJsonArray listed;
     std::unique_ptr<QMManagedObjectContext> reader
@@ -111,12 +115,14 @@ QJsonArray Device::media()
                 { QStringLiteral("type"), attachment->type() },
                 { QStringLiteral("md5"), attachment->md5() },
                 { QStringLiteral("hasData"), attachment->hasDataValue() },
-                { QStringLiteral("dataMD5"), attachment->hasDataValue() ? digestOfFile(attachment->dataURL()) : QString() },
+                { QStringLiteral("dataMD5"),
+                    withDigests && attachment->hasDataValue() ? digestOfFile(attachment->dataURL()) : QString() },
                 { QStringLiteral("hasThumbnail"), thumbnail != nullptr },
                 { QStringLiteral("thumbnailMD5"), thumbnail ? thumbnail->md5() : QString() },
                 { QStringLiteral("hasThumbnailData"), thumbnail && thumbnail->hasThumbnailDataValue() },
                 { QStringLiteral("thumbnailDataMD5"),
-                    thumbnail && thumbnail->hasThumbnailDataValue() ? digestOfFile(thumbnail->dataURL()) : QString() },
+                    withDigests && thumbnail && thumbnail->hasThumbnailDataValue() ? digestOfFile(thumbnail->dataURL())
+                                                                                  : QString() },
                 // The server has the file, or this device sent it.
                 { QStringLiteral("onServer"),
                     remote && (!remote->fileMD5().isEmpty() || remote->lastUploadDate().isValid()) },
@@ -132,8 +138,18 @@ void Device::syncMedia(std::optional<int> count)
 {
     startServices();
     std::shared_ptr<QMSyncer> syncer = m_services->syncer();
-    const auto complete = [this, count] {
-        const QJsonArray listed = media();
+    // What the check reads changes only with a save of some context of
+    // this process: it looks again after each one, not at every turn of the
+    // loop (a store fetch per turn kept the main thread, which the
+    // transfers need too, busy).
+    auto saved = std::make_shared<std::atomic<bool>>(true);
+    const platform::ObserverToken saves = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::ManagedObjectContextDidSaveNotification, nullptr, {},
+        [saved](const platform::Notification&) { *saved = true; });
+    const auto complete = [this, count, saved] {
+        if (!saved->exchange(false))
+            return false;
+        const QJsonArray listed = media(false);
         int whole = 0;
         for (const QJsonValue& value : listed) {
             const QJsonObject medium = value.toObject();
