@@ -11,6 +11,8 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
@@ -349,13 +351,16 @@ void QMXEntryDisplayViewController::moveInList(bool forward)
 
 bool QMXEntryDisplayViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view() && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
-        QWidget* window = view()->window();
+    // Never view(): a window being torn down sends events after the pane's
+    // view went with it, and a new view would load the entry again.
+    QWidget* own = viewIfLoaded();
+    if (own && watched == own && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
+        QWidget* window = own->window();
         if (window != m_watchedWindow) {
             if (m_watchedWindow)
                 m_watchedWindow->removeEventFilter(this);
             m_watchedWindow = window;
-            if (window && window != view())
+            if (window && window != own)
                 window->installEventFilter(this);
         }
     } else if (watched == m_watchedWindow && event->type() == QEvent::WindowActivate) {
@@ -497,6 +502,46 @@ void QMXEntryDisplayViewController::insertMediaFromFileURLs(const QList<QUrl>& u
     QWidget* window = isViewLoaded() ? view()->window() : nullptr;
     platform::WindowController* controller = window ? platform::WindowController::forWindow(window) : nullptr;
     QMXWindowMediaImport::loadAttachments(controller, urls, m_entry, nullptr);
+}
+
+void QMXEntryDisplayViewController::insertMedia(const QList<QMAttachment*>& attachments)
+{
+    if (!m_entry || !m_entry->managedObjectContext())
+        return;
+    QList<QMAttachment*> inserted;
+    QList<QUrl> momentURLs;
+    for (QMAttachment* attachment : attachments) {
+        if (!attachment)
+            continue;
+        inserted.append(attachment);
+        if (attachment->momentURL().isValid())
+            momentURLs.append(attachment->momentURL());
+        attachment->setEntry(m_entry);
+    }
+    QPointer<QMXEntryDisplayViewController> self(this);
+    QMEntry* entry = m_entry;
+    platform::DispatchQueue::main().async([self, entry, inserted, momentURLs] {
+        // Another entry shown meanwhile keeps the attachments where they
+        // were put, out of the text.
+        if (!self || self->m_entry != entry || entry->isDeleted())
+            return;
+        if (!momentURLs.isEmpty()) {
+            QMXEntryEditorView* editor = self->m_editController->editorView();
+            if (self->m_displayMode == QMXEntryDisplayModeEditing && editor) {
+                if (auto content = QMTextEmbeddedContent::createWithMomentURLs(momentURLs))
+                    editor->insertEmbeddedContent(content);
+                self->m_editController->updateEntryTextFromEditor(true);
+            } else {
+                // While reading the editor writes nothing back: the body
+                // takes them at its end, and the editor shows it again.
+                entry->appendAttachments(inserted);
+                self->m_editController->setEntry(entry);
+            }
+        }
+        if (!inserted.isEmpty())
+            self->askUserToUseInfoFromMedia(inserted.first());
+        (void)self->saveChanges();
+    });
 }
 
 void QMXEntryDisplayViewController::insertTemplate(QMTemplate* templateObject)
