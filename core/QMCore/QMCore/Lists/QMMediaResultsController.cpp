@@ -191,6 +191,18 @@ void QMMediaResultsController::objectsChanged(const platform::Notification& noti
         if (updated.contains(object))
             m_changedAttachments.append(static_cast<QMAttachment*>(object));
     }
+    // Whether or not changes are reported, an attachment given another entry
+    // (or one inserted first and given its entry later) may join or leave
+    // the list.
+    if (!involvesAttachments) {
+        for (platform::ManagedObject* object : updated) {
+            if (mediaIsAttachment(object)
+                && object->changedValuesForCurrentEvent().contains(QMAttachmentRelationships::entry())) {
+                involvesAttachments = true;
+                break;
+            }
+        }
+    }
     // Deleted objects have left the context: they are known by ID only.
     const QList<platform::ManagedObjectID> attachmentIDs
         = managedObjectIDsOfEntity(notification, QMAttachment::entityName());

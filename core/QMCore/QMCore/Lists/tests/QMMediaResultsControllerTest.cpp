@@ -122,3 +122,28 @@ TEST_F(QMMediaResultsControllerTest, refetches_follow_structural_changes_and_att
     EXPECT_EQ(namesOf(*media), (QStringList{ "p2", "p3" }));
     EXPECT_EQ(media->indexOfAttachment(nullptr), -1);
 }
+
+// A list that does not report changed attachments still takes in one that
+// was inserted on its own and only then given its entry: the insert alone
+// matched nothing, the change of its entry makes it one of the list's.
+TEST_F(QMMediaResultsControllerTest, an_attachment_given_its_entry_after_its_insert_joins_the_list)
+{
+    addMedia();
+    auto list = listOf(work, true);
+    ASSERT_EQ(list->countOfResultsWithSections(false), 5);
+    auto media = QMMediaResultsController::create(list);
+    media->setNotifyForChangedAttachments(false);
+    MediaCountingDelegate delegate;
+    media->setDelegate(&delegate);
+    const qsizetype before = media->numberOfAttachments();
+
+    QMPhoto* late = QMPhoto::insertInManagedObjectContext(&context());
+    late->setIdentifier(QStringLiteral("late"));
+    context().processPendingChanges();
+    late->setEntry(entries.value(QStringLiteral("JAN20")));
+    QMTestStore::save(context());
+    drainMainQueue();
+    EXPECT_EQ(media->numberOfAttachments(), before + 1) << namesOf(*media).join(' ').toStdString();
+    EXPECT_TRUE(namesOf(*media).contains(QStringLiteral("late")));
+}
+
