@@ -116,7 +116,19 @@ function(qm_precompile_every_target)
     # target could include it, and a fifth of ours do.
     list(APPEND headers ${QM_PCH_JSON})
     set(gtest "")
+    # QM_PCH_LIKE_TESTS: a target compiled like the tests (the benchmarks in
+    # the sanitizer build) takes their header, GoogleTest in it or not, with
+    # GoogleTest's one compile option; its headers change nothing for code
+    # that does not include them.
+    get_target_property(like_tests ${target} QM_PCH_LIKE_TESTS)
+    set(sees_gtest OFF)
     if("GTest::gtest" IN_LIST visible OR "GTest::gmock" IN_LIST visible)
+      set(sees_gtest ON)
+    endif()
+    if(like_tests AND NOT sees_gtest)
+      target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
+    endif()
+    if(like_tests OR sees_gtest)
       set(gtest _gtest)
       list(APPEND links GTest::gtest GTest::gmock)
       list(APPEND headers ${QM_PCH_GTEST})

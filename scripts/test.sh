@@ -8,7 +8,12 @@ cd "$(dirname "$0")/.."
 build_dir=build-sanitize
 bash scripts/build.sh --sanitize "$build_dir"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# intercept_tls_get_addr=0: the leak checker otherwise also scans the
+# thread-local blocks of libraries loaded with dlopen() (Qt's plugins) as it
+# recorded them from __tls_get_addr, and with this glibc some of those
+# records are wrong: its tracer then dies with signal 11 as a program ends.
+# Stacks, registers and the static thread-local blocks are still scanned.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
 # Each shard writes its timings here; the slowest tests are listed after the run.
@@ -17,11 +22,22 @@ status=0
 # Everything but the tests in real windows, on the offscreen platform.
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE xvfb || status=$?
 # Then the tests in real windows, one at a time, on an X server of their own.
+# They leave the other cores idle: the optimised tree of the object store
+# (below) is built meanwhile, on all cores but one and at a lower priority.
+optimised_dir=build-optimised-store
+optimised_log="$build_dir/optimised-store-build.log"
+jobs=$(bash scripts/build-jobs.sh)
+QM_BUILD_JOBS=$(( jobs > 1 ? jobs - 1 : 1 )) nice -n 10 \
+  bash scripts/build.sh --optimised-store "$optimised_dir" >"$optimised_log" 2>&1 &
+optimised_pid=$!
 bash scripts/xvfb-run-tests.sh "$build_dir" || status=$?
 # The object store's tests once more, optimised and without instrumentation
 # (the core's store and entity tests are optimised in every build).
-optimised_dir=build-optimised-store
-bash scripts/build.sh --optimised-store "$optimised_dir"
+if ! wait "$optimised_pid"; then
+  tail -40 "$optimised_log"
+  echo "the optimised build of the object store failed (log: $optimised_log)" >&2
+  exit 1
+fi
 ctest --test-dir "$optimised_dir" --output-on-failure -j "$(nproc)" -R '^platform_objectstore_(codegen_)?tests\.' || status=$?
 python3 scripts/slowest-tests.py "$build_dir/test-results" 10 || true
 exit $status

@@ -3,6 +3,7 @@
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 #include "Quillmark/EntryEvents/QMXJournalTemplate.h"
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
+#include "Quillmark/Media/QMXPopoverPhotoPicker.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -13,7 +14,6 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoImageManager.h"
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
@@ -30,7 +30,6 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
 
-#include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -350,26 +349,7 @@ void QMXDayPageEntryCreator::loadMediaImages(std::function<void(const QList<QIma
             completion({});
         return;
     }
-    auto images = std::make_shared<QList<QImage>>(daySummary->mediaAssets.size());
-    const platform::DispatchGroup group;
-    m_imageRequestIDs.clear();
-    for (qsizetype i = 0; i < daySummary->mediaAssets.size(); ++i) {
-        group.enter();
-        m_imageRequestIDs.append(QMPhotoImageManager::shared().requestImage(
-            daySummary->mediaAssets[i], QSize(300, 300), [images, group, i](const QMPhotoImageResult& result) {
-                platform::DispatchQueue::main().async([images, group, i, result] {
-                    if (!result.image.isNull())
-                        (*images)[i] = result.image;
-                    // A quick picture is followed by the final one.
-                    if (!result.isDegraded || result.isCancelled)
-                        group.leave();
-                });
-            }));
-    }
-    group.notify(platform::DispatchQueue::main(), [images, completion = std::move(completion)] {
-        if (completion)
-            completion(*images);
-    });
+    m_imageRequestIDs = QMXPopoverPhotoPicker::requestThumbnails(daySummary->mediaAssets, std::move(completion));
 }
 
 void QMXDayPageEntryCreator::discard(const std::shared_ptr<MediaImport>& import, platform::ManagedObject* attachment)

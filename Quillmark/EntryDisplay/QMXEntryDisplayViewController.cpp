@@ -11,6 +11,8 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -504,6 +506,46 @@ void QMXEntryDisplayViewController::insertMediaFromFileURLs(const QList<QUrl>& u
     QWidget* window = isViewLoaded() ? view()->window() : nullptr;
     platform::WindowController* controller = window ? platform::WindowController::forWindow(window) : nullptr;
     QMXWindowMediaImport::loadAttachments(controller, urls, m_entry, nullptr);
+}
+
+void QMXEntryDisplayViewController::insertMedia(const QList<QMAttachment*>& attachments)
+{
+    if (!m_entry || !m_entry->managedObjectContext())
+        return;
+    QList<QMAttachment*> inserted;
+    QList<QUrl> momentURLs;
+    for (QMAttachment* attachment : attachments) {
+        if (!attachment)
+            continue;
+        inserted.append(attachment);
+        if (attachment->momentURL().isValid())
+            momentURLs.append(attachment->momentURL());
+        attachment->setEntry(m_entry);
+    }
+    QPointer<QMXEntryDisplayViewController> self(this);
+    QMEntry* entry = m_entry;
+    platform::DispatchQueue::main().async([self, entry, inserted, momentURLs] {
+        // Another entry shown meanwhile keeps the attachments where they
+        // were put, out of the text.
+        if (!self || self->m_entry != entry || entry->isDeleted())
+            return;
+        if (!momentURLs.isEmpty()) {
+            QMXEntryEditorView* editor = self->m_editController->editorView();
+            if (self->m_displayMode == QMXEntryDisplayModeEditing && editor) {
+                if (auto content = QMTextEmbeddedContent::createWithMomentURLs(momentURLs))
+                    editor->insertEmbeddedContent(content);
+                self->m_editController->updateEntryTextFromEditor(true);
+            } else {
+                // While reading the editor writes nothing back: the body
+                // takes them at its end, and the editor shows it again.
+                entry->appendAttachments(inserted);
+                self->m_editController->setEntry(entry);
+            }
+        }
+        if (!inserted.isEmpty())
+            self->askUserToUseInfoFromMedia(inserted.first());
+        (void)self->saveChanges();
+    });
 }
 
 void QMXEntryDisplayViewController::insertTemplate(QMTemplate* templateObject)

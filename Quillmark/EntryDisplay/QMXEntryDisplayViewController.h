@@ -86,6 +86,11 @@ public:
     // files and templates into the shown entry.
     void performFormatCommand(const QString& command) override;
     void insertMediaFromFileURLs(const QList<QUrl>& urls, const QString& origin) override;
+    // The attachments join the shown entry, then (on the main queue) go into
+    // its text: at the insertion point while editing, at the end while
+    // reading; the entry is offered the first one's date and place, and
+    // saved.
+    void insertMedia(const QList<QMAttachment*>& attachments) override;
     void insertTemplate(QMTemplate* templateObject) override;
     QPushButton* editButton() const { return m_editButton; }
     QMXEntryRecordButton* recordButton() const { return m_recordButton; }

@@ -140,6 +140,7 @@ QMXEntryMetadataDetailViewController::QMXEntryMetadataDetailViewController(QObje
 QMXEntryMetadataDetailViewController::~QMXEntryMetadataDetailViewController()
 {
     *m_alive = false;
+    cancelImageRequests();
     if (m_updateFromEntryThrottle)
         m_updateFromEntryThrottle->cancelScheduledWork();
     if (QMXWordCountPopover::view()->entry() == m_entry)
@@ -285,9 +286,11 @@ void QMXEntryMetadataDetailViewController::setRefreshClock(std::shared_ptr<QMClo
 void QMXEntryMetadataDetailViewController::setEntry(QMEntry* entry)
 {
     m_entry = entry;
+    ++m_entryGeneration;
     observeEntry();
     if (!entry)
         return;
+    cancelImageRequests();
     view();
     refreshEnabledActionsForEntry(entry);
     setMetadataLabelText(entry);

@@ -3,7 +3,9 @@
 // menu, the content menu, the tags popover), a heart on starred entries and
 // a row of clickable fields — the journal (a click moves the entry), the
 // word count and the weather (details on hover), the place and one chip per
-// tag (a click filters the windows by that tag).
+// tag (a click filters the windows by that tag). The content menu's "Add
+// Media from Today" offers the photo library's pictures and movies of the
+// entry's day in a picker; the one chosen becomes an attachment.
 //
 // What the bar changes itself it writes to the entry and saves at once;
 // what goes into the text (formatting, files, templates) it hands to its
@@ -20,13 +22,17 @@
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 
 #include "platform/foundation/ObserverToken.h"
+#include "platform/photos/PhotoAsset.h"
 #include "platform/ui/ViewController.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class ClickableTextField;
 class QHBoxLayout;
@@ -46,8 +52,14 @@ class QMXTagsPopover;
 class QMXHoverPopoverController;
 class QMXMetadataFieldRow;
 class QMXWeatherPopoverViewController;
+class QMXPopoverPhotoPicker;
 class QMenu;
 class QM_PFBlockObserver;
+
+namespace platform {
+class Alert;
+class PhotoLibrary;
+}
 
 // The entry pane: the format commands go to its editor, new media and
 // templates into its entry.
@@ -60,6 +72,8 @@ public:
     // "removeFormatting".
     virtual void performFormatCommand(const QString& command) = 0;
     virtual void insertMediaFromFileURLs(const QList<QUrl>& urls, const QString& origin) = 0;
+    // Attachments the bar made for the entry, to be shown in its text.
+    virtual void insertMedia(const QList<QMAttachment*>& attachments) = 0;
     virtual void insertTemplate(QMTemplate* templateObject) = 0;
 };
 
@@ -103,6 +117,33 @@ public:
     // forward while open; its movie becomes a video of the entry.
     void openVideoRecorder();
     QMXVideoRecorderViewController* videoRecorder() const { return m_videoRecorder.data(); }
+
+    // ---- Media of the entry's day (QMXEntryMetadataMedia.cpp) ----
+    // "Add Media from Today": the day's assets, their thumbnails, then the
+    // picker above the content button.
+    void addPhotoOrVideo();
+    // The library's pictures and movies created on the entry's day (in the
+    // local time zone), oldest first; none without an entry or a date.
+    static QList<platform::PhotoAsset> assetsOfEntryDay(QMEntry* entry, const platform::PhotoLibrary& library);
+    // Fills mediaAssets: the day's assets while the library may be read;
+    // otherwise an empty list at once, and an alert once the answer to the
+    // request for access is anything but full access.
+    void fetchMediaAssets();
+    // One thumbnail per asset of mediaAssets, in order (nothing while there
+    // are none). The completion is dropped when the bar is given another
+    // entry meanwhile.
+    void fetchImagesForPhotoPicker(std::function<void(const QList<QImage>& images)> completion);
+    void presentPhotoPopoverWithImages(const QList<QImage>& images, QWidget* sourceView);
+    void cancelImageRequests();
+    // The picker's choice: a photo or a video of the library becomes an
+    // attachment of the entry, unless the entry may take no more media of
+    // that kind (the user is told); the entry pane shows it.
+    void didPickPhotoAsset(const platform::PhotoAsset& asset);
+    const std::optional<QList<platform::PhotoAsset>>& mediaAssets() const { return m_mediaAssets; }
+    const QList<qint32>& imageRequestIDs() const { return m_imageRequestIDs; }
+    QMXPopoverPhotoPicker* photoPicker() const;
+    // The alert that the photo library may not be read, while shown.
+    platform::Alert* photoPermissionAlert() const { return m_photoPermissionAlert.data(); }
     // The named activity (none: the entry's activity goes), keeping the
     // step count of the activity it had.
     void updateEntryActivity(const std::optional<QString>& activityName);
@@ -182,6 +223,8 @@ private:
     bool stopsForUneditableEntry();
     void popUpMenu(QMenu* menu, QWidget* button, const std::optional<QPoint>& at = std::nullopt);
     QWidget* windowForAlerts() const;
+    bool isMediaExcluded(const platform::PhotoAsset& asset);
+    void showPhotoPermissionAlert();
 
     QMEntry* m_entry = nullptr;
     QMXEntryMetadataDetailViewControllerDelegate* m_delegate = nullptr;
@@ -221,4 +264,12 @@ private:
     QPointer<QObject> m_locationPopoverManagerObject;
     QPointer<QMenu> m_openMenu;
     int m_refreshCount = 0;
+
+    std::optional<QList<platform::PhotoAsset>> m_mediaAssets;
+    QList<qint32> m_imageRequestIDs;
+    // Counts the entries the bar was given, so thumbnails asked for one
+    // entry never open a picker for the next.
+    quint64 m_entryGeneration = 0;
+    QPointer<QObject> m_photoPickerObject;
+    QPointer<platform::Alert> m_photoPermissionAlert;
 };

@@ -171,6 +171,8 @@ QMenu* QMXEntryMetadataDetailViewController::buildContentMenu()
     add(QMMainLocalizedString(QStringLiteral("Browse Files...")), [this] { browse(); });
     add(QMMainLocalizedString(QStringLiteral("Record Video...")), [this] { openVideoRecorder(); })
         ->setObjectName(QStringLiteral("recordVideoAction"));
+    add(QMMainLocalizedString(QStringLiteral("Add Media from Today")), [this] { addPhotoOrVideo(); })
+        ->setObjectName(QStringLiteral("photoVideoMenuItem"));
     return menu;
 }
 

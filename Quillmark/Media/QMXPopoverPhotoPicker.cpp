@@ -5,13 +5,19 @@
 #include "QMXKit/Controls/QMXImageViews.h"
 
 #include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMPhotoImageManager.h"
 #include "QMCore/DataModel/QMDataModel.h"
 
+#include "platform/dispatch/DispatchGroup.h"
+#include "platform/dispatch/DispatchQueue.h"
+
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 
 QMXPopoverPhotoPickerItem::QMXPopoverPhotoPickerItem(QWidget* parent)
     : QWidget(parent)
@@ -64,6 +70,9 @@ QWidget* QMXPopoverPhotoPickerCollectionView::loadView()
     // A 1-point inset around every cell: 2 points between neighbours.
     m_gridLayout->setContentsMargins(1, 1, 1, 1);
     m_gridLayout->setSpacing(2);
+    // The cells keep their size at the top left; no empty row or column
+    // is laid out after them, so one row fills the popover exactly.
+    m_gridLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scrollArea->setWidget(m_grid);
     m_scrollArea = scrollArea;
     return scrollArea;
@@ -99,7 +108,11 @@ QSize QMXPopoverPhotoPickerCollectionView::preferredContentSize() const
 {
     const int cell = gridWidth / columns;
     const int rows = (numberOfItems() + columns - 1) / columns;
-    return QSize(gridWidth, cell * std::clamp(rows, 1, visibleRows));
+    // More rows than show scroll: the bar gets room of its own, so the
+    // third column is never cut.
+    const QStyle* style = m_scrollArea ? m_scrollArea->style() : QApplication::style();
+    const int scrollBar = rows > visibleRows ? style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scrollArea) : 0;
+    return QSize(gridWidth + scrollBar, cell * std::clamp(rows, 1, visibleRows));
 }
 
 void QMXPopoverPhotoPickerCollectionView::reloadData()
@@ -123,8 +136,6 @@ void QMXPopoverPhotoPickerCollectionView::reloadData()
         m_gridLayout->addWidget(item, index / columns, index % columns, Qt::AlignLeft | Qt::AlignTop);
         m_items.append(item);
     }
-    m_gridLayout->setRowStretch(m_gridLayout->rowCount(), 1);
-    m_gridLayout->setColumnStretch(columns, 1);
 }
 
 void QMXPopoverPhotoPickerCollectionView::didSelectItemAtIndex(int index)
@@ -166,4 +177,31 @@ void QMXPopoverPhotoPicker::setPopoverPhotoDelegate(std::shared_ptr<QMXPopoverPh
 {
     m_delegate = delegate;
     m_controller->delegate = std::move(delegate);
+}
+
+QList<qint32> QMXPopoverPhotoPicker::requestThumbnails(const QList<platform::PhotoAsset>& assets,
+                                                       std::function<void(const QList<QImage>& images)> completion)
+{
+    auto images = std::make_shared<QList<QImage>>(assets.size());
+    const platform::DispatchGroup group;
+    QList<qint32> requestIDs;
+    requestIDs.reserve(assets.size());
+    for (qsizetype i = 0; i < assets.size(); ++i) {
+        group.enter();
+        requestIDs.append(QMPhotoImageManager::shared().requestImage(
+            assets[i], QSize(300, 300), [images, group, i](const QMPhotoImageResult& result) {
+                platform::DispatchQueue::main().async([images, group, i, result] {
+                    if (!result.image.isNull())
+                        (*images)[i] = result.image;
+                    // A quick picture is followed by the final one.
+                    if (!result.isDegraded || result.isCancelled)
+                        group.leave();
+                });
+            }));
+    }
+    group.notify(platform::DispatchQueue::main(), [images, completion = std::move(completion)] {
+        if (completion)
+            completion(*images);
+    });
+    return requestIDs;
 }

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -117,6 +118,15 @@ public:
     const std::shared_ptr<QMXPopoverPhotoPickerDelegate>& popoverPhotoDelegate() const { return m_delegate; }
     void setPopoverPhotoDelegate(std::shared_ptr<QMXPopoverPhotoPickerDelegate> delegate);
     QMXPopoverPhotoPickerCollectionView* pickerController() const { return m_controller; }
+
+    // The thumbnails callers hand the picker: one 300 x 300 picture per
+    // asset, in asset order, asked of the shared photo image manager; a
+    // request that fails keeps a null picture. `completion` runs once, on
+    // the main queue, when every request has answered (at once, on the
+    // main queue, for no assets). Returns the requests' identifiers, so the
+    // caller can cancel them.
+    static QList<qint32> requestThumbnails(const QList<platform::PhotoAsset>& assets,
+                                           std::function<void(const QList<QImage>& images)> completion);
 
 private:
     QList<platform::PhotoAsset> m_imageAssets;

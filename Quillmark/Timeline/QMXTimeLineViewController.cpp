@@ -437,9 +437,12 @@ bool QMXTimeLineViewController::eventFilter(QObject* watched, QEvent* event)
     if (m_table && watched == m_table->viewport()) {
         if (event->type() == QEvent::MouseMove)
             updateDaySummaryHover(static_cast<QMouseEvent*>(event)->position().toPoint());
-        else if (event->type() == QEvent::Leave || event->type() == QEvent::Wheel || event->type() == QEvent::Hide)
+        else if ((event->type() == QEvent::Leave && !pointerIsOnDateButton()) || event->type() == QEvent::Wheel
+                 || event->type() == QEvent::Hide)
             updateDaySummaryHover(std::nullopt);
     }
+    if (watched == m_dateButton.data() && dateButtonEvent(event))
+        return true;
     if (m_table && watched == m_table->viewport() && event->type() == QEvent::MouseButtonPress && m_model) {
         auto* press = static_cast<QMouseEvent*>(event);
         const QModelIndex index = m_table->indexAt(press->position().toPoint());

@@ -33,6 +33,8 @@
 
 class QLabel;
 class QMEntry;
+class QMXTimeLineDateButton;
+class QMXTimeLineEntryView;
 class QMXTimelineItemDelegate;
 class QMXTimelineDropTarget;
 class QMXTimelineModel;
@@ -96,6 +98,11 @@ public:
     platform::Popover* daySummaryPopover() const { return m_daySummaryPopover.data(); }
     class QMXDaySummaryPopover* daySummaryView() const;
     void updateDaySummaryHover(const std::optional<QPoint>& pointInViewport);
+    // The date block under the pointer as a button of its own, laid over
+    // the painted date (which shows through): read aloud as "05 TUE", it
+    // puts the entry's day into the detail column when clicked. Hidden
+    // while the pointer is over no date.
+    QMXTimeLineDateButton* dateButton() const;
     // Puts the entry's day into the detail column.
     void timelineEntryViewCalendarDateClicked(QMEntry* entry);
 
@@ -155,6 +162,11 @@ private:
     QPointer<QMXMainTimelineHeaderAlertView> m_alertView;
     QPointer<platform::Popover> m_daySummaryPopover;
     int m_daySummaryRow = -1;
+    QPointer<QWidget> m_dateButton;
+    void placeDateButton(int row, const QRect& dateRect, const QMXTimeLineEntryView& cell);
+    void dateButtonClicked();
+    bool dateButtonEvent(QEvent* event);
+    bool pointerIsOnDateButton() const;
     QMXTimelineModel* m_model = nullptr;
     QMXTimelineItemDelegate* m_delegate = nullptr;
     QMEntryPreviewCache m_entryTextCache;

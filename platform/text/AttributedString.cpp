@@ -34,9 +34,23 @@ TextRange clipped(TextRange range, qsizetype textLength)
     return TextRange(location, length);
 }
 
-// The value of `name` in `attributes` without copying it.
+// The value of `name` in `attributes` without copying it. A run holds a
+// handful of attributes whose keys are mostly copies of the same few names:
+// comparing lengths first (then the shared characters) costs less than the
+// tree's ordered comparisons of whole strings, and walks over every run of a
+// long text ask this once a run.
 const QVariant& valueIn(const TextAttributes& attributes, const QString& name)
 {
+    constexpr qsizetype linearLimit = 8;
+    if (attributes.size() <= linearLimit) {
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            const QString& key = it.key();
+            if (key.size() == name.size() && (key.constData() == name.constData() || key == name)) {
+                return it.value();
+            }
+        }
+        return invalidValue();
+    }
     const auto it = attributes.constFind(name);
     return it == attributes.cend() ? invalidValue() : it.value();
 }

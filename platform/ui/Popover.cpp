@@ -231,8 +231,14 @@ void Popover::place()
     QSize size = m_contentSize;
     if (size.isEmpty())
         size = m_window->sizeHint();
-    else
-        size += QSize(2, 2); // the frame's margins
+    else {
+        // The content gets the size it asked for: the frame's border and
+        // the layout's margins come on top.
+        const QMargins frame = m_window->contentsMargins();
+        const QMargins inner = m_window->layout() ? m_window->layout()->contentsMargins() : QMargins();
+        size += QSize(frame.left() + frame.right() + inner.left() + inner.right(),
+                      frame.top() + frame.bottom() + inner.top() + inner.bottom());
+    }
     m_window->resize(size);
     const QRect anchor(m_positioningView->mapToGlobal(m_anchorRect.topLeft()), m_anchorRect.size());
     const QRect available = WindowFrames::availableGeometryFor(anchor);

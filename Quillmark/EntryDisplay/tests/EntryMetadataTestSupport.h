@@ -1,6 +1,9 @@
 #pragma once
 // A small store for the tests of the bar under an entry: journals "Work"
-// and "Home", the Trash, and entries made to order.
+// and "Home", the Trash, and entries made to order; and a delegate that
+// records what the bar hands the entry pane.
+
+#include "Quillmark/EntryDisplay/QMXEntryMetadataDetailViewController.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -16,6 +19,25 @@
 #include <memory>
 
 namespace entrymetadatatest {
+
+// The entry pane as the bar sees it: what the bar hands over is recorded.
+class RecordingMetadataDelegate : public QMXEntryMetadataDetailViewControllerDelegate {
+public:
+    void performFormatCommand(const QString& command) override { commands.append(command); }
+    void insertMediaFromFileURLs(const QList<QUrl>& urls, const QString& origin) override
+    {
+        files = urls;
+        fileOrigin = origin;
+    }
+    void insertTemplate(QMTemplate* templateObject) override { templates.append(templateObject); }
+    void insertMedia(const QList<QMAttachment*>& attachments) override { media.append(attachments); }
+
+    QStringList commands;
+    QList<QList<QMAttachment*>> media;
+    QList<QUrl> files;
+    QString fileOrigin;
+    QList<QMTemplate*> templates;
+};
 
 class EntryMetadataFixture : public testing::Test {
 protected:

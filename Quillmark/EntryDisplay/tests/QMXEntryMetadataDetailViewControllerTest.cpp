@@ -41,22 +41,6 @@ using namespace entrymetadatatest;
 
 namespace {
 
-class RecordingMetadataDelegate : public QMXEntryMetadataDetailViewControllerDelegate {
-public:
-    void performFormatCommand(const QString& command) override { commands.append(command); }
-    void insertMediaFromFileURLs(const QList<QUrl>& urls, const QString& origin) override
-    {
-        files = urls;
-        fileOrigin = origin;
-    }
-    void insertTemplate(QMTemplate* templateObject) override { templates.append(templateObject); }
-
-    QStringList commands;
-    QList<QUrl> files;
-    QString fileOrigin;
-    QList<QMTemplate*> templates;
-};
-
 // The throttle's wake-up runs its work on the main queue and waits for it,
 // so the clock moves on another thread while the main queue is served.
 void advanceOffTheMainThread(timing_test::FakeClock& clock, std::chrono::milliseconds step)
@@ -326,7 +310,8 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, content_menu_lists_its_items_in
                                                        QStringLiteral("Location"), QStringLiteral("Date"),
                                                        QStringLiteral("Favorite"), QStringLiteral("Activity"),
                                                        QStringLiteral("Template"), QStringLiteral("Browse Files..."),
-                                                       QStringLiteral("Record Video...") }));
+                                                       QStringLiteral("Record Video..."),
+                                                       QStringLiteral("Add Media from Today") }));
     QAction* location = metadataMenuAction(menu.get(), QStringLiteral("Location"));
     ASSERT_TRUE(location && location->menu());
     auto* locationMenu = qobject_cast<QMXLocationMenu*>(location->menu());

@@ -11,6 +11,8 @@
 #include "QMCore/Entries/QMEntry.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -142,3 +144,39 @@ TEST_F(QMXPopoverPhotoPickerTest, a_click_hands_over_the_asset_and_closes)
 }
 
 } // namespace
+
+TEST_F(QMXPopoverPhotoPickerTest, the_popover_fits_its_rows_and_scrolls_only_past_three_without_cutting_a_column)
+{
+    QWidget anchor;
+    anchor.resize(200, 100);
+    anchor.show();
+    struct Case {
+        int photos;
+        bool scrolls;
+    };
+    for (const Case& c : { Case { 2, false }, Case { 6, false }, Case { 9, false }, Case { 10, true } }) {
+        QMXPopoverPhotoPicker picker;
+        QList<platform::PhotoAsset> assets;
+        QList<QImage> images;
+        for (int i = 0; i < c.photos; ++i) {
+            assets.append(assetNamed(QStringLiteral("S%1").arg(i)));
+            images.append(swatch(Qt::darkCyan));
+        }
+        picker.setImageAssets(assets);
+        picker.setImages(images);
+        picker.show(QRect(), &anchor, platform::Popover::Edge::Top);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(picker.isShown()) << c.photos;
+        auto* area = qobject_cast<QScrollArea*>(picker.pickerController()->view());
+        ASSERT_TRUE(area);
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), c.scrolls) << c.photos;
+        // Every cell of the first three rows lies whole in the viewport.
+        const QRect viewport = area->viewport()->rect();
+        for (int i = 0; i < std::min(c.photos, 9); ++i) {
+            QMXPopoverPhotoPickerItem* item = picker.pickerController()->itemAtIndex(i);
+            const QRect cell(item->mapTo(area->viewport(), QPoint(0, 0)), item->size());
+            EXPECT_TRUE(viewport.contains(cell)) << c.photos << " photos, cell " << i;
+        }
+        picker.close();
+    }
+}

@@ -6,6 +6,8 @@
 
 #include "TimelineFixture.h"
 
+#include "Quillmark/Timeline/QMXTimeLineDateButton.h"
+#include "Quillmark/Timeline/QMXTimeLineEntryView.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 #include "Quillmark/Timeline/QMXTimelineDropTarget.h"
 #include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
@@ -150,6 +152,34 @@ TEST_F(QMXTimeLineViewControllerTest, a_click_on_the_day_of_an_entry_shows_that_
     const QPoint day = QMXTimeLineEntryView::dateColumnRect(row).center().toPoint();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, day);
     EXPECT_EQ(selection->dayViewDate, entry("MAR05B")->creationDate());
+}
+
+TEST_F(QMXTimeLineViewControllerTest, the_date_under_the_pointer_is_a_button_read_as_its_day_that_shows_the_day)
+{
+    InteractionTableView* table = timeline->table();
+    const QModelIndex dated = timeline->model()->index(2);
+    const QRect row = table->visualRect(dated);
+    const QRect column = QMXTimeLineEntryView::dateColumnRect(row).toAlignedRect();
+    QTest::mouseMove(table->viewport(), column.center());
+    QMXTimeLineDateButton* button = timeline->dateButton();
+    ASSERT_TRUE(button) << "no button over the date under the pointer";
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->geometry(), column);
+    const QMXTimeLineEntryView* cell = timeline->cellDelegate()->cellForIndex(dated);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->dayOfMonthText(), QStringLiteral("05"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("05 ") + cell->dayOfWeekText());
+    EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Click to select all entries on this day"));
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_EQ(selection->dayViewDate, entry("MAR05B")->creationDate());
+
+    // The text of the row, and the second entry of the same day (which
+    // shows no date), have no button.
+    for (const QPoint elsewhere : { centreOfRow(2), QMXTimeLineEntryView::dateColumnRect(table->visualRect(timeline->model()->index(3))).center().toPoint() }) {
+        QTest::mouseMove(table->viewport(), elsewhere);
+        EXPECT_FALSE(button->isVisible()) << elsewhere.x() << "," << elsewhere.y();
+    }
 }
 
 TEST_F(QMXTimeLineViewControllerTest, the_day_summary_counts_the_entries_of_that_day)

@@ -135,8 +135,12 @@ TEST_F(AppDelegateTest, a_click_on_the_notification_brings_the_quick_entry_forwa
     auto delegate = makeDelegate();
     clock.advance(std::chrono::hours(11));
     ASSERT_EQ(server.shown().size(), 1);
-    server.click(server.shown()[0].identifier);
-    QTest::qWait(200);
+    const uint first = server.shown()[0].identifier;
+    server.click(first);
+    // Handling the click takes the notification back first: once it is
+    // gone the click has been handled, however late its signal came.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !delegate->notificationCenter().deliveredNotifications().contains(first); }, 5000));
     EXPECT_TRUE(links.opened.isEmpty()) << "the quick entry is up: it comes forward";
     EXPECT_TRUE(delegate->statusController()->isShowingEntryPopover());
 

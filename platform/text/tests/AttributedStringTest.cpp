@@ -162,6 +162,34 @@ std::vector<TextRange> visitRuns(const AttributedString& s, TextRange range, Enu
     return ranges;
 }
 
+// Runs with few and with many attributes, the keys of one length and each
+// asked for with a string of its own (no shared characters): every key
+// finds its own value, and a key of the same length that is not there finds
+// none.
+TEST(AttributedString, attribute_lookup_finds_each_key_of_small_and_large_runs)
+{
+    for (const int count : { 1, 2, 7, 8, 9, 12 }) {
+        SCOPED_TRACE(count);
+        TextAttributes attributes;
+        for (int index = 0; index < count; ++index)
+            attributes.insert(QStringLiteral("key%1").arg(index, 2, 10, QLatin1Char('0')), index * 10);
+        attributes.insert(QStringLiteral("longer key"), -1);
+        MutableAttributedString string = makeString({ { QStringLiteral("xy"), attributes } });
+        for (int index = 0; index < count; ++index) {
+            const QString asked = QString::fromLatin1(QByteArray("key") + QByteArray::number(index / 10)
+                                                      + QByteArray::number(index % 10));
+            EXPECT_EQ(string.attribute(asked, 1), QVariant(index * 10)) << asked.toStdString();
+        }
+        EXPECT_EQ(string.attribute(QStringLiteral("longer key"), 0), QVariant(-1));
+        EXPECT_FALSE(string.attribute(QStringLiteral("key99"), 0).isValid());
+        EXPECT_FALSE(string.attribute(QStringLiteral("kex00"), 0).isValid());
+        EXPECT_FALSE(string.attribute(QString(), 0).isValid());
+        using V = std::vector<Visit>;
+        EXPECT_EQ(visitAttribute(string, QStringLiteral("key00"), { 0, 2 }, EnumerationOptions::Forward),
+            (V { { 0, { 0, 2 } } }));
+    }
+}
+
 TEST(AttributedString, enumeration_walks_clipped_runs_both_ways_and_stops)
 {
     const MutableAttributedString string = nestedRuns();

@@ -87,6 +87,20 @@ TEST(Popover, turns_to_the_other_side_where_the_screen_ends)
     EXPECT_TRUE(available.contains(fixture.popover.popoverWindow()->geometry()));
 }
 
+TEST(Popover, its_content_gets_exactly_the_size_it_asks_for)
+{
+    // The frame's border and margins come on top of the content, whatever
+    // the style draws.
+    PopoverFixture fixture;
+    for (const QSize asked : { QSize(200, 150), QSize(312, 104) }) {
+        fixture.popover.setContentSize(asked);
+        fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fixture.content.view()->size(), asked);
+        fixture.popover.close();
+    }
+}
+
 TEST(Popover, closes_by_itself_as_its_behaviour_says)
 {
     // Where the user clicks, and whether each behaviour closes then.

@@ -3,7 +3,9 @@
 // shows their popovers with the entry's figures; the heart, the journal
 // menu and the content menu's activities change the entry, and the change
 // is read back from the store file; a click on the place opens the
-// location editor. Screenshots go to
+// location editor; "Add Media from Today" in the paperclip menu offers the
+// photo library's pictures of the entry's day, and the one clicked is in
+// the stored entry's text with its picture. Screenshots go to
 // docs/screenshots/journal-window/ (855 and 1440 px wide, dark, 2x and a
 // 16-point font).
 
@@ -24,6 +26,9 @@
 #include "QMXKit/EntryActions/QMXLocationPopoverViewController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "Quillmark/Media/QMXPopoverPhotoPicker.h"
+
+#include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
@@ -34,15 +39,22 @@
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Tags/QMTag.h"
 
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/photos/tests/PhotoLibraryFixtures.h"
+#include "platform/testsupport/ScopedEnvironment.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/WindowFrames.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -61,6 +73,15 @@ struct Stored {
     bool starred = false;
     QString journal;
     QString activity;
+    // Each photo's library identifier, whether its picture is in and
+    // whether the entry's text shows it.
+    struct Photo {
+        QString libraryIdentifier;
+        bool hasData = false;
+        bool inText = false;
+    };
+    QList<Photo> photos;
+    QDateTime created;
 };
 
 // The entry as the store file holds it, read through a read-only store of
@@ -80,6 +101,11 @@ Stored storedEntry(const QString& uuid)
             stored.starred = entry->starredValue();
             stored.journal = entry->journal() ? entry->journal()->name() : QString();
             stored.activity = entry->userActivity() ? entry->userActivity()->activityName() : QString();
+            stored.created = entry->creationDate();
+            const QStringList embedded = entry->embeddedAttachmentIDs();
+            for (QMPhoto* photo : entry->photos())
+                stored.photos.append({ photo->appleLocalIdentifier(), photo->hasDataValue(),
+                                       embedded.contains(photo->identifier()) });
         }
     }
     model->tearDown();
@@ -411,6 +437,98 @@ TEST_F(EntryMetadataBarWindowTest, record_video_in_the_paperclip_menu_opens_the_
     recorder->close();
     EXPECT_TRUE(waitUntil([&] { return !bar->videoRecorder(); })) << "the closed recorder is still held";
     controller.close();
+}
+
+TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures_and_the_one_clicked_is_kept)
+{
+    QM_REQUIRE_XVFB();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = QDir(scratch.path()).filePath(QStringLiteral("Pictures"));
+    const QDate day(2024, 6, 3);
+    // Two pictures of the entry's morning, one of the evening before.
+    struct Picture {
+        const char* name;
+        QTime taken;
+        int dayOffset;
+        QColor colour;
+    };
+    const Picture pictures[] = { { "IMG_0001.jpg", QTime(8, 5), 0, QColor(0xC0, 0x30, 0x30) },
+                                 { "IMG_0002.jpg", QTime(8, 25), 0, QColor(0x30, 0x90, 0x40) },
+                                 { "IMG_0000.jpg", QTime(21, 0), -1, QColor(0x30, 0x40, 0xC0) } };
+    for (const Picture& picture : pictures) {
+        photofixtures::PictureRecipe recipe = photofixtures::capturedAt(QDateTime(day.addDays(picture.dayOffset), picture.taken));
+        recipe.width = 320;
+        recipe.height = 240;
+        recipe.colour = picture.colour;
+        ASSERT_TRUE(photofixtures::writePicture(QDir(folder).filePath(QString::fromLatin1(picture.name)), recipe));
+    }
+    const testsupport::ScopedEnvironment library("QUILLMARK_PHOTO_LIBRARY", QFile::encodeName(folder));
+    std::optional<platform::PhotoAsset> chosen;
+    for (const platform::PhotoAsset& asset : platform::PhotoLibrary::shared().allAssets()) {
+        if (asset.originalFilename() == QStringLiteral("IMG_0002.jpg"))
+            chosen = asset;
+    }
+    ASSERT_TRUE(chosen);
+
+    SharedStore store;
+    QMJournal* garden = nullptr;
+    QMEntry* entry = fill(store.context(), &garden);
+    // Written at a quarter past eight of that morning, here.
+    entry->setCreationDate(QDateTime(day, QTime(8, 15)), QTimeZone::systemTimeZone());
+    ASSERT_TRUE(store.context().save().ok());
+    const QString uuid = entry->uuid();
+    MainWindowController controller(nullptr);
+    controller.applyDefaults();
+    controller.setSaveDefaultsOnClose(false);
+    QWidget* window = controller.window();
+    controller.showWindow();
+    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
+    ASSERT_TRUE(showAndActivate(window));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    root->selection()->selectEntry(entry);
+    QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
+    ASSERT_TRUE(waitUntil([&] { return bar->contentButton()->isVisible() && bar->contentButton()->isEnabled(); }));
+    QTest::qWait(300);
+
+    ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
+    QMenu* content = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Add Media from Today"))) != nullptr; }))
+        << "the content menu has no Add Media from Today";
+    ASSERT_TRUE(clickMenuItem(content, QStringLiteral("Add Media from Today")));
+    ASSERT_TRUE(waitUntil([&] { return bar->photoPicker() && bar->photoPicker()->isShown(); })) << "no picker";
+    QMXPopoverPhotoPicker* picker = bar->photoPicker();
+    ASSERT_EQ(picker->imageAssets().size(), 2) << "only the entry's day is offered";
+    EXPECT_EQ(picker->imageAssets().at(1).localIdentifier, chosen->localIdentifier) << "oldest first";
+    QMXPopoverPhotoPickerItem* item = picker->pickerController()->itemAtIndex(1);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(waitUntil([&] { return item->isVisible(); }));
+    QTest::qWait(300);
+    QWidget* pickerWindow = item->window();
+    const Screenshot shot = saveScreenshot(grabScreenImage(window->frameGeometry().united(pickerWindow->frameGeometry())),
+                                           screenshotArea, QStringLiteral("metadata-media-from-today"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    // The picker opens above the paperclip and lies on the screen.
+    EXPECT_LE(pickerWindow->frameGeometry().bottom(), bar->contentButton()->mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_TRUE(window->screen()->geometry().contains(pickerWindow->frameGeometry()));
+
+    ASSERT_TRUE(journalwindowtest::clickOn(item));
+    ASSERT_TRUE(waitUntil([&] { return !bar->photoPicker() || !bar->photoPicker()->isShown(); }))
+        << "the picker stays after the pick";
+    ASSERT_TRUE(waitUntil([&] { return entry->photos().size() == 1; })) << "the entry did not get the photo";
+    // Taken ten minutes after the entry was begun: the entry takes its time
+    // without asking.
+    ASSERT_TRUE(waitUntil([&] {
+        const Stored stored = storedEntry(uuid);
+        return stored.photos.size() == 1 && stored.photos.first().hasData;
+    })) << "the photo's picture never reached the store";
+    controller.close();
+
+    const Stored stored = storedEntry(uuid);
+    ASSERT_EQ(stored.photos.size(), 1);
+    EXPECT_EQ(stored.photos.first().libraryIdentifier, chosen->localIdentifier) << "another picture was added";
+    EXPECT_TRUE(stored.photos.first().inText) << "the photo is not in the entry's text";
+    EXPECT_EQ(stored.created, *chosen->creationDate) << "the entry did not take the picture's time";
 }
 
 } // namespace entry_metadata_bar_window_test

@@ -2,14 +2,19 @@
 // above its timeline; a real click on Empty Trash asks first, Cancel keeps
 // the entries, Delete deletes them, and the store file no longer holds
 // them; the review question leads to the feedback question; resting on
-// an entry's date shows that day's count. Screenshots go to
+// an entry's date shows that day's count, and a click on that date, a
+// button of its own, shows the day. Screenshots go to
 // docs/screenshots/journal-window/.
 
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
+#include "Quillmark/DayView/QMXDayViewController.h"
+#include "Quillmark/DayView/QMXIndividualDayViewController.h"
+#include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 #include "Quillmark/Timeline/QMXDaySummaryPopover.h"
+#include "Quillmark/Timeline/QMXTimeLineDateButton.h"
 #include "Quillmark/Timeline/QMXMainTimelineHeaderAlertView.h"
 #include "Quillmark/Timeline/QMXTimeLineEntryView.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
@@ -27,6 +32,9 @@
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+
+#include "platform/dispatch/DispatchQueue.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/WindowFrames.h"
@@ -34,6 +42,7 @@
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -191,11 +200,9 @@ TEST(TimelineHeaderAlertWindow, not_really_leads_to_the_feedback_question_and_no
     platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
 }
 
-TEST(TimelineDaySummaryWindow, resting_on_a_date_shows_the_days_entries)
+// Two entries on 3 June, one on 1 June.
+void fillTwoDays(QMManagedObjectContext& context)
 {
-    QM_REQUIRE_XVFB();
-    SharedStore store;
-    QMManagedObjectContext& context = store.context();
     QMJournal* journal = QMJournal::defaultJournalInContext(context);
     const QList<QDateTime> dates = { QDateTime(QDate(2024, 6, 3), QTime(8, 0), QTimeZone::systemTimeZone()),
                                      QDateTime(QDate(2024, 6, 3), QTime(18, 30), QTimeZone::systemTimeZone()),
@@ -207,6 +214,13 @@ TEST(TimelineDaySummaryWindow, resting_on_a_date_shows_the_days_entries)
         entry->setMarkdownText(QStringLiteral("# %1").arg(date.toString(Qt::ISODate)));
     }
     ASSERT_TRUE(context.save().ok());
+}
+
+TEST(TimelineDaySummaryWindow, resting_on_a_date_shows_the_days_entries)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    fillTwoDays(store.context());
     QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
     MainWindowController controller(nullptr);
     controller.applyDefaults();
@@ -241,6 +255,77 @@ TEST(TimelineDaySummaryWindow, resting_on_a_date_shows_the_days_entries)
                                              QString::number(onText.x()), QString::number(onText.y()) }));
     EXPECT_TRUE(waitUntil([&] { return !timeline->daySummaryPopover()->isShown(); }));
     controller.close();
+    platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
+}
+
+TEST(TimelineDateButtonWindow, the_date_under_the_pointer_is_a_button_whose_click_shows_that_day)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    fillTwoDays(store.context());
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    QMXPrefs::s().setShowEntriesInDayView(true);
+    MainWindowController controller(nullptr);
+    controller.applyDefaults();
+    controller.setSaveDefaultsOnClose(false);
+    QWidget* window = controller.window();
+    controller.showWindow();
+    window->resize(QMXMainWindowDefaultWidth, QMXMainWindowDefaultHeight);
+    ASSERT_TRUE(showAndActivate(window));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    QMXTimeLineViewController* timeline = root->journalContents()->timeline();
+    ASSERT_TRUE(waitUntil([&] { return timeline->model()->rowCount() >= 4; }));
+    QTest::qWait(300);
+    // Row 1 is the evening entry of 3 June, which shows the date.
+    QWidget* viewport = timeline->table()->viewport();
+    const QRect row = timeline->table()->visualRect(timeline->model()->index(1));
+    const QRect column = QMXTimeLineEntryView::dateColumnRect(row).toAlignedRect();
+    const QPoint onDate = viewport->mapToGlobal(column.center());
+    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                             QString::number(onDate.x()), QString::number(onDate.y() + 200) }));
+    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                             QString::number(onDate.x()), QString::number(onDate.y()) }));
+    ASSERT_TRUE(waitUntil([&] { return timeline->dateButton() && timeline->dateButton()->isVisible(); }))
+        << "no button over the date under the pointer";
+    QMXTimeLineDateButton* button = timeline->dateButton();
+    EXPECT_EQ(button->geometry(), column);
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("03 ") + QMXTimeLineEntryView::dayOfWeekFromDate(
+                                            QDateTime(QDate(2024, 6, 3), QTime(12, 0)), QTimeZone::systemTimeZone()));
+    EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Click to select all entries on this day"));
+    ASSERT_TRUE(waitUntil([&] { return button->isHovered(); })) << "the button does not follow the pointer";
+    QTest::qWait(300);
+    const Screenshot shot = saveScreenshot(grabScreenImage(window->frameGeometry()), QStringLiteral("journal-window"),
+                                           QStringLiteral("timeline-date-button"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    // A real click shows the day, with both of its entries, in the detail
+    // column.
+    // The pointer is on the date already: a move to where it is would wait
+    // for a motion that never comes.
+    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("click"), QStringLiteral("1") }));
+    const auto selection = QMFilteredEntriesSelection::selectionForFilter(*controller.filter());
+    ASSERT_TRUE(selection);
+    ASSERT_TRUE(waitUntil([&] {
+        return selection->dayViewDate() && selection->dayViewDate()->dateInLocalTimeZone().date() == QDate(2024, 6, 3);
+    })) << "the click did not make 3 June the window's day";
+    QMXDetailAreaViewController* detail = root->detailController();
+    QMXIndividualDayViewController* page = detail->dayViewController()->individualDayVC();
+    ASSERT_TRUE(waitUntil([&] {
+        return detail->displayMode() == QMXDetailAreaDay && page->daySummary() && page->daySummary()->entries.size() == 2;
+    }, 10000)) << "the day view does not show the day's two entries";
+
+    // Away from the dates, no button is left over the list.
+    const QPoint onText = viewport->mapToGlobal(QPoint(row.right() - 30, row.center().y()));
+    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                             QString::number(onText.x()), QString::number(onText.y()) }));
+    EXPECT_TRUE(waitUntil([&] { return !button->isVisible(); }));
+    controller.close();
+    // A day build already running reads the store through the main queue.
+    QDeadlineTimer grace(1500);
+    while (!grace.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        platform::DispatchQueue::drainMainQueue();
+    }
     platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
 }
 

@@ -35,6 +35,15 @@ const platform::RegularExpression& QMEditorContentFixerSteps::urlDetectionRegex(
     return *expression;
 }
 
+bool QMEditorContentFixerSteps::mayHoldAddress(QStringView line)
+{
+    // Every address the pattern finds has a scheme's "://" or starts with
+    // "www." (no other character folds to these): a line with neither is
+    // left to the mark clean-up without running the expression, a large
+    // share of a key press on a long line.
+    return line.contains(u"://") || line.contains(u"www.", Qt::CaseInsensitive);
+}
+
 QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::detectLinksAndHashtags(QMEditorContentFixer& fixer,
                                                                                    Range range)
 {
@@ -64,6 +73,8 @@ QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::detectLinks(QMEditor
 {
     const platform::AttributedString& text = fixer.text();
     QList<Range> detected;
+    if (!mayHoldAddress(QStringView(text.string()).mid(line.location, line.length)))
+        return applyDetectedRanges(fixer, detected, QMTextAttributes::autoLinkURL(), line);
     urlDetectionRegex().enumerateMatches(text.string(), 0, line, [&](const platform::TextCheckingResult& match, bool&) {
         const Range found = match.range();
         // Addresses in code stay code.

@@ -101,6 +101,9 @@ public:
     // "://" or ":///", or "www."; it ends in "/" or in a character that is
     // neither punctuation nor white space. Case-insensitive.
     static const platform::RegularExpression& urlDetectionRegex();
+    // False only where urlDetectionRegex() cannot match: no "://" and no
+    // "www." in any case.
+    static bool mayHoldAddress(QStringView line);
     // Per line text that `range` touches (the line holding an empty range):
     // links, then hashtags; returns the union of what they changed.
     virtual Range detectLinksAndHashtags(QMEditorContentFixer& fixer, Range range);

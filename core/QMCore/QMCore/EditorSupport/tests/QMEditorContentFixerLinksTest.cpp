@@ -41,6 +41,9 @@ TEST(QMEditorContentFixerLinks, addresses_are_found_as_the_expression_reads_them
         { "say \"http://q.io/p\" quoted", "http://q.io/p" },
         { "ends in a slash http://a.io/b/", "http://a.io/b/" },
         { "file:///tmp/x three slashes", "file:///tmp/x" },
+        { "Www.Mixed.Case/path in mixed case", "Www.Mixed.Case/path" },
+        { "hTTp://Mixed.io/A", "hTTp://Mixed.io/A" },
+        { "http:/one-slash.io and www,comma.io", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -53,6 +56,46 @@ TEST(QMEditorContentFixerLinks, addresses_are_found_as_the_expression_reads_them
     EXPECT_EQ(&QMEditorContentFixerSteps::urlDetectionRegex(), &QMEditorContentFixerSteps::urlDetectionRegex());
     EXPECT_EQ(QMEditorContentFixerSteps::urlDetectionRegex().options(),
               platform::RegularExpression::CaseInsensitive | platform::RegularExpression::UseUnixLineSeparators);
+}
+
+// The quick test that lets most lines skip the expression never skips a line
+// the expression would mark.
+TEST(QMEditorContentFixerLinks, only_lines_the_expression_cannot_match_skip_it)
+{
+    struct Case {
+        const char* line;
+        bool mayHold;
+    };
+    const Case cases[] = {
+        { "plain words of a diary", false },
+        { "http:/x.io and w.w.w.io", false },
+        { "www", false },
+        { "ww.w.example", false },
+        { "see www.example.com/page.", true },
+        { "WWW.EXAMPLE.ORG", true },
+        { "wWw.a.io", true },
+        { "ab://x.y", true },
+        { "FILE:///tmp/x", true },
+        { "a://x.y has a scheme of one", true }, // may hold; the expression then says no
+    };
+    const platform::RegularExpression& expression = QMEditorContentFixerSteps::urlDetectionRegex();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString line = QString::fromUtf8(c.line);
+        EXPECT_EQ(QMEditorContentFixerSteps::mayHoldAddress(line), c.mayHold);
+        if (!c.mayHold)
+            EXPECT_EQ(expression.numberOfMatches(line, 0, TextRange(0, line.size())), 0);
+    }
+    // A skipped line still loses a stale mark, and the address typed into it
+    // later is marked.
+    auto text = TextBuilder().text("no address here").build();
+    text.addAttribute(QMTextAttributes::autoLinkURL(), true, TextRange(3, 7));
+    FixerRig rig(text);
+    rig.fixer().setPreventInsertingOrRemovingCharacters(true);
+    rig.fix(TextRange(0, 1));
+    EXPECT_EQ(linksTestMarked(rig), "");
+    rig.mutator.replaceContentInRange(TextRange(3, 7), AttributedString(QStringLiteral("WWW.x.io")), QString());
+    EXPECT_EQ(linksTestMarked(rig), "WWW.x.io");
 }
 
 TEST(QMEditorContentFixerLinks, marks_follow_the_text_of_the_edited_lines)
