@@ -8,12 +8,7 @@ cd "$(dirname "$0")/.."
 build_dir=build-sanitize
 bash scripts/build.sh --sanitize "$build_dir"
 
-# intercept_tls_get_addr=0: the leak checker otherwise also scans the
-# thread-local blocks of libraries loaded with dlopen() (Qt's plugins) as it
-# recorded them from __tls_get_addr, and with this glibc some of those
-# records are wrong: its tracer then dies with signal 11 as a program ends.
-# Stacks, registers and the static thread-local blocks are still scanned.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
 # Each shard writes its timings here; the slowest tests are listed after the run.

@@ -358,13 +358,16 @@ void QMXEntryDisplayViewController::moveInList(bool forward)
 
 bool QMXEntryDisplayViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view() && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
-        QWidget* window = view()->window();
+    // Never view(): a window being torn down sends events after the pane's
+    // view went with it, and a new view would load the entry again.
+    QWidget* own = viewIfLoaded();
+    if (own && watched == own && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
+        QWidget* window = own->window();
         if (window != m_watchedWindow) {
             if (m_watchedWindow)
                 m_watchedWindow->removeEventFilter(this);
             m_watchedWindow = window;
-            if (window && window != view())
+            if (window && window != own)
                 window->installEventFilter(this);
         }
     } else if (watched == m_watchedWindow && event->type() == QEvent::WindowActivate) {

@@ -65,7 +65,10 @@ protected:
 
     static bool endsNormally(QProcess* process, int expectedStatus)
     {
-        return process->waitForFinished(30000) && process->exitStatus() == QProcess::NormalExit
+        // waitForFinished() is false for a process that has already ended
+        // (the optimised program quits before the test gets here).
+        return (process->state() == QProcess::NotRunning || process->waitForFinished(30000))
+            && process->exitStatus() == QProcess::NormalExit
             && process->exitCode() == expectedStatus;
     }
 
@@ -185,7 +188,10 @@ TEST_F(ProgramEnding, an_empty_store_file_is_left_as_it_is_and_the_window_says_s
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     // Its one button, Quit (Return).
     ASSERT_TRUE(keysTo(alert, { QStringLiteral("Return") }));
-    EXPECT_TRUE(endsNormally(copy, 1)) << "the program reported success";
+    EXPECT_TRUE(endsNormally(copy, 1)) << "the program did not report the failure: "
+                                       << (copy->exitStatus() == QProcess::NormalExit ? "status " : "crashed, signal ")
+                                       << copy->exitCode() << "\n"
+                                       << copy->readAllStandardError().right(3000).toStdString();
     EXPECT_EQ(QFileInfo(path).size(), 0) << "the store file was written over";
     EXPECT_EQ(storePath(), path);
 }

@@ -8,6 +8,8 @@
 #include "platform/objectstore/store/StoreConstants.h"
 #include "platform/objectstore/value/Values.h"
 
+#include <QTimeZone>
+
 #include <optional>
 #include <unordered_map>
 
@@ -17,6 +19,36 @@ using rowwriter::invalidSave;
 using rowwriter::q;
 
 namespace {
+
+// The stored form of each archived attribute's last value: new rows of one
+// save mostly archive the same value (above all the same zone) again and
+// again. Null is never kept. Reused only for a value of the very same type among those whose
+// equality is identity of what is archived (a zone by its identifier, texts
+// and bytes unit by unit); every other value is encoded each time.
+class ArchivedValueMemo {
+public:
+    QMResult<QVariant> storageValue(const QVariant& value, const AttributeDescription& attribute)
+    {
+        if (attribute.attributeType() != AttributeType::Transformable || isNullValue(value) || !reusable(value))
+            return storageValueForAttribute(value, attribute);
+        const auto last = m_last.constFind(&attribute);
+        if (last != m_last.constEnd() && last->first.metaType() == value.metaType() && last->first == value)
+            return last->second;
+        QMResult<QVariant> stored = storageValueForAttribute(value, attribute);
+        if (stored)
+            m_last.insert(&attribute, { value, *stored });
+        return stored;
+    }
+
+private:
+    static bool reusable(const QVariant& value)
+    {
+        const QMetaType type = value.metaType();
+        return type == QMetaType::fromType<QTimeZone>() || type == QMetaType::fromType<QString>()
+            || type == QMetaType::fromType<QStringList>() || type == QMetaType::fromType<QByteArray>();
+    }
+    QHash<const AttributeDescription*, std::pair<QVariant, QVariant>> m_last;
+};
 
 // The statements that remove, add and order one member of a to-many
 // relationship; ?1 is the source's key, ?2 the member's, ?3 the position.
@@ -396,6 +428,7 @@ QMStatus RowWriter::Save::insertNewRows()
     QString insertSQL;
     HeldStatement insertStatement(m_writer.m_connection.statements(), {});
     QList<qsizetype> storedSlots;
+    ArchivedValueMemo archived;
     for (const RowSnapshot& row : m_request.inserted) {
         const ManagedObjectID id = resolved(row.objectID);
         const EntityDescription* entity = entityOf(id);
@@ -464,7 +497,7 @@ QMStatus RowWriter::Save::insertNewRows()
             const SlotColumn& column = plan->at(slot);
             const QVariant value = row.values.valueAt(slot);
             if (column.attribute) {
-                QMResult<QVariant> stored = storageValueForAttribute(value, *column.attribute);
+                QMResult<QVariant> stored = archived.storageValue(value, *column.attribute);
                 if (!stored)
                     return stored.error();
                 bound = insert.bind(parameter++, *stored);

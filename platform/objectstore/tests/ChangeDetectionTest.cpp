@@ -6,6 +6,7 @@
 
 #include "platform/objectstore/model/ValueTransformer.h"
 #include "platform/objectstore/value/ValueIdentity.h"
+#include "platform/objectstore/value/Values.h"
 
 #include <gtest/gtest.h>
 
@@ -222,3 +223,53 @@ TEST_F(ChangeDetection, changing_back_to_the_saved_value_leaves_no_change)
 }
 
 } // namespace
+
+TEST_F(ChangeDetection, rows_inserted_by_one_save_keep_each_archived_value_with_its_type)
+{
+    // Runs of equal values and values equal only across types, which must
+    // each be archived as themselves.
+    const QVariant values[] = {
+        QStringList{"a"},
+        QStringList{"a"},
+        QStringLiteral("a"),
+        QStringLiteral("a"),
+        QStringLiteral(""),
+        QVariant(),
+        QStringLiteral(""),
+        QString(),
+        QByteArray("a"),
+        QByteArray("a"),
+        list({12, 5}),
+        list({12.0, 5.0}),
+        list({12, 5}),
+        QStringLiteral("a"),
+    };
+    auto context = newContext();
+    QList<ManagedObjectID> ids;
+    QList<ManagedObject*> inserted;
+    for (const QVariant& value : values) {
+        ManagedObject* item = context->insertNewObjectForEntityForName("Item");
+        item->setValueForKey("extra", value);
+        inserted.append(item);
+    }
+    saveOrFail(*context);
+    for (ManagedObject* item : inserted)
+        ids.append(item->objectID());
+    auto reader = newContext();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        ManagedObject* stored = reader->objectWithID(ids.at(i));
+        ASSERT_NE(stored, nullptr);
+        const QVariant readBack = stored->valueForKey("extra");
+        if (isNullValue(values[i])) {
+            EXPECT_TRUE(isNullValue(readBack));
+            continue;
+        }
+        // Identical in the store's sense: lists of other member types differ.
+        EXPECT_TRUE(valuesAreIdentical(readBack, values[i])) << readBack.metaType().name();
+        if (values[i].metaType() == QMetaType::fromType<QString>()) {
+            EXPECT_EQ(readBack.metaType(), QMetaType::fromType<QString>()) << readBack.metaType().name();
+            EXPECT_EQ(readBack.toString().isNull(), values[i].toString().isNull());
+        }
+    }
+}

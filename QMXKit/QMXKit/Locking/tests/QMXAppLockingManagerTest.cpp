@@ -211,7 +211,10 @@ TEST_F(QMXAppLockingManagerTest, the_quote_line_follows_the_preference_once_per_
             EXPECT_TRUE(Messages().messages().contains(quote->text())) << quote->text().toStdString();
             EXPECT_FALSE(quote->text().isEmpty());
             // Every quote, long ones too, shows whole once the window is laid out.
-            for (const QString& text : Messages().messages()) {
+            // A named list: messages() returns a reference into its object,
+            // which a temporary in the loop's head would not outlive.
+            const Messages all;
+            for (const QString& text : all.messages()) {
                 SCOPED_TRACE(text.toStdString());
                 lockScreen()->showQuote(text);
                 QWidget* top = lockScreen()->view()->window();

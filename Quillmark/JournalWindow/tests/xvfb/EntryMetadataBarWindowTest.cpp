@@ -531,4 +531,80 @@ TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures
     EXPECT_EQ(stored.created, *chosen->creationDate) << "the entry did not take the picture's time";
 }
 
+class EntryMediaPickerLookTest : public EntryMetadataBarWindowTest, public testing::WithParamInterface<Look> { };
+
+TEST_P(EntryMediaPickerLookTest, the_pictures_of_the_day_show_whole_above_the_paperclip)
+{
+    QM_REQUIRE_XVFB();
+    const Look look = GetParam();
+    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
+    if (look.points > 0) {
+        QFont font = savedFont;
+        font.setPointSizeF(look.points);
+        QApplication::setFont(font);
+    }
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = QDir(scratch.path()).filePath(QStringLiteral("Pictures"));
+    // Four pictures of the morning: a second row under the first.
+    const QColor colours[] = { QColor(0xC0, 0x30, 0x30), QColor(0x30, 0x90, 0x40), QColor(0x30, 0x40, 0xC0),
+                               QColor(0xD0, 0xA0, 0x20) };
+    for (int i = 0; i < 4; ++i) {
+        photofixtures::PictureRecipe recipe
+            = photofixtures::capturedAt(QDateTime(QDate(2024, 6, 3), QTime(7, 10 * i)));
+        recipe.width = 320;
+        recipe.height = 240;
+        recipe.colour = colours[i];
+        ASSERT_TRUE(photofixtures::writePicture(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i)), recipe));
+    }
+    const testsupport::ScopedEnvironment library("QUILLMARK_PHOTO_LIBRARY", QFile::encodeName(folder));
+    SharedStore store;
+    QMJournal* garden = nullptr;
+    QMEntry* entry = fill(store.context(), &garden);
+    entry->setCreationDate(QDateTime(QDate(2024, 6, 3), QTime(8, 15)), QTimeZone::systemTimeZone());
+    ASSERT_TRUE(store.context().save().ok());
+    MainWindowController controller(nullptr);
+    controller.applyDefaults();
+    controller.setSaveDefaultsOnClose(false);
+    QWidget* window = controller.window();
+    controller.showWindow();
+    window->resize(QMXScaled(look.width), QMXScaled(QMXMainWindowDefaultHeight));
+    ASSERT_TRUE(showAndActivate(window));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    root->selection()->selectEntry(entry);
+    QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
+    ASSERT_TRUE(waitUntil([&] { return bar->contentButton()->isVisible(); }));
+    bar->addPhotoOrVideo();
+    ASSERT_TRUE(waitUntil([&] { return bar->photoPicker() && bar->photoPicker()->isShown(); })) << "no picker";
+    QMXPopoverPhotoPickerCollectionView* grid = bar->photoPicker()->pickerController();
+    ASSERT_EQ(grid->numberOfItems(), 4);
+    QWidget* pickerWindow = grid->view()->window();
+    QTest::qWait(300);
+
+    QImage picture(pickerWindow->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(look.ratio);
+    picture.fill(Qt::transparent);
+    pickerWindow->render(&picture);
+    const Screenshot shot = saveScreenshot(picture, screenshotArea, QString::fromLatin1(look.name));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    // Every picture lies whole in the picker, and the picker on the screen.
+    const QRect inside = grid->view()->rect();
+    for (int i = 0; i < 4; ++i) {
+        QWidget* item = grid->itemAtIndex(i);
+        EXPECT_TRUE(inside.contains(QRect(item->mapTo(grid->view(), QPoint(0, 0)), item->size()))) << i;
+    }
+    EXPECT_TRUE(window->screen()->geometry().contains(pickerWindow->frameGeometry()));
+    bar->photoPicker()->close();
+    controller.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, EntryMediaPickerLookTest,
+                         testing::Values(Look { "metadata-media-picker-dark", QMXMainWindowDefaultWidth, true, 0, 1 },
+                                         Look { "metadata-media-picker-2x", 1440, false, 0, 2 },
+                                         Look { "metadata-media-picker-large-font", QMXMainWindowDefaultWidth, false, 16, 1 }),
+                         [](const testing::TestParamInfo<Look>& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+                         });
+
 } // namespace entry_metadata_bar_window_test

@@ -2,28 +2,40 @@
 // switcher shows the calendar, a click on a day with entries puts that day's
 // entries in the detail column's day view, a click on an empty day offers
 // "New Entry" in the day page's header, and that makes an entry on the day
-// which opens in a window of its own.
+// which opens in a window of its own. The arrow keys, typed for real, move
+// the day a week or a day at a time, the pointer's day is highlighted until
+// the window is resized, and New Entry on the day reached is in the store.
 
+#include "Quillmark/Calendar/CalendarDayCell.h"
 #include "Quillmark/Calendar/CalendarMonthViewCell.h"
 #include "Quillmark/Calendar/CalendarTableView.h"
 #include "Quillmark/Calendar/CalendarViewController.h"
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 #include "Quillmark/DayView/QMXDayViewController.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
+#include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
 #include "Quillmark/DayView/QMXDayViewSectionHeaderView.h"
 #include "Quillmark/DayView/QMXIndividualDayViewController.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/Shell/QMXEntryWindow.h"
 #include "Quillmark/Shell/QMXJournalWindow.h"
 #include "Quillmark/Shell/QMXWindowWiring.h"
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EditorText/QMXEditorTextView.h"
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
@@ -34,6 +46,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimeZone>
 #include <QToolButton>
 
@@ -161,5 +175,159 @@ TEST(CalendarDayEntryWindow, a_clicked_day_shows_its_entries_and_new_entry_opens
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         platform::DispatchQueue::drainMainQueue();
     }
+    QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(lastPane);
+}
+
+TEST(CalendarDayEntryWindow, the_arrow_keys_move_the_day_the_pointer_highlights_one_and_new_entry_is_stored)
+{
+    QM_REQUIRE_XVFB();
+    journalwindowtest::SharedStore store;
+    QMJournal* journal = QMJournal::defaultJournalInContext(store.context());
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    // Last month, which the calendar always shows, holds one entry, on its
+    // 3rd; the days the keys move through have none.
+    const QDate lastMonth = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+    QMEntry* early = QMEntry::insertInManagedObjectContext(&store.context());
+    early->setJournal(journal);
+    early->setCreationDate(QDateTime(lastMonth.addDays(2), QTime(9, 0), local), local);
+    early->setMarkdownText(QStringLiteral("# Early in the month"));
+    ASSERT_TRUE(store.context().save().ok());
+    QMXPrefs::s().setShowEntriesInDayView(true);
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    const QString lastPane = QMXPrefs::sharedPrefs().lastSelectedLeftPaneView();
+    QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(QStringLiteral("timeline"));
+
+    QMXWindowManager& manager = QMXWindowManager::shared();
+    QMXWindowWiring::install(manager);
+    manager.setReadiness({ [] { return true; }, [](std::function<void()> block) { block(); } });
+    auto* journalWindow = dynamic_cast<QMXJournalWindow*>(manager.addMainWindowController());
+    ASSERT_TRUE(journalWindow);
+    MainWindowController& controller = *journalWindow->controller();
+    controller.window()->setGeometry(0, 0, 1180, 760);
+    controller.showWindow();
+    ASSERT_TRUE(showAndActivate(controller.window()));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    QMXJournalContentsViewController* contents = root->journalContents();
+    QToolButton* calendarSegment = nullptr;
+    for (QToolButton* button : controller.window()->findChildren<QToolButton*>()) {
+        if (button->objectName() == QMXTimelineModeImageName(QMXTimelineMode::calendar) && button->isVisible())
+            calendarSegment = button;
+    }
+    ASSERT_TRUE(calendarSegment) << "no calendar segment in the toolbar";
+    ASSERT_TRUE(clickOn(calendarSegment));
+    ASSERT_TRUE(waitUntil([&] { return contents->activeWorkPaneTag() == WorkPaneViewController::calendar; }));
+    auto* pane = qobject_cast<CalendarViewController*>(contents->activeViewController());
+    ASSERT_TRUE(pane);
+    CalendarTableView* table = pane->tableView();
+    ASSERT_TRUE(waitUntil([&] { return !table->isScrollAnimating() && table->viewAtRow(int(pane->dataSource()->rowForCurrentMonth())); }));
+    table->scrollToRow(int(pane->dataSource()->rowForDate(lastMonth)), false);
+    QCoreApplication::processEvents();
+    const auto gridOf = [&](const QDate& day) -> CalendarMonthMatrix* {
+        auto* month = qobject_cast<CalendarMonthViewCell*>(table->viewAtRow(int(pane->dataSource()->calendarRowForDate(day))));
+        return month && month->monthMatrix()->cellForDate(day) ? month->monthMatrix() : nullptr;
+    };
+    const auto centreOf = [&](const QDate& day) {
+        CalendarMonthMatrix* grid = gridOf(day);
+        return grid->mapToGlobal(grid->frameOfCell(*grid->cellForDate(day)).center().toPoint());
+    };
+    const auto selection = QMFilteredEntriesSelection::selectionForFilter(*controller.filter());
+    ASSERT_TRUE(selection);
+    const auto windowsDay = [&]() -> std::optional<QDate> {
+        if (!selection->dayViewDate())
+            return std::nullopt;
+        return selection->dayViewDate()->dateInLocalTimeZone().date();
+    };
+
+    const QDate tenth = lastMonth.addDays(9);
+    ASSERT_TRUE(gridOf(tenth));
+    ASSERT_TRUE(clickAt(centreOf(tenth)));
+    ASSERT_TRUE(waitUntil([&] { return windowsDay() == tenth; })) << "the clicked day is not the window's day";
+    // Right a day, down a week, left a day, up a week: back on the 10th.
+    const struct {
+        const char* key;
+        QDate day;
+    } moves[] = { { "Right", tenth.addDays(1) }, { "Down", tenth.addDays(8) }, { "Left", tenth.addDays(7) },
+                  { "Up", tenth }, { "Down", tenth.addDays(7) }, { "Down", tenth.addDays(14) } };
+    for (const auto& move : moves) {
+        ASSERT_TRUE(journalwindowtest::pressKeys(QString::fromLatin1(move.key)));
+        ASSERT_TRUE(waitUntil([&] { return windowsDay() == move.day; }))
+            << move.key << " did not reach " << move.day.toString(Qt::ISODate).toStdString();
+    }
+    const QDate reached = tenth.addDays(14);
+    ASSERT_TRUE(waitUntil([&] { return gridOf(reached) && gridOf(reached)->cellForDate(reached)->isSelected; }))
+        << "the day reached is not highlighted";
+
+    // The pointer's day is the hovered one, until the window changes size.
+    const QDate pointed = tenth.addDays(2);
+    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                             QString::number(centreOf(pointed).x()),
+                                             QString::number(centreOf(pointed).y()) }));
+    ASSERT_TRUE(waitUntil([&] { return table->hoverCell() && table->hoverCell() == gridOf(pointed)->cellForDate(pointed); }))
+        << "the day under the pointer is not highlighted";
+    EXPECT_TRUE(table->hoverCell()->mouseIsOver);
+    CalendarDayCell* hovered = table->hoverCell();
+    controller.window()->resize(1100, 740);
+    ASSERT_TRUE(waitUntil([&] { return table->hoverCell() == nullptr; })) << "a resize left the highlight";
+    EXPECT_FALSE(hovered->mouseIsOver);
+
+    // New Entry on the empty day the keys reached is kept.
+    QMXDetailAreaViewController* detail = root->detailController();
+    QMXIndividualDayViewController* page = detail->dayViewController()->individualDayVC();
+    ASSERT_TRUE(waitUntil([&] {
+        return page->date() && page->date()->toTimeZone(local).date() == reached && page->daySummary()
+            && page->daySummary()->entries.isEmpty() && page->sectionHeader()->newEntryLabel()->isVisible();
+    }, 10000)) << "the day reached offers no New Entry";
+    const QList<QMXManagedEntryWindow*> before = manager.entryWindowControllers();
+    const int deliveredBefore = page->deliveredSummaryCount();
+    ASSERT_TRUE(clickOn(page->sectionHeader()->newEntryLabel()));
+    QMXManagedEntryWindow* opened = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QMXManagedEntryWindow* window : manager.entryWindowControllers())
+            if (!before.contains(window) && window->window() && window->window()->isVisible())
+                opened = window;
+        return opened != nullptr;
+    })) << "New Entry opened no entry window";
+    QMEntry* made = opened->entry();
+    ASSERT_TRUE(made);
+    const QString uuid = made->uuid();
+    EXPECT_TRUE(waitUntil([&] { return page->deliveredSummaryCount() > deliveredBefore; }, 10000));
+    // A few words, so the entry is kept when its window closes.
+    auto* entryWindow = dynamic_cast<QMXEntryWindow*>(opened);
+    ASSERT_TRUE(entryWindow && entryWindow->controller());
+    ASSERT_TRUE(showAndActivate(opened->window()));
+    QMXEntryDisplayViewController* display = entryWindow->controller()->rootViewController()->entryDisplayController();
+    if (display->displayMode() != QMXEntryDisplayModeEditing)
+        ASSERT_TRUE(clickOn(display->editButton()));
+    QMXEntryEditorView* editor = display->editController()->editorView();
+    ASSERT_TRUE(waitUntil([&] { return display->displayMode() == QMXEntryDisplayModeEditing && editor->textView()->hasFocus(); }));
+    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Quiet day")));
+    ASSERT_TRUE(waitUntil([&] { return editor->string().contains(QStringLiteral("Quiet day")); }));
+    const QPointer<QObject> entryController = entryWindow->controller();
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+w")));
+    ASSERT_TRUE(waitUntil([&] { return made->markdownText().contains(QStringLiteral("Quiet day")); }, 20000))
+        << "the words did not reach the entry";
+
+    controller.setSaveDefaultsOnClose(false);
+    manager.removeAllControllers();
+    // The entry's window goes before the store does.
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return entryController.isNull();
+    })) << "the closed entry window outlives its store";
+    QDeadlineTimer grace(1500);
+    while (!grace.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        platform::DispatchQueue::drainMainQueue();
+    }
+    // The store file holds the new entry on the day the keys reached.
+    auto readOnly = QMDataModel::prepareReadOnlyBaseContextWithStoreURL(QMDataModel::sharedDataModel()->storeURL());
+    ASSERT_TRUE(readOnly);
+    {
+        QMEntry* stored = QMEntryQueries::entryForUUID(uuid, (*readOnly)->mainContext());
+        ASSERT_TRUE(stored) << "the new entry is not in the store";
+        EXPECT_EQ(stored->creationDate().toTimeZone(local).date(), reached);
+        EXPECT_TRUE(stored->markdownText().contains(QStringLiteral("Quiet day")));
+    }
+    (*readOnly)->tearDown();
     QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(lastPane);
 }

@@ -21,7 +21,12 @@ QString QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(const QS
     const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(richTextJSON);
     if (!document)
         return emptyMarkdown();
-    const std::shared_ptr<QMRichTextStorage> storage = QMRichTextFromDocument::buildTextStorage(*document);
+    return markdownTextFromDocument(*document);
+}
+
+QString QMRichTextJSONToMarkdownConverter::markdownTextFromDocument(const QMRichTextJSONDocument& document)
+{
+    const std::shared_ptr<QMRichTextStorage> storage = QMRichTextFromDocument::buildTextStorage(document);
     if (!storage)
         return emptyMarkdown();
     return markdownTextFromTextStorage(*storage);

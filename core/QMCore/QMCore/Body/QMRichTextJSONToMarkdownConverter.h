@@ -15,6 +15,8 @@
 
 #include <QString>
 
+class QMRichTextJSONDocument;
+
 class QMRichTextJSONToMarkdownConverter {
 public:
     QMRichTextJSONToMarkdownConverter() = default;
@@ -23,6 +25,8 @@ public:
     // document (the decoding failure is logged by the document reader) and a
     // document whose text is empty.
     static QString markdownTextFromRichTextJSON(const QString& richTextJSON);
+    // The same for a document already decoded.
+    static QString markdownTextFromDocument(const QMRichTextJSONDocument& document);
     // The markdown of editor text (a text storage or any attributed text
     // with the editor's attributes); "" when it writes no markdown.
     static QString markdownTextFromTextStorage(const platform::AttributedString& textStorage);

@@ -35,18 +35,25 @@ void QMEntry::setRichTextJSON(const QString& value)
         return;
     // Text that is no document would turn into an empty markdown body and
     // erase the entry's text; it is refused instead.
+    std::optional<QMRichTextJSONDocument> document;
     if (!value.isEmpty()) {
-        const QMResult<QMRichTextJSONDocument> decoded = QMRichTextJSONDocument::decode(value);
+        QMResult<QMRichTextJSONDocument> decoded = QMRichTextJSONDocument::decode(value);
         if (!decoded) {
             QMLogError("Can't set rich text JSON for entry (%@), it does not decode: %@", uuid(),
                        decoded.error().description());
             return;
         }
+        document = std::move(*decoded);
     }
     _QMEntry::setRichTextJSON(value);
     if (value.isNull())
         return;
-    const QString markdown = QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(richTextJSON());
+    // The markdown follows the stored text: the document decoded above
+    // serves when the store kept the text as given.
+    const QString stored = richTextJSON();
+    const QString markdown = document && stored == value
+        ? QMRichTextJSONToMarkdownConverter::markdownTextFromDocument(*document)
+        : QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(stored);
     if (markdown != markdownText())
         setMarkdownText(markdown);
 }

@@ -1,4 +1,5 @@
 #include "QMCore/EntryContext/QMVisit.h"
+#include "QMCore/EntryContext/QMVisitDateLookup.h"
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
@@ -11,6 +12,9 @@
 
 #include <QHash>
 #include <QUuid>
+
+#include <algorithm>
+#include <limits>
 
 QMVisit* QMVisit::existingVisitAtDate(const QDateTime& date, platform::ManagedObjectContext* context)
 {
@@ -195,4 +199,64 @@ void QMVisit::assignNewIdentity()
     setUuid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     setDeviceIdentifier(QMDevice::currentDeviceIdentifier());
     setUserModifiedDate(QMClock::currentDateUtc());
+}
+
+// ---- The visit of many dates (QMVisitDateLookup.h) ----
+
+QMVisitDateLookup::QMVisitDateLookup(platform::ManagedObjectContext& context)
+{
+    using platform::Expression;
+    platform::FetchRequest request = QMVisit::fetchRequest();
+    request.predicate = Expression::keyPath(QMVisitAttributes::arrivalDate()).notEqualTo(nullptr);
+    // The fetch's order breaks ties of equal timestamps as the single
+    // look-up's would.
+    request.sortDescriptors = { platform::SortDescriptor{ QMVisitAttributes::timestamp(), false } };
+    request.returnsObjectsAsFaults = false;
+    QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
+    if (!result) {
+        QMLogError("Error fetching the visits of a date lookup: %@", result.error().description());
+        return;
+    }
+    m_spans.reserve(size_t(result->objects.size()));
+    for (qsizetype rank = 0; rank < result->objects.size(); ++rank) {
+        auto* visit = dynamic_cast<QMVisit*>(result->objects.at(rank));
+        if (!visit)
+            continue;
+        const QDateTime arrival = visit->arrivalDate();
+        if (!arrival.isValid())
+            continue;
+        const QDateTime departure = visit->departureDate();
+        m_spans.push_back({ arrival.toMSecsSinceEpoch(),
+                            departure.isValid() ? departure.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max(),
+                            rank, visit });
+    }
+    std::stable_sort(m_spans.begin(), m_spans.end(),
+                     [](const Span& a, const Span& b) { return a.arrival < b.arrival; });
+    m_latestDepartureSoFar.reserve(m_spans.size());
+    qint64 latest = std::numeric_limits<qint64>::min();
+    for (const Span& span : m_spans) {
+        latest = std::max(latest, span.departure);
+        m_latestDepartureSoFar.push_back(latest);
+    }
+}
+
+QMVisit* QMVisitDateLookup::visitAtDate(const QDateTime& date) const
+{
+    if (!date.isValid() || m_spans.empty())
+        return nullptr;
+    const qint64 at = date.toMSecsSinceEpoch();
+    // Spans that arrived at or before the date; walked back only as far as
+    // one of them can still be running then.
+    const auto end = std::upper_bound(m_spans.begin(), m_spans.end(), at,
+                                      [](qint64 value, const Span& span) { return value < span.arrival; });
+    const Span* best = nullptr;
+    for (auto index = std::distance(m_spans.begin(), end) - 1;
+         index >= 0 && m_latestDepartureSoFar[size_t(index)] >= at; --index) {
+        const Span& span = m_spans[size_t(index)];
+        if (span.departure < at)
+            continue;
+        if (!best || span.rank < best->rank)
+            best = &span;
+    }
+    return best ? best->visit : nullptr;
 }

@@ -35,6 +35,7 @@ class QMEntry;
 class QMJournal;
 class QMLocation;
 class QMUserActivity;
+class QMVisitDateLookup;
 class QMWeather;
 
 class QMCSVEntry {
@@ -92,8 +93,10 @@ public:
 
     // A new entry of `journal` in its context, with weather, location and
     // activity when the record holds them; not saved. Fails with
-    // entryMissingDate or noJournalContext before inserting anything.
-    QMResult<QMEntry*> makeEntry(QMJournal* journal) const;
+    // entryMissingDate or noJournalContext before inserting anything. Its
+    // visit comes from `visits` when given (made on the journal's context),
+    // else from a look-up of its own.
+    QMResult<QMEntry*> makeEntry(QMJournal* journal, const QMVisitDateLookup* visits = nullptr) const;
     QMWeather* makeWeather(platform::ManagedObjectContext& context) const;
     QMLocation* makeLocation(platform::ManagedObjectContext& context) const;
     QMUserActivity* makeUserActivity(platform::ManagedObjectContext& context) const;

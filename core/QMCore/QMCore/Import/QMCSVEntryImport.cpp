@@ -6,6 +6,7 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
+#include "QMCore/EntryContext/QMVisitDateLookup.h"
 #include "QMCore/Import/QMCSVError.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
@@ -36,7 +37,7 @@ bool fileHasDigest(const QString& path, const QString& digest)
 
 } // namespace
 
-QMResult<QMEntry*> QMCSVEntry::makeEntry(QMJournal* journal) const
+QMResult<QMEntry*> QMCSVEntry::makeEntry(QMJournal* journal, const QMVisitDateLookup* visits) const
 {
     const std::optional<QDateTime> creation = dateValue(date);
     if (!creation)
@@ -46,7 +47,10 @@ QMResult<QMEntry*> QMCSVEntry::makeEntry(QMJournal* journal) const
         return QMCSVErrorMake(QMCSVError::noJournalContext);
 
     QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
-    entry->setCreationDate(*creation);
+    if (visits)
+        entry->setCreationDateAtVisit(*creation, visits->visitAtDate(*creation));
+    else
+        entry->setCreationDate(*creation);
     if (const std::optional<QString> body = textValue(text))
         entry->appendText(*body);
     entry->setJournal(journal);

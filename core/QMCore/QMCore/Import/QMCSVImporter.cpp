@@ -6,6 +6,7 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Entries/QMEntry.h"
+#include "QMCore/EntryContext/QMVisitDateLookup.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Import/QMCSVError.h"
 #include "QMCore/Import/QMCSVText.h"
@@ -255,6 +256,8 @@ QMStatus QMCSVImporter::importRows(QStringView text, const Delimiters& delimiter
     // Each attachment's data import holds the importer, and so its working folder.
     const std::shared_ptr<void> keepAlive = weak_from_this().lock();
     const std::shared_ptr<QMNSProgress> attachmentProgress = attachmentFileProgress();
+    // Every new entry links the visit at its date: the visits are read once.
+    const QMVisitDateLookup visits(context);
 
     QMCSVReader reader(text, delimiters.field);
     if (QMResult<std::optional<QStringList>> header = reader.nextRow(); !header)
@@ -285,7 +288,7 @@ QMStatus QMCSVImporter::importRows(QStringView text, const Delimiters& delimiter
             }
             return record.error();
         }
-        QMResult<QMEntry*> entry = record->makeEntry(&journal);
+        QMResult<QMEntry*> entry = record->makeEntry(&journal, &visits);
         if (!entry)
             return entry.error();
         for (const QList<QUrl>& files : mediaFolders) {

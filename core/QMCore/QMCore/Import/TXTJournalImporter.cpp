@@ -5,7 +5,7 @@
 
 #include "QMCore/Dates/QMRelativeDateFormatting.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/EntryContext/QMVisit.h"
+#include "QMCore/EntryContext/QMVisitDateLookup.h"
 #include "QMCore/Import/TXTTextStream.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
@@ -76,11 +76,15 @@ std::function<std::optional<QDateTime>(const QString&)> txtLocaleDateStyle(QMLoc
 using namespace txt_journal_import;
 
 struct TXTJournalImporter::Scanner {
-    explicit Scanner(qint64 pieceBytes)
+    Scanner(qint64 pieceBytes, platform::ManagedObjectContext& context)
         : stream(pieceBytes)
+        , visits(context)
     {
     }
     TXTTextStream stream;
+    // Each new entry links the visit at its date: the parse's context's
+    // visits, read once.
+    QMVisitDateLookup visits;
     // Where the last "\n\n\tDate:" starts: before it, records part there.
     std::optional<qint64> lastTabbed;
 
@@ -136,7 +140,7 @@ QMError TXTJournalImporter::importErrorWithMessage(const QString& message)
 
 QMStatus TXTJournalImporter::parseFilesAtURL(const QUrl& url)
 {
-    Scanner scanner(m_readPieceBytes);
+    Scanner scanner(m_readPieceBytes, *importingContext());
     bool tooLarge = false;
     const QMStatus opened = scanner.stream.open(url.toLocalFile(), maximumFileBytes, kTXTTabbedSeparator, tooLarge);
     m_peakUnitsHeld = scanner.stream.peakUnitsHeld();
@@ -147,9 +151,6 @@ QMStatus TXTJournalImporter::parseFilesAtURL(const QUrl& url)
                                           .arg(maximumFileBytes >> 20));
     }
     scanner.lastTabbed = scanner.stream.lastLookout();
-    // Each new entry links the visit at its date. A store without visits
-    // (the usual one) is asked once here instead of once per entry.
-    m_storeHasVisits = importingContext()->countForFetchRequest(QMVisit::fetchRequest()).valueOr(1) > 0;
     while (!scanner.isAtEnd()) {
         QMResult<QMEntry*> entry = scanEntry(scanner);
         m_peakUnitsHeld = scanner.stream.peakUnitsHeld();
@@ -280,10 +281,7 @@ QMResult<QMEntry*> TXTJournalImporter::scanEntry(Scanner& scanner)
     QMEntry* entry = QMEntry::insertInManagedObjectContext(importingContext());
     if (!entry)
         return importErrorWithMessage(QStringLiteral("The entry could not be created."));
-    if (m_storeHasVisits)
-        entry->setCreationDate(*date);
-    else
-        entry->setCreationDateAtVisit(*date, nullptr);
+    entry->setCreationDateAtVisit(*date, scanner.visits.visitAtDate(*date));
     entry->setMarkdownText(body);
     if (starred)
         entry->setStarredValue(true);

@@ -65,7 +65,6 @@ private:
     QMResult<QMEntry*> scanEntry(Scanner& scanner);
 
     QList<std::function<std::optional<QDateTime>(const QString&)>> m_dateFormatters;
-    bool m_storeHasVisits = true;
     qint64 m_readPieceBytes = qint64(64) << 10;
     qsizetype m_peakUnitsHeld = 0;
 };

@@ -17,10 +17,11 @@
 
 namespace {
 
+// Month keys read only the calendar's system and zone, never its locale:
+// the user's calendar (which reads the system's zone) is not asked.
 QMCalendar gregorianCalendarInGMT()
 {
-    QMCalendar calendar = QMCalendar::current();
-    return QMCalendar(QCalendar::System::Gregorian, calendar.locale(), QMTimeZone::gmt());
+    return QMCalendar(QCalendar::System::Gregorian, QLocale::c(), QMTimeZone::gmt());
 }
 
 } // namespace

@@ -142,7 +142,7 @@ void process(const std::shared_ptr<QMEntryObserver::State>& state, const ChangeE
     QSet<Entry*> changedEntries = event.inserted;
     changedEntries.unite(event.updated).unite(event.deleted).unite(event.refreshed);
 
-    std::shared_ptr<QMEntryChangeHandler> handler = state->handler.lock();
+    const std::shared_ptr<QMEntryChangeHandler> handler = state->handler.lock();
     QSet<Entry*> updateSet = event.updated;
     if (!(handler && handler->entryWasRefreshed))
         updateSet.unite(event.refreshed);
@@ -170,7 +170,9 @@ void process(const std::shared_ptr<QMEntryObserver::State>& state, const ChangeE
             }
         }
     });
-    state->context->perform([state, handler, found] { deliver(state, handler, found); });
+    // The handler is asked for again when the delivery runs: its owner may
+    // have let it go meanwhile, and then nothing is called.
+    state->context->perform([state, found] { deliver(state, state->handler.lock(), found); });
 }
 
 } // namespace

@@ -23,6 +23,8 @@ public:
     // an encrypted journal. Decryption failures are QMSyncError values; an
     // undecodable entry is the decoder's error.
     virtual QMResult<QMWebEntry> decryptedEntry(const QByteArray& payload, bool requiresEncryption) = 0;
+    // Whether several threads may call decryptedEntry at once.
+    virtual bool opensConcurrently() const { return false; }
 };
 
 // The crypto service in that role.
@@ -31,6 +33,8 @@ public:
     explicit QMSyncCryptoFeedEntryDecryptor(std::shared_ptr<QMSyncCryptoService> service);
 
     QMResult<QMWebEntry> decryptedEntry(const QByteArray& payload, bool requiresEncryption) override;
+    // The crypto service takes calls from any thread.
+    bool opensConcurrently() const override { return true; }
 
 private:
     std::shared_ptr<QMSyncCryptoService> m_service;

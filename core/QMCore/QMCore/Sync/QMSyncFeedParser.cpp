@@ -6,6 +6,9 @@
 #include "QMCore/WebClient/QMNetwork.h"
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <utility>
 
 QMSyncFeedParser::QMSyncFeedParser(
@@ -81,14 +84,24 @@ QMResult<QMSyncFeedParser::Records> QMSyncFeedParser::parse()
     while (bufferedByteCount() > 0) {
         QMResult<bool> progressed = parseStep(results);
         if (!progressed) {
-            m_error = progressed.error();
+            // A payload set aside came earlier in the feed: its error ends
+            // the parse first.
+            const QMStatus opened = openSetAsidePayloads(results);
+            m_error = opened ? progressed.error() : opened.error();
             m_buffer.clear();
             m_consumed = 0;
             m_recordAwaitingData.reset();
-            return progressed.error();
+            return *m_error;
         }
         if (!*progressed)
             break;
+    }
+    if (const QMStatus opened = openSetAsidePayloads(results); !opened) {
+        m_error = opened.error();
+        m_buffer.clear();
+        m_consumed = 0;
+        m_recordAwaitingData.reset();
+        return opened.error();
     }
     // What waits now is one line or payload still arriving.
     const qint64 waiting = m_recordAwaitingData
@@ -151,16 +164,72 @@ QMStatus QMSyncFeedParser::takePayload(Records& results)
                            "reading the rest of the feed, though."));
         return {};
     }
+    if (m_cryptoService && m_cryptoService->opensConcurrently()) {
+        m_setAside.push_back({ results.size(), payload });
+        results.append(std::move(record));
+        return {};
+    }
     QMResult<QMWebEntry> entry = m_cryptoService
         ? m_cryptoService->decryptedEntry(payload, m_requiresEncryption)
         : QMResult<QMWebEntry>(QMSyncErrorMake(QMSyncError::undefinedClientError));
+    bool taken = false;
+    if (QMStatus status = takeOpenedEntry(*record, std::move(entry), taken); !status)
+        return status;
+    if (taken)
+        append(results, std::move(record));
+    return {};
+}
+
+QMStatus QMSyncFeedParser::takeOpenedEntry(QMWebFeedRecordV2& record, QMResult<QMWebEntry> entry, bool& taken) const
+{
+    taken = false;
     if (!entry) {
         if (QMSyncErrorFromError(entry.error()) && errorSkipsRecord(entry.error()))
             return {};
         return entry.error();
     }
-    record->revision->entry = std::make_shared<QMWebEntry>(std::move(*entry));
-    append(results, std::move(record));
+    record.revision->entry = std::make_shared<QMWebEntry>(std::move(*entry));
+    taken = true;
+    return {};
+}
+
+QMStatus QMSyncFeedParser::openSetAsidePayloads(Records& results)
+{
+    if (m_setAside.empty())
+        return {};
+    const std::vector<SetAsidePayload> setAside = std::exchange(m_setAside, {});
+    std::vector<std::optional<QMResult<QMWebEntry>>> opened(setAside.size());
+    std::atomic<size_t> next = 0;
+    const auto open = [&] {
+        for (size_t index = next++; index < setAside.size(); index = next++)
+            opened[index] = m_cryptoService->decryptedEntry(setAside[index].payload, m_requiresEncryption);
+    };
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers = std::min({ setAside.size() - 1, cores - 1, size_t(maximumOpeningThreads - 1) });
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t index = 0; index < helpers; ++index)
+        threads.emplace_back(open);
+    open();
+    for (std::thread& thread : threads)
+        thread.join();
+
+    // In feed order, as one-by-one opening would have met them.
+    std::vector<bool> dropped(size_t(results.size()), false);
+    for (size_t index = 0; index < setAside.size(); ++index) {
+        const auto at = size_t(setAside[index].resultIndex);
+        bool taken = false;
+        if (QMStatus status = takeOpenedEntry(*results[qsizetype(at)], std::move(*opened[index]), taken); !status)
+            return status;
+        dropped[at] = !taken || !keepsRecord(*results[qsizetype(at)]);
+    }
+    Records kept;
+    kept.reserve(results.size());
+    for (qsizetype index = 0; index < results.size(); ++index) {
+        if (!dropped[size_t(index)])
+            kept.append(std::move(results[index]));
+    }
+    results = std::move(kept);
     return {};
 }
 
@@ -183,11 +252,15 @@ QMStatus QMSyncFeedParser::readLine(const QByteArray& line, Records& results)
     return {};
 }
 
+bool QMSyncFeedParser::keepsRecord(const QMWebFeedRecordV2& record) const
+{
+    return !(m_ignoreDeletes && record.revision && record.revision->isDelete() && record.revision->isPurged());
+}
+
 void QMSyncFeedParser::append(Records& results, std::shared_ptr<QMWebFeedRecordV2> record) const
 {
-    if (m_ignoreDeletes && record->revision && record->revision->isDelete() && record->revision->isPurged())
-        return;
-    results.append(std::move(record));
+    if (keepsRecord(*record))
+        results.append(std::move(record));
 }
 
 void QMSyncFeedParser::compact()

@@ -22,6 +22,11 @@
 // the parse with that error (the records of that call are lost with it,
 // those returned before stand), and every later call returns it again.
 //
+// A decryptor that opens concurrently has the payloads of one parse opened
+// side by side (an RSA private-key operation each), and the records, the
+// skipped ones and the error that ends the parse come out as if they had
+// been opened one after the other.
+//
 // One parser serves one feed body, from one thread at a time; it has no lock.
 
 #include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
@@ -34,6 +39,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMSyncFeedParser {
 public:
@@ -41,6 +47,8 @@ public:
 
     // addData parses once the buffer holds more than this many bytes.
     static constexpr qsizetype batchThreshold = 100000;
+    // Threads (the parser's own included) that open one parse's payloads.
+    static constexpr int maximumOpeningThreads = 4;
 
     // `requiresEncryption`: the feed's journal wants encryption, so plain
     // payloads are refused. `ignoreDeletes` drops delete revisions whose
@@ -77,7 +85,15 @@ private:
     QMResult<bool> parseStep(Records& results);
     QMStatus takePayload(Records& results);
     QMStatus readLine(const QByteArray& line, Records& results);
+    bool keepsRecord(const QMWebFeedRecordV2& record) const;
     void append(Records& results, std::shared_ptr<QMWebFeedRecordV2> record) const;
+    // Sets a payload's entry on its record (`taken`), or answers the status
+    // that skips the record (empty, nothing taken) or ends the parse.
+    QMStatus takeOpenedEntry(QMWebFeedRecordV2& record, QMResult<QMWebEntry> entry, bool& taken) const;
+    // Opens the payloads set aside by takePayload into their records of
+    // `results`, in feed order; drops the records they skip. The error that
+    // ends the parse, if one does.
+    QMStatus openSetAsidePayloads(Records& results);
     void compact();
 
     std::shared_ptr<QMSyncFeedEntryDecrypting> m_cryptoService;
@@ -93,5 +109,11 @@ private:
     // Bytes after m_consumed already searched for a line feed in vain.
     qsizetype m_scannedWithoutLineFeed = 0;
     std::shared_ptr<QMWebFeedRecordV2> m_recordAwaitingData;
+    // Payloads whose records wait in this parse's results for their entry.
+    struct SetAsidePayload {
+        qsizetype resultIndex;
+        QByteArray payload;
+    };
+    std::vector<SetAsidePayload> m_setAside;
     std::optional<QMError> m_error;
 };

@@ -40,7 +40,7 @@ private:
     platform::ManagedObjectContext* m_context;
 };
 
-bool spinUntil(const std::function<bool()>& done)
+bool spinPreviewsUntil(const std::function<bool()>& done)
 {
     const QDeadlineTimer deadline(20000);
     while (!done()) {
@@ -110,7 +110,7 @@ TEST_F(QMEmbeddedURLPreviewStarterTest, a_pasted_link_gets_its_card_and_the_fetc
     EXPECT_EQ(previews().first()->url(), QUrl(kLink));
     EXPECT_TRUE(storage.string().startsWith(kLink)) << "the link's text stays";
 
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(spinPreviewsUntil([&] {
         const QList<QMEmbeddedURLRef> shown = previews();
         return shown.size() == 1 && QMEmbeddedURLAttributeFinder(shown.first()).title() == QStringLiteral("Tide tables");
     })) << "the fetched preview never reached the text";
@@ -158,7 +158,7 @@ TEST_F(QMEmbeddedURLPreviewStarterTest, a_failed_fetch_takes_the_card_out_and_le
     answer = FakeHTTPReply { 500, "down", "text/plain" };
     paste();
     ASSERT_EQ(previews().size(), 1);
-    ASSERT_TRUE(spinUntil([&] { return previews().isEmpty(); })) << "the card of a failed fetch stayed";
+    ASSERT_TRUE(spinPreviewsUntil([&] { return previews().isEmpty(); })) << "the card of a failed fetch stayed";
     const QString text = storage.string();
     EXPECT_TRUE(text.startsWith(kLink + QLatin1Char('\n'))) << "the link's text stays";
     EXPECT_TRUE(text.endsWith(QStringLiteral("\nAfter")));

@@ -386,6 +386,23 @@ TEST_F(QMEntryObserverTest, gone_handler_makes_calls_no_ops_but_entries_still_sh
     EXPECT_EQ(observer->entries(), QList<ManagedObject*>{b});
 }
 
+TEST_F(QMEntryObserverTest, a_handler_let_go_before_its_delivery_runs_is_not_called)
+{
+    // Its owner is gone by then: a call would reach freed memory.
+    auto recorder = std::make_unique<ObserverRecorder>();
+    const std::weak_ptr<QMEntryChangeHandler> watched = recorder->handler;
+    auto observer = QMEntryObserver::observerForEntries({a}, recorder->handler);
+    context->performAndWait([&] {
+        a->setValueForKey(QStringLiteral("starred"), true);
+        ASSERT_TRUE(context->save().ok());
+        // The delivery waits behind this block on the context's queue.
+        recorder.reset();
+        EXPECT_TRUE(watched.expired()) << "the waiting delivery keeps the handler alive";
+    });
+    drain();
+    EXPECT_FALSE(observer->handler());
+}
+
 TEST_F(QMEntryObserverTest, merged_saves_of_other_contexts_arrive_as_refreshes_and_removals)
 {
     ObserverRecorder recorder;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace feed_test;
 using Records = QMSyncFeedParser::Records;
 
@@ -359,4 +361,61 @@ TEST(QMSyncFeedParser, a_line_or_payload_past_the_in_memory_cap_ends_the_parse_t
         EXPECT_EQ(parser.bufferedByteCount(), 0) << "what waited is let go";
         EXPECT_FALSE(parser.addData("more").ok()) << "the parse stays ended";
     }
+}
+
+// ---- Payloads opened side by side ------------------------------------------
+
+// A decryptor that opens concurrently gets the same records, the same skips
+// and the same ending error as one that opens one payload after the other,
+// whatever the batches.
+TEST(QMSyncFeedParser, payloads_opened_side_by_side_come_out_as_one_by_one)
+{
+    const QByteArray skipped = entryRecord(10, "S1", "fail:" + QByteArray::number(int(QMSyncError::decryptionFailed)));
+    const QByteArray ending = entryRecord(11, "K1", "fail:22");
+    struct Case {
+        const char* name;
+        QByteArray body;
+        bool ignoreDeletes;
+    };
+    const Case cases[] = {
+        { "plain feed", fixture() + fixture(), false },
+        { "skipped entries between others", entryRecord(1, "E1") + skipped + entryRecord(2, "E2") + skipped, false },
+        { "purged deletions left out", fixture() + skipped + fixture(), true },
+        { "an ending error after good entries", fixture() + ending + entryRecord(12, "E12"), false },
+        { "an ending payload before a bad line", fixture() + ending + "not json\n" + fixture(), false },
+        { "a bad line after a skip", skipped + entryRecord(1, "E1") + "not json\n", false },
+        { "an entry that is no entry", entryRecord(1, "E1") + entryRecord(2, "E2", "[1]"), false },
+    };
+    for (const Case& c : cases) {
+        for (const qsizetype threshold : { qsizetype(0), QMSyncFeedParser::batchThreshold }) {
+            SCOPED_TRACE(std::string(c.name) + (threshold ? ", one batch" : ", a batch per chunk"));
+            QStringList outcomes[2];
+            for (const bool concurrent : { false, true }) {
+                QMSyncFeedParser parser(std::make_shared<FakeDecryptor>(concurrent), false, c.ignoreDeletes);
+                parser.setBatchThreshold(threshold);
+                QStringList& outcome = outcomes[concurrent ? 1 : 0];
+                // The body in three chunks, then the end.
+                const qsizetype third = c.body.size() / 3;
+                for (const QByteArray& chunk : { c.body.left(third), c.body.mid(third, third), c.body.mid(2 * third) }) {
+                    const QMResult<Records> batch = parser.addData(chunk);
+                    outcome += batch ? summary(*batch) : QStringList { QStringLiteral("error %1").arg(batch.error().code()) };
+                }
+                const QMResult<Records> rest = parser.finish();
+                outcome += rest ? summary(*rest) : QStringList { QStringLiteral("error %1").arg(rest.error().code()) };
+            }
+            EXPECT_EQ(outcomes[1], outcomes[0]);
+        }
+    }
+}
+
+TEST(QMSyncFeedParser, a_decryptor_that_opens_concurrently_opens_one_parse_on_several_threads)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core";
+    auto decryptor = std::make_shared<FakeDecryptor>(true);
+    QMSyncFeedParser parser(decryptor);
+    const QByteArray body = entryRecord(1, "M1", "meet:" + entryJSON("M1")) + deletionRecord(2, "D2")
+        + entryRecord(3, "M3", "meet:" + entryJSON("M3"));
+    EXPECT_EQ(summary(parseInChunks(parser, { body })), QStringList({ "1:M1", "2:-", "3:M3" }));
+    EXPECT_EQ(decryptor->calls, 2);
 }

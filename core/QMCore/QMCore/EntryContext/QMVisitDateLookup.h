@@ -1,0 +1,38 @@
+#pragma once
+// The visit at each of many dates from one fetch, for work that dates many
+// new entries at once (imports): the answer QMVisit::existingVisitAtDate
+// gives date by date, the visits read when the lookup is made.
+
+#include <QDateTime>
+
+#include <vector>
+
+class QMVisit;
+
+namespace platform {
+class ManagedObjectContext;
+}
+
+class QMVisitDateLookup {
+public:
+    // Reads the context's visits (stored and unsaved); on the context's
+    // queue. A failed fetch (logged) leaves the lookup empty.
+    explicit QMVisitDateLookup(platform::ManagedObjectContext& context);
+
+    // The visit whose span holds `date` (arrived at or before it, departed
+    // at or after it or not yet departed), the most recent by timestamp;
+    // none for a null date.
+    QMVisit* visitAtDate(const QDateTime& date) const;
+    bool isEmpty() const { return m_spans.empty(); }
+
+private:
+    struct Span {
+        qint64 arrival;
+        qint64 departure;  // no departure: the largest value
+        qsizetype rank;    // place in the fetch by timestamp, newest first
+        QMVisit* visit;
+    };
+    // By arrival; beside it the latest departure of each span and all before.
+    std::vector<Span> m_spans;
+    std::vector<qint64> m_latestDepartureSoFar;
+};
