@@ -146,7 +146,7 @@ TEST_F(QMEmbeddedURLPreviewStarterTest, a_typed_link_ended_with_return_gets_its_
         return title;
     };
     EXPECT_NE(typedCardTitle(), QStringLiteral("<no card>")) << "the card follows the link at once";
-    ASSERT_TRUE(spinUntil([&] { return typedCardTitle() == QStringLiteral("Tide tables"); }))
+    ASSERT_TRUE(spinPreviewsUntil([&] { return typedCardTitle() == QStringLiteral("Tide tables"); }))
         << "card: " << typedCardTitle().toStdString();
     EXPECT_EQ(serviceRequests(), 1) << "one fetch for the link";
     EXPECT_TRUE(view.text().startsWith(QStringLiteral("Harbour walk\n") + kLink + QLatin1Char('\n'))) << "the link's text stays";
