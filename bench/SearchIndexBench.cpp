@@ -8,7 +8,9 @@
 //
 // Both sides write the same rows one statement (and transaction) per entry
 // and run the same SQL. Query figures are medians (p50) of the thread's CPU
-// time over repeated runs; the ratios index / raw are printed at the end.
+// time over repeated runs; the ratios index / raw are printed at the end,
+// with each side's file size against the bytes of text indexed and where
+// the index's bytes lie (its stored copy of the rows, its term lists).
 
 #include "BenchMedian.h"
 #include "SearchBenchCorpus.h"
@@ -17,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -125,6 +129,15 @@ struct BenchState {
 struct BenchCaseFigures {
     std::vector<std::pair<QString, double>> terms;
     qsizetype entries = 0;
+    // Bytes on disk: the UTF-8 text indexed, each side's file, and the
+    // index's tables by kind (the rows' copy, the term lists, the rest).
+    qint64 textBytes = 0;
+    qint64 indexFileBytes = 0;
+    qint64 rawFileBytes = 0;
+    qint64 indexContentBytes = 0;
+    qint64 indexSegmentBytes = 0;
+    // A copy of the index as a rebuild leaves it: segments merged, vacuumed.
+    qint64 optimizedFileBytes = 0;
     double indexSeconds = 0;
     double rawIndexSeconds = 0;
     // Per benchmark name: the time of every iteration, in seconds.
@@ -143,6 +156,48 @@ double threadSeconds()
     timespec now {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Bytes of the pages of the tables whose names hold `part` ("content",
+// "segments"), by SQLite's page statistics; 0 where they are not built in.
+qint64 tableBytes(sqlite3* db, const char* part)
+{
+    sqlite3_stmt* statement = nullptr;
+    qint64 bytes = 0;
+    if (sqlite3_prepare_v2(db, "SELECT SUM(pgsize) FROM dbstat WHERE name LIKE '%' || ? || '%'", -1, &statement,
+                           nullptr)
+        == SQLITE_OK) {
+        sqlite3_bind_text(statement, 1, part, -1, SQLITE_STATIC);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            bytes = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    return bytes;
+}
+
+void measureDisk(BenchState& state, BenchCaseFigures& figures)
+{
+    for (const BenchEntry& entry : state.corpus.entries)
+        figures.textBytes += entry.text.toUtf8().size() + entry.address.toUtf8().size();
+    const QDir directory(state.directory.path());
+    figures.indexFileBytes = QFileInfo(directory.filePath(QStringLiteral("fts.db"))).size();
+    figures.rawFileBytes = QFileInfo(directory.filePath(QStringLiteral("raw.db"))).size();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(directory.filePath(QStringLiteral("fts.db")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr)
+        == SQLITE_OK) {
+        figures.indexContentBytes = tableBytes(db, "content");
+        figures.indexSegmentBytes = tableBytes(db, "segment");
+    }
+    sqlite3_close(db);
+    const QString copy = directory.filePath(QStringLiteral("fts-optimized.db"));
+    if (QFile::copy(directory.filePath(QStringLiteral("fts.db")), copy)) {
+        QMSearchIndex optimized(copy);
+        if (optimized.openAndReturnError().ok() && optimized.optimizeAndReturnError())
+            figures.optimizedFileBytes = QFileInfo(copy).size();
+        (void)optimized.closeAndReturnError();
+        QFile::remove(copy);
+    }
 }
 
 void indexBoth(BenchState& state, BenchCaseFigures& figures)
@@ -171,6 +226,7 @@ void indexBoth(BenchState& state, BenchCaseFigures& figures)
         sqlite3_step(insert);
     }
     figures.rawIndexSeconds = threadSeconds() - started;
+    measureDisk(state, figures);
     state.rawUUIDs = state.raw->prepared(kBenchUUIDsSQL);
     state.rawResults = state.raw->prepared(kBenchResultsSQL);
     std::printf("indexing %zu entries (CPU): QMSearchIndex %.2f s, raw FTS4 %.2f s, ratio %.2f\n",
@@ -269,6 +325,12 @@ void printRatios(const std::vector<BenchCase>& cases)
         BenchCaseFigures& figures = found->second;
         std::printf("\n%s: indexing %.2f s, raw %.2f s, ratio %.2f\n", benchCase.name().c_str(), figures.indexSeconds,
                     figures.rawIndexSeconds, figures.indexSeconds / figures.rawIndexSeconds);
+        std::printf("on disk: text %.1f MB, index %.1f MB (%.2f x the text; rows' copy %.1f MB, term lists %.1f MB; "
+                    "%.1f MB once optimised), raw FTS4 %.1f MB\n",
+                    double(figures.textBytes) / 1e6, double(figures.indexFileBytes) / 1e6,
+                    double(figures.indexFileBytes) / double(figures.textBytes),
+                    double(figures.indexContentBytes) / 1e6, double(figures.indexSegmentBytes) / 1e6,
+                    double(figures.optimizedFileBytes) / 1e6, double(figures.rawFileBytes) / 1e6);
         std::printf("p50 per query (ms) and ratio index / raw:\n");
         for (int term = 0; term < 3; ++term) {
             for (const char* query : kBenchQueryNames) {

@@ -1,5 +1,7 @@
 #include "QMXAStatusBarController.h"
 
+#include "AgentTrayHost.h"
+
 #include "QMXKit/Foundation/QMXSessionEvents.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
@@ -70,19 +72,41 @@ void QMXAStatusBarController::prepareStatusItem()
     m_settingsMenu->setMenuDelegate(this);
     connect(m_settingsMenu.get(), &QMenu::aboutToShow, this, &QMXAStatusBarController::menuWillOpen);
     connect(m_settingsMenu.get(), &QMenu::aboutToHide, this, &QMXAStatusBarController::menuDidClose);
-    const bool tray = m_options.useTray.value_or(QSystemTrayIcon::isSystemTrayAvailable());
-    if (tray) {
-        m_statusItem = std::make_unique<QSystemTrayIcon>();
-        m_statusItem->setToolTip(QStringLiteral("Quillmark"));
-        m_statusItem->setContextMenu(m_settingsMenu.get());
-        connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                statusItemClicked(QGuiApplication::queryKeyboardModifiers());
-        });
-    }
     updateButtonWithCorrectImage();
+    if (m_options.useTray) {
+        if (*m_options.useTray)
+            makeStatusItem();
+        return;
+    }
+    // Qt's own availability query would fix its answer for the process, so
+    // the bus and the X server are asked here first.
+    m_trayHost = std::make_unique<AgentTrayHost>(QDBusConnection::sessionBus());
+    if (m_trayHost->isAvailable()) {
+        m_trayHost.reset();
+        makeStatusItem();
+        return;
+    }
+    connect(m_trayHost.get(), &AgentTrayHost::available, this, [this] {
+        // Not destroyed inside its own signal.
+        m_trayHost.release()->deleteLater();
+        makeStatusItem();
+    });
+    m_trayHost->follow();
+}
+
+void QMXAStatusBarController::makeStatusItem()
+{
     if (m_statusItem)
-        m_statusItem->show();
+        return;
+    m_statusItem = std::make_unique<QSystemTrayIcon>();
+    m_statusItem->setToolTip(QStringLiteral("Quillmark"));
+    m_statusItem->setContextMenu(m_settingsMenu.get());
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            statusItemClicked(QGuiApplication::queryKeyboardModifiers());
+    });
+    updateButtonWithCorrectImage();
+    m_statusItem->show();
 }
 
 void QMXAStatusBarController::updateButtonWithCorrectImage()

@@ -25,13 +25,15 @@
 #include <functional>
 #include <memory>
 
+class AgentTrayHost;
 class QSystemTrayIcon;
 
 class QMXAStatusBarController : public QObject, public QMXASettingsMenuDelegate {
     Q_OBJECT
 public:
     struct Options {
-        // Whether a tray icon is made; by default when the session has a tray.
+        // Whether a tray icon is made; by default when the session has a
+        // tray, or else once a panel's tray host turns up on the session bus.
         std::optional<bool> useTray;
         // The store context of the quick entry (none: saving fails in the kit).
         platform::ManagedObjectContext* context = nullptr;
@@ -65,6 +67,9 @@ public:
     bool isStatusBarVisible() const;
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     QMXASettingsMenu* settingsMenu() const { return m_settingsMenu.get(); }
+    // What tells of a tray host that comes later; none once the icon is made
+    // or when the options decided.
+    AgentTrayHost* trayHost() const { return m_trayHost.get(); }
     // The other program's window the focus goes back to on hiding.
     const AgentPreviousWindow& previousWindow() const { return m_previousWindow; }
     // The icon now shown: red while a reminder shows.
@@ -75,6 +80,7 @@ public:
 
 private:
     void prepareStatusItem();
+    void makeStatusItem();
     void updateButtonWithCorrectImage();
     void menuWillOpen();
     void menuDidClose();
@@ -91,6 +97,7 @@ private:
     QPointer<ReminderAlarm> m_reminderAlarm;
     Options m_options;
     AgentPreviousWindow m_previousWindow;
+    std::unique_ptr<AgentTrayHost> m_trayHost;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<QMXASettingsMenu> m_settingsMenu;
     std::unique_ptr<QMXAEntryViewController> m_cachedEntryViewController;

@@ -8,6 +8,7 @@
 #include "Quillmark/Preferences/QMXPrefsJournalsViewController.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
+#include "QMXKit/Account/QMXLoginWindowController.h"
 #include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
@@ -380,25 +381,7 @@ bool QMXQuillmarkURLDispatcher::handleRemainingAction(const QString& action, con
 
 void QMXQuillmarkURLDispatcher::handleSIWALoginURL(const QUrl& url)
 {
-    const std::shared_ptr<QMNetServices> services = QMNetServices::s();
-    if (!services || !services->authManager()) {
-        QMXLogError("Sign in with Apple returned before the net services were set up.");
-        return;
-    }
-    services->authManager()->authenticateWithSignInWithAppleRedirectFromWeb(url, [](QMResult<QMWebUser> user) {
-        if (user) {
-            QMXLogInfo("Signed in to user %@ via SIWA web flow", user->userID.value_or(QStringLiteral("(null)")));
-            return;
-        }
-        const QMError error = user.error();
-        platform::DispatchQueue::main().async([error] {
-            if (error.domain() == QMWebErrorDomain && error.code() == 409) {
-                QMXNetServicesDesktop::openSignInWindow();
-                return;
-            }
-            platform::Alert alert;
-            alert.setMessageText(error.localizedDescription());
-            alert.runModal();
-        });
-    });
+    // The sign-in window's own road: a 409 suggests the password sign-in,
+    // other failures are shown, success refreshes the account record.
+    QMXLoginWindowController::finishWebSignIn(url);
 }

@@ -8,6 +8,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNetServicesAuthManager.h"
+#include "QMCore/NetServices/QMUserRefresher.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Sync/QMNetServices.h"
@@ -173,10 +174,21 @@ void QMXLoginWindowController::finishWebSignIn(
     const QUrl& url, std::function<void(const QMResult<QMWebUser>&)> completion)
 {
     std::shared_ptr<QMNetServicesAuthManager> manager = sharedAuthManager();
-    const auto finish = [completion](QMResult<QMWebUser> result) {
-        platform::DispatchQueue::main().async([completion, result = std::move(result)] {
+    std::optional<QString> signedInBefore;
+    if (std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices())
+        if (std::optional<QMWebAuthToken> token = services->authToken())
+            signedInBefore = token->userID;
+    const auto finish = [completion, signedInBefore](QMResult<QMWebUser> result) {
+        platform::DispatchQueue::main().async([completion, signedInBefore, result = std::move(result)] {
             if (result) {
                 QMLogInfo("Signed in to user %@ via SIWA web flow", result->userID.value_or(QStringLiteral("(null)")));
+                // The account signed in already (an upgrade) may keep its
+                // token, and then nothing restarts: the local user learns of
+                // its new sign-in from a fresh account record.
+                if (signedInBefore && signedInBefore == result->userID)
+                    if (std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices())
+                        if (std::shared_ptr<QMUserRefresher> refresher = services->userRefresher())
+                            refresher->updateUser();
                 // An open window's caller is still waiting for the user (an
                 // account deletion, for one): its result handling tells it.
                 if (QMXLoginWindowController* open = existingController())
@@ -531,7 +543,9 @@ void QMXLoginWindowController::showAlert(
 void QMXLoginWindowController::signedInStateChanged()
 {
     std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
-    if (!services || !services->signedIn() || m_successfulLoginHandler)
+    // The upgrade offer is made to an account signed in already: the
+    // launch's own signed-in notice must not take it away.
+    if (!services || !services->signedIn() || m_successfulLoginHandler || m_variant == Variant::upgradeToSignInWithApple)
         return;
     // Signed in elsewhere (the web sign-in's return): nothing left to do here.
     onMain(this, [](QMXLoginWindowController& controller) { controller.close(); });

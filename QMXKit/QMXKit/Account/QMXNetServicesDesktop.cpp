@@ -1,10 +1,13 @@
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 
+#include "QMXKit/Account/QMXUserRefresherDelegate.h"
+
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/NetServices/QMNetPollingManager.h"
+#include "QMCore/NetServices/QMUserRefresher.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 
@@ -57,6 +60,7 @@ std::shared_ptr<QMNetServices> QMXNetServicesDesktop::createAndSetupNetServices(
 {
     std::shared_ptr<QMNetServices> services = QMNetServices::create(coordinator, serverURL);
     QMNetServices::setQuillmarkServices(services);
+    services->userRefresher()->setDelegate(QMXUserRefresherDelegate::shared());
     {
         std::unique_ptr<QMNetPollingCriteriaHandle> handle
             = services->pollingManager()->addVisibilityCriteria(std::move(visibility));

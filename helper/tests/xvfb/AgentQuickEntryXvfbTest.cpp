@@ -3,7 +3,8 @@
 // typed with real keys and saved with a click on Save lands in the shared
 // store, a second start with "--toggle" brings the quick entry back, and
 // the global shortcut hides and shows it. With a panel's tray host on the
-// bus the helper registers a tray icon there, and a click on it (the
+// bus the helper registers a tray icon there (also when the panel comes
+// after the helper started), and a click on it (the
 // host's Activate) shows the quick entry. Hiding the quick entry gives the
 // focus back to the other program's window that had it before, unless that
 // window has gone.
@@ -340,6 +341,53 @@ TEST(AgentQuickEntryXvfb, the_tray_icon_registers_with_the_panel_and_its_click_s
     host.bus().call(activate, QDBus::Block, 10000);
     EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000))
         << "a second click did not hide the quick entry";
+}
+
+TEST(AgentQuickEntryXvfb, a_panel_that_comes_after_the_helper_started_gets_its_tray_icon)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true));
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no session bus could be started";
+
+    // The quick entry on screen means the helper is up and has looked for a
+    // tray, finding none.
+    AgentProgram agent({ QStringLiteral("--toggle") }, bus.address);
+    ASSERT_TRUE(waitUntil([&] {
+        const QString window = visibleWindowsOf(agent.process.processId()).value(0);
+        return !window.isEmpty() && geometryOf(window).height() > 150;
+    }, 60000)) << "no quick-entry window";
+    AgentProgram hide({ QStringLiteral("--toggle") }, bus.address);
+    ASSERT_TRUE(hide.process.waitForFinished(60000));
+    ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
+
+    agenttest::FakeTrayHost host(bus.address);
+    ASSERT_TRUE(host.isRunning());
+    ASSERT_TRUE(waitUntil([&] { return !host.watcher.items.isEmpty(); }, 30000))
+        << "the helper never registered its icon with the panel that came later";
+    QString service = host.watcher.items.first();
+    QString path = QStringLiteral("/StatusNotifierItem");
+    if (service.contains(QLatin1Char('/'))) {
+        path = service.mid(service.indexOf(QLatin1Char('/')));
+        service = service.left(service.indexOf(QLatin1Char('/')));
+    }
+    QDBusMessage get = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
+    const QDBusMessage menu = host.bus().call(get, QDBus::Block, 10000);
+    ASSERT_FALSE(menu.arguments().isEmpty());
+    const QString menuPath = menu.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+    EXPECT_FALSE(menuPath.isEmpty() || menuPath == QLatin1String("/NO_DBUSMENU")) << "the settings menu is offered";
+
+    // A click the panel passes on shows the quick entry.
+    QDBusMessage activate = QDBusMessage::createMethodCall(service, path, QStringLiteral("org.kde.StatusNotifierItem"),
+                                                           QStringLiteral("Activate"));
+    activate << 1200 << 10;
+    host.bus().call(activate, QDBus::Block, 10000);
+    EXPECT_TRUE(waitUntil([&] {
+        const QString window = visibleWindowsOf(agent.process.processId()).value(0);
+        return !window.isEmpty() && geometryOf(window).height() > 150;
+    }, 20000)) << "the click on the late icon showed no quick entry";
 }
 
 } // namespace

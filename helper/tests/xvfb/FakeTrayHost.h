@@ -2,7 +2,8 @@
 // A desktop panel's tray host on a private session bus: the watcher of
 // StatusNotifierItems ("org.kde.StatusNotifierWatcher"), which programs
 // find there and register their tray icons with. It records the services
-// that registered an item.
+// that registered an item. Its host may come after it (`hostRegistered`
+// false, then `registerHost`).
 
 #include <QDBusConnection>
 #include <QObject>
@@ -17,11 +18,12 @@ class FakeStatusNotifierWatcher : public QObject {
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ registeredStatusNotifierItems)
 public:
-    bool isStatusNotifierHostRegistered() const { return true; }
+    bool isStatusNotifierHostRegistered() const { return hostRegistered; }
     int protocolVersion() const { return 0; }
     QStringList registeredStatusNotifierItems() const { return items; }
 
     QStringList items;
+    bool hostRegistered = true;
 
 public slots:
     void RegisterStatusNotifierItem(const QString& service) { items.append(service); }
@@ -52,6 +54,12 @@ public:
     }
     bool isRunning() const { return m_running; }
     QDBusConnection& bus() { return m_bus; }
+    // The panel's host arrives after the watcher.
+    void registerHost()
+    {
+        watcher.hostRegistered = true;
+        emit watcher.StatusNotifierHostRegistered();
+    }
 
     FakeStatusNotifierWatcher watcher;
 

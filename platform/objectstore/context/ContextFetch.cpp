@@ -198,6 +198,12 @@ QList<ManagedObject*> ManagedObjectContext::faultsForIDs(const QList<ManagedObje
 {
     QList<ManagedObject*> objects;
     objects.reserve(ids.size());
+    // A long list's faults are registered at once: the registry grows once,
+    // not step by step (and still geometrically, for many short lists).
+    if (const qsizetype needed = m_registered.size() + ids.size(); needed > m_registered.capacity())
+        m_registered.reserve(std::max(needed, 2 * m_registered.capacity()));
+    if (const size_t needed = m_objects.size() + size_t(ids.size()); needed > m_objects.capacity())
+        m_objects.reserve(std::max(needed, 2 * m_objects.capacity()));
     for (const ManagedObjectID& id : ids) {
         if (ManagedObject* o = faultForID(id, nullptr))
             objects.append(o);

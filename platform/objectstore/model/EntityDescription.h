@@ -51,12 +51,15 @@ public:
     const QString& versionHashModifier() const { return m_versionHashModifier; }
     void setVersionHashModifier(const QString& modifier) { m_versionHashModifier = modifier; }
 
-    // An index over several stored attributes of the entity's own, in
-    // order, each ascending or descending: it lets the store read a long
-    // list in a sort order it is often asked for without sorting it.
+    // An index over several stored attributes or to-one relationships of
+    // the entity's own, and the primary key, in order, each ascending or
+    // descending: it lets the store read a long list in a sort order it is
+    // often asked for without sorting it, and, when it holds every column
+    // such a read needs, without visiting the rows.
     struct IndexElement {
-        QString attribute;
+        QString attribute;    // an attribute or to-one relationship; empty for the primary key
         bool descending = false;
+        bool primaryKey = false;
         bool operator==(const IndexElement&) const = default;
     };
     using CompoundIndex = QList<IndexElement>;

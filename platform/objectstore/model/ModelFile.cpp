@@ -268,7 +268,8 @@ QMResult<RelationshipDescription> readRelationship(const json& object, const QSt
     return r;
 }
 
-// Each index: two or more distinct stored attributes the entity declares.
+// Each index: two or more distinct elements, each a stored attribute or a
+// to-one relationship the entity declares, or its primary key.
 QMResult<QList<EntityDescription::CompoundIndex>> readCompoundIndexes(const json& indexes,
                                                                      const EntityDescription& entity,
                                                                      const Place& place)
@@ -279,28 +280,48 @@ QMResult<QList<EntityDescription::CompoundIndex>> readCompoundIndexes(const json
     QList<EntityDescription::CompoundIndex> read;
     for (const json& index : indexes) {
         if (!index.is_array() || index.size() < 2)
-            return invalid(QStringLiteral("each index must be an array of at least two attributes"));
+            return invalid(QStringLiteral("each index must be an array of at least two elements"));
         EntityDescription::CompoundIndex elements;
         for (const json& element : index) {
             if (!element.is_object())
                 return invalid(QStringLiteral("each element must be an object"));
-            if (auto e = checkKeys(element, {"attribute", "descending"}, place))
+            if (auto e = checkKeys(element, {"attribute", "relationship", "primaryKey", "descending"}, place))
                 return *e;
-            const auto name = stringField(element, "attribute", place, true);
-            if (!name)
-                return name.error();
             const auto descending = boolField(element, "descending", false, place);
             if (!descending)
                 return descending.error();
-            const auto own = std::find_if(entity.ownAttributes().begin(), entity.ownAttributes().end(),
-                                          [&](const AttributeDescription& a) { return a.name() == *name; });
-            if (own == entity.ownAttributes().end() || own->isTransient())
-                return invalid(QStringLiteral("\"%1\" is no stored attribute of the entity").arg(*name));
-            for (const EntityDescription::IndexElement& earlier : std::as_const(elements)) {
-                if (earlier.attribute == *name)
-                    return invalid(QStringLiteral("\"%1\" is named twice").arg(*name));
+            const auto primaryKey = boolField(element, "primaryKey", false, place);
+            if (!primaryKey)
+                return primaryKey.error();
+            const int kinds = int(element.contains("attribute")) + int(element.contains("relationship")) + int(*primaryKey);
+            if (kinds != 1)
+                return invalid(QStringLiteral("each element names one attribute, one relationship or the primary key"));
+            QString name;
+            if (element.contains("attribute")) {
+                const auto attribute = stringField(element, "attribute", place, true);
+                if (!attribute)
+                    return attribute.error();
+                const auto own = std::find_if(entity.ownAttributes().begin(), entity.ownAttributes().end(),
+                                              [&](const AttributeDescription& a) { return a.name() == *attribute; });
+                if (own == entity.ownAttributes().end() || own->isTransient())
+                    return invalid(QStringLiteral("\"%1\" is no stored attribute of the entity").arg(*attribute));
+                name = *attribute;
+            } else if (element.contains("relationship")) {
+                const auto relationship = stringField(element, "relationship", place, true);
+                if (!relationship)
+                    return relationship.error();
+                const auto own = std::find_if(entity.ownRelationships().begin(), entity.ownRelationships().end(),
+                                              [&](const RelationshipDescription& r) { return r.name() == *relationship; });
+                if (own == entity.ownRelationships().end() || own->isToMany())
+                    return invalid(QStringLiteral("\"%1\" is no to-one relationship of the entity").arg(*relationship));
+                name = *relationship;
             }
-            elements.append({*name, *descending});
+            for (const EntityDescription::IndexElement& earlier : std::as_const(elements)) {
+                if (earlier.attribute == name && earlier.primaryKey == *primaryKey)
+                    return invalid(name.isEmpty() ? QStringLiteral("the primary key is named twice")
+                                                  : QStringLiteral("\"%1\" is named twice").arg(name));
+            }
+            elements.append({name, *descending, *primaryKey});
         }
         read.append(elements);
     }

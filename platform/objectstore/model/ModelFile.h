@@ -17,10 +17,12 @@
 //         "versionHashModifier": "v2",      optional
 //         "indexes": [                      optional: indexes over several
 //           [                               of the entity's own stored
-//             {"attribute": "isPinned",     attributes, in order; not part
-//              "descending": true},         of the version hash (the
-//             {"attribute": "uuid"}         store adds a missing one when
-//           ]                               it opens)
+//             {"attribute": "isPinned",     attributes, to-one
+//              "descending": true},         relationships and its primary
+//             {"attribute": "uuid"},        key, in order; not part of the
+//             {"primaryKey": true},         version hash (a writer adds a
+//             {"relationship": "journal"}   missing one and drops one no
+//           ]                               longer declared when it opens)
 //         ],
 //         "attributes": [
 //           {

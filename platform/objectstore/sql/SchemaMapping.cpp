@@ -261,7 +261,12 @@ QList<std::pair<QString, QString>> SchemaMapping::compoundIndexStatements() cons
             QStringList names;
             QStringList terms;
             for (const EntityDescription::IndexElement& element : index) {
-                const QString column = columnName(entity->attributeNamed(element.attribute));
+                const PropertyDescription* property = element.primaryKey
+                    ? nullptr
+                    : static_cast<const PropertyDescription*>(entity->attributeNamed(element.attribute));
+                if (!element.primaryKey && !property)
+                    property = entity->relationshipNamed(element.attribute);
+                const QString column = element.primaryKey ? QStringLiteral("Z_PK") : columnName(property);
                 names.append(column);
                 terms.append(quoted(column) + (element.descending ? QStringLiteral(" DESC") : QString()));
             }

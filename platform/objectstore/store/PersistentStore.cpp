@@ -271,9 +271,18 @@ QMStatus PersistentStore::openFile()
             // History tables and columns for a store made before they existed.
             if (QMStatus s = HistoryTables::createOrUpgrade(*m_writer); !s)
                 return s;
-            // Likewise the indexes declared since the store was made.
+            // Likewise the indexes declared since the store was made, and
+            // those declared no more go.
             for (const auto& [name, statement] : m_mapping.compoundIndexStatements()) {
                 if (QMStatus s = m_writer->sqlite().execute(statement); !s)
+                    return s;
+            }
+            QMResult<QStringList> stale = undeclaredCompoundIndexes(*m_writer);
+            if (!stale)
+                return stale.error();
+            for (const QString& name : std::as_const(*stale)) {
+                if (QMStatus s = m_writer->sqlite().execute(QStringLiteral("DROP INDEX ") + SchemaMapping::quoted(name));
+                    !s)
                     return s;
             }
         }
@@ -333,9 +342,44 @@ QMResult<bool> PersistentStore::isReadyToRead(StoreConnection& probe)
                 return false;
         }
     }
+    QMResult<QStringList> stale = undeclaredCompoundIndexes(probe);
+    if (!stale)
+        return stale.error();
+    if (!stale->isEmpty())
+        return false;
     if (QMStatus s = checkEntityNumbers(probe); !s)
         return s.error();
     return true;
+}
+
+QMResult<QStringList> PersistentStore::undeclaredCompoundIndexes(StoreConnection& connection) const
+{
+    QSet<QString> entityTables;
+    for (const SchemaMapping::Table& table : m_mapping.tables()) {
+        if (table.rootEntity)
+            entityTables.insert(table.name);
+    }
+    QSet<QString> declared;
+    for (const auto& [name, statement] : m_mapping.compoundIndexStatements())
+        declared.insert(name);
+    // Indexes SQLite makes for constraints have no SQL text.
+    QMResult<QList<QVariantList>> indexes = connection.query(
+        QStringLiteral("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"));
+    if (!indexes)
+        return indexes.error();
+    QStringList stale;
+    for (const QVariantList& row : std::as_const(*indexes)) {
+        const QString name = row.at(0).toString();
+        if (declared.contains(name) || !entityTables.contains(row.at(1).toString()))
+            continue;
+        QMResult<QList<QVariantList>> columns =
+            connection.query(QStringLiteral("SELECT COUNT(*) FROM pragma_index_info(?1)"), {name});
+        if (!columns)
+            return columns.error();
+        if (!columns->isEmpty() && columns->first().first().toLongLong() > 1)
+            stale.append(name);
+    }
+    return stale;
 }
 
 QMResult<std::unique_ptr<StoreConnection>> PersistentStore::openWriter(SQLiteConnection::OpenMode mode)

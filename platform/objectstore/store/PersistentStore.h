@@ -98,6 +98,10 @@ private:
     // compatible, is ready as it is when read through `probe`: write-ahead
     // logging, history tables and entity numbers in place.
     QMResult<bool> isReadyToRead(StoreConnection& probe);
+    // Indexes over several columns of an entity's table that the model no
+    // longer declares (one it replaced by a longer one): dropped when a
+    // writer opens the store, so each is not kept up on every save.
+    QMResult<QStringList> undeclaredCompoundIndexes(StoreConnection& connection) const;
     QMResult<std::unique_ptr<StoreConnection>> openWriter(SQLiteConnection::OpenMode mode);
     QMStatus openMemory();
     QMStatus createStore(StoreConnection& connection);

@@ -291,8 +291,14 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         }
         // Neighbouring rows often share their text: one shared copy.
         QString lastText;
+        // A table of one entity names it without reading the rows' entity
+        // column, so an index holding the other columns answers alone.
+        const QString entityColumn = treeHasOneEntity(mapping, entity)
+                                         ? QString::number(mapping.entityNumber(entity))
+                                         : QStringLiteral("t0.Z_ENT");
         const QMStatus read = m_connection.forEachRow(
-            QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT%1 FROM %2%3%4").arg(besideColumn, table, where, tail), parameters,
+            QStringLiteral("SELECT t0.Z_PK, %1%2 FROM %3%4%5").arg(entityColumn, besideColumn, table, where, tail),
+            parameters,
             [&](const SQLiteStatement& row) -> QMStatus {
                 if (const qint64 ent = row.columnInt64(1); ent != lastEnt || !concrete) {
                     concrete = concreteEntity(entity, ent);

@@ -13,6 +13,7 @@
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
+#include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -80,14 +81,41 @@ struct SignInServer {
         QMBaseNetServices::setSharedNetServices(nullptr);
         services->cryptoKeySyncer()->stop({});
         platform::uitest::waitUntil([&] { return !services->cryptoKeySyncer()->isTransferring(); });
-        // A sign-in may still be registering the user's key; it writes
-        // into the store, which must outlive it.
-        if (const std::shared_ptr<QMUserRefresher> refresher = services->userRefresher())
-            platform::uitest::waitUntil([&] { return !refresher->isGeneratingKey(); });
+        // A sign-in may still be registering the user's key or saving the
+        // master key's cloud copy; both write into the store, which must
+        // outlive them: a stop waits for them.
+        if (const std::shared_ptr<QMUserRefresher> refresher = services->userRefresher()) {
+            std::atomic<bool> stopped { false };
+            refresher->stop([&] { stopped = true; });
+            platform::uitest::waitUntil([&] { return stopped.load() && !refresher->isGeneratingKey(); });
+        }
         services.reset();
         platform::DispatchQueue::drainMainQueue();
         store.reset();
         QMPrefs::shared().setServerURL(QUrl());
+    }
+    // Signed in already, to an account that so far knows only the platform
+    // account's sign-in ("Apple ID"), with the user refresher running.
+    void signInPlatformOnlyAccount()
+    {
+        server.setUser(R"({"id": "U1", "email": "ada@example.org", "credentials": ["Apple ID"]})");
+        server.addToken("held-token");
+        const QMWebAuthToken token { QStringLiteral("U1"), QStringLiteral("held-token"), QStringLiteral("ada@example.org") };
+        trust(token);
+        services->setAuthToken(token);
+        services->userRefresher()->start(QMWebSession { server.baseURL(), token }, {});
+    }
+    // The sign-in methods of the store's current user.
+    QStringList storedAuthTypes()
+    {
+        QStringList types;
+        std::unique_ptr<QMManagedObjectContext> reader = store->newPrivateContext();
+        reader->performAndWait([&] {
+            if (QMUser* user = QMUser::currentUserInContext(*reader))
+                for (const QMUserAuthType& type : user->typedAuthTypes())
+                    types.append(type.rawValue);
+        });
+        return types;
     }
     void trust(const std::optional<QMWebAuthToken>& token)
     {

@@ -1,8 +1,10 @@
 // The sign-in window on the offscreen platform against the fake sync
 // server: variants, the e-mail form, failures and their alerts, the handler
-// kept across a failed attempt, and the web sign-in round trip.
+// kept across a failed attempt, the web sign-in round trip, and the offer
+// of the web sign-in to an account that knows only the platform sign-in.
 
 #include "QMXKit/Account/QMXLoginErrorPresentation.h"
+#include "QMXKit/Account/QMXUserRefresherDelegate.h"
 #include "QMXKit/Account/tests/BrowserRecorder.h"
 #include "QMXKit/Account/tests/LoginWindowTestSupport.h"
 #include "QMXKit/Controls/QMXButtons.h"
@@ -378,4 +380,81 @@ TEST_F(QMXLoginWindowTest, a_return_with_another_challenge_is_refused_and_explai
     EXPECT_EQ(told, QStringLiteral("Sign in failed"));
     EXPECT_FALSE(fake.services->signedIn());
     EXPECT_TRUE(controller->window()->isVisible());
+}
+
+TEST_F(QMXLoginWindowTest, the_refreshers_offer_opens_the_upgrade_once_and_its_web_sign_in_links_the_account)
+{
+    auto delegate = std::make_shared<QMXUserRefresherDelegate>();
+    fake.services->userRefresher()->setDelegate(delegate);
+    QMPrefs::shared().setShouldShowCloudkitUpgrade(true);
+    fake.server.setWebSignIn(QStringLiteral("apple-id-token"), std::nullopt);
+    fake.signInPlatformOnlyAccount();
+
+    ASSERT_TRUE(waitUntil([] { return QMXLoginWindowController::existingController() != nullptr; }))
+        << "the account record of a platform-only account opened no offer";
+    QMXLoginWindowController* controller = QMXLoginWindowController::existingController();
+    QPointer<platform::Window> window = controller->window();
+    EXPECT_EQ(controller->variant(), QMXLoginWindowController::Variant::upgradeToSignInWithApple);
+    EXPECT_EQ(controller->headerTextField()->text(),
+        QMXLoginWindowController::headerText(QMXLoginWindowController::Variant::upgradeToSignInWithApple));
+    EXPECT_FALSE(controller->otherOptionsButton()->isVisible());
+    EXPECT_FALSE(controller->otherOptionsBody()->isVisible());
+    EXPECT_FALSE(QMPrefs::shared().shouldShowCloudkitUpgrade()) << "the offer is made once";
+    EXPECT_TRUE(delegate->hasShownSignInWithApplePrompt());
+    EXPECT_EQ(fake.storedAuthTypes(), QStringList { QStringLiteral("Apple ID") });
+
+    BrowserRecorder browser;
+    controller->tappedAppleIDButton();
+    ASSERT_EQ(browser.opened.size(), 1);
+    std::optional<QUrl> back = fake.server.authorizeInBrowser(browser.opened.constFirst());
+    ASSERT_TRUE(back);
+    std::optional<QMResult<QMWebUser>> outcome;
+    QMXLoginWindowController::finishWebSignIn(*back, [&](const QMResult<QMWebUser>& user) { outcome = user; });
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(outcome->ok()) << outcome->error().description().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !window || !window->isVisible(); })) << "the offer stayed open";
+    EXPECT_TRUE(waitUntil([&] {
+        return fake.storedAuthTypes() == QStringList { QStringLiteral("Apple ID"), QStringLiteral("SIWA") };
+    })) << "the local user never learnt of its new sign-in";
+    EXPECT_EQ(fake.services->authToken()->userID, QStringLiteral("U1")) << "still the same account";
+
+    // Asked again in the same launch: no second window.
+    delegate->userRefresherRequestsSignInWithAppleUpgrade(*fake.services->userRefresher());
+    platform::DispatchQueue::drainMainQueue();
+    EXPECT_EQ(QMXLoginWindowController::existingController(), nullptr);
+}
+
+TEST_F(QMXLoginWindowTest, the_signed_in_notice_closes_the_sign_in_window_but_not_the_upgrade_offer)
+{
+    using Variant = QMXLoginWindowController::Variant;
+    const struct {
+        const char* name;
+        Variant variant;
+        bool staysOpen;
+    } cases[] = {
+        { "signIn", Variant::defaultVariant, false },
+        { "upgradeOffer", Variant::upgradeToSignInWithApple, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.services->setAuthToken(std::nullopt);
+        platform::DispatchQueue::drainMainQueue();
+        QPointer<platform::Window> window = QMXLoginWindowController::showLogin(c.variant)->window();
+        ASSERT_TRUE(window->isVisible());
+        // The launch's start with the stored token tells of the signed-in state.
+        fake.services->setAuthToken(
+            QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("held-token"), QStringLiteral("ada@example.org") });
+        if (c.staysOpen) {
+            // Every hop of the notice is over before the window is looked at.
+            for (int round = 0; round < 5; ++round) {
+                platform::DispatchQueue::drainMainQueue();
+                QTest::qWait(50);
+            }
+            EXPECT_TRUE(window && window->isVisible());
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
+        }
+        closeLoginWindows();
+    }
+    fake.services->setAuthToken(std::nullopt);
 }

@@ -3,10 +3,12 @@
 
 #include "QMXKit/Account/QMXApplicationVisibility.h"
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
+#include "QMXKit/Account/QMXUserRefresherDelegate.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
+#include "QMCore/NetServices/QMUserRefresher.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 
@@ -51,6 +53,9 @@ TEST(QMXNetServicesDesktop, without_a_user_the_services_are_installed_and_report
         std::make_shared<QMXApplicationVisibility>());
     EXPECT_EQ(QMNetServices::s(), services);
     EXPECT_EQ(services->serverURL(), QUrl(QStringLiteral("https://sync.example.com")));
+    // The refresher's offers and errors reach the desktop.
+    EXPECT_EQ(services->userRefresher()->delegate(),
+        std::static_pointer_cast<QMUserRefresherDelegate>(QMXUserRefresherDelegate::shared()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return completed.load(); }, 10000));
     {
         const std::lock_guard<std::mutex> lock(mutex);

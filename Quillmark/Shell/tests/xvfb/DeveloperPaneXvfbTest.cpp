@@ -106,7 +106,11 @@ TEST(DeveloperPaneXvfb, the_tabs_open_with_clicks_and_reset_keeps_the_date_and_d
     ASSERT_TRUE(journalwindowtest::clickOn(review->resetButton()));
     ASSERT_TRUE(waitUntil([&] { return prefs.reviewPromptShownSessionCount() == 0; })) << "the click reset nothing";
     EXPECT_EQ(prefs.distinctDaysWithSessionsCount(), 9);
-    EXPECT_FALSE(review->feedbackEligibleSwitch()->isChecked());
+    // The switch follows the preference when its change notice comes in,
+    // which may be after the count is already reset.
+    EXPECT_TRUE(waitUntil([&] { return !review->feedbackEligibleSwitch()->isChecked(); }))
+        << "the reset left the feedback switch on";
+    EXPECT_FALSE(prefs.isEligibleForFeedbackPrompt());
 
     controller->close();
     // Each look gets a window made in it, as the desktop would give it.

@@ -6,6 +6,7 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNetPollingManager.h"
 #include "QMCore/NetServices/QMSyncCreateUserKeyOperation.h"
+#include "QMCore/NetServices/QMUserRefresherDelegate.h"
 #include "QMCore/NetServices/QMUserRefresherNetworkDelegate.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextFetching.h"
@@ -44,6 +45,18 @@ void QMUserRefresher::setNetDelegate(std::weak_ptr<QMUserRefresherNetworkDelegat
 {
     const std::lock_guard lock(m_mutex);
     m_netDelegate = std::move(delegate);
+}
+
+std::shared_ptr<QMUserRefresherDelegate> QMUserRefresher::delegate() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_delegate.lock();
+}
+
+void QMUserRefresher::setDelegate(std::weak_ptr<QMUserRefresherDelegate> delegate)
+{
+    const std::lock_guard lock(m_mutex);
+    m_delegate = std::move(delegate);
 }
 
 bool QMUserRefresher::isGeneratingKey() const
@@ -164,8 +177,11 @@ void QMUserRefresher::updateUser(std::function<void(bool)> completion)
         [weak, shared](const QMError& error) {
             std::shared_ptr<QMUserRefresher> self = weak.lock();
             const bool cancelled = error.code() == QMCocoaUserCancelledError;
-            if (self && self->runState().running && !cancelled)
+            if (self && self->runState().running && !cancelled) {
                 QMSyncEngineLogWarn("USER SYNC - Failed to fetch current user: %@", error.description());
+                if (const std::shared_ptr<QMUserRefresherDelegate> ui = self->delegate())
+                    ui->userRefresherDidReceiveError(*self, error);
+            }
             if (*shared)
                 (*shared)(false);
         });
@@ -204,6 +220,8 @@ void QMUserRefresher::applyWebUser(const QMWebUser& webUser, const QMWebSession&
                 delegate->updateJournalOrderIfNecessary(*user);
             if (const QMStatus result = work.save(); !result) {
                 QMSyncEngineLogWarn("USER SYNC - Error updating user: %@", result.error().description());
+                if (const std::shared_ptr<QMUserRefresherDelegate> ui = this->delegate())
+                    ui->userRefresherDidReceiveError(*this, result.error());
                 saved = false;
                 return;
             }
@@ -212,11 +230,25 @@ void QMUserRefresher::applyWebUser(const QMWebUser& webUser, const QMWebSession&
         } else {
             QMSyncEngineLogVerbose("No change to user");
         }
+        checkSignInWithAppleUpgrade(*user);
         configureEncryption(*user, session);
     });
     syncUserKeyLocation(webUser);
     if (saved && created && delegate)
         delegate->syncJournalsAndEntriesNow();
+}
+
+void QMUserRefresher::checkSignInWithAppleUpgrade(QMUser& user)
+{
+    if (user.typedAuthTypes() != QList<QMUserAuthType> { QMUserAuthTypeAppleID })
+        return;
+    QMPrefs& prefs = QMPrefs::shared();
+    if (!prefs.shouldShowCloudkitUpgrade())
+        return;
+    // Cleared before the offer, so that it is made once whatever the answer.
+    prefs.setShouldShowCloudkitUpgrade(false);
+    if (const std::shared_ptr<QMUserRefresherDelegate> ui = delegate())
+        ui->userRefresherRequestsSignInWithAppleUpgrade(*this);
 }
 
 void QMUserRefresher::configureEncryption(QMUser& user, const QMWebSession& session)

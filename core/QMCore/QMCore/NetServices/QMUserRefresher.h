@@ -6,7 +6,9 @@
 // keychain (taken from the account's cloud copy when the keychain has
 // none; a key the cloud has no copy of is put there once), or, for an
 // account without a user key, the user key (and with it a master key) is
-// made once.
+// made once. An account that signs in only with the platform account
+// ("Apple ID") is offered the web sign-in once (the preference
+// shouldShowCloudkitUpgrade, cleared when the offer is made).
 //
 // Start, stop and reset are called on the main queue by the register and
 // complete at once, except that a stop waits for a user-key generation under
@@ -29,6 +31,7 @@ class QMBaseNetServices;
 class QMManagedObjectContext;
 class QMUser;
 class QMUserKeyFetcher;
+class QMUserRefresherDelegate;
 class QMUserRefresherNetworkDelegate;
 class QMWebClient;
 class UserMasterKey;
@@ -56,6 +59,10 @@ public:
     std::shared_ptr<QMUserRefresherNetworkDelegate> netDelegate() const;
     void setNetDelegate(std::weak_ptr<QMUserRefresherNetworkDelegate> delegate);
 
+    // The user interface's delegate; held weakly.
+    std::shared_ptr<QMUserRefresherDelegate> delegate() const;
+    void setDelegate(std::weak_ptr<QMUserRefresherDelegate> delegate);
+
     // True while a user-key generation runs.
     bool isGeneratingKey() const;
 
@@ -71,6 +78,9 @@ private:
     RunState runState() const;
     QMManagedObjectContext& context();
     void applyWebUser(const QMWebUser& webUser, const QMWebSession& session);
+    // On the context's queue: offers the web sign-in to an account that
+    // knows only the platform account's, once.
+    void checkSignInWithAppleUpgrade(QMUser& user);
     // Encryption set-up of the applied user; on the context's queue.
     void configureEncryption(QMUser& user, const QMWebSession& session);
     void generateUserKey();
@@ -89,6 +99,7 @@ private:
     std::weak_ptr<QMBaseNetServices> m_netServices;
     mutable std::mutex m_mutex;
     std::weak_ptr<QMUserRefresherNetworkDelegate> m_netDelegate;
+    std::weak_ptr<QMUserRefresherDelegate> m_delegate;
     RunState m_state;
     platform::ObserverToken m_pollObserver;
     bool m_generatingKey = false;

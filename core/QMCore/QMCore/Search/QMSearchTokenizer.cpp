@@ -13,6 +13,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstring>
@@ -119,7 +120,7 @@ bool isValidUTF8(const char* bytes, int32_t length)
     for (int32_t i = 0; i < length;) {
         const unsigned char lead = text[i];
         if (lead < 0x80) {
-            ++i;
+            i += std::max<int32_t>(1, QMSearchTokenizerASCIIPrefix(bytes + i, length - i));
             continue;
         }
         int32_t size = 0;
@@ -385,18 +386,18 @@ bool nextMixedRange(QMTokenizerCursor& cursor, int32_t& start, int32_t& end)
         int32_t word = start;
         while (word < length && input[word] == ' ')
             ++word;
-        int32_t wordEnd = word;
-        bool ascii = true;
-        for (; wordEnd < length && input[wordEnd] != ' '; ++wordEnd)
-            ascii = ascii && static_cast<unsigned char>(input[wordEnd]) < 0x80;
         const bool marksFollowSpaces
             = word > start && word < length && static_cast<unsigned char>(input[word]) >= 0x80;
         if (word > start && !marksFollowSpaces) {
             cursor.pieceEnd = word;
             cursor.pieceByICU = false;
         } else {
+            // The word runs to the next space; every snippet walks its
+            // entry's text here, so both scans go a word at a time.
+            const void* space = std::memchr(input + word, ' ', size_t(length - word));
+            const int32_t wordEnd = space ? int32_t(static_cast<const char*>(space) - input) : length;
             cursor.pieceEnd = wordEnd;
-            cursor.pieceByICU = !ascii;
+            cursor.pieceByICU = QMSearchTokenizerASCIIPrefix(input + word, wordEnd - word) < wordEnd - word;
         }
     }
     if (cursor.pieceByICU)

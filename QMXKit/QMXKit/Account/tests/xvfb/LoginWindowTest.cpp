@@ -1,9 +1,12 @@
 // The sign-in window in a real window on an X server: real clicks and keys
 // (xdotool) reveal the form, type the e-mail and password and sign in
 // against the fake sync server; an account whose master key has a copy in
-// its cloud database gets that key on a device that lacked it. The
-// screenshot goes to docs/screenshots/main-window/sign-in.png.
+// its cloud database gets that key on a device that lacked it; an account
+// that signs in only with the platform account is offered the web sign-in,
+// whose button, clicked, goes through the browser and back. The screenshots
+// go to docs/screenshots/main-window/sign-in.png and sign-in-upgrade.png.
 
+#include "QMXKit/Account/QMXUserRefresherDelegate.h"
 #include "QMXKit/Account/tests/LoginWindowTestSupport.h"
 #include "QMXKit/Controls/QMXButtons.h"
 
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScopeGuard>
 
 using namespace loginwindowtest;
 using namespace platform::uitest;
@@ -131,4 +135,48 @@ TEST(LoginWindow, typing_email_and_password_signs_in_against_the_server)
     ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
     EXPECT_TRUE(fake.services->signedIn());
     EXPECT_EQ(fake.services->authToken()->token, QString::fromLatin1(fake.server.lastIssuedToken()));
+}
+
+TEST(LoginWindow, the_offered_web_sign_in_is_clicked_through_the_browser_and_links_the_account)
+{
+    QM_REQUIRE_XVFB();
+    SignInServer fake;
+    auto delegate = std::make_shared<QMXUserRefresherDelegate>();
+    fake.services->userRefresher()->setDelegate(delegate);
+    QMPrefs::shared().setShouldShowCloudkitUpgrade(true);
+    fake.server.setWebSignIn(QStringLiteral("apple-id-token"), std::nullopt);
+    QList<QUrl> opened;
+    QMXLoginWindowController::setBrowserOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    const auto restoreBrowser = qScopeGuard([] { QMXLoginWindowController::setBrowserOpener({}); });
+    fake.signInPlatformOnlyAccount();
+
+    ASSERT_TRUE(waitUntil([] { return QMXLoginWindowController::existingController() != nullptr; }, 20000))
+        << "no offer of the web sign-in";
+    QMXLoginWindowController* controller = QMXLoginWindowController::existingController();
+    QPointer<platform::Window> window = controller->window();
+    ASSERT_TRUE(showAndActivate(window));
+    EXPECT_FALSE(controller->otherOptionsButton()->isVisible());
+    const Screenshot shot = screenshotOfWindow(window, QStringLiteral("main-window"), QStringLiteral("sign-in-upgrade"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    ASSERT_TRUE(clickOn(controller->appleIDLoginButton()));
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); })) << "the click opened no browser";
+    EXPECT_EQ(opened.constFirst().path(), QStringLiteral("/users/sign-in-with-apple/authorize"));
+    // The browser's sign-in, and its return through the URL scheme.
+    std::optional<QUrl> back = fake.server.authorizeInBrowser(opened.constFirst());
+    ASSERT_TRUE(back);
+    std::optional<QMResult<QMWebUser>> outcome;
+    QMXLoginWindowController::finishWebSignIn(*back, [&](const QMResult<QMWebUser>& user) { outcome = user; });
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 20000));
+    ASSERT_TRUE(outcome->ok()) << outcome->error().description().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !window || !window->isVisible(); })) << "the offer stayed on screen";
+    EXPECT_TRUE(waitUntil(
+        [&] { return fake.storedAuthTypes() == QStringList { QStringLiteral("Apple ID"), QStringLiteral("SIWA") }; },
+        20000))
+        << "the stored user never learnt of its new sign-in";
+    EXPECT_TRUE(fake.server.userJSON().contains("SIWA"));
+    EXPECT_FALSE(QMPrefs::shared().shouldShowCloudkitUpgrade()) << "the offer would come again";
 }

@@ -445,6 +445,31 @@ TEST_F(QMNetServicesAuthManagerTest, web_sign_in_round_trip_signs_in_and_stores_
     EXPECT_TRUE(fetched);
 }
 
+TEST_F(QMNetServicesAuthManagerTest, the_web_sign_in_of_a_signed_in_platform_only_account_links_the_apple_sign_in)
+{
+    // Signed in, with an account that so far knows only the platform sign-in.
+    server.setUser(R"({"id": "U1", "email": "ada@example.org", "credentials": ["Apple ID"]})");
+    holdToken();
+    server.setWebSignIn(QStringLiteral("apple-id-token"), std::nullopt);
+    std::optional<QUrl> authorize = services->authManager()->generateURLForSignInWithAppleWebAuthentication();
+    ASSERT_TRUE(authorize);
+    std::optional<QUrl> back = server.authorizeInBrowser(*authorize);
+    ASSERT_TRUE(back);
+    server.clearRequests();
+
+    QMResult<QMWebUser> user = redirect(*back);
+    ASSERT_TRUE(user.ok()) << user.error().description().toStdString();
+    EXPECT_EQ(user->userID, QStringLiteral("U1"));
+    EXPECT_EQ(user->authTypes, std::optional(QStringList { QStringLiteral("Apple ID"), QStringLiteral("SIWA") }));
+    // The existing-user login finds none; the account's own session makes
+    // the link, without asking about an iCloud account.
+    EXPECT_EQ(requestLines({ "sign-in-with-apple", "ck-user", "cloudkit" }),
+        (QList<QByteArray> { "POST /users/sign-in-with-apple/fetch-token",
+            "POST /api/users/sign-in-with-apple/existing-user", "POST /api/users/sign-in-with-apple" }));
+    EXPECT_TRUE(server.userJSON().contains("SIWA"));
+    EXPECT_EQ(services->authToken()->userID, QStringLiteral("U1"));
+}
+
 TEST_F(QMNetServicesAuthManagerTest, a_redirect_with_another_challenge_or_none_in_progress_is_refused)
 {
     server.setWebSignIn(QStringLiteral("apple-id-token"), std::nullopt);

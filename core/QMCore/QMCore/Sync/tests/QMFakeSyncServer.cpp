@@ -74,8 +74,9 @@ namespace {
 
 } // namespace
 
-QMFakeSyncServer::QMFakeSyncServer()
+QMFakeSyncServer::QMFakeSyncServer(QMFakeHTTPSServer::Transport transport)
     : m_state(std::make_unique<State>())
+    , m_http(transport)
 {
     m_state->tokens.append(defaultToken);
     m_state->user = defaultUser();

@@ -110,8 +110,8 @@ public:
     static constexpr const char* defaultUserID = "U1";
 
     // Listens at once; knows `defaultToken` and an account record whose
-    // "id" is `defaultUserID`.
-    QMFakeSyncServer();
+    // "id" is `defaultUserID`. Plain HTTP for the programs a test starts.
+    explicit QMFakeSyncServer(QMFakeHTTPSServer::Transport transport = QMFakeHTTPSServer::Transport::tls);
     ~QMFakeSyncServer();
     QMFakeSyncServer(const QMFakeSyncServer&) = delete;
     QMFakeSyncServer& operator=(const QMFakeSyncServer&) = delete;
@@ -245,10 +245,14 @@ public:
     void setPassword(const QString& password);
     // The credential the web sign-in hands out: GET
     // "/users/sign-in-with-apple/authorize?code_challenge=<c>" remembers the
-    // challenge and redirects to "quillmark2://sign-in-with-apple?CC=<c>";
+    // challenge and redirects to
+    // "quillmark2://signInWithAppleLoginIdTokenReady?CC=<c>";
     // POST "/users/sign-in-with-apple/fetch-token" gives {"id_token",
     // "name"} once for a verifier whose hex SHA-256 is a remembered
-    // challenge; the SIWA login takes that id token.
+    // challenge; the SIWA login takes that id token. An account whose
+    // "credentials" are exactly ["Apple ID"] has no SIWA: its existing-user
+    // login answers 404, and the creating login sent with one of its tokens
+    // adds "SIWA" to them.
     void setWebSignIn(const QString& idToken, const std::optional<QString>& name);
     // Whether an account of the iCloud user exists that knows no SIWA yet
     // (POST "/api/users/ck-user-exists-without-siwa"; default false).

@@ -61,7 +61,8 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::signInRoutes(const FakeRoute
             return fakeError(400, "code_challenge is required");
         pendingChallenges.append(challenge);
         QMFakeReply reply = QMFakeReply::empty(302);
-        reply.headers.append(qMakePair(QByteArray("Location"), "quillmark2://sign-in-with-apple?CC=" + challenge.toLatin1()));
+        reply.headers.append(qMakePair(QByteArray("Location"),
+            "quillmark2://signInWithAppleLoginIdTokenReady?CC=" + challenge.toLatin1()));
         return reply;
     }
     if (route.is("POST", { "users", "sign-in-with-apple", "fetch-token" })) {
@@ -78,6 +79,18 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::signInRoutes(const FakeRoute
         || route.is("POST", { "api", "users", "sign-in-with-apple", "existing-user" })) {
         if (!webSignIn || bodyText(body, "token") != webSignIn->first.toStdString())
             return fakeError(404, "No account for this Apple ID");
+        // An account that knows only the platform sign-in has no SIWA yet:
+        // the existing-user login finds none, and the creating one made
+        // with the account's own token links it.
+        const bool platformOnly = user.contains("credentials") && user["credentials"].is_array()
+            && user["credentials"] == FakeJSON::array({ "Apple ID" });
+        if (platformOnly) {
+            const QByteArray token = route.request->header("Authorization");
+            if (route.is("POST", { "api", "users", "sign-in-with-apple", "existing-user" }) || token.isEmpty()
+                || !tokens.contains(token))
+                return fakeError(404, "No account for this Apple ID");
+            user["credentials"].push_back("SIWA");
+        }
         return issueToken();
     }
     if (route.is("POST", { "api", "users", "cloudkit" }) || route.is("POST", { "api", "users", "cloudkit", "existing-user" }))
@@ -156,7 +169,7 @@ std::optional<QUrl> QMFakeSyncServer::authorizeInBrowser(const QUrl& authorizeUR
         return std::nullopt;
     std::lock_guard lock(m_state->mutex);
     m_state->pendingChallenges.append(challenge);
-    return QUrl(QStringLiteral("quillmark2://sign-in-with-apple?CC=") + challenge);
+    return QUrl(QStringLiteral("quillmark2://signInWithAppleLoginIdTokenReady?CC=") + challenge);
 }
 
 void QMFakeSyncServer::setWebSignIn(const QString& idToken, const std::optional<QString>& name)

@@ -4,9 +4,12 @@
 // copy in the account's cloud database (the local cloud store of the test's
 // home): a device without the key takes it from there, a key without a copy
 // is put there once unless the user keeps it on this device only, and the
-// server hears where the key is kept when its record says otherwise.
+// server hears where the key is kept when its record says otherwise. An
+// account that signs in only with the platform account is offered the web
+// sign-in once, and the user interface hears of a failed fetch.
 
 #include "QMCore/NetServices/QMUserRefresher.h"
+#include "QMCore/NetServices/QMUserRefresherDelegate.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/UserMasterKey.h"
@@ -30,6 +33,20 @@ using net_services_test_support::drainUntil;
 using testsupport::QMFakeSyncServer;
 
 namespace {
+
+class RecordingRefresherDelegate : public QMUserRefresherDelegate {
+public:
+    void userRefresherDidReceiveError(QMUserRefresher&, const QMError& error) override
+    {
+        errors.fetch_add(1);
+        lastErrorCode = error.code();
+    }
+    void userRefresherRequestsSignInWithAppleUpgrade(QMUserRefresher&) override { upgrades.fetch_add(1); }
+
+    std::atomic<int> errors { 0 };
+    std::atomic<int> lastErrorCode { 0 };
+    std::atomic<int> upgrades { 0 };
+};
 
 class QMUserRefresherTest : public ::testing::Test {
 protected:
@@ -242,3 +259,50 @@ TEST_F(QMUserRefresherTest, a_key_without_a_cloud_copy_gets_one_unless_the_user_
 }
 
 } // namespace
+
+TEST_F(QMUserRefresherTest, an_account_knowing_only_the_platform_sign_in_is_offered_the_web_sign_in_once)
+{
+    const struct {
+        const char* name;
+        const char* authTypes;
+        bool offerPending;
+        int offers;
+    } cases[] = {
+        { "appleIDOnly", R"(["Apple ID"])", true, 1 },
+        { "alreadyOffered", R"(["Apple ID"])", false, 0 },
+        { "appleIDAndSIWA", R"(["Apple ID", "SIWA"])", true, 0 },
+        { "appleIDAndPassword", R"(["Password", "Apple ID"])", true, 0 },
+        { "passwordOnly", R"(["Password"])", true, 0 },
+        { "none", "[]", true, 0 },
+    };
+    auto delegate = std::make_shared<RecordingRefresherDelegate>();
+    services->userRefresher()->setDelegate(delegate);
+    services->userRefresher()->start(session(), {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->upgrades = 0;
+        QMPrefs::shared().setShouldShowCloudkitUpgrade(c.offerPending);
+        server.setUser(QByteArray(R"({"id": "U1", "email": "ada@example.org", "credentials": )") + c.authTypes + "}");
+        ASSERT_TRUE(refresh());
+        EXPECT_TRUE(drainUntil([&] { return delegate->upgrades.load() == c.offers; }));
+        // Made at most once: the preference is cleared with the offer.
+        EXPECT_EQ(QMPrefs::shared().shouldShowCloudkitUpgrade(), c.offerPending && c.offers == 0);
+        ASSERT_TRUE(refresh());
+        EXPECT_EQ(delegate->upgrades.load(), c.offers);
+    }
+    EXPECT_EQ(delegate->errors.load(), 0);
+    QMPrefs::shared().setShouldShowCloudkitUpgrade(false);
+}
+
+TEST_F(QMUserRefresherTest, a_failed_fetch_of_the_account_record_reaches_the_user_interface)
+{
+    auto delegate = std::make_shared<RecordingRefresherDelegate>();
+    services->userRefresher()->setDelegate(delegate);
+    server.setUser(R"({"id": "U1", "email": "ada@example.org"})");
+    services->userRefresher()->start(session(), {});
+    EXPECT_TRUE(drainUntil([&] { return storedEmail() == QStringLiteral("ada@example.org"); }));
+    server.failNextRequests("/api/users", 1, 500);
+    EXPECT_FALSE(refresh());
+    EXPECT_EQ(delegate->errors.load(), 1);
+    EXPECT_EQ(delegate->lastErrorCode.load(), 500);
+}

@@ -6,6 +6,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 
@@ -286,15 +287,20 @@ QMFakeReply& QMFakeReply::withHeader(const QByteArray& name, const QByteArray& v
 // server's thread.
 class QMFakeHTTPSServer::Worker : public QObject {
 public:
-    explicit Worker(QMFakeHTTPSServer& owner)
+    Worker(QMFakeHTTPSServer& owner, Transport transport)
         : m_owner(owner)
-        , m_server(new QSslServer(this))
     {
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificate(identity().certificate);
-        configuration.setPrivateKey(identity().key);
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server->setSslConfiguration(configuration);
+        if (transport == Transport::tls) {
+            auto* tls = new QSslServer(this);
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setLocalCertificate(identity().certificate);
+            configuration.setPrivateKey(identity().key);
+            configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+            tls->setSslConfiguration(configuration);
+            m_server = tls;
+        } else {
+            m_server = new QTcpServer(this);
+        }
         QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] { accept(); });
     }
 
@@ -415,15 +421,16 @@ private:
     }
 
     QMFakeHTTPSServer& m_owner;
-    QSslServer* m_server;
+    QTcpServer* m_server = nullptr;
 };
 
-QMFakeHTTPSServer::QMFakeHTTPSServer()
+QMFakeHTTPSServer::QMFakeHTTPSServer(Transport transport)
     : m_thread(std::make_unique<QThread>())
+    , m_transport(transport)
 {
     identity(); // made here, so a failure shows on the test's own thread
     m_thread->setObjectName(QStringLiteral("fake-https-server"));
-    m_worker = new Worker(*this);
+    m_worker = new Worker(*this, transport);
     m_worker->moveToThread(m_thread.get());
     m_thread->start();
     QMetaObject::invokeMethod(
@@ -440,7 +447,11 @@ QMFakeHTTPSServer::~QMFakeHTTPSServer()
     m_thread->wait();
 }
 
-QUrl QMFakeHTTPSServer::baseURL() const { return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_port)); }
+QUrl QMFakeHTTPSServer::baseURL() const
+{
+    return QUrl((m_transport == Transport::tls ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
+                    .arg(m_port));
+}
 
 QSslCertificate QMFakeHTTPSServer::certificate() { return identity().certificate; }
 

@@ -92,13 +92,17 @@ class QMFakeHTTPSServer {
 public:
     using Handler = std::function<QMFakeReply(const QMFakeRequest&)>;
 
+    // Plain HTTP serves the programs a test starts, which cannot be told
+    // to trust the server's certificate; the loopback keeps it local.
+    enum class Transport { tls, plainHTTP };
+
     // Listens at once on an ephemeral port of 127.0.0.1.
-    QMFakeHTTPSServer();
+    explicit QMFakeHTTPSServer(Transport transport = Transport::tls);
     ~QMFakeHTTPSServer();
     QMFakeHTTPSServer(const QMFakeHTTPSServer&) = delete;
     QMFakeHTTPSServer& operator=(const QMFakeHTTPSServer&) = delete;
 
-    // "https://127.0.0.1:<port>" (no path).
+    // "https://127.0.0.1:<port>" (no path); "http://…" in plain HTTP.
     QUrl baseURL() const;
     quint16 port() const { return m_port; }
 
@@ -128,6 +132,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     Worker* m_worker = nullptr; // lives on m_thread
     quint16 m_port = 0;
+    Transport m_transport = Transport::tls;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_arrived;
