@@ -14,6 +14,7 @@
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -132,8 +133,14 @@ QWidget* QMXEntryDisplayViewController::loadView()
             self->m_editController->updateEntryTextFromEditor(true);
     };
     m_recordButton->videoWasAdded = [self](QMEntry* entry) {
-        if (self && self->m_editController->entry() == entry)
-            self->m_editController->setEntry(entry);
+        if (!self || self->m_editController->entry() != entry)
+            return;
+        QMXEntryEditorView* editor = self->m_editController->editorView();
+        const platform::TextRange caret = editor ? editor->selectedRange() : platform::TextRange(0, 0);
+        self->m_editController->setEntry(entry);
+        // The video goes below the text: the caret stays where it was.
+        if (editor && caret.location >= 0 && caret.location + caret.length <= editor->textStorage().length())
+            editor->setSelectedRange(caret);
     };
     barLayout->addWidget(m_dateField, 1);
     barLayout->addWidget(m_recordButton);

@@ -1,4 +1,5 @@
 #include "platform/quicklook/QuickLookPreviews.h"
+#include "platform/av/AVEngine.h"
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/player/QtPlayer.h"
@@ -173,7 +174,8 @@ QWidget* imagePreview(const QString& path, QWidget* parent)
     return view;
 }
 
-// Plays a sound or movie: its frames (movies) over play/pause and a slider.
+// Plays a sound or movie: its frames (movies; the first one until it
+// plays) over play/pause and a slider.
 class PlayerPreview : public QWidget {
 public:
     PlayerPreview(const QUrl& file, bool movie, QWidget* parent)
@@ -193,6 +195,15 @@ public:
             const QIcon icon = QIcon::fromTheme(QStringLiteral("audio-x-generic"),
                 QFileIconProvider().icon(QFileIconProvider::File));
             m_frame->setPixmap(icon.pixmap(96, 96));
+        } else {
+            // The movie's own picture before it plays, not an empty area.
+            const QSize bound = m_frame->minimumSize() * m_frame->devicePixelRatioF();
+            const QMResult<QImage> first = av::engine().copyVideoFrame(file.toLocalFile(), 0, bound);
+            if (first && !first->isNull()) {
+                QPixmap poster = QPixmap::fromImage(first->scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                poster.setDevicePixelRatio(m_frame->devicePixelRatioF());
+                m_frame->setPixmap(poster);
+            }
         }
         layout->addWidget(m_frame, 1);
         auto* controls = new QHBoxLayout;

@@ -75,6 +75,7 @@ TEST_F(QMXEntryPaneRecordingTest, words_typed_around_a_recording_are_kept_with_i
     QMXEntryEditorView* editor = display->editController()->editorView();
     ASSERT_NE(editor, nullptr);
     typeAtEnd(*editor, QStringLiteral(" before"));
+    const platform::TextRange caret = editor->selectedRange();
 
     QMXEntryRecordButton* record = display->recordButton();
     ASSERT_TRUE(record->isEnabled());
@@ -96,6 +97,7 @@ TEST_F(QMXEntryPaneRecordingTest, words_typed_around_a_recording_are_kept_with_i
     const QString identifier = videos.first()->identifier();
     EXPECT_TRUE(editor->textStorage().string().contains(QChar(0xFFFC))) << "the editor shows the video";
     EXPECT_EQ(display->displayMode(), QMXEntryDisplayModeEditing) << "editing goes on";
+    EXPECT_EQ(editor->selectedRange(), caret) << "the caret stays where it was";
     typeAtEnd(*editor, QStringLiteral(" after"));
     ASSERT_TRUE(display->editController()->saveContent().ok());
 

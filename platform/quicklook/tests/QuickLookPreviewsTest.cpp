@@ -1,4 +1,5 @@
 #include "platform/quicklook/QuickLookPreviews.h"
+#include "platform/av/tests/AVFixtures.h"
 
 #include "platform/player/Player.h"
 #include "platform/ui/QuickLookPanel.h"
@@ -268,4 +269,37 @@ TEST(QuickLookPreviews, sound_plays_and_pauses_from_its_button_and_shows_its_len
     auto* slider = widget->findChild<QSlider*>(QStringLiteral("qm_quickLookPosition"));
     ASSERT_TRUE(slider);
     EXPECT_EQ(slider->maximum(), 83000);
+}
+
+TEST(QuickLookPreviews, a_movie_shows_its_first_frame_before_it_plays)
+{
+    QTemporaryDir dir;
+    platform::Player::setFactory([](const QUrl& url) { return std::make_unique<FakePlayer>(url); });
+    struct Case {
+        const char* name;
+        QString path;
+        bool picture;
+    };
+    const QString movie = dir.filePath(QStringLiteral("ferry.mp4"));
+    ASSERT_TRUE(avfixtures::writeMovie(movie, avfixtures::movie(64, 36, 5)));
+    const QList<Case> cases = {
+        { "a movie", movie, true },
+        { "a movie that cannot be read", writeBytes(dir, QStringLiteral("broken.mp4"),
+              QByteArray("\x00\x00\x00\x18" "ftypmp42\x00\x00\x00\x00" "mp42isom", 24) + QByteArray(512, '\0')), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto widget = preview(c.path);
+        ASSERT_EQ(widget->objectName(), QStringLiteral("qm_quickLookPlayer"));
+        auto* frame = widget->findChild<QLabel*>(QStringLiteral("qm_quickLookFrame"));
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(!frame->pixmap().isNull(), c.picture);
+        if (!c.picture)
+            continue;
+        const QImage poster = frame->pixmap().toImage();
+        EXPECT_NEAR(double(poster.width()) / poster.height(), 64.0 / 36.0, 0.05) << "the movie's shape";
+        // The fixture's frames are light in their upper half.
+        EXPECT_GT(qGray(poster.pixel(poster.width() / 2, poster.height() / 4)), 200);
+    }
+    platform::Player::setFactory({});
 }

@@ -21,6 +21,7 @@
 
 #include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/tests/QMFakePlayer.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -74,6 +75,9 @@ TEST(EntryPaneRecordWindow, edit_turns_the_button_on_and_its_menu_records_video_
 {
     QM_REQUIRE_XVFB();
     ProgramPrefs prefs;
+    // The video shown in the editor plays through a fake: Qt's FFmpeg media
+    // plugin keeps blocks the leak checker of these runs reports.
+    QMFakePlayerFactory players;
     SharedStore store;
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.context());
     entry->setJournal(QMJournal::defaultJournalInContext(store.context()));

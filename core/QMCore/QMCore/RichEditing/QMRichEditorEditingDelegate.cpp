@@ -86,6 +86,8 @@ bool QMRichEditorEditingDelegate::textViewShouldChangeTextInRange(QMEditorEditin
 
     if (m_shouldChangeTextHandler && m_shouldChangeTextHandler(range, replacement))
         return false;
+    if (handleEndOfTypedLink(range, replacement))
+        return false;
     if (runKeyHandlers(range, replacement))
         return false;
     if (autoStyler().applyAutoStylingIfNeededForChange(range, replacement))

@@ -1,8 +1,10 @@
 #pragma once
 // The editing delegate of the rich-text entry editor. Every proposed change
 // passes, in a fixed order, a backspace check (structural deletions), an
-// owner's hook, the key rules (Tab, Shift-Return, Return), the auto-styler,
-// and finally the shared delegate's decision. It also loads an entry's text
+// owner's hook, the typed-link rule (while automatic link previews are on,
+// a web address alone on its line ended with Return or Space gets its
+// preview card, as a pasted one does), the key rules (Tab, Shift-Return,
+// Return), the auto-styler, and finally the shared delegate's decision. It also loads an entry's text
 // (setupStorage), placing the caret and dropping embedded content whose
 // attachments are gone.
 //
@@ -68,6 +70,7 @@ private:
     using DeleteBackwardHandler = bool (QMRichEditorEditingDelegate::*)(Range adjusted, Range requested);
 
     // ---- Key rules ----
+    bool handleEndOfTypedLink(Range range, const QString& replacement);
     bool handleTabKey(Range range, const QString& replacement);
     bool handleShiftReturnKey(Range range, const QString& replacement);
     bool handleReturnKey(Range range, const QString& replacement);

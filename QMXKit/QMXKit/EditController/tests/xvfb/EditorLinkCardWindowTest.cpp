@@ -1,8 +1,9 @@
 // A link copied by another program (xclip) and pasted with Ctrl+V at the
-// start of a line of the entry editor, in a real window on an X server: its
-// card appears below it and fills with the title and description from the
-// preview service (a fake one on 127.0.0.1), and the stored entry keeps the
-// card with its preview once the editor has saved.
+// start of a line of the entry editor, or typed there with real keys and
+// ended with Return, in a real window on an X server: its card appears
+// below it and fills with the title and description from the preview
+// service (a fake one on 127.0.0.1), and the stored entry keeps the card
+// with its preview once the editor has saved.
 
 #include "QMXKit/EditController/tests/xvfb/EditorWindowTestSupport.h"
 #include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
@@ -98,6 +99,73 @@ TEST(EditorLinkCardWindow, a_pasted_link_gets_a_card_with_its_fetched_preview_an
     }, 30000)) << stored.toStdString();
     EXPECT_TRUE(stored.contains(QStringLiteral("High water at 14:02"))) << "the description too";
     EXPECT_TRUE(stored.contains(QStringLiteral("tides.example.org")));
+}
+
+TEST(EditorLinkCardWindow, a_typed_link_ended_with_return_gets_its_card_and_the_store_keeps_it)
+{
+    QM_REQUIRE_XVFB();
+    const QString typed = QStringLiteral("https://tides.example.org/wismar/week");
+    testsupport::FakeHTTPServer service;
+    service.setHandler([](const testsupport::FakeHTTPRequest& request) {
+        if (!request.target.startsWith("/fetch"))
+            return testsupport::FakeHTTPReply { 404, "missing", "text/plain" };
+        return testsupport::FakeHTTPReply { 200,
+            R"({"title":"Tides at Wismar","description":"Spring tide on Thursday.","icons":[]})" };
+    });
+    EditorStore store;
+    previewtest::ScopedPreviewPrefs prefs(true, service.baseURL().toString() + QStringLiteral("/fetch"), QStringLiteral("t0ken"));
+    QMEntry* entry = store.newEntry(QStringLiteral("Harbour walk"));
+    const QString uuid = entry->uuid();
+    EditorWindow w(entry);
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(typeText(typed));
+    ASSERT_TRUE(waitUntil([&] { return w.editor().textStorage().string().contains(typed); }))
+        << w.editor().textStorage().string().toStdString();
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+
+    const auto cardTitle = [&]() -> QString {
+        for (const auto& content : w.editor().contentAnalyzer().embeddedContentsInRange(
+                 platform::TextRange(0, w.editor().textStorage().length()))) {
+            const QMEmbeddedURLRef link = content ? content->embeddedURL() : nullptr;
+            if (link && link->urlType() == QMEmbeddedURLTypePreview && link->url() == QUrl(typed))
+                return QMEmbeddedURLAttributeFinder(link).title();
+        }
+        return QStringLiteral("<no card>");
+    };
+    ASSERT_TRUE(waitUntil([&] { return cardTitle() == QStringLiteral("Tides at Wismar"); }, 30000))
+        << "card: " << cardTitle().toStdString() << " in " << w.editor().textStorage().string().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QMXEditorURLPreviewView*> cards = w.window->findChildren<QMXEditorURLPreviewView*>();
+        return !cards.isEmpty() && cards.first()->isVisible();
+    })) << "no card on the screen";
+    // Typing goes on below the card.
+    ASSERT_TRUE(typeText(QStringLiteral("Low water at noon.")));
+    ASSERT_TRUE(waitUntil([&] { return w.editor().textStorage().string().endsWith(QStringLiteral("Low water at noon.")); }))
+        << w.editor().textStorage().string().toStdString();
+    EXPECT_EQ(service.requests().size(), 1);
+
+    ASSERT_TRUE(waitUntil([&] {
+        if (store.context().hasChanges())
+            (void)store.context().save();
+        return !store.context().hasChanges();
+    }, 30000));
+    waitUntil([] { return false; }, 400);
+    const Screenshot shot = screenshotOfWindow(w.window, QStringLiteral("media"), QStringLiteral("typed-link-card"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    std::unique_ptr<QMManagedObjectContext> fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    QString stored;
+    ASSERT_TRUE(waitUntil([&] {
+        fresh->performAndWait([&] {
+            fresh->reset();
+            QMEntry* again = QMEntryQueries::entryForUUID(uuid, *fresh);
+            stored = again ? again->richTextJSON() : QString();
+        });
+        return stored.contains(QStringLiteral("Tides at Wismar")) && stored.contains(QStringLiteral("Low water at noon."));
+    }, 30000)) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("tides.example.org")) && stored.contains(QStringLiteral("wismar"))) << "the link stays";
 }
 
 } // namespace

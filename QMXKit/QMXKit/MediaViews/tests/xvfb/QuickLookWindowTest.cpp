@@ -1,8 +1,10 @@
 // The shared preview panel in a real window on an X server, as the kit
 // installs it: a text, a PDF, a picture, a recording, a movie and a file
-// of no known kind, stepped through with the arrow keys (xdotool). Screenshots
-// of each go to docs/screenshots/media/.
+// of no known kind, stepped through with the arrow keys (xdotool). The
+// movie is a real one, written for the test, and shows its first frame.
+// Screenshots of each go to docs/screenshots/media/.
 
+#include "platform/av/tests/AVFixtures.h"
 #include "platform/player/Player.h"
 #include "platform/ui/QuickLookPanel.h"
 #include "platform/ui/testing/Screenshots.h"
@@ -84,9 +86,64 @@ QString writeWav(const QTemporaryDir& dir)
     return writeBytes(dir, QStringLiteral("gulls.wav"), wav);
 }
 
+// A short movie of a harbour at dusk (the sun going down over the water),
+// 320 x 180 at 10 frames a second, encoded by FFmpeg.
+QString writeMovie(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("ferry.mp4"));
+    const int width = 320;
+    const int height = 180;
+    const int frames = 30;
+    auto configure = [&](AVCodecContext& encoder, AVStream&) {
+        encoder.width = width;
+        encoder.height = height;
+        encoder.pix_fmt = AV_PIX_FMT_YUV420P;
+        encoder.time_base = AVRational { 1, 10 };
+        encoder.framerate = AVRational { 10, 1 };
+        encoder.gop_size = 5;
+        encoder.flags |= AV_CODEC_FLAG_QSCALE;
+        encoder.global_quality = FF_QP2LAMBDA * 2;
+    };
+    auto fill = [&](AVCodecContext& encoder, AVFrame& frame, int index) {
+        frame.format = encoder.pix_fmt;
+        frame.width = width;
+        frame.height = height;
+        frame.pts = index;
+        frame.quality = encoder.global_quality;
+        if (av_frame_get_buffer(&frame, 0) < 0)
+            return false;
+        QImage picture(width, height, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        painter.fillRect(picture.rect(), QColor(0xf0, 0x9a, 0x5a));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xfb, 0xd3, 0x4c));
+        painter.drawEllipse(QPoint(220, 60 + index), 24, 24);
+        painter.fillRect(QRect(0, 110, width, 70), QColor(0x2e, 0x4f, 0x7a));
+        painter.fillRect(QRect(40 + index * 2, 96, 70, 14), QColor(0x33, 0x33, 0x33));
+        painter.end();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const QRgb rgb = picture.pixel(x, y);
+                frame.data[0][y * frame.linesize[0] + x]
+                    = uint8_t(16 + (66 * qRed(rgb) + 129 * qGreen(rgb) + 25 * qBlue(rgb) + 128) / 256);
+            }
+        for (int y = 0; y < height / 2; ++y)
+            for (int x = 0; x < width / 2; ++x) {
+                const QRgb rgb = picture.pixel(x * 2, y * 2);
+                frame.data[1][y * frame.linesize[1] + x]
+                    = uint8_t(128 + (-38 * qRed(rgb) - 74 * qGreen(rgb) + 112 * qBlue(rgb) + 128) / 256);
+                frame.data[2][y * frame.linesize[2] + x]
+                    = uint8_t(128 + (112 * qRed(rgb) - 94 * qGreen(rgb) - 18 * qBlue(rgb) + 128) / 256);
+            }
+        return true;
+    };
+    EXPECT_TRUE(avfixtures::detail::writeFile(path, "mp4", AV_CODEC_ID_MPEG4, frames, configure, fill));
+    return path;
+}
+
 // Qt's FFmpeg media plugin keeps the codec options of every source it
-// opens, which the leak checker of these runs reports; the recording plays
-// through a player that only counts instead.
+// opens, which the leak checker of these runs reports; the recording and
+// the movie play through a player that only counts instead.
 class CountingPlayer : public platform::Player {
 public:
     explicit CountingPlayer(QUrl url) : m_url(std::move(url)) { }
@@ -134,14 +191,12 @@ TEST(QuickLookWindow, each_kind_of_file_is_previewed_and_the_arrows_step_through
         QUrl::fromLocalFile(writePdf(dir)),
         QUrl::fromLocalFile(writePicture(dir)),
         QUrl::fromLocalFile(writeWav(dir)),
-        // A movie's kind by its name and its first box; the counting player plays it.
-        QUrl::fromLocalFile(writeBytes(dir, QStringLiteral("ferry.mp4"),
-            QByteArray("\x00\x00\x00\x18" "ftypmp42\x00\x00\x00\x00" "mp42isom", 24) + QByteArray(2048, '\0'))),
+        QUrl::fromLocalFile(writeMovie(dir)),
         QUrl::fromLocalFile(writeBytes(dir, QStringLiteral("backup.qmbak"), QByteArray(4096, '\x07'))),
     };
     const char* expected[] = { "qm_quickLookText", "qm_quickLookPDF", "qm_quickLookImage", "qm_quickLookPlayer",
         "qm_quickLookPlayer", "qm_quickLookFacts" };
-    const char* shots[] = { "quicklook-text", "quicklook-pdf", "quicklook-image", "quicklook-audio", "quicklook-video",
+    const char* shots[] = { "quicklook-text", "quicklook-pdf", "quicklook-image", "quicklook-audio", "quicklook-movie",
         "quicklook-other" };
 
     platform::Player::setFactory([](const QUrl& url) { return std::make_unique<CountingPlayer>(url); });
@@ -160,11 +215,18 @@ TEST(QuickLookWindow, each_kind_of_file_is_previewed_and_the_arrows_step_through
         ASSERT_TRUE(waitUntil([&] { return panel->previewWidget()->objectName() == QLatin1String(expected[index]); }))
             << panel->previewWidget()->objectName().toStdString();
         if (index == 4) {
-            // A movie gets the frame area of a movie, not the sound's icon.
+            // A movie gets the frame area of a movie, with its first
+            // frame in it, not the sound's icon.
             auto* frame = panel->previewWidget()->findChild<QLabel*>(QStringLiteral("qm_quickLookFrame"));
             ASSERT_TRUE(frame);
             EXPECT_GE(frame->minimumSize().width(), 480);
-            EXPECT_TRUE(frame->pixmap().isNull()) << "no sound icon on a movie";
+            ASSERT_FALSE(frame->pixmap().isNull()) << "no frame of the movie shown";
+            const QImage shown = frame->pixmap().toImage();
+            // The water's blue fills the lower part of the picture, the dusk's orange the upper.
+            const QColor water = shown.pixelColor(shown.width() / 2, shown.height() * 9 / 10);
+            const QColor sky = shown.pixelColor(shown.width() / 10, shown.height() / 10);
+            EXPECT_GT(water.blue(), water.red()) << "not the movie's picture";
+            EXPECT_GT(sky.red(), sky.blue()) << "not the movie's picture";
         }
         if (index == 3) {
             // A real click on the play button.
@@ -176,10 +238,6 @@ TEST(QuickLookWindow, each_kind_of_file_is_previewed_and_the_arrows_step_through
             ASSERT_TRUE(waitUntil([] { return CountingPlayer::plays == 1; }));
         }
         QTest::qWait(200);
-        // The counting player draws no frames, so the movie's picture would
-        // be an empty frame: no screenshot of it.
-        if (index == 4)
-            continue;
         const Screenshot shot = screenshotOfWindow(panel, QStringLiteral("media"), QString::fromLatin1(shots[index]));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     }

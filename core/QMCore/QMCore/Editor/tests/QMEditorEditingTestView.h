@@ -63,7 +63,7 @@ public:
     void setAutocapitalizeNextWord(bool value) override { autocapitalizeRequests.push_back(value); }
 
     // ---- QMEditorContentMutatorDelegate ----
-    platform::ManagedObjectContext* context() const override { return nullptr; }
+    platform::ManagedObjectContext* context() const override { return storeContext; }
     QMUndoManager* undoManagerForEditorContent() const override { return undoManager(); }
     std::optional<quint64> currentEventModifierFlags() const override { return modifierFlags; }
     void updateSelectionToRange(platform::TextRange range) override { m_selection = range; }
@@ -71,6 +71,8 @@ public:
     void redrawTextView() override {}
 
     platform::TextAttributes m_typingAttributes;
+    // The store the editor's work reads (preview fetches); none by default.
+    platform::ManagedObjectContext* storeContext = nullptr;
     platform::TextRange scrolledTo = platform::TextRange::notFound();
     bool offersAutocapitalize = false;
     std::vector<bool> autocapitalizeRequests;

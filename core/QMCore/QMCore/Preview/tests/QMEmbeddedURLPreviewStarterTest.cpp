@@ -1,5 +1,6 @@
-// A link pasted at a line start gets its card and its preview fetch from
-// the preview service (a fake one on 127.0.0.1): the fetched title and
+// A link pasted at a line start, or typed alone on its line and ended with
+// Return, gets its card and its preview fetch from the preview service (a
+// fake one on 127.0.0.1): the fetched title and
 // description land in the card's object in the text, a failed fetch takes
 // the card out again, and with automatic previews off nothing is asked.
 #include "QMCore/DataModel/tests/QMTestStore.h"
@@ -8,6 +9,8 @@
 #include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Editor/tests/QMEditorContentMutatorFixture.h"
+#include "QMCore/Editor/tests/QMEditorEditingTestView.h"
+#include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Preview/QMEmbeddedURLPreviewStarter.h"
 #include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
@@ -118,6 +121,35 @@ TEST_F(QMEmbeddedURLPreviewStarterTest, a_pasted_link_gets_its_card_and_the_fetc
     EXPECT_TRUE(request.target.contains("token=t0ken"));
     EXPECT_TRUE(request.target.contains(QUrl::toPercentEncoding(kLink))) << request.target.toStdString();
     EXPECT_TRUE(storage.string().endsWith(QStringLiteral("After")));
+}
+
+TEST_F(QMEmbeddedURLPreviewStarterTest, a_typed_link_ended_with_return_gets_its_card_filled_from_the_service)
+{
+    previewtest::ScopedPreviewPrefs prefs(true, serviceURL(), QStringLiteral("t0ken"));
+    editortest::EditingTestView view;
+    view.storeContext = &store.mainContext();
+    QMRichEditorEditingDelegate delegate(view.mutator());
+    view.load(QStringLiteral("Harbour walk\n"));
+    // Typed one key at a time, as the text view hands them over.
+    for (const QChar character : kLink + QLatin1Char('\n')) {
+        const platform::TextRange caret(view.selectedRange().location, 0);
+        if (delegate.textViewShouldChangeTextInRange(view, caret, QString(character)))
+            view.typeText(caret, QString(character));
+    }
+    const auto typedCardTitle = [&]() -> QString {
+        QString title = QStringLiteral("<no card>");
+        view.storage().analyzer().enumerateEmbeddedContent(
+            [&](const QMEditorContentAnalyzer::EmbeddedContentRef& content, platform::TextRange, qsizetype, bool&) {
+                if (content && content->embeddedURL() && content->embeddedURL()->url() == QUrl(kLink))
+                    title = QMEmbeddedURLAttributeFinder(content->embeddedURL()).title();
+            });
+        return title;
+    };
+    EXPECT_NE(typedCardTitle(), QStringLiteral("<no card>")) << "the card follows the link at once";
+    ASSERT_TRUE(spinPreviewsUntil([&] { return typedCardTitle() == QStringLiteral("Tide tables"); }))
+        << "card: " << typedCardTitle().toStdString();
+    EXPECT_EQ(serviceRequests(), 1) << "one fetch for the link";
+    EXPECT_TRUE(view.text().startsWith(QStringLiteral("Harbour walk\n") + kLink + QLatin1Char('\n'))) << "the link's text stays";
 }
 
 TEST_F(QMEmbeddedURLPreviewStarterTest, a_failed_fetch_takes_the_card_out_and_leaves_the_link)
