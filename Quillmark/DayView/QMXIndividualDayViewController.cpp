@@ -693,27 +693,6 @@ QWidget* QMXIndividualDayViewController::window() const
     return view ? view->window() : nullptr;
 }
 
-namespace {
-
-// Hands the chosen photo to the page's entry maker while the page lives.
-class DayPhotoPickerDelegate : public QMXPopoverPhotoPickerDelegate {
-public:
-    explicit DayPhotoPickerDelegate(QPointer<QMXIndividualDayViewController> page)
-        : m_page(std::move(page))
-    {
-    }
-    void didSelectPhotoAsset(const platform::PhotoAsset& asset) override
-    {
-        if (m_page)
-            m_page->entryCreator().newEntryFromAsset(asset);
-    }
-
-private:
-    QPointer<QMXIndividualDayViewController> m_page;
-};
-
-} // namespace
-
 void QMXIndividualDayViewController::showDayPhotoPicker(QWidget* anchor)
 {
     QMXDayPageEntryCreator& creator = entryCreator();
@@ -734,7 +713,12 @@ void QMXIndividualDayViewController::showDayPhotoPicker(QWidget* anchor)
         picker->setImageAssets(assets);
         picker->setImages(images);
         picker->setBehavior(platform::Popover::Behavior::Transient);
-        picker->setPopoverPhotoDelegate(std::make_shared<DayPhotoPickerDelegate>(page));
+        // The page's entry maker takes the chosen photo while the page lives.
+        picker->setPopoverPhotoDelegate(std::make_shared<QMXPopoverPhotoPickerChoiceDelegate>(
+            [page](const platform::PhotoAsset& asset) {
+                if (page)
+                    page->entryCreator().newEntryFromAsset(asset);
+            }));
         QObject::connect(picker, &platform::Popover::didClose, picker, &QObject::deleteLater);
         page->m_photoPicker = picker;
         picker->show(QRect(), sender, platform::Popover::Edge::Right);

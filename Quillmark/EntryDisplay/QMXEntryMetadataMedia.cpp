@@ -27,27 +27,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Hands the picker's choice to the bar while the bar lives.
-class MetadataPhotoPickerDelegate : public QMXPopoverPhotoPickerDelegate {
-public:
-    explicit MetadataPhotoPickerDelegate(QPointer<QMXEntryMetadataDetailViewController> panel)
-        : m_panel(std::move(panel))
-    {
-    }
-    void didSelectPhotoAsset(const platform::PhotoAsset& asset) override
-    {
-        if (m_panel)
-            m_panel->didPickPhotoAsset(asset);
-    }
-
-private:
-    QPointer<QMXEntryMetadataDetailViewController> m_panel;
-};
-
-} // namespace
-
 void QMXEntryMetadataDetailViewController::addPhotoOrVideo()
 {
     if (!m_entry || stopsForUneditableEntry())
@@ -153,7 +132,12 @@ void QMXEntryMetadataDetailViewController::presentPhotoPopoverWithImages(const Q
     picker->setImageAssets(*m_mediaAssets);
     picker->setImages(images);
     picker->setBehavior(platform::Popover::Behavior::Transient);
-    picker->setPopoverPhotoDelegate(std::make_shared<MetadataPhotoPickerDelegate>(this));
+    // The bar takes the chosen photo while it lives.
+    picker->setPopoverPhotoDelegate(std::make_shared<QMXPopoverPhotoPickerChoiceDelegate>(
+        [panel = QPointer<QMXEntryMetadataDetailViewController>(this)](const platform::PhotoAsset& asset) {
+            if (panel)
+                panel->didPickPhotoAsset(asset);
+        }));
     connect(picker, &platform::Popover::didClose, picker, &QObject::deleteLater);
     m_photoPickerObject = picker;
     // Above the button: the bar sits at the foot of the pane.

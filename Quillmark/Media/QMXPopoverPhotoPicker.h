@@ -35,6 +35,20 @@ public:
     virtual void didSelectPhotoAsset(const platform::PhotoAsset& asset) = 0;
 };
 
+// A delegate that hands the clicked photo to a function: for owners that
+// need nothing else of the picker and guard their own lifetime in it.
+class QMXPopoverPhotoPickerChoiceDelegate : public QMXPopoverPhotoPickerDelegate {
+public:
+    explicit QMXPopoverPhotoPickerChoiceDelegate(std::function<void(const platform::PhotoAsset&)> choose)
+        : m_choose(std::move(choose))
+    {
+    }
+    void didSelectPhotoAsset(const platform::PhotoAsset& asset) override { m_choose(asset); }
+
+private:
+    std::function<void(const platform::PhotoAsset&)> m_choose;
+};
+
 // One photo of the grid.
 class QMXPopoverPhotoPickerItem : public QWidget {
     Q_OBJECT
