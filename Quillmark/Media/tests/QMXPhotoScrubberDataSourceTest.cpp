@@ -37,11 +37,13 @@ TEST_F(QMXPhotoScrubberDataSourceTest, serves_the_panes_media_and_follows_its_ch
     int changes = 0;
     source.mediaChanged = [&changes] { ++changes; };
     QMPhoto* added = QMPhoto::insertInManagedObjectContext(&context());
-    added->setEntry(entries.begin().value());
+    // An entry of Work, which the pane's filter lists; a QHash's first entry
+    // is any of the four, Home's among them.
+    added->setEntry(entries.value(QStringLiteral("MAR05")));
     save();
     // The list refetches on the main queue after the save's merge, which under
     // load takes more rounds than one drain.
-    EXPECT_TRUE(platform::runMainQueueUntil([&] { return source.numberOfItems() == listed + 1; }, std::chrono::seconds(60)))
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return source.numberOfItems() == listed + 1; }, std::chrono::seconds(20)))
         << "the new photo never reached the source: " << source.numberOfItems();
     EXPECT_GE(changes, 1) << "the media list's change did not reach the source";
 
