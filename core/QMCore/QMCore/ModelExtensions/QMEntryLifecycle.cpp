@@ -144,14 +144,14 @@ bool QMEntry::needsChangeIDUpdate()
 {
     if (!managedObjectContext() || contextMakesAutomatedChanges(*this) || isDeleted() || mustDisallowEdition())
         return false;
-    const QVariantMap changed = changedValues();
+    const QStringList changed = changedKeys();
     if (changed.contains(QMEntryAttributes::changeID()))
         return false;
     const QStringList& ignored = updatedPropertiesToIgnore();
     QStringList remaining;
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        if (!ignored.contains(it.key()))
-            remaining.append(it.key());
+    for (const QString& key : changed) {
+        if (!ignored.contains(key))
+            remaining.append(key);
     }
     if (remaining.isEmpty())
         return false;
@@ -172,8 +172,8 @@ bool QMEntry::needsModifiedDateUpdate()
 {
     if (!managedObjectContext() || contextMakesAutomatedChanges(*this) || isDeleted())
         return false;
-    // changedValues holds only real differences from the stored values.
-    const QVariantMap changed = changedValues();
+    // changedKeys holds only real differences from the stored values.
+    const QStringList changed = changedKeys();
     if (changed.isEmpty() || changed.contains(QMEntryAttributes::modifiedDate()))
         return false;
     for (const QString& key : propertiesAffectingModifiedDate()) {
@@ -198,8 +198,8 @@ bool QMEntry::needsAttachmentOrderingUpdate()
 {
     if (isDeleted())
         return false;
-    const QVariantMap changed = changedValues();
-    return changed.contains(QMEntryAttributes::markdownText()) || changed.contains(QMEntryRelationships::attachments());
+    return hasChangedValueForKey(QMEntryAttributes::markdownText())
+        || hasChangedValueForKey(QMEntryRelationships::attachments());
 }
 
 void QMEntry::updateFeatureFlags()
@@ -224,9 +224,8 @@ bool QMEntry::mustDisallowEdition()
     if (!isInJournalOwnedByCurrentUser())
         return true;
     const QStringList& allowed = propertiesAlwaysEditableByOwner();
-    const QVariantMap changed = changedValues();
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        if (!allowed.contains(it.key()))
+    for (const QString& key : changedKeys()) {
+        if (!allowed.contains(key))
             return true;
     }
     return false;
