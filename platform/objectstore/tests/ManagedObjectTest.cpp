@@ -261,9 +261,10 @@ TEST_F(ManagedObjectTest, changed_keys_and_key_queries_answer_as_changed_values)
              return j;
          },
          {}},
-        {"to-many gains a member",
+        {"loaded to-many gains a member",
          [](ManagedObjectContext& c, ManagedObjectID id) {
              ManagedObject* j = c.objectWithID(id);
+             j->objectsForKey("entries");
              ManagedObject* e = c.insertNewObjectForEntityForName("Entry");
              e->setValueForKey("journal", QVariant::fromValue(j));
              return j;
