@@ -144,9 +144,10 @@ bool QMEntry::needsChangeIDUpdate()
 {
     if (!managedObjectContext() || contextMakesAutomatedChanges(*this) || isDeleted() || mustDisallowEdition())
         return false;
-    const QStringList changed = changedKeys();
-    if (changed.contains(QMEntryAttributes::changeID()))
+    // A new entry has its change ID from its creation: no key list needed.
+    if (hasChangedValueForKey(QMEntryAttributes::changeID()))
         return false;
+    const QStringList changed = changedKeys();
     const QStringList& ignored = updatedPropertiesToIgnore();
     QStringList remaining;
     for (const QString& key : changed) {
@@ -172,9 +173,11 @@ bool QMEntry::needsModifiedDateUpdate()
 {
     if (!managedObjectContext() || contextMakesAutomatedChanges(*this) || isDeleted())
         return false;
+    if (hasChangedValueForKey(QMEntryAttributes::modifiedDate()))
+        return false;
     // changedKeys holds only real differences from the stored values.
     const QStringList changed = changedKeys();
-    if (changed.isEmpty() || changed.contains(QMEntryAttributes::modifiedDate()))
+    if (changed.isEmpty())
         return false;
     for (const QString& key : propertiesAffectingModifiedDate()) {
         if (changed.contains(key))
