@@ -6,6 +6,7 @@
 // [--media-upload <url>]; without a token the device starts signed out and
 // signs in with its commands.
 
+#include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,11 @@ int main(int argc, char** argv)
         std::fputs("usage: QMSyncE2EClient --ca FILE [--server URL --user ID --token TOKEN] command...\n", stderr);
         return 2;
     }
+    // A device edits a few entries and then waits for its engine to go
+    // idle: the engine's 10-second spacing of dirty-check runs (which keeps
+    // a large import from flooding its queue) would be most of each run's
+    // time. The spacing itself is the unit tests' to check.
+    QMNetServicesSettings::s().setDirtyCheckInterval(0.1);
     e2eclient::Device device(arguments->options);
     device.open();
     device.run(arguments->commands);
