@@ -18,6 +18,32 @@ function(qm_add_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
+# qm_load_at_start_when_sanitized(TARGET item...)
+# In sanitized builds, TARGET loads the given libraries (targets, -l: names,
+# or -Wl,FILE for a file without a library name, such as a Qt plugin) when
+# the program starts, even those it would otherwise open with
+# dlopen() or that a Qt plugin brings. LeakSanitizer takes a small thread
+# storage block of a library opened later for an older C library's layout,
+# reads a bogus range from the bytes before it and its tracer dies with
+# signal 11 at the leak check; a library loaded at start keeps its thread
+# storage in the static block, which it reads correctly. dlopen() then finds
+# the library already there. A static library passes the links on.
+function(qm_load_at_start_when_sanitized target)
+  if(NOT QM_SANITIZE)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    set(scope INTERFACE)
+  else()
+    set(scope PRIVATE)
+  endif()
+  # CMake moves libraries away from flags around them, so the whole link
+  # keeps what it names, referenced or not.
+  target_link_options(${target} ${scope} -Wl,--no-as-needed)
+  target_link_libraries(${target} ${scope} ${ARGN})
+endfunction()
+
 # qm_add_test(NAME SOURCES ... LINKS ... [SHARDS n] [WITH_SESSION_BUS] [WIDGETS])
 # One GoogleTest program, registered with CTest as SHARDS entries (default 2)
 # that each run every n-th test in one process: starting an instrumented test
