@@ -98,8 +98,10 @@ function(qm_add_test name)
       LABELS "${labels}"
       TIMEOUT 1200)
     if(ARG_XVFB)
-      # Windows on one display take each other's focus: one at a time.
-      set_tests_properties(${name}.shard${index} PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+      # Windows on one display take each other's focus: each test has a
+      # display of its own while it runs (scripts/xvfb-run-tests.sh offers
+      # ctest one X server per display; AllottedDisplay.h).
+      set_tests_properties(${name}.shard${index} PROPERTIES RESOURCE_GROUPS "displays:1" TIMEOUT 300)
     endif()
   endforeach()
 endfunction()
@@ -108,8 +110,8 @@ endfunction()
 # An end-to-end test program of windows: GoogleTest with a QApplication,
 # run by scripts/test.sh in its Xvfb phase only (label "xvfb"), on a real X
 # server with QT_QPA_PLATFORM=xcb, DISPLAY set and QM_XVFB_TESTS_REQUIRED=1.
-# One shard unless SHARDS says more; the shards run one after another, each
-# alone on the display, so a large program stays within the shard time-out.
+# One shard unless SHARDS says more; each shard runs alone on a display of
+# its own, so a large program stays within the shard time-out.
 # Outside that phase (no DISPLAY, or another platform) its tests skip,
 # unless QM_XVFB_TESTS_REQUIRED is set.
 function(qm_add_xvfb_test name)
