@@ -18,6 +18,32 @@ function(qm_add_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
+# qm_load_at_start_when_sanitized(TARGET item...)
+# In sanitized builds, TARGET loads the given libraries (targets, -l: names,
+# or -Wl,FILE for a file without a library name, such as a Qt plugin) when
+# the program starts, even those it would otherwise open with
+# dlopen() or that a Qt plugin brings. LeakSanitizer takes a small thread
+# storage block of a library opened later for an older C library's layout,
+# reads a bogus range from the bytes before it and its tracer dies with
+# signal 11 at the leak check; a library loaded at start keeps its thread
+# storage in the static block, which it reads correctly. dlopen() then finds
+# the library already there. A static library passes the links on.
+function(qm_load_at_start_when_sanitized target)
+  if(NOT QM_SANITIZE)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    set(scope INTERFACE)
+  else()
+    set(scope PRIVATE)
+  endif()
+  # CMake moves libraries away from flags around them, so the whole link
+  # keeps what it names, referenced or not.
+  target_link_options(${target} ${scope} -Wl,--no-as-needed)
+  target_link_libraries(${target} ${scope} ${ARGN})
+endfunction()
+
 # qm_add_test(NAME SOURCES ... LINKS ... [SHARDS n] [WITH_SESSION_BUS] [WIDGETS])
 # One GoogleTest program, registered with CTest as SHARDS entries (default 2)
 # that each run every n-th test in one process: starting an instrumented test
@@ -72,8 +98,10 @@ function(qm_add_test name)
       LABELS "${labels}"
       TIMEOUT 1200)
     if(ARG_XVFB)
-      # Windows on one display take each other's focus: one at a time.
-      set_tests_properties(${name}.shard${index} PROPERTIES RUN_SERIAL TRUE TIMEOUT 300)
+      # Windows on one display take each other's focus: each test has a
+      # display of its own while it runs (scripts/xvfb-run-tests.sh offers
+      # ctest one X server per display; AllottedDisplay.h).
+      set_tests_properties(${name}.shard${index} PROPERTIES RESOURCE_GROUPS "displays:1" TIMEOUT 300)
     endif()
   endforeach()
 endfunction()
@@ -82,8 +110,8 @@ endfunction()
 # An end-to-end test program of windows: GoogleTest with a QApplication,
 # run by scripts/test.sh in its Xvfb phase only (label "xvfb"), on a real X
 # server with QT_QPA_PLATFORM=xcb, DISPLAY set and QM_XVFB_TESTS_REQUIRED=1.
-# One shard unless SHARDS says more; the shards run one after another, each
-# alone on the display, so a large program stays within the shard time-out.
+# One shard unless SHARDS says more; each shard runs alone on a display of
+# its own, so a large program stays within the shard time-out.
 # Outside that phase (no DISPLAY, or another platform) its tests skip,
 # unless QM_XVFB_TESTS_REQUIRED is set.
 function(qm_add_xvfb_test name)

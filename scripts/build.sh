@@ -47,8 +47,11 @@ elif [ "$mode" = optimised-store ]; then
   # Faults that show only when the compiler optimises (a reference into a
   # destroyed temporary, an uninitialised value) pass the unoptimised
   # sanitizer build; the store's own tests run here once more.
+  # Line tables only (-g1): a crash's stack still names file and line, and
+  # full debug information costs an optimised compile a third of its time.
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=ON \
-    -DQM_BUILD_BENCHMARKS=OFF >/dev/null
+    -DQM_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
   cmake --build "$build_dir" -j "$jobs" --target platform_objectstore_tests platform_objectstore_codegen_tests
 elif [ "$mode" = configure-only ]; then
   cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null

@@ -6,7 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-sanitize
+# Each phase's wall time, for the build budget in docs/ARCHITECTURE.md.
+phase_start=$SECONDS
+phase_took() {
+  echo "== $1 took $(( SECONDS - phase_start )) s"
+  phase_start=$SECONDS
+}
 bash scripts/build.sh --sanitize "$build_dir"
+phase_took "the build"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -16,9 +23,11 @@ rm -rf "$build_dir/test-results"
 status=0
 # Everything but the tests in real windows, on the offscreen platform.
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE xvfb || status=$?
-# Then the tests in real windows, one at a time, on an X server of their own.
-# They leave the other cores idle: the optimised tree of the object store
-# (below) is built meanwhile, on all cores but one and at a lower priority.
+phase_took "the offscreen tests"
+# Then the tests in real windows, two at a time, each on an X server of its
+# own. They mostly wait for windows and programs: the optimised tree of the
+# object store (below) is built meanwhile, on all cores but one and at a
+# lower priority.
 optimised_dir=build-optimised-store
 optimised_log="$build_dir/optimised-store-build.log"
 jobs=$(bash scripts/build-jobs.sh)
@@ -26,6 +35,7 @@ QM_BUILD_JOBS=$(( jobs > 1 ? jobs - 1 : 1 )) nice -n 10 \
   bash scripts/build.sh --optimised-store "$optimised_dir" >"$optimised_log" 2>&1 &
 optimised_pid=$!
 bash scripts/xvfb-run-tests.sh "$build_dir" || status=$?
+phase_took "the window tests"
 # The object store's tests once more, optimised and without instrumentation
 # (the core's store and entity tests are optimised in every build).
 if ! wait "$optimised_pid"; then
@@ -33,6 +43,8 @@ if ! wait "$optimised_pid"; then
   echo "the optimised build of the object store failed (log: $optimised_log)" >&2
   exit 1
 fi
+phase_took "the rest of the optimised store's build"
 ctest --test-dir "$optimised_dir" --output-on-failure -j "$(nproc)" -R '^platform_objectstore_(codegen_)?tests\.' || status=$?
+phase_took "the optimised store's tests"
 python3 scripts/slowest-tests.py "$build_dir/test-results" 10 || true
 exit $status

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Runs the end-to-end tests of windows (CTest label "xvfb") in real windows:
-# starts an X server of its own on a free display and a window manager on it
+# starts X servers of their own on free displays, a window manager on each
 # (users have one: it places, decorates, focuses and activates windows),
-# runs the tests against it with QT_QPA_PLATFORM=xcb and stops both by their
-# pids, also when the tests fail or the script is interrupted.
+# runs the tests against them with QT_QPA_PLATFORM=xcb and stops them all
+# by their pids, also when the tests fail or the script is interrupted.
 #   scripts/xvfb-run-tests.sh BUILD_DIR [extra ctest arguments]
+#   QM_XVFB_DISPLAYS=N    how many tests run at once, each alone on a display
+#                         of its own (default: 2 on a machine of 2 cores or
+#                         more, else 1). The tests mostly wait for windows
+#                         and for the programs they start, so two share two
+#                         cores well; ctest hands each test a free display
+#                         (RESOURCE_GROUPS "displays:1", AllottedDisplay.h).
 set -euo pipefail
 build_dir=$1
 shift
@@ -14,66 +20,93 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
 
+displays_wanted=${QM_XVFB_DISPLAYS:-$(( $(nproc) >= 2 ? 2 : 1 ))}
+if ! [[ "$displays_wanted" =~ ^[1-9][0-9]?$ ]]; then
+  echo "QM_XVFB_DISPLAYS must be a number from 1 to 99, not \"$displays_wanted\"" >&2
+  exit 2
+fi
+
 work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
+pids=()
 stop_xvfb() {
-  if [ -n "$wm_pid" ]; then
-    kill "$wm_pid" 2>/dev/null || true
-    wait "$wm_pid" 2>/dev/null || true
-  fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  # Window managers first (the last started first), then their servers.
+  local index
+  for (( index = ${#pids[@]} - 1; index >= 0; index-- )); do
+    kill "${pids[index]}" 2>/dev/null || true
+    wait "${pids[index]}" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap stop_xvfb EXIT
 
-# -displayfd picks a free display and writes its number once it accepts
-# connections.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-    echo "Xvfb did not start:" >&2
-    cat "$work/xvfb.log" >&2
+# start_display N: an X server and a window manager in $work/N; appends the
+# display's number to `numbers` and both pids to `pids`.
+start_display() {
+  local folder=$work/$1 xvfb_pid wm_pid
+  mkdir -p "$folder/config"
+  # -displayfd picks a free display and writes its number once it accepts
+  # connections.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+  xvfb_pid=$!
+  pids+=("$xvfb_pid")
+  for _ in $(seq 1 100); do
+    [ -s "$folder/display" ] && break
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      echo "Xvfb did not start:" >&2
+      cat "$folder/xvfb.log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  if [ ! -s "$folder/display" ]; then
+    echo "Xvfb gave no display number" >&2
     exit 1
   fi
-  sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-  echo "Xvfb gave no display number" >&2
-  exit 1
-fi
-display=":$(head -n1 "$work/display")"
-echo "Xvfb on display $display (pid $xvfb_pid)"
+  local number
+  number=$(head -n1 "$folder/display")
+  # An EWMH window manager with its stock configuration; --startup runs once
+  # it manages the screen. A private config home keeps a developer's own
+  # settings out of the run.
+  DISPLAY=":$number" XDG_CONFIG_HOME="$folder/config" \
+    openbox --sm-disable --startup "touch $folder/wm-ready" >"$folder/wm.log" 2>&1 &
+  wm_pid=$!
+  pids+=("$wm_pid")
+  for _ in $(seq 1 100); do
+    [ -e "$folder/wm-ready" ] && break
+    if ! kill -0 "$wm_pid" 2>/dev/null; then
+      echo "the window manager did not start:" >&2
+      cat "$folder/wm.log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  if [ ! -e "$folder/wm-ready" ]; then
+    echo "the window manager did not take the screen" >&2
+    exit 1
+  fi
+  echo "Xvfb and openbox on display :$number (pids $xvfb_pid, $wm_pid)"
+  numbers+=("$number")
+}
 
-# An EWMH window manager with its stock configuration; --startup runs once
-# it manages the screen. A private config home keeps a developer's own
-# settings out of the run.
-mkdir -p "$work/config"
-DISPLAY="$display" XDG_CONFIG_HOME="$work/config" \
-  openbox --sm-disable --startup "touch $work/wm-ready" >"$work/wm.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 1 100); do
-  [ -e "$work/wm-ready" ] && break
-  if ! kill -0 "$wm_pid" 2>/dev/null; then
-    echo "the window manager did not start:" >&2
-    cat "$work/wm.log" >&2
-    exit 1
-  fi
-  sleep 0.1
+# Started one after another: each picks its number while the ones before
+# hold theirs. The resource spec names each display "x<number>".
+numbers=()
+for (( index = 0; index < displays_wanted; index++ )); do
+  start_display "$index"
 done
-if [ ! -e "$work/wm-ready" ]; then
-  echo "the window manager did not take the screen" >&2
-  exit 1
-fi
-echo "openbox on $display (pid $wm_pid)"
+spec=$work/displays.json
+{
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": ['
+  separator=""
+  for number in "${numbers[@]}"; do
+    printf '%s{"id": "x%s", "slots": 1}' "$separator" "$number"
+    separator=", "
+  done
+  printf ']}]}\n'
+} >"$spec"
 
 # Screenshots go where the caller says (scripts/screenshots.sh: the
 # committed docs/screenshots), else to a folder that goes with the run.
 export QM_SCREENSHOT_DIR=${QM_SCREENSHOT_DIR:-$work/screenshots}
-DISPLAY="$display" QT_QPA_PLATFORM=xcb QM_XVFB_TESTS_REQUIRED=1 \
-  ctest --test-dir "$build_dir" --output-on-failure -L xvfb "$@"
+DISPLAY=":${numbers[0]}" QT_QPA_PLATFORM=xcb QM_XVFB_TESTS_REQUIRED=1 \
+  ctest --test-dir "$build_dir" --output-on-failure -L xvfb --resource-spec-file "$spec" -j "$displays_wanted" "$@"

@@ -555,38 +555,8 @@ If you would like to remove your data from our servers, first disable sync above
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Store Encryption Key in iCloud</source>
-        <comment>Label for a button that enables backing up encryption key</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Only Store Encryption Key in Keychain</source>
-        <comment>Label for a button that disables backing up encryption key</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>✅ Encryption key is stored in iCloud and Google Drive</source>
-        <comment>Status label indicating the user&apos;s end-to-end encryption key is stored in both iCloud and Google Drive. The checkmark is there to indicate &apos;This is a good choice&apos;</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>✅ Encryption key is stored in iCloud</source>
-        <comment>Status label indicating the user&apos;s end-to-end encryption key is stored in iCloud. The checkmark is there to indicate &apos;This is a good choice&apos;</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>✅ Encryption key is stored in Google Drive</source>
         <comment>Status label indicating the user&apos;s end-to-end encryption key is stored in Google Drive. The checkmark is there to indicate &apos;This is a good choice&apos;</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Your key has been removed from iCloud. We recommend you enable iCloud Keychain in your iCloud settings, or allow us to store your key in iCloud (where the key itself is encrypted and accessible only by the client). If not, you will be required to manually enter your private key when you install the Quillmark app on a new device. If you lose your private key, you will not be able to access your end-to-end encrypted journal data, and there will be nothing the Quillmark team can do to help you regain access. If you choose not to use Keychain or iCloud, we strongly recommend that you {{print out your key and keep it somewhere safe}} for future reference.</source>
-        <comment>Description of why a user might choose to store their key in iCloud</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>If you remove your encryption key from iCloud and if you have not enabled iCloud Keychain in your iCloud settings, you will be required to manually enter your key when you install the Quillmark app on a new device. {{If you lose your private key, you will not be able to access your end-to-end encrypted journal data}}, and there will be nothing the Quillmark team can do to help you regain access. We recommend that you enable Keychain in your iCloud settings, or allow us to keep your key in iCloud (where the key itself is encrypted and accessible only by the client). Otherwise, we strongly recommend that you print out your key and keep it somewhere safe for future reference.</source>
-        <comment>Description of what happens when you stop saving your key in iCloud. Bracketed text will be emphasized.</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -854,6 +824,51 @@ If you would like to remove your data from our servers, first disable sync above
         <comment>Description for the Today widget</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Store Encryption Key in Online Account</source>
+        <comment>Label for a button that enables backing up encryption key</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only Store Encryption Key in Keyring</source>
+        <comment>Label for a button that disables backing up encryption key</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%@ Words</source>
+        <comment>Word count template</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%@ Characters</source>
+        <comment>Character count template</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV…</source>
+        <comment>Export menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>✅ Encryption key is stored in your online account and Google Drive</source>
+        <comment>Status label indicating the user&apos;s end-to-end encryption key is stored in both the online account and Google Drive. The checkmark is there to indicate &apos;This is a good choice&apos;</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>✅ Encryption key is stored in your online account</source>
+        <comment>Status label indicating the user&apos;s end-to-end encryption key is stored in the online account. The checkmark is there to indicate &apos;This is a good choice&apos;</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your key has been removed from your online account. We recommend you keep it in your keyring, or allow us to store your key in your online account (where the key itself is encrypted and accessible only by the client). If not, you will be required to manually enter your private key when you install the Quillmark app on a new device. If you lose your private key, you will not be able to access your end-to-end encrypted journal data, and there will be nothing the Quillmark team can do to help you regain access. If you choose not to use the keyring or your online account, we strongly recommend that you {{print out your key and keep it somewhere safe}} for future reference.</source>
+        <comment>Description of why a user might choose to store their key in their online account</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>If you remove your encryption key from your online account and if it is not kept in your keyring, you will be required to manually enter your key when you install the Quillmark app on a new device. {{If you lose your private key, you will not be able to access your end-to-end encrypted journal data}}, and there will be nothing the Quillmark team can do to help you regain access. We recommend that you keep it in your keyring, or allow us to keep your key in your online account (where the key itself is encrypted and accessible only by the client). Otherwise, we strongly recommend that you print out your key and keep it somewhere safe for future reference.</source>
+        <comment>Description of what happens when you stop saving your key in your online account. Bracketed text will be emphasized.</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QMErrorReportingQuillmarkButton</name>
@@ -976,6 +991,13 @@ If you would like to remove your data from our servers, first disable sync above
     </message>
 </context>
 <context>
+    <name>QMXChecklistProgressView</name>
+    <message>
+        <source>Checklist Progress</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QMXDatePickerViewController</name>
     <message>
         <source>Time</source>
@@ -991,6 +1013,13 @@ If you would like to remove your data from our servers, first disable sync above
     </message>
     <message>
         <source>Set to now</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QMXHorizontalDragView</name>
+    <message>
+        <source>Column Divider</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2810,6 +2839,704 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
         <comment>Alert of a file handed to the application</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Enter Encryption Key</source>
+        <comment>Title of the window where the encryption key is entered.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Or enter your code manually.</source>
+        <comment>Label following several options to sign in to fetch the user&apos;s encryption key. This label instead lets the user know they can enter the encryption key manually rather than signing in to another service.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter your encryption key.</source>
+        <comment>Prompt to enter the encryption key in a text field.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Image</source>
+        <comment>Title of the dialog that picks a picture of a QR code.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No encryption key found</source>
+        <comment>Alert title when a picture holds no key QR code.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The picture holds no QR code of an encryption key.</source>
+        <comment>Alert text when a picture holds no key QR code.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to locate key in Google Drive</source>
+        <comment>Alert title for google drive key error</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>We were not able to locate your encryption key that was saved to your Google Drive account. Try again, or choose another method.</source>
+        <comment>Alert informative text for google drive key error</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <comment>Button text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide Encrypted Journals from this device?</source>
+        <comment>Title of an alert view</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Without the encryption key, you cannot sync the encrypted journals to this device. Hide these journals to continue syncing un-encrypted journals. These journals can be re-synced via the toggle in Selective Sync.</source>
+        <comment>Text in a prompt to the user.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide journals</source>
+        <comment>Button text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync Server</source>
+        <comment>Title of the sync server sheet.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Production</source>
+        <comment>Sync server option.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Staging</source>
+        <comment>Sync server option.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Developer Tunnel</source>
+        <comment>Sync server option.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <comment>Sync server option.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Custom server address</source>
+        <comment>Accessible name of the custom sync server field.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <comment>Button of the sync server sheet.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync Server Settings</source>
+        <comment>Heading of the sync server sheet.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backed up to %1</source>
+        <comment>Accessible name of a backup badge.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Encryption Key</source>
+        <comment>Title of the sheet that shows the encryption key.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your Encryption Key</source>
+        <comment>Heading of the sheet that shows the encryption key.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create New Backup…</source>
+        <comment>Button that opens the menu of backup places for the encryption key.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Encryption key</source>
+        <comment>Accessible name of the encryption key field.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QR code of the encryption key</source>
+        <comment>Accessible name of the key&apos;s QR code.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Recovery Kit…</source>
+        <comment>Button that prints the encryption key&apos;s recovery kit.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Recovery Kit…</source>
+        <comment>Button that saves the encryption key&apos;s recovery kit as a PDF file.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <comment>Button that closes the sheet.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup to Google Drive</source>
+        <comment>Title of menu option to backup an encryption key to Google Drive</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to save key to Google Drive</source>
+        <comment>Alert title for google drive key error</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please try again</source>
+        <comment>Alert informative text for google drive key error</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Recovery Kit</source>
+        <comment>Title of the dialog that saves the recovery kit.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced…</source>
+        <comment>Button of the Sync pane that opens the advanced sync settings</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced Sync Settings</source>
+        <comment>Accessible name of the button that opens the advanced sync settings</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End-to-end encryption locks a journal&apos;s entries with your encryption key before they leave this device. Only your devices that hold the key can read them; without the key nobody, not even Quillmark, can.</source>
+        <comment>Text of the popover that explains end-to-end encryption</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No web browser could be opened</source>
+        <comment>Alert when Sign in with Apple finds no browser</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign in with Apple continues in a web browser. Install or set a default web browser, or sign in with your e-mail address and password.</source>
+        <comment>Explanation when Sign in with Apple finds no browser</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advanced Sync Settings</source>
+        <comment>Title of the advanced sync settings sheet.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Also save my encryption key in my online account</source>
+        <comment>Check box of the advanced sync settings.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>View Encryption Key…</source>
+        <comment>Button that shows the encryption key.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter Encryption Key…</source>
+        <comment>Button that opens the encryption key import window.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <comment>Title of a warning in the advanced sync settings.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>I understand</source>
+        <comment>Button that accepts a warning in the advanced sync settings.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>If you lose your key, you will not be able to access your end-to-end encrypted journals.</source>
+        <comment>Warning before the encryption key is kept on this device only.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quillmark will not be able to help you recover your data if you lose it.</source>
+        <comment>Warning before sync is turned off.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You are not connected to the internet. Sync continues when the connection is back.</source>
+        <comment>Sync status popover when offline.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign in again to keep your journals in sync.</source>
+        <comment>Sync status popover when the sign-in is needed again.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sync server refused a request. Contact support if this keeps happening.</source>
+        <comment>Sync status popover for a refused request.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter your encryption key to read your encrypted journals.</source>
+        <comment>Sync status popover when the encryption key is missing.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync ran into a problem. It tries again by itself.</source>
+        <comment>Sync status popover for a passing error.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <comment>Disclosure of the sync error&apos;s details.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error details</source>
+        <comment>Accessible name of the sync error&apos;s details.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <comment>Button of the sync status popover.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync Now</source>
+        <comment>Button of the sync status popover.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>Button of the sync status popover.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign In…</source>
+        <comment>Button of the sync status popover.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync Status</source>
+        <comment>Accessible name of the sync status popover.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter Encryption Key…</source>
+        <comment>Button of the sync status popover.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync Disabled</source>
+        <comment>Sync status row when sync is off.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera scanner</source>
+        <comment>Accessible name of the QR code camera scanner.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No camera found.</source>
+        <comment>Text of the camera scanner without a camera.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screen scanner</source>
+        <comment>Accessible name of the QR code screen scanner.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the QR code of your encryption key in another window on this screen.</source>
+        <comment>Hint inside the QR code screen scanner.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video from the web</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Player</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Code block</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <comment>Accessible name of the location editor.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <comment>Accessible name of the location editor&apos;s map.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use This Location</source>
+        <comment>Map menu item that sets the entry&apos;s place to the clicked point.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the location for all selected entries?</source>
+        <comment>Alert message for confirming user wants to edit multiple entries.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to set &apos;%@&apos; as the location for all selected entries?</source>
+        <comment>Alert message for confirming user wants to edit multiple entries. Will read like: Are you sure you want to set `Home` as the location for all selected entries?</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <comment>Edit multiple entries.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use Current Location</source>
+        <comment>Button that sets the entry&apos;s place to where the user is.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Location</source>
+        <comment>Button that removes the entry&apos;s place.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search for a place</source>
+        <comment>Placeholder of the place search field.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Place search</source>
+        <comment>Accessible name of the place search field.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Places</source>
+        <comment>Accessible name of the list of places to choose from.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Location</source>
+        <comment>Header of the location editor when the entry has no place.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <comment>Export &apos;CSV&apos; option.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV (.zip)</source>
+        <comment>Menu item to export to CSV format in a zip file.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Location Details</source>
+        <comment>Accessible name of the popover with an entry&apos;s place</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Map</source>
+        <comment>Accessible name of a map</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Location…</source>
+        <comment>Button that removes an entry&apos;s location after a question</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Location…</source>
+        <comment>Button that opens the editor of an entry&apos;s location</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the tag &apos;%@&apos; from all selected entries?</source>
+        <comment>Confirmation text asking user if they are sure they want to remove a tag from a set of entries.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the location from this entry?</source>
+        <comment>Confirmation before the location of one entry is removed.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to remove the location from all selected entries?</source>
+        <comment>Confirmation before the locations of several entries are removed.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This operation cannot be undone.</source>
+        <comment>Warning under a confirmation that removes data.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <comment>Button that removes the location of entries.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Touch the fingerprint reader to unlock</source>
+        <comment>Prompt of the lock screen while the fingerprint reader waits</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Camera preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The video could not be added to the entry.</source>
+        <comment>Alert title when a recorded video could not be made an attachment</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switch video or audio device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No video or audio devices found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There doesn&apos;t appear to be both a camera and a microphone connected to this computer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Failed to Start Recording</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There was a problem starting your recording. Please check your audio and video devices.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record Video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One of the devices used for recording has been disconnected. Would you like to keep your current video recording?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximum duration reached</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your recording has reached the maximum allowed duration.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep Video Recording?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep Video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Would you like to keep your current video recording?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journal Colours</source>
+        <comment>Accessible name of the grid of journal colours</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journal Colour</source>
+        <comment>Accessible name of the button that picks a journal&apos;s colour</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Location Name</source>
+        <comment>Accessible name of the field that names a place</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Home, Office, …</source>
+        <comment>Placeholder of the field that names a place</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <comment>Button that deletes the name of a place</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <comment>Button that saves the name of a place</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Tag</source>
+        <comment>Menu item for removing a tag</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Tag To Filter</source>
+        <comment>Menu item for adding a tag to a list.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entry details</source>
+        <comment>Accessible name of the journal, published and tag chips of an entry.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Tags</source>
+        <comment>Accessible name of the button that edits an entry&apos;s tags.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Published</source>
+        <comment>Published &apos;tag&apos; in rounded tags metadata view.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No entries selected</source>
+        <comment>Alert shown when print preview is asked for without entries</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record audio or video into the entry</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record Audio…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record Video…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The helper starts when you log in and offers quick entries and reminders even while Quillmark is closed.</source>
+        <comment>Note under the panel helper checkbox</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On</source>
+        <comment>End-to-end encryption is currently enabled.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <comment>End-to-end encryption is currently disabled.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To use end-to-end encryption on this device, enter your existing encryption key.</source>
+        <comment>Button to enter key for end-to-end encryption.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn on end-to-end encryption</source>
+        <comment>Button to enable end-to-end encryption.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <comment>Alert action to continue</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage Statistics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quillmark can send anonymous statistics of how its features are used, and reports of its crashes. Your journal content is never sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Share usage statistics</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An import did not finish</source>
+        <comment>Alert title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Some imports did not finish</source>
+        <comment>Alert title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New Entry In Journal</source>
+        <comment>Main menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print…</source>
+        <comment>Main menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Preview…</source>
+        <comment>Main menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Orders…</source>
+        <comment>Main menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <comment>Main menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to locate key in your online account</source>
+        <comment>Alert title for online account key error</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>We were not able to locate your encryption key in your online account. Try again, or choose another method.</source>
+        <comment>Alert informative text for online account key error</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Backup to Online Account</source>
+        <comment>Title of menu option to back up an encryption key to the online account</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unable to save key to your online account</source>
+        <comment>Alert title for online account key error</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ensure you are signed into your online account in Settings</source>
+        <comment>Alert informative text for online account key error</comment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QMXPhotoScrubberItemView</name>
+    <message>
+        <source>Photo</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QMXTagTokenField</name>
@@ -2834,6 +3561,29 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
     </message>
     <message>
         <source>Pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QMXWindowTrafficLightsView</name>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Window Buttons</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3479,10 +4229,6 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
     <message>
         <source>Recent Prompts</source>
         <comment>Title for recent prompts menu item</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No Recent Prompts</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -4294,11 +5040,6 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No Entries</source>
-        <comment>Shown in place of an empty timeline</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Toggle Side Menu</source>
         <comment>Toggles side menu</comment>
         <translation type="unfinished"></translation>
@@ -4458,8 +5199,805 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Open Quillmark once to set up your journal, then start the quick entry again.</source>
+        <source>Show the Quillmark quick entry</source>
+        <comment>What the quick-entry shortcut does, in the desktop&apos;s shortcut settings</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Quillmark once to set up your journal, then open the quick entry again.</source>
         <comment>Alert of the helper when the application has not made its store yet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open in Quillmark Map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open in Map Application</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open in Google Maps</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Location Name</source>
+        <comment>Menu item that lets user change the name assigned to a location</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name This Location</source>
+        <comment>Menu item that lets user assign a custom name to a location</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mirror preview video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit this location</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name this location</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Developer</source>
+        <comment>Title of a &apos;Developer Settings&apos; view</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <comment>Button that shares the selected entries</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d entries</source>
+        <comment>Number of entries</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On This Day: %@ (%@)</source>
+        <comment>On this day label</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d Entries</source>
+        <comment>A label indicating how many entries are selected.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <comment>Menu title for exporting a journal entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open In…</source>
+        <comment>Menu title for opening an entry in another app</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <comment>Title of a menu item for printing the selected journal entries.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entry Details</source>
+        <comment>Accessible name of the bar under an entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <comment>Accessible name of the format menu button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add to Entry</source>
+        <comment>Accessible name of the content menu button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <comment>Accessible name of the tags button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Un-Favorite</source>
+        <comment>Accessible name of the favourite mark</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journal</source>
+        <comment>Accessible name of the journal field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Word Count</source>
+        <comment>Accessible name of the word count field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Weather</source>
+        <comment>Accessible name of the weather field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <comment>Accessible name of the place field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>+%d more tags</source>
+        <comment>template for number of tags not shown</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Un-Favorite</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Favorite</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse Files...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record Video...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Media from Today</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Activity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Weather Condition Data</source>
+        <comment>Text for missing weather condition data</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%@ Steps Today</source>
+        <comment>Template for the number of steps taken today</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Each file of the archive becomes a journal of its own.</source>
+        <comment>Before an import makes many journals</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <comment>Button before an import makes many journals</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>Button before an import makes many journals</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import %1 journals?</source>
+        <comment>Before an import makes many journals</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Document %1 of %2</source>
+        <comment>Under the text of an import sheet: the document being imported</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your entry is now available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <comment>The name of the &apos;Appearance&apos; preferences tab.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Today I wrote down what mattered.</source>
+        <comment>Sample text of the Appearance pane in the chosen editor font</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bold the first line of new entries</source>
+        <comment>Appearance check box</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show previews of pasted links</source>
+        <comment>Appearance check box</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the text toolbar</source>
+        <comment>Appearance check box</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the word count</source>
+        <comment>Appearance check box</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show photos in the calendar</source>
+        <comment>Appearance check box</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Editor &amp;font:</source>
+        <comment>Label of the editor text style menu</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Editor font</source>
+        <comment>Accessible name of the editor text style menu</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show:</source>
+        <comment>Label of the display switches of the Appearance pane</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The search index is not available.</source>
+        <comment>Error when the search index cannot be rebuilt</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <comment>The name of the &apos;Support&apos; preferences tab.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help Guides</source>
+        <comment>Support pane button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Forum</source>
+        <comment>Support pane button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Welcome Entry</source>
+        <comment>Support pane button that adds the essentials guide entry again</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Diagnostics Report…</source>
+        <comment>Support pane button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-mail Support…</source>
+        <comment>Support pane button that writes to support with the diagnostics report</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rebuild Search Index</source>
+        <comment>Support pane button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Detailed logging</source>
+        <comment>Support pane check box</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send anonymous usage reports</source>
+        <comment>Support pane check box</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <comment>Support pane section</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <comment>Support pane section</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <comment>Support pane section</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preparing the diagnostics report…</source>
+        <comment>Support pane status while the report is made</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The diagnostics archive could not be made.</source>
+        <comment>Support pane status</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No mail program could be started. The report is saved in %1.</source>
+        <comment>Support pane status when no mail program starts</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete %lu entries in &apos;%@&apos;?</source>
+        <comment>Text on a confirmation alert confirming that the user wants to delete a journal. The placeholders are the number of entries in the journal and the name of the journal.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This operation cannot be undone.</source>
+        <comment>Alert message warning the user that the entries can&apos;t be un-deleted</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Journal</source>
+        <comment>Button to delete a journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There was an error deleting your journal.</source>
+        <comment>Alert message informing the user there was an error when deleting a journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journal Settings</source>
+        <comment>Title of the journal settings sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entry Date</source>
+        <comment>Sort a journal&apos;s entries by their date</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Date</source>
+        <comment>Sort a journal&apos;s entries by their last edit</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Include in On This Day</source>
+        <comment>Journal setting check box</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Include in the Today view</source>
+        <comment>Journal setting check box</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conceal content</source>
+        <comment>Journal setting check box: entries are blurred until revealed</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Encrypt this journal</source>
+        <comment>Journal setting check box for end-to-end encryption</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About end-to-end encryption</source>
+        <comment>Accessible name of the encryption help button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Name:</source>
+        <comment>Label of the journal name field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Description:</source>
+        <comment>Label of the journal description field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Colour:</source>
+        <comment>Label of the journal colour button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journal colour</source>
+        <comment>Accessible name of the journal colour button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Sort entries by:</source>
+        <comment>Label of the journal&apos;s entry order</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default &amp;template:</source>
+        <comment>Label of the journal&apos;s default template</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <comment>Label of the journal&apos;s display options</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End-to-end encryption:</source>
+        <comment>Label of the journal&apos;s encryption setting</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End-to-end encryption</source>
+        <comment>Accessible name of the encryption check box</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <comment>Title of a button to update a journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d entries • %d photos</source>
+        <comment>Title of a sheet indicating how many entries and photos are contained in a journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New Journal</source>
+        <comment>Title of a view that lets you create a new journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Journal</source>
+        <comment>Title of a button to create a new journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None</source>
+        <comment>Menu item to remove default template</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SMS Connection</source>
+        <comment>Alert title for SMS Connection</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Encrypting this journal will disconnect it from SMS.</source>
+        <comment>Message describing consequences of encrypting SMS journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Instagram Connection</source>
+        <comment>Alert title for Instagram Connection</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Encrypting this journal will disconnect it from Instagram.</source>
+        <comment>Message describing consequences of encrypting instagram journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IFTTT Connection</source>
+        <comment>Alert title for IFTTT Connection</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Encrypting this journal will disconnect it from any IFTTT Applets you have previously connected. You can reconnect your Applets on IFTTT&apos;s website</source>
+        <comment>Message describing consequences of encrypting IFTTT journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn On End-To-End Encryption</source>
+        <comment>Title of an alert shown when encryption is enabled on a journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changing the encryption setting on a journal will cause the journal to temporarily disappear from your other devices. Please confirm that all data associated with this journal has synced down before changing this setting to avoid data loss. Please be patient as encryption changes are made. Please note, this process is not reversible. It will also remove any connected services. (IFTTT, Instagram, SMS)</source>
+        <comment>Alert message informing the user what will happen after changing the encryption setting on a journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <comment>Button to continue enabling encryption, acting as an OK to a prompt.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <comment>Button to dismiss alert</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The journal could not be saved.</source>
+        <comment>Alert title when the journal settings sheet cannot save</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journals</source>
+        <comment>The name of the &apos;Journals&apos; preferences tab.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journals</source>
+        <comment>Accessible name of the journal list of the Journals pane</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New Journal</source>
+        <comment>Accessible name of the button that creates a journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Journal</source>
+        <comment>Accessible name of the button that deletes the selected journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Journals…</source>
+        <comment>Button that opens the selective sync sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open %1 in a new window</source>
+        <comment>Accessible name of a journal row&apos;s pop-out button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings of %1</source>
+        <comment>Accessible name of a journal row&apos;s info button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Syncing %lu of %lu journals.</source>
+        <comment>Tells user how many journals are syncing or not.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync is currently disabled.</source>
+        <comment>Message displayed on the Journal editing pref pane, at the top if sync is disabled.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Encryption Key</source>
+        <comment>Text for a button that shows an encryption key.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter Encryption Key</source>
+        <comment>Text for a button that allows the user to enter an encryption key</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journal</source>
+        <comment>Accessible name of the reminder&apos;s journal button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the journals this device syncs.</source>
+        <comment>Title of the selective sync sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journals</source>
+        <comment>Accessible name of the selective sync list</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <comment>Button that saves the journals chosen for syncing</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End-to-end encrypted</source>
+        <comment>Tooltip of the lock of an encrypted journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync One</source>
+        <comment>Title for button to select one journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sync All</source>
+        <comment>Title for button to select all journals</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You must have at least one visible journal.</source>
+        <comment>info text telling user they can&apos;t hide the journal because they must have at least one visible journal.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d entry(s) in this journal are currently uploading. Please try again once sync finishes.</source>
+        <comment>Message for an alert.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d attachment(s) in this journal are currently uploading. Please try again once sync finishes.</source>
+        <comment>Message for an alert.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journal has not been uploaded.</source>
+        <comment>Message for an alert.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Can&apos;t hide %@.</source>
+        <comment>Title of alert telling user they can&apos;t hide sync on the journal, %@ is the name the user gave to the journal.</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hard cover</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Colour pages</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make Order</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New Print Order</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journal</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journal:</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copies:</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fill in: %1.</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Making the book&apos;s print files…</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book could not be saved: %1</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book could not be made: %1</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The order could not be saved: %1</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print files uploaded</source>
+        <comment>Notification title</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The print files of order %1 are with the print service.</source>
+        <comment>Notification text</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <comment>Action of the entry-available notification</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No Recent Prompts</source>
+        <comment>Recent prompts list without prompts</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%d Entries</source>
+        <comment>Template for the number of entries associated with day</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <comment>Closes the question above the timeline</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click to select all entries on this day</source>
+        <comment>Accessibility description of a button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trashed entries will appear here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Empty timeline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entries will appear here when added to your journal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Would you mind giving us some feedback?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No, thanks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok, sure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enjoying Quillmark?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not Really</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entries in the Trash can be restored or deleted permanently.</source>
+        <comment>Line above the entries of the Trash</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Empty Trash…</source>
+        <comment>Button above the Trash&apos;s entries</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -4580,6 +6118,13 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
     </message>
     <message>
         <source>Correct Spelling Automatically</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>platform::UnavailableWebView</name>
+    <message>
+        <source>Web content cannot be shown.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

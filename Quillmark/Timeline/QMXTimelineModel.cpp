@@ -43,8 +43,8 @@ QMXTimelineModel::QMXTimelineModel(std::shared_ptr<QMFilteredEntriesResultsContr
 
 QMXTimelineModel::Row QMXTimelineModel::rowFor(const QMFetchedResultsItem& item)
 {
-    // Nothing of the entry is read here: a 100,000-row list would load
-    // every entry before its first screen.
+    // Nothing of the entry is read, nor its object made, here: a
+    // 100,000-row list would load every entry before its first screen.
     return Row { item };
 }
 
@@ -71,11 +71,11 @@ int QMXTimelineModel::rowOfEntry(QMEntry* entry) const
         return -1;
     const auto position = m_filter->positionOfObject(QMFetchedResultsItem(entry));
     const qint64 row = flattened(position);
-    if (rowFound(row, m_rows.size()) && m_rows.at(row).item.object() == entry)
+    if (rowFound(row, m_rows.size()) && m_rows.at(row).item.holds(entry))
         return int(row);
     // While a batch is replayed the filter is ahead of the rows.
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).item.object() == entry)
+        if (m_rows.at(i).item.holds(entry))
             return i;
     }
     return -1;
@@ -184,10 +184,10 @@ void QMXTimelineModel::reload()
     beginResetModel();
     m_rows.clear();
     if (m_filter) {
-        const QList<QMFetchedResultsItem> items = m_filter->resultsWithSections(true);
+        QList<QMFetchedResultsItem> items = m_filter->resultsWithSections(true);
         m_rows.reserve(items.size());
-        for (const QMFetchedResultsItem& item : items)
-            m_rows.append(rowFor(item));
+        for (QMFetchedResultsItem& item : items)
+            m_rows.append(Row { std::move(item) });
     }
     endResetModel();
 }

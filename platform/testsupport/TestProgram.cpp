@@ -103,6 +103,13 @@ int runTestProgram(int argc, char** argv, const ApplicationFactory& makeApplicat
     ::testing::AddGlobalTestEnvironment(new ChildProcessEnvironment);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateFoldersGuard);
     const int result = RUN_ALL_TESTS();
+    // The program's windows go at quit, while the application object still
+    // stands (they wait for aboutToQuit, which only the event loop's end
+    // sends). A test program ends the same way; else a window left open by
+    // a test went with the application object's children, after the
+    // application had taken the window system down, and the process crashed
+    // on its way out after every test had passed.
+    QMetaObject::invokeMethod(app.get(), "aboutToQuit", Qt::DirectConnection);
     if (ownHome && !std::getenv("QM_KEEP_TEST_HOME"))
         QDir(QString::fromStdString(home)).removeRecursively();
     return result;

@@ -1,5 +1,7 @@
 // main() of the test programs of windows: a QApplication, on the offscreen
-// platform unless the caller chose one (the Xvfb phase sets xcb).
+// platform unless the caller chose one (the Xvfb phase sets xcb), on the
+// display ctest gave the test when the Xvfb phase runs several.
+#include "platform/testsupport/AllottedDisplay.h"
 #include "platform/testsupport/TestProgram.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    testsupport::useAllottedDisplay();
     return testsupport::runTestProgram(argc, argv, [](int& count, char** arguments) {
         return std::make_unique<QApplication>(count, arguments);
     });

@@ -34,27 +34,6 @@ TextRange clipped(TextRange range, qsizetype textLength)
     return TextRange(location, length);
 }
 
-// The value of `name` in `attributes` without copying it. A run holds a
-// handful of attributes whose keys are mostly copies of the same few names:
-// comparing lengths first (then the shared characters) costs less than the
-// tree's ordered comparisons of whole strings, and walks over every run of a
-// long text ask this once a run.
-const QVariant& valueIn(const TextAttributes& attributes, const QString& name)
-{
-    constexpr qsizetype linearLimit = 8;
-    if (attributes.size() <= linearLimit) {
-        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-            const QString& key = it.key();
-            if (key.size() == name.size() && (key.constData() == name.constData() || key == name)) {
-                return it.value();
-            }
-        }
-        return invalidValue();
-    }
-    const auto it = attributes.constFind(name);
-    return it == attributes.cend() ? invalidValue() : it.value();
-}
-
 using Runs = std::vector<AttributedString::Run>;
 
 // Index of the run holding `index`; runs must cover it.
@@ -130,6 +109,27 @@ bool textAttributesEqual(const TextAttributes& a, const TextAttributes& b)
     return true;
 }
 
+// A run holds a
+// handful of attributes whose keys are mostly copies of the same few names:
+// comparing lengths first (then the shared characters) costs less than the
+// tree's ordered comparisons of whole strings, and walks over every run of a
+// long text ask this once a run.
+const QVariant& textAttributeValue(const TextAttributes& attributes, const QString& name)
+{
+    constexpr qsizetype linearLimit = 8;
+    if (attributes.size() <= linearLimit) {
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            const QString& key = it.key();
+            if (key.size() == name.size() && (key.constData() == name.constData() || key == name)) {
+                return it.value();
+            }
+        }
+        return invalidValue();
+    }
+    const auto it = attributes.constFind(name);
+    return it == attributes.cend() ? invalidValue() : it.value();
+}
+
 // MARK: - AttributedString
 
 AttributedString::AttributedString(const QString& string, const TextAttributes& attributes) : m_string(string)
@@ -139,9 +139,53 @@ AttributedString::AttributedString(const QString& string, const TextAttributes& 
     }
 }
 
+AttributedString& AttributedString::operator=(const AttributedString& other)
+{
+    if (this != &other) {
+        m_string = other.m_string;
+        m_runs = other.m_runs;
+        refillIndexes(other.m_indexes);
+    }
+    return *this;
+}
+
+AttributedString& AttributedString::operator=(AttributedString&& other)
+{
+    if (this != &other) {
+        m_string = std::move(other.m_string);
+        m_runs = std::move(other.m_runs);
+        refillIndexes(other.m_indexes);
+    }
+    return *this;
+}
+
+void AttributedString::refillIndexes(const std::vector<AttributeIndex>& others)
+{
+    for (AttributeIndex& index : m_indexes) {
+        const auto same = std::find_if(others.begin(), others.end(),
+            [&](const AttributeIndex& other) { return other.name() == index.name(); });
+        if (same != others.end()) {
+            index = *same;
+        } else {
+            index.rebuild(*this);
+        }
+    }
+}
+
 size_t AttributedString::runIndexAt(qsizetype index) const
 {
     return findRun(m_runs, index);
+}
+
+const AttributeIndex* AttributedString::indexFor(const QString& name) const
+{
+    for (const AttributeIndex& index : m_indexes) {
+        const QString& key = index.name();
+        if (key.size() == name.size() && (key.constData() == name.constData() || key == name)) {
+            return &index;
+        }
+    }
+    return nullptr;
 }
 
 const TextAttributes& AttributedString::attributesAt(qsizetype index, TextRange* effectiveRange) const
@@ -187,8 +231,27 @@ QVariant AttributedString::attribute(const QString& name, qsizetype index, TextR
         }
         return {};
     }
+    if (const AttributeIndex* indexed = indexFor(name)) {
+        const std::vector<AttributeIndex::Entry>& entries = indexed->entries();
+        const size_t at = indexed->firstEndingAfter(index);
+        const bool inside = at < entries.size() && entries[at].range.location <= index;
+        if (longestEffectiveRange) {
+            const TextRange limit = clipped(rangeLimit, length());
+            TextRange found;
+            if (inside) {
+                found = entries[at].range;
+            } else {
+                // The absent stretch between two entries.
+                const qsizetype start = at > 0 ? entries[at - 1].range.end() : 0;
+                const qsizetype end = at < entries.size() ? entries[at].range.location : length();
+                found = TextRange(start, end - start);
+            }
+            *longestEffectiveRange = limit.contains(index) ? found.intersection(limit) : TextRange::notFound();
+        }
+        return inside ? entries[at].value : QVariant();
+    }
     const size_t runIndex = runIndexAt(index);
-    const QVariant& value = valueIn(m_runs[runIndex].attributes, name);
+    const QVariant& value = textAttributeValue(m_runs[runIndex].attributes, name);
     if (longestEffectiveRange) {
         const TextRange limit = clipped(rangeLimit, length());
         if (!limit.contains(index)) {
@@ -196,12 +259,12 @@ QVariant AttributedString::attribute(const QString& name, qsizetype index, TextR
         } else {
             size_t first = runIndex;
             while (first > 0 && m_runs[first].range.location > limit.location
-                && attributeValuesEqual(valueIn(m_runs[first - 1].attributes, name), value)) {
+                && attributeValuesEqual(textAttributeValue(m_runs[first - 1].attributes, name), value)) {
                 --first;
             }
             size_t last = runIndex;
             while (last + 1 < m_runs.size() && m_runs[last].range.end() < limit.end()
-                && attributeValuesEqual(valueIn(m_runs[last + 1].attributes, name), value)) {
+                && attributeValuesEqual(textAttributeValue(m_runs[last + 1].attributes, name), value)) {
                 ++last;
             }
             const TextRange found(m_runs[first].range.location,
@@ -271,14 +334,18 @@ void AttributedString::enumerateAttribute(const QString& name, TextRange range, 
     if (clip.isEmpty() || !block) {
         return;
     }
+    if (const AttributeIndex* indexed = indexFor(name)) {
+        enumerateIndexed(*indexed, clip, options, block);
+        return;
+    }
     bool stop = false;
     if (options == EnumerationOptions::Forward) {
         size_t i = runIndexAt(clip.location);
         while (i < m_runs.size() && m_runs[i].range.location < clip.end()) {
-            const QVariant& value = valueIn(m_runs[i].attributes, name);
+            const QVariant& value = textAttributeValue(m_runs[i].attributes, name);
             size_t last = i;
             while (last + 1 < m_runs.size() && m_runs[last + 1].range.location < clip.end()
-                && attributeValuesEqual(valueIn(m_runs[last + 1].attributes, name), value)) {
+                && attributeValuesEqual(textAttributeValue(m_runs[last + 1].attributes, name), value)) {
                 ++last;
             }
             const TextRange group(m_runs[i].range.location, m_runs[last].range.end() - m_runs[i].range.location);
@@ -297,9 +364,9 @@ void AttributedString::enumerateAttribute(const QString& name, TextRange range, 
             return;
         }
         size_t first = runIndexAt(index);
-        const QVariant value = valueIn(m_runs[first].attributes, name); // copy: the block may change the run
+        const QVariant value = textAttributeValue(m_runs[first].attributes, name); // copy: the block may change the run
         while (first > 0 && m_runs[first].range.location > clip.location
-            && attributeValuesEqual(valueIn(m_runs[first - 1].attributes, name), value)) {
+            && attributeValuesEqual(textAttributeValue(m_runs[first - 1].attributes, name), value)) {
             --first;
         }
         const qsizetype start = std::max(m_runs[first].range.location, clip.location);
@@ -307,6 +374,51 @@ void AttributedString::enumerateAttribute(const QString& name, TextRange range, 
         if (stop) {
             return;
         }
+        position = start;
+    }
+}
+
+void AttributedString::enumerateIndexed(const AttributeIndex& index, TextRange clip, EnumerationOptions options,
+    const std::function<void(const QVariant&, TextRange, bool& stop)>& block) const
+{
+    const std::vector<AttributeIndex::Entry>& entries = index.entries();
+    bool stop = false;
+    if (options == EnumerationOptions::Forward) {
+        qsizetype position = clip.location;
+        size_t i = index.firstEndingAfter(position);
+        while (position < clip.end() && !stop) {
+            if (i < entries.size() && entries[i].range.location <= position) {
+                const TextRange part = entries[i].range.intersection(clip);
+                block(entries[i].value, part, stop);
+                position = part.end();
+                ++i;
+            } else {
+                const qsizetype end = i < entries.size() ? std::min(entries[i].range.location, clip.end()) : clip.end();
+                block(invalidValue(), TextRange(position, end - position), stop);
+                position = end;
+            }
+        }
+        return;
+    }
+    // Found again at every step: the block may change attributes at or after
+    // what it was given, which rewrites the entries there.
+    qsizetype position = clip.end();
+    while (position > clip.location && !stop) {
+        const qsizetype last = std::min(position, length()) - 1;
+        if (last < clip.location) {
+            return;
+        }
+        const size_t at = index.firstEndingAfter(last);
+        qsizetype start = 0;
+        QVariant value;
+        if (at < entries.size() && entries[at].range.location <= last) {
+            start = entries[at].range.location;
+            value = entries[at].value; // copy: the block may change the entry
+        } else {
+            start = at > 0 ? entries[at - 1].range.end() : 0;
+        }
+        start = std::max(start, clip.location);
+        block(value, TextRange(start, last + 1 - start), stop);
         position = start;
     }
 }
@@ -395,6 +507,7 @@ void MutableAttributedString::replaceWithRuns(TextRange clip, const QString& cha
     m_string.replace(clip.location, clip.length, characters);
     // The inserted runs are merged already; only the seams can join.
     mergeWindow(m_runs, first > 0 ? first - 1 : 0, first + inserted);
+    updateIndexes(TextRange(clip.location, characters.size()), delta);
     edited(actions, TextRange(clip.location, characters.size()), delta);
 }
 
@@ -435,6 +548,7 @@ void MutableAttributedString::setAttributes(const TextAttributes& attributes, Te
     m_runs[first].attributes = attributes;
     m_runs.erase(m_runs.begin() + qsizetype(first) + 1, m_runs.begin() + qsizetype(end));
     mergeWindow(m_runs, first > 0 ? first - 1 : 0, first + 1);
+    updateIndexes(clip, 0);
     edited(EditedAttributes, clip, 0);
 }
 
@@ -478,7 +592,24 @@ void MutableAttributedString::changeAttributes(TextRange range, const std::funct
         change(m_runs[i].attributes);
     }
     mergeWindow(m_runs, first > 0 ? first - 1 : 0, end);
+    updateIndexes(clip, 0);
     edited(EditedAttributes, clip, 0);
+}
+
+void MutableAttributedString::indexAttribute(const QString& name)
+{
+    if (indexesAttribute(name)) {
+        return;
+    }
+    m_indexes.emplace_back(name);
+    m_indexes.back().rebuild(*this);
+}
+
+void MutableAttributedString::updateIndexes(TextRange newRange, qsizetype changeInLength)
+{
+    for (AttributeIndex& index : m_indexes) {
+        index.update(*this, newRange, changeInLength);
+    }
 }
 
 void MutableAttributedString::beginEditing()

@@ -15,6 +15,7 @@
 // and changes to an empty clipped range do nothing. Lookups take O(log runs);
 // changes O(runs) at worst.
 
+#include "platform/text/AttributeIndex.h"
 #include "platform/text/TextAttributeObject.h"
 #include "platform/text/TextRange.h"
 
@@ -31,6 +32,8 @@ using TextAttributes = QVariantMap;
 
 // Value equality of two attribute maps (same keys, attributeValuesEqual values).
 bool textAttributesEqual(const TextAttributes& a, const TextAttributes& b);
+// The value of `name` in `attributes` (invalid when absent), without a copy.
+const QVariant& textAttributeValue(const TextAttributes& attributes, const QString& name);
 
 enum class EnumerationOptions {
     Forward,
@@ -47,10 +50,13 @@ public:
     AttributedString() = default;
     explicit AttributedString(const QString& string, const TextAttributes& attributes = {});
     virtual ~AttributedString() = default;
+    // A copy indexes what the original indexes; an assignment keeps the
+    // indexes of the string assigned to (see MutableAttributedString::
+    // indexAttribute()) and fills them from the new text.
     AttributedString(const AttributedString&) = default;
-    AttributedString& operator=(const AttributedString&) = default;
+    AttributedString& operator=(const AttributedString& other);
     AttributedString(AttributedString&&) noexcept = default;
-    AttributedString& operator=(AttributedString&&) noexcept = default;
+    AttributedString& operator=(AttributedString&& other);
 
     const QString& string() const { return m_string; }
     qsizetype length() const { return m_string.size(); }
@@ -97,9 +103,19 @@ public:
 protected:
     QString m_string;
     std::vector<Run> m_runs;
+    // Usually none; a text storage indexes its sparse attributes.
+    std::vector<AttributeIndex> m_indexes;
 
     // Index in m_runs of the run containing `index` (0 <= index < length()).
     size_t runIndexAt(qsizetype index) const;
+    const AttributeIndex* indexFor(const QString& name) const;
+
+private:
+    friend class AttributeIndex;
+    // After m_string and m_runs were replaced by another string's.
+    void refillIndexes(const std::vector<AttributeIndex>& others);
+    void enumerateIndexed(const AttributeIndex& index, TextRange clip, EnumerationOptions options,
+        const std::function<void(const QVariant&, TextRange, bool& stop)>& block) const;
 };
 
 // What a change touched, reported to MutableAttributedString::edited().
@@ -127,6 +143,12 @@ public:
     void append(const QString& text);
     void deleteCharacters(TextRange range);
     void setAttributedString(const AttributedString& text);
+
+    // Keeps an index of where `name` is present, updated by every change;
+    // walks and lookups of `name` then cost what the attribute's own runs
+    // cost, not what the text's do. For attributes on few, long runs.
+    void indexAttribute(const QString& name);
+    bool indexesAttribute(const QString& name) const { return indexFor(name) != nullptr; }
 
     // Replaces every attribute over `range`.
     void setAttributes(const TextAttributes& attributes, TextRange range);
@@ -165,6 +187,7 @@ private:
     bool m_processing = false;
 
     void finishEditingIfNeeded();
+    void updateIndexes(TextRange newRange, qsizetype changeInLength);
     // Replaces the clipped range `clip` with `characters` carrying `newRuns`
     // (merged, relative to the new characters) and reports the change.
     void replaceWithRuns(TextRange clip, const QString& characters, std::vector<Run> newRuns, unsigned actions);

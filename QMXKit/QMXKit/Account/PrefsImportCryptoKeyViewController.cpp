@@ -165,7 +165,7 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(PrefsImpo
     m_description->setWordWrap(true);
     column->addWidget(m_description);
     auto* backups = new QHBoxLayout;
-    m_icloudButton = new QPushButton(text("Restore from iCloud", "Button that fetches the encryption key from its iCloud copy."), m_content);
+    m_icloudButton = new QPushButton(text("Restore from Online Account", "Button that fetches the encryption key from its iCloud copy."), m_content);
     m_icloudButton->setObjectName(QStringLiteral("signInWithIcloudButton"));
     m_googleButton = new QPushButton(text("Sign in with Google", "Button that fetches the encryption key from its Google Drive copy."), m_content);
     m_googleButton->setObjectName(QStringLiteral("signInWithGoogleButton"));
@@ -353,7 +353,7 @@ void PrefsImportCryptoKeyViewController::setBackupHints()
     if (inCloudKit && inDrive)
         hint = QMXKitLocalizedString(QStringLiteral("It looks like your encryption key was backed up to these services. Sign in to one and we'll retrieve it for you."), comment);
     else if (inCloudKit)
-        hint = QMXKitLocalizedString(QStringLiteral("It looks like your encryption key was backed up to iCloud. Sign in and we’ll retrieve it for you."), comment);
+        hint = QMXKitLocalizedString(QStringLiteral("It looks like your encryption key was backed up to your online account. Sign in and we’ll retrieve it for you."), comment);
     else if (inDrive)
         hint = QMXKitLocalizedString(QStringLiteral("It looks like your encryption key was backed up to Google Drive. Sign in and we’ll retrieve it for you."), comment);
     m_description->setText(hint);
@@ -519,8 +519,8 @@ void PrefsImportCryptoKeyViewController::signInWithIcloudButtonClicked()
                 return;
             }
             platform::Alert alert(weak);
-            alert.setMessageText(QMXKitLocalizedString(QStringLiteral("Unable to locate key in iCloud"), QStringLiteral("Alert title for icloud key error")));
-            alert.setInformativeText(QMXKitLocalizedString(QStringLiteral("We were not able to locate your encryption key in iCloud. Try again, or choose another method."), QStringLiteral("Alert informative text for icloud key error")));
+            alert.setMessageText(QMXKitLocalizedString(QStringLiteral("Unable to locate key in your online account"), QStringLiteral("Alert title for online account key error")));
+            alert.setInformativeText(QMXKitLocalizedString(QStringLiteral("We were not able to locate your encryption key in your online account. Try again, or choose another method."), QStringLiteral("Alert informative text for online account key error")));
             alert.runModal();
         });
     });

@@ -143,7 +143,7 @@ PrefsShowCryptoKeyViewController::PrefsShowCryptoKeyViewController(PrefsShowCryp
     m_status->setTextFormat(Qt::RichText);
     column->addWidget(m_status);
     auto* places = new QHBoxLayout;
-    m_icloudBadge = badge(QStringLiteral("iCloud"), QStringLiteral("backedUpToIcloudView"), this);
+    m_icloudBadge = badge(QStringLiteral("Online Account"), QStringLiteral("backedUpToIcloudView"), this);
     m_googleBadge = badge(QStringLiteral("Google Drive"), QStringLiteral("backedUpToGoogleView"), this);
     m_backupButton = new QPushButton(QMXKitLocalizedString(QStringLiteral("Create New Backup…"), QStringLiteral("Button that opens the menu of backup places for the encryption key.")), this);
     m_backupButton->setObjectName(QStringLiteral("createNewBackupButton"));
@@ -237,7 +237,7 @@ void PrefsShowCryptoKeyViewController::setStatus(bool inCloudKit, bool inDrive)
         text = QMXKitLocalizedString(QStringLiteral("Your encryption key is safely backed up. Use your key to unlock your encrypted journals on other devices."), comment);
         boldLength = 40;
     } else {
-        text = QMXKitLocalizedString(QStringLiteral("Not backed up. To make sure you don’t lose your encryption key, we recommend you back it up to your private Google Drive or iCloud Account."), comment);
+        text = QMXKitLocalizedString(QStringLiteral("Not backed up. To make sure you don’t lose your encryption key, we recommend you back it up to your private Google Drive or online account."), comment);
         boldLength = 14;
         colour = QStringLiteral("#d70015");
     }
@@ -256,7 +256,7 @@ QMenu* PrefsShowCryptoKeyViewController::backupMenu()
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (!(m_environment.keyIsInCloudKit && m_environment.keyIsInCloudKit()))
-        menu->addAction(QMXKitLocalizedString(QStringLiteral("Backup to iCloud"), QStringLiteral("Title of menu option to backup an encryption key to iCloud")),
+        menu->addAction(QMXKitLocalizedString(QStringLiteral("Backup to Online Account"), QStringLiteral("Title of menu option to back up an encryption key to the online account")),
             this, &PrefsShowCryptoKeyViewController::backupToIcloud);
     if (!(m_environment.keyIsInDrive && m_environment.keyIsInDrive()))
         menu->addAction(QMXKitLocalizedString(QStringLiteral("Backup to Google Drive"), QStringLiteral("Title of menu option to backup an encryption key to Google Drive")),
@@ -288,8 +288,8 @@ void PrefsShowCryptoKeyViewController::backupToIcloud()
             QMSyncLogWarn("Unable to save master key to CloudKit: %@", error->description());
             platform::DispatchQueue::main().async([weak] {
                 platform::Alert alert(weak);
-                alert.setMessageText(QMXKitLocalizedString(QStringLiteral("Unable to save key to iCloud"), QStringLiteral("Alert title for icloud key error")));
-                alert.setInformativeText(QMXKitLocalizedString(QStringLiteral("Ensure you are signed into your iCloud account in Settings"), QStringLiteral("Alert informative text for icloud key error")));
+                alert.setMessageText(QMXKitLocalizedString(QStringLiteral("Unable to save key to your online account"), QStringLiteral("Alert title for online account key error")));
+                alert.setInformativeText(QMXKitLocalizedString(QStringLiteral("Ensure you are signed into your online account in Settings"), QStringLiteral("Alert informative text for online account key error")));
                 alert.runModal();
             });
             return;

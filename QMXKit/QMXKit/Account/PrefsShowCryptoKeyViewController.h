@@ -58,7 +58,7 @@ public:
 
     // Reads the key and fills the views (each time the sheet appears).
     void viewWillAppear();
-    // The backup menu: "Backup to iCloud" and "Backup to Google Drive" for
+    // The backup menu: "Backup to Online Account" and "Backup to Google Drive" for
     // the places the key is not kept yet.
     QMenu* backupMenu();
     void clickedCreateNewBackupButton();

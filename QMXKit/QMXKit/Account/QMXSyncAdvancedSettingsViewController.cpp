@@ -99,7 +99,7 @@ QMXSyncAdvancedSettingsViewController::QMXSyncAdvancedSettingsViewController(
     QFont heading = m_keySharingHeader->font();
     heading.setBold(true);
     m_keySharingHeader->setFont(heading);
-    m_keySavingToggle = new QCheckBox(QMXKitLocalizedString(QStringLiteral("Also save my encryption key in iCloud"), QStringLiteral("Check box of the advanced sync settings.")), this);
+    m_keySavingToggle = new QCheckBox(QMXKitLocalizedString(QStringLiteral("Also save my encryption key in my online account"), QStringLiteral("Check box of the advanced sync settings.")), this);
     m_keySavingToggle->setObjectName(QStringLiteral("keySavingToggle"));
     m_keySharingDescription = label();
     m_keySharingDescription->setObjectName(QStringLiteral("keySharingDescription"));

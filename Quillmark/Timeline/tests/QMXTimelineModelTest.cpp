@@ -236,6 +236,108 @@ TEST_F(QMXTimelineModelTest, another_writers_save_arrives_as_row_insertions)
     EXPECT_EQ(rowsOf(rows).join(' '), QStringLiteral("[March 2024] FROMELSEWHERE"));
 }
 
+TEST_F(QMXTimelineModelTest, a_long_list_makes_only_the_entries_it_is_asked_for_and_merged_changes_reach_the_rest)
+{
+    QMRegisterValueTransformers();
+    const QVariantMap options = { { platform::NSPersistentHistoryTrackingKey, true } };
+    const QString path = QDir(testsupport::makeScratchDirectory(QStringLiteral("timeline-long")))
+                             .filePath(QStringLiteral("store.sqlite"));
+    // Written through another coordinator: the list's context starts with
+    // no object of any entry. One entry a day from 1 January 2023, 250 of
+    // them, "L000" to "L249"; newest first, the rows are nine months.
+    const auto writeElsewhere = [&](const std::function<void(QMManagedObjectContext&)>& change,
+                                    const std::function<void()>& saved = {}) {
+        platform::PersistentStoreCoordinator writerCoordinator(QMTestStore::model());
+        ASSERT_TRUE(writerCoordinator.addPersistentStore(platform::SQLiteStoreType, path, options).ok());
+        QMManagedObjectContext writer(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+        writer.setPersistentStoreCoordinator(&writerCoordinator);
+        writer.performAndWait([&] { change(writer); });
+        QMTestStore::save(writer);
+        if (saved)
+            writer.performAndWait(saved);
+    };
+    const auto noon = [](int day) { return QDateTime(QDate(2023, 1, 1).addDays(day), QTime(12, 0), QTimeZone::utc()); };
+    QHash<QString, platform::ManagedObjectID> ids;
+    platform::ManagedObjectID journalID;
+    QList<QMEntry*> made;
+    QMJournal* journal = nullptr;
+    writeElsewhere(
+        [&](QMManagedObjectContext& writer) {
+            journal = QMJournal::insertInManagedObjectContext(&writer);
+            journal->setName(QStringLiteral("Long"));
+            for (int day = 0; day < 250; ++day) {
+                QMEntry* entry = QMEntry::insertInManagedObjectContext(&writer);
+                entry->setUuid(QStringLiteral("L%1").arg(day, 3, 10, QLatin1Char('0')));
+                entry->setJournal(journal);
+                entry->setCreationDate(noon(day), QTimeZone::utc());
+                made << entry;
+            }
+        },
+        [&] {
+            for (QMEntry* entry : std::as_const(made))
+                ids.insert(entry->uuid(), entry->objectID());
+            journalID = journal->objectID();
+        });
+    platform::PersistentStoreCoordinator listCoordinator(QMTestStore::model());
+    ASSERT_TRUE(listCoordinator.addPersistentStore(platform::SQLiteStoreType, path, options).ok());
+    QMManagedObjectContext listContext(platform::ManagedObjectContextConcurrencyType::MainQueue);
+    listContext.setPersistentStoreCoordinator(&listCoordinator);
+    auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&listContext);
+    criteria->setJournals(QSet<QMJournal*>{ dynamic_cast<QMJournal*>(listContext.objectWithID(journalID)) });
+    auto list = QMFilteredEntriesResultsController::create(&listContext, criteria);
+    const auto entriesMade = [&] {
+        int count = 0;
+        for (platform::ManagedObject* object : listContext.registeredObjects())
+            count += dynamic_cast<QMEntry*>(object) ? 1 : 0;
+        return count;
+    };
+
+    QMXTimelineModel rows(list);
+    QAbstractItemModelTester rowsTester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(rows.rowCount(), 259);
+    EXPECT_LE(entriesMade(), 100) << "the list's first batch, not every row";
+    ASSERT_NE(rows.entryAtRow(1), nullptr);
+    EXPECT_EQ(rows.entryAtRow(1)->uuid(), QStringLiteral("L249"));
+    EXPECT_EQ(rows.index(258).data(QMXTimelineModel::RowKindRole).toInt(), int(QMXTimelineModel::EntryRow));
+    ASSERT_NE(rows.entryAtRow(258), nullptr);
+    EXPECT_EQ(rows.entryAtRow(258)->uuid(), QStringLiteral("L000"));
+    EXPECT_LE(entriesMade(), 200) << "the last row brings its batch only";
+    // May's header is row 103; its first entry (newest first) is 31 May.
+    auto* byID = dynamic_cast<QMEntry*>(listContext.objectWithID(ids.value(QStringLiteral("L120"))));
+    ASSERT_NE(byID, nullptr);
+    EXPECT_EQ(rows.rowOfEntry(byID), 134);
+    EXPECT_EQ(entriesMade(), 151) << "finding a row makes no row: the two batches and the entry made by ID";
+    EXPECT_EQ(rows.entryAtRow(134), byID) << "the row's entry is the one made by its ID";
+
+    // Rows never asked for, changed and removed by another writer.
+    auto following = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesAppliedChangesNotification,
+        list.get(), {}, [&rows](const platform::Notification& notification) {
+            rows.applyChanges(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
+                                  .value<QList<QMFetchedResultsChange>>());
+        });
+    ModelSignalLog log(rows);
+    const auto before = listCoordinator.currentPersistentHistoryToken();
+    writeElsewhere([&](QMManagedObjectContext& writer) {
+        dynamic_cast<QMEntry*>(writer.objectWithID(ids.value(QStringLiteral("L100"))))
+            ->setCreationDate(noon(250), QTimeZone::utc());
+        writer.deleteObject(writer.objectWithID(ids.value(QStringLiteral("L060"))));
+    });
+    const auto history = listCoordinator.executeHistoryRequest(
+        platform::PersistentHistoryChangeRequest::fetchHistoryAfterToken(before));
+    ASSERT_TRUE(history.ok());
+    ASSERT_FALSE(history->transactions.isEmpty());
+    for (const platform::PersistentHistoryTransaction& transaction : history->transactions)
+        listContext.mergeChangesFromContextDidSaveNotification(transaction.objectIDNotification());
+
+    EXPECT_FALSE(log.rows.contains(QStringLiteral("reset"))) << qPrintable(log.lines());
+    const QStringList now = rowsOf(rows);
+    ASSERT_EQ(now.size(), 258);
+    EXPECT_EQ(now.mid(0, 3), (QStringList { "[September 2023]", "L100", "L249" }));
+    EXPECT_FALSE(now.contains(QStringLiteral("L060")));
+    QMXTimelineModel fresh(list);
+    EXPECT_EQ(now, rowsOf(fresh)) << "the rows equal a fresh read of the list";
+}
+
 struct DayMarkCase {
     const char* name;
     quint64 sortBy;

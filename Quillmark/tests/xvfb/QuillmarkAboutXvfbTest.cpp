@@ -83,7 +83,7 @@ TEST_F(AboutWindowCopies, about_opens_from_the_help_menu_and_its_logo_turns_the_
 
     // Quit, then read what the program left in its preferences.
     ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
-    ASSERT_TRUE(running->waitForFinished(60000));
+    ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));
     EXPECT_EQ(running->exitCode(), 0);
     const std::optional<QVariant> developer = suiteValue(home, QStringLiteral("QMIsDeveloperDevice"));
     ASSERT_TRUE(developer) << "the setting was not stored";

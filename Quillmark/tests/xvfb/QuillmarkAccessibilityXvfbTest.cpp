@@ -65,7 +65,7 @@ TEST_F(RunningCopies, every_interactive_control_has_a_name_for_screen_readers)
     reader.setProcessEnvironment(readerEnvironment);
     reader.setProcessChannelMode(QProcess::MergedChannels);
     reader.start(python, { probe, QString::number(running->processId()), QStringLiteral("60") });
-    ASSERT_TRUE(reader.waitForFinished(120000)) << "the reader did not finish";
+    ASSERT_TRUE(platform::uitest::processEnds(reader, 120000)) << "the reader did not finish";
     const QString output = QString::fromUtf8(reader.readAll());
     EXPECT_EQ(reader.exitCode(), 0) << output.toStdString();
     // The rows are named by title and date, never by their markdown.

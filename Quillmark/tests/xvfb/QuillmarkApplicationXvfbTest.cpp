@@ -74,7 +74,7 @@ TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_on
     // before it ends.
     const auto launchAndQuit = [&] {
         QProcess* copy = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
-        return copy->waitForFinished(60000) && copy->exitStatus() == QProcess::NormalExit && copy->exitCode() == 0;
+        return platform::uitest::processEnds(*copy, 60000) && copy->exitStatus() == QProcess::NormalExit && copy->exitCode() == 0;
     };
     ASSERT_TRUE(launchAndQuit());
     ASSERT_FALSE(storePath().isEmpty());

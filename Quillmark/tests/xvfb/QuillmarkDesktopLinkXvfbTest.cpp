@@ -46,7 +46,7 @@ TEST_F(RunningCopies, xdg_open_of_a_post_link_reaches_the_running_application)
         process.setProcessEnvironment(desktop);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(program, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+        EXPECT_TRUE(platform::uitest::processEnds(process, 60000)) << program.toStdString();
         return process.exitCode();
     };
     ASSERT_EQ(run(QStringLiteral("xdg-mime"),

@@ -48,7 +48,7 @@ protected:
     void makeStore()
     {
         QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
-        ASSERT_TRUE(made->waitForFinished(60000));
+        ASSERT_TRUE(platform::uitest::processEnds(*made, 60000));
         ASSERT_EQ(made->exitCode(), 0);
         ASSERT_FALSE(storePath().isEmpty());
     }
@@ -65,10 +65,7 @@ protected:
 
     static bool endsNormally(QProcess* process, int expectedStatus)
     {
-        // waitForFinished() is false for a process that has already ended
-        // (the optimised program quits before the test gets here).
-        return (process->state() == QProcess::NotRunning || process->waitForFinished(30000))
-            && process->exitStatus() == QProcess::NormalExit
+        return platform::uitest::processEnds(*process, 30000) && process->exitStatus() == QProcess::NormalExit
             && process->exitCode() == expectedStatus;
     }
 

@@ -90,7 +90,7 @@ TEST_F(QuillmarkLockTest, the_lock_from_the_journal_menu_covers_the_window_until
 {
     QM_REQUIRE_XVFB();
     QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
-    ASSERT_TRUE(made->waitForFinished(60000) && made->exitCode() == 0);
+    ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
     ASSERT_TRUE(presetLockEnabled(home));
     ASSERT_TRUE(withHomeKeychain(home, [] {
         QMResult<QMAppLockingPassword> password = QMAppLockingPassword::lockingPasswordWithPassword(lockPassword, QStringLiteral("the pier"));
@@ -119,7 +119,7 @@ TEST_F(QuillmarkLockTest, the_lock_from_the_journal_menu_covers_the_window_until
     EXPECT_FALSE(waitForJournalWindow(running).isEmpty()) << "the password did not open the lock taken from the menu";
 
     running->terminate();
-    ASSERT_TRUE(running->waitForFinished(30000));
+    ASSERT_TRUE(platform::uitest::processEnds(*running, 30000));
     // What the next launch needs is still there.
     EXPECT_TRUE(withHomeKeychain(home, [] {
         const QMResult<std::optional<QMAppLockingPassword>> stored = QMAppLockingPassword::lockingPasswordFromKeychain();

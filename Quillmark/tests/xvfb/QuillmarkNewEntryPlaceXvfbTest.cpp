@@ -107,7 +107,7 @@ protected:
     void quit(QProcess* running, const QString& window)
     {
         ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
-        EXPECT_TRUE(running->waitForFinished(60000)) << "the program did not quit";
+        EXPECT_TRUE(platform::uitest::processEnds(*running, 60000)) << "the program did not quit";
         EXPECT_EQ(running->exitCode(), 0);
     }
 };

@@ -88,7 +88,7 @@ TEST_F(PendingMediaWhileRunning, a_photo_from_the_command_line_is_imported_by_th
     cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     cli.start(launcher, { QStringLiteral("--no-stdin"), QStringLiteral("new"), QStringLiteral("Pier at dusk"),
                           QStringLiteral("-a"), photo });
-    ASSERT_TRUE(cli.waitForFinished(60000));
+    ASSERT_TRUE(platform::uitest::processEnds(cli, 60000));
     ASSERT_EQ(cli.exitCode(), 0);
     EXPECT_EQ(photos().records, 1) << "the command line made the photo's record";
 

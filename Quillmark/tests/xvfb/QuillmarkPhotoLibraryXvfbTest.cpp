@@ -137,7 +137,7 @@ TEST_F(PhotoLibraryProgram, missing_pictures_come_from_the_library_by_identifier
     const QMap<QString, QString> environment { { platform::kPhotoLibraryFolderVariable, libraryFolder() } };
     QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") },
                                  { platform::kPhotoLibraryFolderVariable, libraryFolder() } });
-    ASSERT_TRUE(made->waitForFinished(60000) && made->exitCode() == 0);
+    ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
     ASSERT_FALSE(storePath().isEmpty());
 
     // An hour apart: only the dunes share the damaged photo's second.
@@ -175,7 +175,7 @@ TEST_F(PhotoLibraryProgram, missing_pictures_come_from_the_library_by_identifier
         << "the damaged photo was never repaired";
 
     running->terminate();
-    ASSERT_TRUE(running->waitForFinished(60000));
+    ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));
     pier = photosOf(synced);
     dunes = photosOf(damaged);
     EXPECT_EQ(pier.photos, 1);

@@ -59,7 +59,7 @@ TEST_F(RunningCopies, a_share_of_two_files_and_standard_input_leaves_an_entry)
     const QRect frame = windowGeometry(windows.front());
     runTool(QStringLiteral("xdotool"), { QStringLiteral("mousemove"), QString::number(frame.right() - 62),
         QString::number(frame.bottom() - 34), QStringLiteral("click"), QStringLiteral("1") });
-    ASSERT_TRUE(share.waitForFinished(30000)) << "saving did not end the share";
+    ASSERT_TRUE(platform::uitest::processEnds(share, 30000)) << "saving did not end the share";
     EXPECT_EQ(share.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(share.exitCode(), 0);
 

@@ -117,7 +117,7 @@ protected:
         mime.setProcessEnvironment(mimeEnvironment);
         mime.start(QStringLiteral("xdg-mime"),
                    { QStringLiteral("default"), QStringLiteral("test-browser.desktop"), QStringLiteral("x-scheme-handler/http") });
-        EXPECT_TRUE(mime.waitForFinished(30000) && mime.exitCode() == 0);
+        EXPECT_TRUE(platform::uitest::processEnds(mime, 30000) && mime.exitCode() == 0);
         return environment;
     }
     QString openedPagesFile() const { return QDir(home).filePath(QStringLiteral("opened-pages.txt")); }
@@ -212,7 +212,7 @@ TEST_F(SignInUpgradeProgram, the_offer_is_clicked_through_the_browser_and_the_re
     QMap<QString, QString> firstLaunch = desktop;
     firstLaunch.insert(QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1"));
     QProcess* made = start({}, firstLaunch);
-    ASSERT_TRUE(made->waitForFinished(60000) && made->exitCode() == 0);
+    ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
     ASSERT_TRUE(presetServer(server.baseURL()));
     ASSERT_TRUE(presetUser(account));
     ASSERT_TRUE(presetToken({ QStringLiteral("U1"), QStringLiteral("held-token"), QStringLiteral("ada@example.org") }));
@@ -242,7 +242,7 @@ TEST_F(SignInUpgradeProgram, the_offer_is_clicked_through_the_browser_and_the_re
     const QByteArray redirect = redirectOf(page);
     ASSERT_TRUE(redirect.startsWith("quillmark2://signInWithAppleLoginIdTokenReady?CC=")) << redirect.toStdString();
     QProcess* link = start({ QString::fromUtf8(redirect) }, desktop);
-    ASSERT_TRUE(link->waitForFinished(60000));
+    ASSERT_TRUE(platform::uitest::processEnds(*link, 60000));
     EXPECT_TRUE(waitUntil([&] { return !windowsOf(running).contains(offer); }, 30000)) << "the offer stayed on screen";
     EXPECT_TRUE(waitUntil([&] { return server.userJSON().contains("SIWA"); }, 30000))
         << "the server never linked the web sign-in";
@@ -250,7 +250,7 @@ TEST_F(SignInUpgradeProgram, the_offer_is_clicked_through_the_browser_and_the_re
         [&] { return storedAuthTypes() == QStringList { QStringLiteral("Apple ID"), QStringLiteral("SIWA") }; }, 30000));
 
     running->terminate();
-    ASSERT_TRUE(running->waitForFinished(30000));
+    ASSERT_TRUE(platform::uitest::processEnds(*running, 30000));
     EXPECT_EQ(storedAuthTypes(), (QStringList { QStringLiteral("Apple ID"), QStringLiteral("SIWA") }));
     platform::detail::DomainFile suite(preferencesFile());
     const std::optional<QVariant> offered = suite.value(QStringLiteral("QMShouldShowCloudkitUpgrade"));

@@ -165,7 +165,7 @@ TEST(AgentQuickEntryXvfb, the_quick_entry_window_saves_a_typed_entry_into_the_sh
 
     // A second start hands the toggle to the running copy and ends.
     AgentProgram second({ QStringLiteral("--toggle") }, bus.address);
-    ASSERT_TRUE(second.process.waitForFinished(60000));
+    ASSERT_TRUE(platform::uitest::processEnds(second.process, 60000));
     EXPECT_EQ(second.process.exitCode(), 0);
     EXPECT_TRUE(waitUntil([&] { return !visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000))
         << "the running copy shows the quick entry again";
@@ -277,7 +277,7 @@ TEST(AgentQuickEntryXvfb, hiding_the_quick_entry_gives_the_focus_back_to_the_pro
     // Hidden again: the helper asks for the other window on the user's behalf.
     ActivationRequests seen;
     AgentProgram toggle({ QStringLiteral("--toggle") }, bus.address);
-    ASSERT_TRUE(toggle.process.waitForFinished(60000));
+    ASSERT_TRUE(platform::uitest::processEnds(toggle.process, 60000));
     ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
     EXPECT_TRUE(waitUntil([&] { return seen.activatedOnTheUsersBehalf(otherWindow.toUInt()); }, 10000))
         << "no activation of the window used before";
@@ -285,13 +285,13 @@ TEST(AgentQuickEntryXvfb, hiding_the_quick_entry_gives_the_focus_back_to_the_pro
 
     // Shown again, and the other program quits meanwhile: nothing is asked for.
     AgentProgram show({ QStringLiteral("--toggle") }, bus.address);
-    ASSERT_TRUE(show.process.waitForFinished(60000));
+    ASSERT_TRUE(platform::uitest::processEnds(show.process, 60000));
     ASSERT_TRUE(waitUntil([&] { return !visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
     other.terminate();
-    ASSERT_TRUE(other.waitForFinished(10000));
+    ASSERT_TRUE(platform::uitest::processEnds(other, 10000));
     seen.requests.clear();
     AgentProgram hide({ QStringLiteral("--toggle") }, bus.address);
-    ASSERT_TRUE(hide.process.waitForFinished(60000));
+    ASSERT_TRUE(platform::uitest::processEnds(hide.process, 60000));
     ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
     QTest::qWait(500);
     EXPECT_FALSE(seen.activatedOnTheUsersBehalf(otherWindow.toUInt())) << "a gone window was asked for";
@@ -358,7 +358,7 @@ TEST(AgentQuickEntryXvfb, a_panel_that_comes_after_the_helper_started_gets_its_t
         return !window.isEmpty() && geometryOf(window).height() > 150;
     }, 60000)) << "no quick-entry window";
     AgentProgram hide({ QStringLiteral("--toggle") }, bus.address);
-    ASSERT_TRUE(hide.process.waitForFinished(60000));
+    ASSERT_TRUE(platform::uitest::processEnds(hide.process, 60000));
     ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
 
     agenttest::FakeTrayHost host(bus.address);

@@ -5,6 +5,7 @@
 #include "platform/objectstore/context/FetchedResultsController.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/context/MergedChangeKeys.h"
 #include "platform/objectstore/context/RelationshipPaths.h"
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/model/RelationshipDescription.h"
@@ -50,10 +51,30 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
 {
     if (!m_performed)
         return;
+    const bool rowsWereIDs = hasRowsToMake();
+    if (rowsWereIDs && std::all_of(notification.userInfo.constBegin(), notification.userInfo.constEnd(),
+                                   [](const QVariant& ids) { return ids.toList().isEmpty(); }))
+        return;
+    // Every row's object from here on (indexMembers makes them): changes
+    // are placed among objects.
     if (!m_membersIndexed)
         indexMembers();
+    QList<ManagedObjectID> deletedIDs = frcIDsUnder(notification, NSDeletedObjectsKey);
+    QList<ManagedObjectID> updatedUnregistered;
+    if (rowsWereIDs) {
+        // Rows that were IDs had no object for a merge to refresh or remove.
+        const auto listed = [this](const ManagedObjectID& id) { return isOfFetchedEntity(id.entityName()); };
+        for (const ManagedObjectID& id : frcIDsUnder(notification, MergedUnregisteredDeletedIDsKey)) {
+            if (listed(id))
+                deletedIDs.append(id);
+        }
+        for (const ManagedObjectID& id : frcIDsUnder(notification, MergedUnregisteredUpdatedIDsKey)) {
+            if (listed(id))
+                updatedUnregistered.append(id);
+        }
+    }
     QSet<ManagedObject*> removed;
-    for (const ManagedObjectID& id : frcIDsUnder(notification, NSDeletedObjectsKey)) {
+    for (const ManagedObjectID& id : std::as_const(deletedIDs)) {
         ManagedObject* o = m_context->objectRegisteredForID(id);
         // Objects removed by a merge or discarded unsaved inserts are no
         // longer registered.
@@ -73,6 +94,11 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
             candidates.append(o);
         }
     };
+    for (const ManagedObjectID& id : std::as_const(updatedUnregistered)) {
+        // Made a fault with the rows: it reads the saved values when checked.
+        if (ManagedObject* o = m_context->objectRegisteredForID(id); o && m_sectionOf.contains(o))
+            consider(o);
+    }
     for (const QString& key : {NSInsertedObjectsKey, NSUpdatedObjectsKey, NSRefreshedObjectsKey}) {
         for (const ManagedObjectID& id : frcIDsUnder(notification, key)) {
             ManagedObject* o = m_context->objectRegisteredForID(id);
@@ -302,8 +328,11 @@ void FetchedResultsController::refetchAndCompare(const QSet<ManagedObject*>& upd
     if (!sections)
         return; // the listed results stay as they were
     QList<ManagedObject*> newOrder;
-    for (const Section& section : std::as_const(*sections))
+    for (const Section& section : std::as_const(*sections)) {
+        // Compared object by object with what was listed.
+        section->makeObjects();
         newOrder += section->m_objects;
+    }
     // A section that is still there stays the same object.
     QHash<QString, Section> previous;
     for (const Section& section : oldSections)

@@ -32,6 +32,39 @@ FetchedResultsController::~FetchedResultsController()
     m_observer.reset();
 }
 
+const QList<ManagedObject*>& FetchedResultsSectionInfo::objects() const
+{
+    makeObjects();
+    return m_objects;
+}
+
+ManagedObject* FetchedResultsSectionInfo::objectAtIndex(qint64 index) const
+{
+    if (m_rows)
+        return index >= 0 && index < m_rowCount ? m_rows->objectAt(m_firstRow + index) : nullptr;
+    return index >= 0 && index < m_objects.size() ? m_objects.at(index) : nullptr;
+}
+
+void FetchedResultsSectionInfo::makeObjects() const
+{
+    if (!m_rows)
+        return;
+    m_objects = m_rows->objects(m_firstRow, m_rowCount);
+    // Holders of the rows (lists shown before this change) keep them.
+    m_rows.reset();
+}
+
+void FetchedResultsController::makeObjects() const
+{
+    for (const Section& section : m_sections)
+        section->makeObjects();
+}
+
+bool FetchedResultsController::hasRowsToMake() const
+{
+    return std::any_of(m_sections.begin(), m_sections.end(), [](const Section& s) { return s->m_rows != nullptr; });
+}
+
 QMResult<QList<FetchedResultsController::Section>> FetchedResultsController::fetchSections()
 {
     ++m_statistics.fetches;
@@ -69,18 +102,15 @@ std::optional<QList<FetchedResultsController::Section>> FetchedResultsController
     QMResult<FetchRequestResult> ids = m_context->executeFetchRequest(idRequest);
     if (!ids || ids->textsBesideIDs.size() != ids->objectIDs.size())
         return std::nullopt;
-    // Every fault now, the first batch loaded: the list's first screen.
-    const QList<ManagedObject*> objects =
-        m_context->faultsForIDs(ids->objectIDs, m_request.fetchBatchSize, true);
-    if (objects.size() != ids->objectIDs.size())
-        return std::nullopt;
     QList<Section> sections;
     QSet<QString> seen;
+    const QList<ManagedObjectID>& allIDs = ids->objectIDs;
+    const auto rows = std::make_shared<FetchedRows>(m_context, allIDs, m_request.fetchBatchSize);
     qsizetype first = 0;
-    for (qsizetype i = 0; i <= objects.size(); ++i) {
+    for (qsizetype i = 0; i <= allIDs.size(); ++i) {
         // Null and "" are one name (QString compares them equal), as
         // sectionNameOf reads them.
-        if (i < objects.size() && i > first && ids->textsBesideIDs.at(i) == ids->textsBesideIDs.at(first))
+        if (i < allIDs.size() && i > first && ids->textsBesideIDs.at(i) == ids->textsBesideIDs.at(first))
             continue;
         if (i > first) {
             const QString& name = ids->textsBesideIDs.at(first);
@@ -90,11 +120,15 @@ std::optional<QList<FetchedResultsController::Section>> FetchedResultsController
                 return std::nullopt;
             seen.insert(name);
             auto section = std::make_shared<FetchedResultsSectionInfo>(name);
-            section->m_objects = objects.mid(first, i - first);
+            section->m_rows = rows;
+            section->m_firstRow = first;
+            section->m_rowCount = i - first;
             sections.append(std::move(section));
         }
         first = i;
     }
+    // The first batch loaded now: the list's first screen.
+    rows->loadFirstBatch();
     return sections;
 }
 
@@ -184,6 +218,7 @@ int FetchedResultsController::compare(ManagedObject* a, ManagedObject* b) const
 const QHash<ManagedObject*, FetchedResultsController::Location>& FetchedResultsController::locations() const
 {
     if (!m_locationsValid) {
+        makeObjects();
         m_locations.clear();
         qsizetype count = 0;
         for (const Section& section : m_sections)
@@ -227,6 +262,7 @@ FetchedResultsController::locate(const QList<ManagedObject*>& objects) const
 
 void FetchedResultsController::indexMembers()
 {
+    makeObjects();
     m_sectionOf.clear();
     for (const Section& section : std::as_const(m_sections)) {
         for (ManagedObject* o : std::as_const(section->m_objects))
@@ -272,7 +308,7 @@ QList<ManagedObject*> FetchedResultsController::fetchedObjects() const
 {
     QList<ManagedObject*> objects;
     for (const Section& section : m_sections)
-        objects += section->m_objects;
+        objects += section->objects();
     return objects;
 }
 
@@ -280,12 +316,23 @@ ManagedObject* FetchedResultsController::objectAtIndexPath(const FetchedIndexPat
 {
     if (indexPath.size() != 2 || indexPath.at(0) < 0 || indexPath.at(0) >= m_sections.size())
         return nullptr;
-    const QList<ManagedObject*>& objects = m_sections.at(indexPath.at(0))->m_objects;
-    return indexPath.at(1) >= 0 && indexPath.at(1) < objects.size() ? objects.at(indexPath.at(1)) : nullptr;
+    return m_sections.at(indexPath.at(0))->objectAtIndex(indexPath.at(1));
 }
 
 std::optional<FetchedIndexPath> FetchedResultsController::indexPathForObject(ManagedObject* object) const
 {
+    if (!m_locationsValid && hasRowsToMake()) {
+        // Found among the IDs: asking for one row's place makes no row.
+        for (qsizetype s = 0; s < m_sections.size(); ++s) {
+            const FetchedResultsSectionInfo& section = *m_sections.at(s);
+            const qsizetype item = section.m_rows
+                ? section.m_rows->indexOf(object, section.m_firstRow, section.m_rowCount) - section.m_firstRow
+                : section.m_objects.indexOf(object);
+            if (item >= 0)
+                return FetchedIndexPath{s, item};
+        }
+        return std::nullopt;
+    }
     const auto it = locations().constFind(object);
     if (it == locations().constEnd())
         return std::nullopt;

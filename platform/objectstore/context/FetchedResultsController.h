@@ -25,11 +25,13 @@
 // Rows by place: when the store can answer for the context (no unsaved
 // changes, no parent, one store; sections by a stored text attribute), a
 // fetch reads the listed IDs in sort order with each row's section key
-// beside it, in one query: each run of equal keys is a section, and its
-// rows are faults loaded a batch at a time as they are touched (the first
-// batch with the fetch). No row is loaded for its key. The faults are all
-// made at once, so merges of other contexts' saves, which tell only of
-// registered objects, reach every listed row.
+// beside it, in one query: each run of equal keys is a section. No row is
+// loaded for its key, and no object is made for it either: a section's
+// rows stay IDs (FetchedRows) until asked for, a batch of faults at a time
+// (the first batch with the fetch). The first change the controller follows
+// makes every row's object, and a merge of another context's save tells of
+// the rows this context holds no object for (MergedChangeKeys.h), so
+// merged changes still reach every listed row.
 //
 // Each content change is reported to the delegate in one cycle:
 // willChangeContent, then the section and object changes (old index paths
@@ -45,6 +47,7 @@
 #include "platform/foundation/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/FetchRequest.h"
+#include "platform/objectstore/context/FetchedRows.h"
 
 #include <QHash>
 #include <QList>
@@ -71,13 +74,26 @@ class FetchedResultsSectionInfo {
 public:
     explicit FetchedResultsSectionInfo(QString name) : m_name(std::move(name)) {}
     const QString& name() const { return m_name; }
-    qint64 numberOfObjects() const { return m_objects.size(); }
-    const QList<ManagedObject*>& objects() const { return m_objects; }
+    qint64 numberOfObjects() const { return m_rows ? m_rowCount : m_objects.size(); }
+    // Makes every row's object first.
+    const QList<ManagedObject*>& objects() const;
+    // Makes only the object's batch; null outside the section.
+    ManagedObject* objectAtIndex(qint64 index) const;
+    // The fetch's rows while this section's are still kept as IDs: its
+    // objects are rows firstRow() to firstRow() + numberOfObjects() - 1.
+    // Null once every object is made (or without a fetch by place).
+    const std::shared_ptr<FetchedRows>& rows() const { return m_rows; }
+    qsizetype firstRow() const { return m_firstRow; }
 
 private:
     friend class FetchedResultsController;
+    void makeObjects() const;
+
     QString m_name;
-    QList<ManagedObject*> m_objects;
+    mutable QList<ManagedObject*> m_objects;
+    mutable std::shared_ptr<FetchedRows> m_rows;
+    qsizetype m_firstRow = 0;
+    qsizetype m_rowCount = 0;
 };
 
 class FetchedResultsControllerDelegate {
@@ -167,6 +183,10 @@ private:
     // The places of a few listed objects, without rebuilding every place.
     QHash<ManagedObject*, Location> locate(const QList<ManagedObject*>& objects) const;
     void indexMembers();
+    // Every section's objects made (see FetchedRows), before any pass over
+    // the listed objects.
+    void makeObjects() const;
+    bool hasRowsToMake() const;
     // The listed object with `id` (kept by ID, refreshed when IDs changed).
     ManagedObject* listedObjectWithID(const ManagedObjectID& id);
     void noteListed(ManagedObject* object);

@@ -1,4 +1,5 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/context/MergedChangeKeys.h"
 #include "platform/objectstore/context/ContextLiveness.h"
 
 #include "platform/objectstore/context/ManagedObjectContextChanges.h"
@@ -551,11 +552,16 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const Noti
     };
     QVariantList removed;
     QVariantList refreshed;
+    // Told apart so that live results listing rows as IDs see them.
+    QVariantList deletedUnregistered;
+    QVariantList updatedUnregistered;
     QSet<ManagedObject*> deletedHere;
     for (const ManagedObjectID& id : ids(NSDeletedObjectsKey)) {
         if (ManagedObject* o = m_registered.value(id)) {
             deletedHere.insert(o);
             removed.append(QVariant::fromValue(id));
+        } else {
+            deletedUnregistered.append(QVariant::fromValue(id));
         }
     }
     for (ManagedObject* o : std::as_const(deletedHere))
@@ -566,6 +572,8 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const Noti
         if (ManagedObject* o = m_registered.value(id)) {
             refreshObject(o, true);
             refreshed.append(QVariant::fromValue(id));
+        } else {
+            updatedUnregistered.append(QVariant::fromValue(id));
         }
     }
     m_merging = false;
@@ -581,10 +589,15 @@ void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const Noti
     // reported (not registered) so live results can take them in. Objects
     // whose relationships gained them are among the updated ones.
     const QVariantList inserted = notification.userInfo.value(NSInsertedObjectsKey).toList();
-    if (!removed.isEmpty() || !refreshed.isEmpty() || !inserted.isEmpty()) {
+    if (!removed.isEmpty() || !refreshed.isEmpty() || !inserted.isEmpty() || !deletedUnregistered.isEmpty() ||
+        !updatedUnregistered.isEmpty()) {
         QVariantMap info{{NSRefreshedObjectsKey, refreshed}, {NSDeletedObjectsKey, removed}};
         if (!inserted.isEmpty())
             info.insert(NSInsertedObjectsKey, inserted);
+        if (!deletedUnregistered.isEmpty())
+            info.insert(MergedUnregisteredDeletedIDsKey, deletedUnregistered);
+        if (!updatedUnregistered.isEmpty())
+            info.insert(MergedUnregisteredUpdatedIDsKey, updatedUnregistered);
         m_center->post(ManagedObjectContextObjectsDidChangeNotification, this, info);
     }
 }

@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <sqlite3.h>
+
 namespace platform {
 
 namespace {
@@ -291,6 +293,7 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         }
         // Neighbouring rows often share their text: one shared copy.
         QString lastText;
+        QByteArray lastBytes;
         // A table of one entity names it without reading the rows' entity
         // column, so an index holding the other columns answers alone.
         const QString entityColumn = treeHasOneEntity(mapping, entity)
@@ -311,9 +314,15 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
                     if (row.columnType(2) == SQLiteStatement::ColumnType::Null) {
                         result.textsBesideIDs.append(QString());
                     } else {
-                        QString text = row.columnText(2);
-                        if (text != lastText || lastText.isNull())
-                            lastText = std::move(text);
+                        // Compared as stored bytes: most rows repeat the
+                        // row before, and need no text of their own.
+                        const QByteArrayView bytes(
+                            reinterpret_cast<const char*>(sqlite3_column_text(row.handle(), 2)),
+                            sqlite3_column_bytes(row.handle(), 2));
+                        if (lastText.isNull() || bytes != QByteArrayView(lastBytes)) {
+                            lastBytes = bytes.toByteArray();
+                            lastText = QString::fromUtf8(bytes);
+                        }
                         result.textsBesideIDs.append(lastText);
                     }
                 }

@@ -3,6 +3,8 @@
 
 #include "ContextTestSupport.h"
 
+#include "platform/objectstore/context/MergedChangeKeys.h"
+
 #include <QCoreApplication>
 
 using namespace platform;
@@ -143,6 +145,42 @@ TEST_F(ContextChangeEventTest, save_and_refresh_end_events)
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(idSet(posted[0].value(NSRefreshedObjectsKey)), QSet<ManagedObjectID>{entries[0]});
     EXPECT_FALSE(posted[0].contains(NSUpdatedObjectsKey));
+}
+
+TEST_F(ContextChangeEventTest, a_merge_tells_apart_the_changed_rows_this_context_holds_no_object_for)
+{
+    const ManagedObjectID third =
+        storetest::insertRow(coordinator, "Entry", {{"title", QStringLiteral("three")}, {"journal", QVariant::fromValue(journal)}});
+    // Only the first entry has an object here.
+    ASSERT_EQ(context->objectWithID(entries[0])->valueForKey("title").toString(), "one");
+    auto writer = newContext();
+    writer->objectWithID(entries[0])->setValueForKey("title", QStringLiteral("one again"));
+    writer->objectWithID(entries[1])->setValueForKey("title", QStringLiteral("two again"));
+    writer->deleteObject(writer->objectWithID(third));
+    Notification saved;
+    ObserverToken saving = writer->notificationCenter().addObserver(
+        ManagedObjectContextDidSaveNotification, writer.get(), {}, [&](const Notification& n) { saved = n; });
+    saveOrFail(*writer);
+    posted.clear();
+
+    context->mergeChangesFromContextDidSaveNotification(saved);
+    ASSERT_EQ(posted.size(), 1);
+    // The journal, which lost a member, has an object here: the first entry's.
+    EXPECT_EQ(idSet(posted[0].value(NSRefreshedObjectsKey)), (QSet<ManagedObjectID>{entries[0], journal}));
+    EXPECT_EQ(idSet(posted[0].value(MergedUnregisteredUpdatedIDsKey)), QSet<ManagedObjectID>{entries[1]});
+    EXPECT_EQ(idSet(posted[0].value(MergedUnregisteredDeletedIDsKey)), QSet<ManagedObjectID>{third});
+    EXPECT_TRUE(idSet(posted[0].value(NSDeletedObjectsKey)).isEmpty());
+    EXPECT_EQ(context->objectRegisteredForID(entries[1]), nullptr) << "telling of a row makes no object for it";
+    EXPECT_EQ(context->objectRegisteredForID(entries[0])->valueForKey("title").toString(), "one again");
+
+    // A save of rows none of which has an object here is told too.
+    writer->objectWithID(entries[1])->setValueForKey("title", QStringLiteral("two once more"));
+    saveOrFail(*writer);
+    posted.clear();
+    context->mergeChangesFromContextDidSaveNotification(saved);
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(idSet(posted[0].value(MergedUnregisteredUpdatedIDsKey)), QSet<ManagedObjectID>{entries[1]});
+    EXPECT_TRUE(idSet(posted[0].value(NSRefreshedObjectsKey)).isEmpty());
 }
 
 TEST_F(ContextChangeEventTest, main_queue_changes_outside_blocks_end_with_the_main_queue_pass)

@@ -481,8 +481,11 @@ TEST_F(FetchedResults, sections_come_counted_and_rows_load_a_batch_at_a_time_wit
                              i < 150 ? QStringLiteral("m") : QStringLiteral("t")));
     saveOrFail(*context);
     auto fresh = newContext();
+    const auto registered = [&](const char* title) {
+        return fresh->objectRegisteredForID(entries.value(QString::fromLatin1(title))->objectID());
+    };
     const auto isFault = [&](const char* title) {
-        ManagedObject* o = fresh->objectRegisteredForID(entries.value(QString::fromLatin1(title))->objectID());
+        ManagedObject* o = registered(title);
         return o && o->isFault();
     };
     FetchRequest r = request();
@@ -492,8 +495,19 @@ TEST_F(FetchedResults, sections_come_counted_and_rows_load_a_batch_at_a_time_wit
     const QStringList counts = sectionCounts(c);
     EXPECT_EQ(counts, QStringList({"a=3", "b=2", "m=150", "t=150"}));
     EXPECT_FALSE(isFault("t044")) << "the first batch loads with the fetch";
-    EXPECT_TRUE(isFault("t045"));
-    EXPECT_TRUE(isFault("t299")) << "every listed row is registered, as a fault";
+    EXPECT_EQ(registered("t045"), nullptr) << "a row not asked for has no object yet";
+    EXPECT_EQ(registered("t299"), nullptr);
+    const auto entriesMade = [&] {
+        const QList<ManagedObject*> made = fresh->registeredObjects();
+        return std::count_if(made.begin(), made.end(),
+                             [](ManagedObject* o) { return o->entity()->name() == QStringLiteral("Entry"); });
+    };
+    EXPECT_EQ(entriesMade(), 50);
+
+    // A row's place is found without making the rows around it.
+    ManagedObject* byID = fresh->objectWithID(entries.value(QStringLiteral("t200"))->objectID());
+    EXPECT_EQ(c.indexPathForObject(byID), std::optional<FetchedIndexPath>({3, 50}));
+    EXPECT_EQ(registered("t199"), nullptr);
 
     // [3,120] is row 275 of the list: its batch is rows 250 to 299.
     ManagedObject* asked = c.objectAtIndexPath({3, 120});
@@ -501,12 +515,14 @@ TEST_F(FetchedResults, sections_come_counted_and_rows_load_a_batch_at_a_time_wit
     EXPECT_EQ(asked->valueForKey(QStringLiteral("title")).toString(), QStringLiteral("t270"));
     EXPECT_FALSE(isFault("t245"));
     EXPECT_FALSE(isFault("t294"));
-    EXPECT_TRUE(isFault("t244"));
+    EXPECT_EQ(registered("t244"), nullptr);
     EXPECT_EQ(c.objectAtIndexPath({3, 150}), nullptr);
     EXPECT_EQ(c.indexPathForObject(asked), std::optional<FetchedIndexPath>({3, 120}));
     const QList<ManagedObject*> objects = c.fetchedObjects();
     ASSERT_EQ(objects.size(), 305);
     EXPECT_EQ(objects.at(275), asked);
+    EXPECT_EQ(objects.at(205), byID) << "the object made by ID is the listed one";
+    EXPECT_TRUE(isFault("t299")) << "listing every object makes every row's";
     EXPECT_EQ(objects.at(100)->valueForKey(QStringLiteral("title")).toString(), QStringLiteral("t095"));
     EXPECT_EQ(c.statistics().fetches, 1);
 }
@@ -585,8 +601,9 @@ TEST_P(FetchedResultsUnloadedRows, a_merged_change_of_rows_not_loaded_yet_is_pla
     FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
     c.setDelegate(&recorder);
     ASSERT_TRUE(c.performFetch().ok());
-    ManagedObject* b1 = fresh->objectRegisteredForID(entries.value("b1")->objectID());
-    ASSERT_TRUE(b1 && b1->isFault()) << "b1 starts as a fault";
+    ASSERT_EQ(fresh->objectRegisteredForID(entries.value("b1")->objectID()), nullptr)
+        << "the rows past the first batch start with no object for a merge to refresh";
+    ASSERT_EQ(fresh->objectRegisteredForID(entries.value("b2")->objectID()), nullptr);
 
     ManagedObjectContext& mine = *fresh;
     ObserverToken merging = context->notificationCenter().addObserver(
@@ -624,8 +641,22 @@ INSTANTIATE_TEST_SUITE_P(
                           t.context->deleteObject(t.entries.value("b1"));
                           t.context->deleteObject(t.entries.value("b2"));
                       },
-                      {"will", "section -1 b", "delete [1,0] (removed)", "delete [1,1] (removed)", "did"},
+                      // Rows deleted before they had an object here read empty.
+                      {"will", "section -1 b", "delete [1,0] ", "delete [1,1] ", "did"},
                       "a: a1 a2 a3"},
+        UnloadedRowCase{"update_in_place_of_a_row_not_loaded",
+                      [](FetchedResults& t) {
+                          t.entries.value("b1")->setValueForKey(QStringLiteral("title"), QStringLiteral("b15"));
+                      },
+                      {"will", "update [1,0]->[1,0] b15", "did"}, "a: a1 a2 a3 | b: b15 b2"},
+        UnloadedRowCase{"deletes_and_updates_of_rows_not_loaded_in_one_save",
+                      [](FetchedResults& t) {
+                          t.entries.value("b1")->setValueForKey(QStringLiteral("count"), 7);
+                          t.entries.value("b2")->setValueForKey(QStringLiteral("title"), QStringLiteral("b3"));
+                          t.context->deleteObject(t.entries.value("a3"));
+                      },
+                      {"will", "delete [0,2] ", "update [1,0]->[1,0] b1", "update [1,1]->[1,1] b3", "did"},
+                      "a: a1 a2 | b: b1 b3"},
         UnloadedRowCase{"insert_into_a_new_section",
                       [](FetchedResults& t) { t.entry(QStringLiteral("c1"), QStringLiteral("c")); },
                       {"will", "section +2 c", "insert [2,0] c1", "did"}, "a: a1 a2 a3 | b: b1 b2 | c: c1"}),

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using platform::AttributedString;
@@ -231,6 +232,109 @@ TEST(AttributedStringRandom, longest_effective_range_of_one_attribute_is_maximal
         const bool growsLeft = range.location > limit.location && platform::attributeValuesEqual(modelValue(range.location - 1), value);
         const bool growsRight = range.end() < limit.end() && platform::attributeValuesEqual(modelValue(range.end()), value);
         ASSERT_FALSE(growsLeft || growsRight) << "step " << stepNumber;
+    }
+}
+
+// What a walk over `name` should hand out, read off the model: the longest
+// stretches of one value (absence included) within `clip`.
+std::vector<std::pair<QVariant, TextRange>> expectedWalk(const Model& model, const QString& name, TextRange clip)
+{
+    std::vector<std::pair<QVariant, TextRange>> pieces;
+    qsizetype start = clip.location;
+    while (start < clip.end()) {
+        const QVariant value = model.attributes[start].value(name);
+        qsizetype end = start + 1;
+        while (end < clip.end() && platform::attributeValuesEqual(model.attributes[end].value(name), value)) {
+            ++end;
+        }
+        pieces.emplace_back(value, TextRange(start, end - start));
+        start = end;
+    }
+    return pieces;
+}
+
+std::string describeWalk(const std::vector<std::pair<QVariant, TextRange>>& pieces)
+{
+    std::string out;
+    for (const auto& [value, range] : pieces) {
+        out += std::to_string(range.location) + "+" + std::to_string(range.length) + (value.isValid() ? "v " : "- ");
+    }
+    return out;
+}
+
+bool sameWalk(const std::vector<std::pair<QVariant, TextRange>>& a, const std::vector<std::pair<QVariant, TextRange>>& b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.second == y.second && x.first.isValid() == y.first.isValid()
+                   && platform::attributeValuesEqual(x.first, y.first);
+           });
+}
+
+// An indexed attribute answers walks and lookups from its index; after every
+// random change they must read exactly what the per-character model holds,
+// forward, backward and for single characters, as must a copy and a string
+// assigned another text.
+TEST(AttributedStringRandom, indexed_attributes_read_as_the_model_holds_them)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        Harness harness(seed);
+        harness.string.indexAttribute(QStringLiteral("k0"));
+        harness.string.indexAttribute(QStringLiteral("k1"));
+        for (int stepNumber = 0; stepNumber < 300; ++stepNumber) {
+            harness.step();
+            const std::string at = "seed " + std::to_string(seed) + " step " + std::to_string(stepNumber);
+            ASSERT_TRUE(harness.mismatch().empty()) << at;
+            const qsizetype length = harness.string.length();
+            const TextRange clip = Model::clip(harness.randomRange(), length);
+            const TextRange wide = Model::clip(TextRange(harness.pick(int(length) + 1) - 1, harness.pick(int(length) + 3)), length);
+            for (const QString name : { QStringLiteral("k0"), QStringLiteral("k1") }) {
+                for (const TextRange range : { TextRange(0, length), clip, wide }) {
+                    const auto expected = expectedWalk(harness.model, name, range);
+                    std::vector<std::pair<QVariant, TextRange>> forward;
+                    harness.string.enumerateAttribute(name, range, platform::EnumerationOptions::Forward,
+                        [&](const QVariant& value, TextRange run, bool&) { forward.emplace_back(value, run); });
+                    ASSERT_TRUE(sameWalk(forward, expected))
+                        << at << ": forward " << describeWalk(forward) << "vs " << describeWalk(expected);
+                    std::vector<std::pair<QVariant, TextRange>> backward;
+                    harness.string.enumerateAttribute(name, range, platform::EnumerationOptions::Reverse,
+                        [&](const QVariant& value, TextRange run, bool&) { backward.emplace_back(value, run); });
+                    std::reverse(backward.begin(), backward.end());
+                    ASSERT_TRUE(sameWalk(backward, expected))
+                        << at << ": reverse " << describeWalk(backward) << "vs " << describeWalk(expected);
+                }
+                if (length == 0) {
+                    continue;
+                }
+                const qsizetype index = harness.pick(int(length));
+                TextRange effective;
+                const QVariant value = harness.string.attribute(name, index, &effective, wide);
+                ASSERT_TRUE(platform::attributeValuesEqual(value, harness.model.attributes[index].value(name))) << at;
+                if (!wide.contains(index)) {
+                    ASSERT_TRUE(effective.isNotFound()) << at;
+                    continue;
+                }
+                const auto pieces = expectedWalk(harness.model, name, wide);
+                const auto holding = std::find_if(pieces.begin(), pieces.end(),
+                    [&](const auto& piece) { return piece.second.contains(index); });
+                ASSERT_NE(holding, pieces.end()) << at;
+                ASSERT_EQ(effective, holding->second) << at;
+            }
+        }
+        // A copy keeps the index; a string assigned this text fills its own.
+        const MutableAttributedString copy(harness.string);
+        MutableAttributedString assigned;
+        assigned.indexAttribute(QStringLiteral("k0"));
+        static_cast<AttributedString&>(assigned) = harness.string.attributedSubstring(TextRange(0, harness.string.length()));
+        for (const AttributedString* reader : { static_cast<const AttributedString*>(&copy), static_cast<const AttributedString*>(&assigned) }) {
+            std::vector<std::pair<QVariant, TextRange>> walk;
+            reader->enumerateAttribute(QStringLiteral("k0"), TextRange(0, reader->length()),
+                platform::EnumerationOptions::Forward, [&](const QVariant& value, TextRange run, bool&) { walk.emplace_back(value, run); });
+            ASSERT_TRUE(sameWalk(walk, expectedWalk(harness.model, QStringLiteral("k0"), TextRange(0, harness.model.text.size()))))
+                << "seed " << seed << ": " << describeWalk(walk);
+        }
+        ASSERT_TRUE(assigned.indexesAttribute(QStringLiteral("k0")));
+        ASSERT_FALSE(assigned.indexesAttribute(QStringLiteral("k1")));
     }
 }
 

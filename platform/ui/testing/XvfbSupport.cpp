@@ -64,6 +64,13 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+bool processEnds(QProcess& process, int timeoutMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return process.error() != QProcess::FailedToStart;
+    return process.waitForFinished(timeoutMs);
+}
+
 QRect windowAreaOnScreen(const QString& window)
 {
     // xwininfo reads the window's own origin on the root window; xdotool's

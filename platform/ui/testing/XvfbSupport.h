@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QProcess;
 class QWidget;
 
 namespace platform::uitest {
@@ -38,6 +39,12 @@ QRect windowAreaOnScreen(const QString& window);
 // Processes events until `condition` holds; false when it still does not
 // after `timeoutMs` (a guard against a server that never answers).
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+// Waits for a program the test started to end; true at once when it has
+// ended already. waitForFinished() alone is false for a program whose end an
+// earlier wait's event loop has already taken in, so a program that quit
+// quickly read as one that never did. False for one that never started.
+bool processEnds(QProcess& process, int timeoutMs = 60000);
 
 // Shows the window, raises it, gives it the input focus through the window
 // manager-less server and waits until Qt sees it active.

@@ -98,8 +98,8 @@ TEST(EncryptionKeyDisplay, the_status_badges_and_backup_menu_follow_where_copies
     const Case cases[] = {
         { true, true, false, {}, false },
         { true, false, true, { QStringLiteral("Backup to Google Drive") }, false },
-        { false, true, true, { QStringLiteral("Backup to iCloud") }, false },
-        { false, false, true, { QStringLiteral("Backup to iCloud"), QStringLiteral("Backup to Google Drive") }, true },
+        { false, true, true, { QStringLiteral("Backup to Online Account") }, false },
+        { false, false, true, { QStringLiteral("Backup to Online Account"), QStringLiteral("Backup to Google Drive") }, true },
     };
     for (const Case& c : cases) {
         FakeKeyPlaces places;

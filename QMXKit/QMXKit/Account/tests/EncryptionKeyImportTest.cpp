@@ -244,7 +244,7 @@ TEST(EncryptionKeyImport, the_backup_hints_follow_where_the_key_is_kept)
     };
     const Case cases[] = {
         { true, true, "It looks like your encryption key was backed up to these services. Sign in to one and we'll retrieve it for you.", "Or enter your code manually." },
-        { true, false, "It looks like your encryption key was backed up to iCloud. Sign in and we’ll retrieve it for you.", "Or enter your code manually." },
+        { true, false, "It looks like your encryption key was backed up to your online account. Sign in and we’ll retrieve it for you.", "Or enter your code manually." },
         { false, true, "It looks like your encryption key was backed up to Google Drive. Sign in and we’ll retrieve it for you.", "Or enter your code manually." },
         { false, false, "", "Enter your encryption key." },
     };

@@ -62,7 +62,7 @@ TEST_F(RunningCopies, the_windows_columns_answer_clicks_and_keys)
 {
     QM_REQUIRE_XVFB();
     QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
-    ASSERT_TRUE(made->waitForFinished(60000) && made->exitCode() == 0);
+    ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
     ASSERT_FALSE(storePath().isEmpty());
     ASSERT_TRUE(fillStore(storePath(), 30));
 

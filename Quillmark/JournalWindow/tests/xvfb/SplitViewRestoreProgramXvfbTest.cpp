@@ -76,7 +76,7 @@ TEST_F(RunningCopies, the_dragged_sidebar_divider_comes_back_after_a_restart)
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
-    ASSERT_TRUE(running->waitForFinished(60000)) << "Quit did not end the program";
+    ASSERT_TRUE(platform::uitest::processEnds(*running, 60000)) << "Quit did not end the program";
     EXPECT_EQ(running->exitCode(), 0);
 
     QProcess* again = startRunningCopy();
@@ -87,7 +87,7 @@ TEST_F(RunningCopies, the_dragged_sidebar_divider_comes_back_after_a_restart)
     EXPECT_TRUE(waitUntil([&] { return std::abs(sidebarEdge(frame) - dragged) <= 1; }, 10000))
         << "after the restart the divider is at " << sidebarEdge(frame) << ", it was left at " << dragged;
     ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
-    EXPECT_TRUE(again->waitForFinished(60000));
+    EXPECT_TRUE(platform::uitest::processEnds(*again, 60000));
 }
 
 } // namespace split_view_restore_program_test

@@ -39,7 +39,7 @@ TEST_F(RunningCopies, a_bare_second_copy_shows_the_alert_and_ends_while_the_firs
     // every window that comes after.
     runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), alerts.front() });
     runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") });
-    ASSERT_TRUE(second->waitForFinished(30000)) << "the alert did not end the second copy";
+    ASSERT_TRUE(platform::uitest::processEnds(*second, 30000)) << "the alert did not end the second copy";
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running) << "the first copy must run on";
@@ -50,7 +50,7 @@ TEST_F(RunningCopies, a_second_copy_with_a_post_url_hands_it_over_and_exits_sile
     QM_REQUIRE_XVFB();
     QProcess* first = startRunningCopy();
     QProcess* second = start({ QStringLiteral("quillmark2://post?entry=Hello&tags=a,b") });
-    ASSERT_TRUE(second->waitForFinished(30000));
+    ASSERT_TRUE(platform::uitest::processEnds(*second, 30000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_TRUE(windowsOf(second).isEmpty());
@@ -78,7 +78,7 @@ TEST_F(RunningCopies, a_second_copy_with_a_post_url_hands_it_over_and_exits_sile
 
     // SIGTERM quits the running copy the normal way.
     first->terminate();
-    ASSERT_TRUE(first->waitForFinished(30000));
+    ASSERT_TRUE(platform::uitest::processEnds(*first, 30000));
     EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first->exitCode(), 0);
 }

@@ -67,7 +67,7 @@ protected:
     void launch()
     {
         QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
-        ASSERT_TRUE(made->waitForFinished(60000) && made->exitCode() == 0);
+        ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
         ASSERT_FALSE(storePath().isEmpty());
         ASSERT_TRUE(fillStore(storePath()));
         // The print dialog proposes its file in the home folder.
@@ -243,7 +243,7 @@ TEST_F(MainMenuProgram, the_journal_and_window_lists_open_journals_windows_and_e
     ASSERT_TRUE(keysTo(entryWindow, { QStringLiteral("ctrl+w") }));
     ASSERT_TRUE(waitUntil([&] { return !windowsOf(running).contains(entryWindow); }, 20000));
     running->terminate();
-    ASSERT_TRUE(running->waitForFinished(60000));
+    ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));
 
     QString journalOfEntry;
     ASSERT_TRUE(readStore([&](QMManagedObjectContext& context) {

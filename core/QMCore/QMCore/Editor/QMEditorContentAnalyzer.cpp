@@ -368,6 +368,25 @@ void QMEditorContentAnalyzer::enumerateEmbeddedContent(const EmbeddedContentVisi
                              });
 }
 
+void QMEditorContentAnalyzer::enumerateEmbeddedContentInRange(TextRange range,
+                                                              const EmbeddedContentInRangeVisitor& block) const
+{
+    if (!block)
+        return;
+    const Hold text = hold();
+    const QString& key = QMTextAttributes::embeddedContent();
+    text->enumerateAttribute(key, clip(*text, range), EnumerationOptions::Forward,
+                             [&](const QVariant& value, TextRange run, bool& stop) {
+                                 auto content = contentIn(value);
+                                 if (!content)
+                                     return;
+                                 // The walk cuts the runs at both ends of the range.
+                                 TextRange whole = run;
+                                 text->attribute(key, run.location, &whole, fullRangeOf(*text));
+                                 block(content, whole, stop);
+                             });
+}
+
 void QMEditorContentAnalyzer::enumerateEmbeddedRanges(const EmbeddedRangeVisitor& block) const
 {
     if (!block || !placeholderConstantIntact())

@@ -112,6 +112,11 @@ public:
     using EmbeddedContentVisitor =
         std::function<void(const EmbeddedContentRef& content, Range attributeRange, qsizetype index, bool& stop)>;
     void enumerateEmbeddedContent(const EmbeddedContentVisitor& block) const;
+    // The contents whose attribute range overlaps `range`, in text order,
+    // each with its whole attribute range.
+    using EmbeddedContentInRangeVisitor =
+        std::function<void(const EmbeddedContentRef& content, Range attributeRange, bool& stop)>;
+    void enumerateEmbeddedContentInRange(Range range, const EmbeddedContentInRangeVisitor& block) const;
     // The same by placeholder range, with the content's location.
     using EmbeddedRangeVisitor =
         std::function<void(Range placeholderRange, qsizetype contentLocation, qsizetype index, bool& stop)>;

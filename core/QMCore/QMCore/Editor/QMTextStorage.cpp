@@ -139,6 +139,10 @@ QMTextStorage::QMTextStorage()
     : m_analyzer(static_cast<const AttributedString&>(*this))
     , m_self(std::make_shared<QMTextStorage*>(this))
 {
+    // Placeholders and line styles sit on few runs of a long text, and every
+    // key press walks them (repairs, embedded views, controls).
+    indexAttribute(QMTextAttributes::embeddedContent());
+    indexAttribute(QMTextAttributes::lineStyle());
     observeUndoNotifications();
 }
 

@@ -213,6 +213,8 @@ QMEditorContentFixer::Range QMEditorContentFixer::fixAttributesWith(Range range)
             if (const std::shared_ptr<QMEditorContentFixer*> self = weakSelf.lock())
                 (*self)->runDeferredPhase(result, lengthNow);
         });
+    } else {
+        m_deferredPhaseSkipped = true;
     }
 
     contentMutator.endEditing();
@@ -416,7 +418,9 @@ void QMEditorContentFixer::runDeferredPhase(Range edited, qsizetype lengthWhenSc
         // An edit made between scheduling and now moved what the range
         // points at: look at everything then.
         const std::optional<Range> outer = m_deferredPassRange;
-        m_deferredPassRange = text().length() == lengthWhenScheduled ? std::optional(edited) : std::nullopt;
+        const bool wholeText = m_deferredPhaseSkipped || text().length() != lengthWhenScheduled;
+        m_deferredPhaseSkipped = false;
+        m_deferredPassRange = wholeText ? std::nullopt : std::optional(edited);
         insertMissingCharacters();
         m_deferredPassRange = outer;
         splitUngroupableEmbeddedContent();
@@ -425,6 +429,7 @@ void QMEditorContentFixer::runDeferredPhase(Range edited, qsizetype lengthWhenSc
         contentMutator.endEditing();
     } else {
         // Two repairs keep undoing each other: stop here.
+        m_deferredPhaseSkipped = true;
         QMLogError("%@", QStringLiteral("We are recursivlely calling fix up attributes. Recursion count: ")
                              + QString::number(m_numberOfTimesRecursivelyCalled));
     }

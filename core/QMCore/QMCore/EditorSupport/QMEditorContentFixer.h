@@ -138,8 +138,10 @@ public:
 
     // ---- Deferred phase ----
     // The part of the text the deferred repairs look at: the lines of the
-    // edit that scheduled them, or the whole text when none did or the text
-    // changed length since.
+    // edit that scheduled them, or the whole text when none did, the text
+    // changed length since, or an earlier deferred phase did not run (its
+    // edit may have left characters missing that only the whole text shows
+    // now).
     Range deferredPassRange() const;
     void insertMissingCharacters() { m_steps->insertMissingCharacters(*this); }
     std::vector<InsertLoc> inlineCodeSpaceInsertLocs() { return m_steps->inlineCodeSpaceInsertLocs(*this); }
@@ -156,6 +158,10 @@ private:
     void revalidateStorage();
 
     std::optional<Range> m_deferredPassRange;
+    // Set when an edit's deferred phase was not run (characters prevented,
+    // an undo or redo replaying, the depth bound); the next one that runs
+    // looks at the whole text and clears it.
+    bool m_deferredPhaseSkipped = false;
 
     qint64 m_numberOfTimesRecursivelyCalled = 0;
     bool m_preventInsertingOrRemovingCharacters = false;

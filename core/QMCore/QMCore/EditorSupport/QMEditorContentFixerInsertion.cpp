@@ -51,6 +51,18 @@ void insertionTrimWhiteSpaceFromEnds(QMRichTextStorage& storage)
     storage.endEditing();
 }
 
+// What the collectors look at: the deferred pass's range and two characters
+// on each side, as far as a placeholder or inline code reads around itself
+// (the newline before it and the character before that).
+InsertRange insertionWindow(const QMEditorContentFixer& fixer)
+{
+    const qsizetype length = fixer.text().length();
+    const InsertRange pass = fixer.deferredPassRange();
+    const qsizetype start = std::max<qsizetype>(0, pass.location - 2);
+    const qsizetype end = std::min(length, pass.end() + 2);
+    return InsertRange(start, std::max<qsizetype>(0, end - start));
+}
+
 // A line style that is no style at all, for asking a style about a missing
 // neighbour.
 const QMTextLineStyle& insertionAbsentLineStyle()
@@ -126,10 +138,14 @@ std::vector<InsertLoc> QMEditorContentFixerSteps::inlineCodeSpaceInsertLocs(QMEd
     const auto space = [caret](qsizetype location) {
         return InsertLoc { location, InsertLoc::Kind::space, insertionOrderAgainstCaret(caret, location), true };
     };
-    text.enumerateAttribute(QMTextAttributes::inlineCode(), InsertRange(0, length),
-                            platform::EnumerationOptions::Forward, [&](const QVariant& value, InsertRange run, bool&) {
+    const QString& codeKey = QMTextAttributes::inlineCode();
+    text.enumerateAttribute(codeKey, insertionWindow(fixer), platform::EnumerationOptions::Forward,
+                            [&](const QVariant& value, InsertRange cut, bool&) {
         if (!value.isValid() || !value.toBool())
             return;
+        // The whole run: its ends may lie outside the window.
+        InsertRange run = cut;
+        text.attribute(codeKey, cut.location, &run, InsertRange(0, length));
         const qsizetype end = run.end();
         if (!(end < length && string.at(end) == u' '))
             inserts.push_back(space(end));
@@ -208,8 +224,9 @@ std::vector<InsertLoc> QMEditorContentFixerSteps::embeddedContentInsertLocs(QMEd
     const bool printMode = fixer.trimBlankLinesFromEnds();
 
     std::vector<InsertRange> contents;
-    analyzer.enumerateEmbeddedContent([&](const std::shared_ptr<const QMTextEmbeddedContent>&, InsertRange run,
-                                          qsizetype, bool&) { contents.push_back(run); });
+    analyzer.enumerateEmbeddedContentInRange(insertionWindow(fixer),
+                                             [&](const std::shared_ptr<const QMTextEmbeddedContent>&,
+                                                 InsertRange run, bool&) { contents.push_back(run); });
     for (const InsertRange& content : contents) {
         const qsizetype a = content.location;
         const auto before = analyzer.lineStyleAtLocation(a - 1);

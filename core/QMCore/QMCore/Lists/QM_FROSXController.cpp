@@ -36,7 +36,7 @@ QList<platform::ManagedObject*> QM_FROSXSection::objects() const
 
 platform::ManagedObject* QM_FROSXSection::objectAtIndex(qint64 index) const
 {
-    return m_sectionInfo ? m_sectionInfo->objects().value(index, nullptr) : nullptr;
+    return m_sectionInfo ? m_sectionInfo->objectAtIndex(index) : nullptr;
 }
 
 size_t QM_FROSXSection::hash() const
@@ -142,10 +142,21 @@ QList<QMFetchedResultsItem> QM_FROSXController::resultsWithSections(bool withSec
     // Header objects only where the list shows header rows: the count with
     // sections and every flattened index leave them out otherwise.
     const bool headers = withSections && sectionRowsOn();
+    qsizetype count = headers ? infos.size() : 0;
+    for (const SectionInfo& info : infos)
+        count += info->numberOfObjects();
+    results.reserve(count);
     for (qsizetype s = 0; s < infos.size(); ++s) {
         if (headers) {
             if (std::shared_ptr<QMFetchedResultsSection> section = sectionAtIndex(s))
                 results.append(QMFetchedResultsItem(section));
+        }
+        // Rows still kept as IDs stay so: each is made when its item is read.
+        if (const std::shared_ptr<platform::FetchedRows>& rows = infos.at(s)->rows()) {
+            const qsizetype end = infos.at(s)->firstRow() + infos.at(s)->numberOfObjects();
+            for (qsizetype i = infos.at(s)->firstRow(); i < end; ++i)
+                results.append(QMFetchedResultsItem(rows, i));
+            continue;
         }
         for (platform::ManagedObject* o : infos.at(s)->objects())
             results.append(QMFetchedResultsItem(o));

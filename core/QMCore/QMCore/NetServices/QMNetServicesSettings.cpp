@@ -13,6 +13,11 @@ void QMNetServicesSettings::setAllowsMediaNetworkingOverCellular(bool allows)
     m_changes.post(allowsMediaNetworkingOverCellularKey, this);
 }
 
+void QMNetServicesSettings::setDirtyCheckInterval(double seconds)
+{
+    m_dirtyCheckInterval = seconds > 0 ? seconds : 0.0;
+}
+
 platform::ObserverToken QMNetServicesSettings::addObserver(const QString& keyPath, ChangeBlock block) const
 {
     return m_changes.addObserver(keyPath, this, {}, [this, block = std::move(block)](const platform::Notification& n) {

@@ -4,7 +4,11 @@
 // under the key "allowsMediaNetworkingOverCellular" and rebuilds its media
 // clients when it changes.
 //
-// Thread-safe: the value is atomic; observers run on the writing thread,
+// Also the spacing of the sync engine's dirty-check runs, read when an
+// engine is made: 10 seconds, which a program that drives sync from
+// outside (the end-to-end tests' devices) may shorten.
+//
+// Thread-safe: the values are atomic; observers run on the writing thread,
 // after the value changed, only when it really changed.
 
 #include "platform/foundation/NotificationCenter.h"
@@ -34,10 +38,16 @@ public:
     bool allowsMediaNetworkingOverCellular() const { return m_allowsMediaNetworkingOverCellular; }
     void setAllowsMediaNetworkingOverCellular(bool allows);
 
+    // Seconds between the end of one dirty-check run and the start of the
+    // next (QMSyncDirtyCheckBatcher); a negative value counts as 0.
+    double dirtyCheckInterval() const { return m_dirtyCheckInterval; }
+    void setDirtyCheckInterval(double seconds);
+
     // Observes `keyPath`; the observation lasts as long as the token.
     [[nodiscard]] platform::ObserverToken addObserver(const QString& keyPath, ChangeBlock block) const;
 
 private:
     std::atomic<bool> m_allowsMediaNetworkingOverCellular = false;
+    std::atomic<double> m_dirtyCheckInterval = 10.0;
     mutable platform::NotificationCenter m_changes;
 };

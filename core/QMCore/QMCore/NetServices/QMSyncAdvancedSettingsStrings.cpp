@@ -144,9 +144,9 @@ AttributedString QMSyncAdvancedSettingsStrings::syncFooterAttributedText(const S
 QString QMSyncAdvancedSettingsStrings::keySharingButtonText(const State& state)
 {
     if (state.onlyStoreMasterKeyLocally)
-        return QMCoreLocalizedString(QStringLiteral("Store Encryption Key in iCloud"),
+        return QMCoreLocalizedString(QStringLiteral("Store Encryption Key in Online Account"),
             QStringLiteral("Label for a button that enables backing up encryption key"));
-    return QMCoreLocalizedString(QStringLiteral("Only Store Encryption Key in Keychain"),
+    return QMCoreLocalizedString(QStringLiteral("Only Store Encryption Key in Keyring"),
         QStringLiteral("Label for a button that disables backing up encryption key"));
 }
 
@@ -159,45 +159,45 @@ AttributedString QMSyncAdvancedSettingsStrings::keySharingHeader(const State& st
 {
     if (state.masterKeyInCloudKit && state.masterKeyInDrive)
         return AttributedString(
-            QMCoreLocalizedString(QStringLiteral("\u2705 Encryption key is stored in iCloud and Google Drive"),
-                QStringLiteral("Status label indicating the user's end-to-end encryption key is stored in both iCloud "
+            QMCoreLocalizedString(QStringLiteral("\u2705 Encryption key is stored in your online account and Google Drive"),
+                QStringLiteral("Status label indicating the user's end-to-end encryption key is stored in both the online account "
                                "and Google Drive. The checkmark is there to indicate 'This is a good choice'")));
     if (state.masterKeyInCloudKit)
-        return AttributedString(QMCoreLocalizedString(QStringLiteral("\u2705 Encryption key is stored in iCloud"),
-            QStringLiteral("Status label indicating the user's end-to-end encryption key is stored in iCloud. The "
+        return AttributedString(QMCoreLocalizedString(QStringLiteral("\u2705 Encryption key is stored in your online account"),
+            QStringLiteral("Status label indicating the user's end-to-end encryption key is stored in the online account. The "
                            "checkmark is there to indicate 'This is a good choice'")));
     if (state.masterKeyInDrive)
         return AttributedString(QMCoreLocalizedString(QStringLiteral("\u2705 Encryption key is stored in Google Drive"),
             QStringLiteral("Status label indicating the user's end-to-end encryption key is stored in Google Drive. "
                            "The checkmark is there to indicate 'This is a good choice'")));
-    return inRed(QMCoreLocalizedString(QStringLiteral("\u26A0\uFE0F Encryption key is not stored in iCloud"), {}));
+    return inRed(QMCoreLocalizedString(QStringLiteral("\u26A0\uFE0F Encryption key is not stored in your online account"), {}));
 }
 
 AttributedString QMSyncAdvancedSettingsStrings::keySharingFooterText(const State& state)
 {
     if (state.onlyStoreMasterKeyLocally) {
         const QString footer = QMCoreLocalizedString(
-            QStringLiteral("Your key has been removed from iCloud. We recommend you enable iCloud Keychain in your "
-                           "iCloud settings, or allow us to store your key in iCloud (where the key itself is "
+            QStringLiteral("Your key has been removed from your online account. We recommend you keep it in your keyring, "
+                           "or allow us to store your key in your online account (where the key itself is "
                            "encrypted and accessible only by the client). If not, you will be required to manually "
                            "enter your private key when you install the Quillmark app on a new device. If you lose "
                            "your private key, you will not be able to access your end-to-end encrypted journal data, "
                            "and there will be nothing the Quillmark team can do to help you regain access. If you "
-                           "choose not to use Keychain or iCloud, we strongly recommend that you {{print out your key "
+                           "choose not to use the keyring or your online account, we strongly recommend that you {{print out your key "
                            "and keep it somewhere safe}} for future reference."),
-            QStringLiteral("Description of why a user might choose to store their key in iCloud"));
+            QStringLiteral("Description of why a user might choose to store their key in their online account"));
         return footerForm(footer, qm_labelColor());
     }
     const QString footer = QMCoreLocalizedString(
-        QStringLiteral("If you remove your encryption key from iCloud and if you have not enabled iCloud Keychain in "
-                       "your iCloud settings, you will be required to manually enter your key when you install the "
+        QStringLiteral("If you remove your encryption key from your online account and if it is not kept in your "
+                       "keyring, you will be required to manually enter your key when you install the "
                        "Quillmark app on a new device. {{If you lose your private key, you will not be able to "
                        "access your end-to-end encrypted journal data}}, and there will be nothing the Quillmark "
-                       "team can do to help you regain access. We recommend that you enable Keychain in your iCloud "
-                       "settings, or allow us to keep your key in iCloud (where the key itself is encrypted and "
+                       "team can do to help you regain access. We recommend that you keep it in your keyring, "
+                       "or allow us to keep your key in your online account (where the key itself is encrypted and "
                        "accessible only by the client). Otherwise, we strongly recommend that you print out your key "
                        "and keep it somewhere safe for future reference."),
-        QStringLiteral("Description of what happens when you stop saving your key in iCloud. Bracketed text will be "
+        QStringLiteral("Description of what happens when you stop saving your key in your online account. Bracketed text will be "
                        "emphasized."));
     return footerForm(footer, qm_systemRedColor());
 }

@@ -6,21 +6,22 @@
 
 QMSyncDirtyCheckBatcher::QMSyncDirtyCheckBatcher(Passkey, std::shared_ptr<QMClock> clock,
                                                  platform::Executor runQueue, std::function<bool()> syncIsOff,
-                                                 EnqueueBatch enqueue)
+                                                 EnqueueBatch enqueue, double interval)
     : m_clock(std::move(clock))
     , m_runQueue(std::move(runQueue))
     , m_syncIsOff(std::move(syncIsOff))
     , m_enqueue(std::move(enqueue))
+    , m_interval(interval > 0 ? interval : 0.0)
 {
 }
 
 std::shared_ptr<QMSyncDirtyCheckBatcher> QMSyncDirtyCheckBatcher::create(std::shared_ptr<QMClock> clock,
                                                                          platform::Executor runQueue,
                                                                          std::function<bool()> syncIsOff,
-                                                                         EnqueueBatch enqueue)
+                                                                         EnqueueBatch enqueue, double interval)
 {
     auto batcher = std::make_shared<QMSyncDirtyCheckBatcher>(Passkey {}, std::move(clock), std::move(runQueue),
-                                                             std::move(syncIsOff), std::move(enqueue));
+                                                             std::move(syncIsOff), std::move(enqueue), interval);
     std::weak_ptr<QMSyncDirtyCheckBatcher> weak = batcher;
     batcher->m_timer = batcher->m_clock->makeTimer([weak] {
         if (auto self = weak.lock())
@@ -51,7 +52,7 @@ void QMSyncDirtyCheckBatcher::scheduleRunLocked()
     const QDateTime now = m_clock->now();
     QDateTime fireDate = now;
     if (m_lastRunEnd)
-        fireDate = std::max(now, m_lastRunEnd->addMSecs(static_cast<qint64>(workInterval * 1000)));
+        fireDate = std::max(now, m_lastRunEnd->addMSecs(static_cast<qint64>(m_interval * 1000)));
     m_timer->setFireDate(fireDate);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The entries waiting for a dirty check, and the throttled work that hands
 // them to the engine in batches: at most 100 identifiers per run and at
-// most one run per 10 seconds, so a large import cannot flood the engine's
-// queue. The first request on an idle batcher runs at once; requests while
+// most one run per interval (10 seconds unless the engine's settings say
+// otherwise), so a large import cannot flood the engine's queue. The first request on an idle batcher runs at once; requests while
 // a run is pending fold into it; a request after a run waits until the
 // interval since that run's end has passed.
 //
@@ -33,16 +33,19 @@ class QMSyncDirtyCheckBatcher : public std::enable_shared_from_this<QMSyncDirtyC
 
 public:
     static constexpr int batchSize = 100;
+    // The interval unless the creator gives another.
     static constexpr double workInterval = 10.0;
 
     // Gets one batch to enqueue checks for.
     using EnqueueBatch = std::function<void(const QList<QMSyncEntryIdentifier>&)>;
 
     QMSyncDirtyCheckBatcher(Passkey, std::shared_ptr<QMClock> clock, platform::Executor runQueue,
-                            std::function<bool()> syncIsOff, EnqueueBatch enqueue);
+                            std::function<bool()> syncIsOff, EnqueueBatch enqueue, double interval);
+    // `interval`: the seconds from the end of a run to the next.
     static std::shared_ptr<QMSyncDirtyCheckBatcher> create(std::shared_ptr<QMClock> clock,
                                                            platform::Executor runQueue,
-                                                           std::function<bool()> syncIsOff, EnqueueBatch enqueue);
+                                                           std::function<bool()> syncIsOff, EnqueueBatch enqueue,
+                                                           double interval = workInterval);
 
     // Adds the identifiers and asks for a run, both under the set's lock.
     void add(const QList<QMSyncEntryIdentifier>& identifiers);
@@ -60,6 +63,7 @@ private:
     const platform::Executor m_runQueue;
     const std::function<bool()> m_syncIsOff;
     const EnqueueBatch m_enqueue;
+    const double m_interval;
 
     mutable std::mutex m_lock;
     QSet<QMSyncEntryIdentifier> m_pending;

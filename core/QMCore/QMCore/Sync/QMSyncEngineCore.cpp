@@ -144,7 +144,8 @@ std::shared_ptr<QMSyncEngineCore> QMSyncEngineCore::create(const QMWebSession& s
         [weak](const QList<QMSyncEntryIdentifier>& batch) {
             if (auto self = weak.lock())
                 self->enqueueDirtyChecks(batch);
-        });
+        },
+        core->m_env.settings->dirtyCheckInterval());
     core->m_statusCountThrottle = QMBlockThrottle::create(
         platform::DispatchQueue::global(platform::QualityOfService::Utility), statusCountInterval, [weak] {
             if (auto self = weak.lock())

@@ -5,6 +5,7 @@
 // recording and a PDF as a person sees them.
 
 #include "QMXKit/EditController/tests/xvfb/EditorWindowTestSupport.h"
+#include "platform/ui/testing/XvfbSupport.h"
 #include "QMXKit/MediaViews/QMXAudioPlaceholderView.h"
 #include "QMXKit/MediaViews/QMXPDFAttachmentPlaceholderView.h"
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
@@ -160,7 +161,7 @@ TEST(EditorMediaWindow, two_files_dragged_from_another_program_land_where_they_a
     QTest::qWait(200);
     EXPECT_TRUE(editor.insertionIndicatorView()->isVisible()) << "the mark shows where the drop lands";
     ASSERT_TRUE(xdotool({ "mouseup", "1" }));
-    EXPECT_TRUE(source.waitForFinished(15000));
+    EXPECT_TRUE(platform::uitest::processEnds(source, 15000));
     EXPECT_EQ(source.exitCode(), 0) << "the drop took the files";
     ASSERT_TRUE(waitUntil([&] { return entry->attachments().size() == 2 && handlersIdle(); }, 30000))
         << "attachments: " << entry->attachments().size();

@@ -242,3 +242,100 @@ TEST(QMEditorContentFixerInsertion, a_placeholder_loses_a_code_block_style)
     ASSERT_TRUE(rig.styleAt(0));
     EXPECT_TRUE(rig.styleAt(0)->isCodeBlock());
 }
+
+namespace {
+
+// The default repairs, each deferred pass's range written down first.
+class PassRangeRecordingSteps : public QMEditorContentFixerSteps {
+public:
+    std::vector<TextRange> passes;
+    void insertMissingCharacters(QMEditorContentFixer& fixer) override
+    {
+        passes.push_back(fixer.deferredPassRange());
+        QMEditorContentFixerSteps::insertMissingCharacters(fixer);
+    }
+};
+
+} // namespace
+
+// A key press repairs around its own lines; an edit whose deferred phase did
+// not run (replayed by an undo, made while characters were prevented) makes
+// the next phase that runs look at the whole text, once.
+TEST(QMEditorContentFixerInsertion, the_deferred_pass_looks_at_its_edit_or_at_everything_after_a_skipped_one)
+{
+    QString lines;
+    for (int n = 0; n < 6; ++n)
+        lines += QStringLiteral("line %1 of the text\n").arg(n);
+    FixerRig rig { AttributedString(lines) };
+    const auto steps = std::make_shared<PassRangeRecordingSteps>();
+    rig.fixer().setSteps(steps);
+    const TextRange whole(0, rig.storage.length());
+    const TextRange typed(45, 1);
+
+    struct Step {
+        const char* name;
+        std::function<void()> action;
+        std::vector<bool> passesOverWholeText;
+    };
+    const Step sequence[] = {
+        { "an ordinary edit", [&] { rig.fix(typed); }, { false } },
+        { "an edit an undo replays runs no pass",
+          [&] {
+              rig.editor.undoManager.registerUndo([&] { rig.fix(TextRange(3, 1)); });
+              rig.editor.undoManager.undo();
+          },
+          {} },
+        { "the next edit looks at everything", [&] { rig.fix(typed); }, { true } },
+        { "and the one after at its own lines again", [&] { rig.fix(typed); }, { false } },
+        { "characters prevented: no pass",
+          [&] {
+              rig.fixer().setPreventInsertingOrRemovingCharacters(true);
+              rig.fix(typed);
+          },
+          {} },
+        { "allowed again: the text is revalidated whole",
+          [&] { rig.fixer().setPreventInsertingOrRemovingCharacters(false); }, { true } },
+        { "then edits look at their lines", [&] { rig.fix(typed); }, { false } },
+    };
+    for (const Step& step : sequence) {
+        SCOPED_TRACE(step.name);
+        steps->passes.clear();
+        step.action();
+        ASSERT_EQ(steps->passes.size(), step.passesOverWholeText.size());
+        for (size_t i = 0; i < steps->passes.size(); ++i) {
+            EXPECT_EQ(steps->passes[i] == whole, step.passesOverWholeText[i]);
+            if (!step.passesOverWholeText[i])
+                EXPECT_TRUE(steps->passes[i].contains(typed));
+        }
+    }
+    EXPECT_EQ(rig.text(), lines);
+}
+
+// The road the whole-text pass exists for: an undo replays an edit that
+// takes a placeholder's newline away, no repair runs meanwhile, and a later
+// key press far from the placeholder still puts the newline back.
+TEST(QMEditorContentFixerInsertion, a_placeholder_left_unrepaired_by_a_replay_is_repaired_by_a_later_edit_elsewhere)
+{
+    QString filler;
+    for (int n = 0; n < 8; ++n)
+        filler += QStringLiteral("filler line %1\n").arg(n);
+    FixerRig rig(TextBuilder().text("a").placeholder(insertionTestPhoto("p")).text("b\n").text(filler).build());
+    ASSERT_TRUE(shown(rig.text()).startsWith(QStringLiteral("a\n@\nb\n")));
+
+    rig.editor.undoManager.registerUndo([&] { rig.storage.deleteCharacters(TextRange(1, 1)); });
+    rig.editor.undoManager.undo();
+    ASSERT_TRUE(shown(rig.text()).startsWith(QStringLiteral("a@\nb\n"))) << shown(rig.text()).toStdString();
+
+    const qsizetype far = rig.text().lastIndexOf(QStringLiteral("filler line 7"));
+    rig.editor.selection = TextRange(far, 0);
+    rig.mutator.insertString(QStringLiteral("z"), far);
+    EXPECT_TRUE(shown(rig.text()).startsWith(QStringLiteral("a\n@\nb\n"))) << shown(rig.text()).toStdString();
+    EXPECT_TRUE(rig.text().contains(QStringLiteral("zfiller line 7")));
+    // Repaired once, the text needs no second look: the next key press
+    // stays on its own lines.
+    const auto steps = std::make_shared<PassRangeRecordingSteps>();
+    rig.fixer().setSteps(steps);
+    rig.mutator.insertString(QStringLiteral("y"), far);
+    ASSERT_EQ(steps->passes.size(), 1u);
+    EXPECT_GT(steps->passes.front().location, rig.text().indexOf(QStringLiteral("filler line 3")));
+}

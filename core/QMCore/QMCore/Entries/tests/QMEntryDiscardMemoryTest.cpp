@@ -2,6 +2,13 @@
 // and the quick entry make and drop them many times in one context, each
 // asking for its place and weather as a new entry does: a small shell
 // only, whichever way it was discarded.
+//
+// The C library's allocator keeps freed blocks in per-thread caches and
+// counts them as in use; which worker threads ran the place and weather
+// requests, and what they freed, changed the count by up to 80 KB between
+// runs. The measurement therefore runs in a process of its own whose
+// allocator keeps no such caches (the sanitizer's allocator counts only what
+// is allocated).
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -9,6 +16,7 @@
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/testsupport/SelfProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +57,8 @@ void makeAndDiscard(platform::ManagedObjectContext& context, QMJournal* journal,
     }
 }
 
-TEST(QMEntryDiscardMemory, an_entry_discarded_before_a_save_keeps_only_a_small_shell)
+// Run by the test below in a process of its own.
+TEST(QMEntryDiscardMemoryProcess, DISABLED_measure)
 {
     const struct {
         const char* way;
@@ -73,6 +82,13 @@ TEST(QMEntryDiscardMemory, an_entry_discarded_before_a_save_keeps_only_a_small_s
         const double perEntry = (double(heapBytesInUse()) - double(before)) / count;
         EXPECT_LT(perEntry, 768) << "bytes kept per discarded entry";
     }
+}
+
+TEST(QMEntryDiscardMemory, an_entry_discarded_before_a_save_keeps_only_a_small_shell)
+{
+    const testsupport::SelfRun run = testsupport::runSelf(QStringLiteral("QMEntryDiscardMemoryProcess.DISABLED_measure"),
+        { { QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.tcache_count=0") } });
+    EXPECT_TRUE(run.helperPassed()) << run.output.toStdString();
 }
 
 } // namespace

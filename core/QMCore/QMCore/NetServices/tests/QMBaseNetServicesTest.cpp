@@ -225,8 +225,9 @@ TEST_F(QMBaseNetServicesTest, token_validation_table)
         // A started session also fetches the account once more: the user
         // refresher's first poll, sent at its own pace.
         const int expectedRequests = !c.reply ? 0 : c.started ? 2 : 1;
-        if (expectedRequests == 2)
+        if (expectedRequests == 2) {
             EXPECT_TRUE(drainUntil([&] { return accountRequests() >= 2; }));
+        }
         EXPECT_EQ(accountRequests(), expectedRequests);
         if (c.errorDomain.isEmpty()) {
             EXPECT_FALSE(error) << error->description().toStdString();
@@ -304,8 +305,9 @@ TEST_F(QMBaseNetServicesTest, launch_start_table)
         // A started session also fetches the account once more: the user
         // refresher's first poll, sent at its own pace.
         const int expectedRequests = !c.reply ? 0 : c.autoSignIn ? 2 : 1;
-        if (expectedRequests == 2)
+        if (expectedRequests == 2) {
             EXPECT_TRUE(drainUntil([&] { return accountRequests() >= 2; }));
+        }
         EXPECT_EQ(accountRequests(), expectedRequests);
         EXPECT_TRUE(services->netServicesStartupCompletedAfterLaunch());
         EXPECT_EQ(notifications.countAnywhere(QMNetServicesStartIfSignedInFinished), 1);

@@ -528,9 +528,16 @@ TEST_F(QMNetServicesAuthManagerTest, a_login_reply_for_the_signed_in_user_keeps_
         services->authManager()->handleLoginResult(reply, [&](QMResult<QMWebUser> user) { promise.set_value(user); });
         return wait(future).value_or(QMError(QStringLiteral("test"), 1));
     };
+    // A start checks its token with GET /api/users, and the account refresher
+    // it starts fetches the same record: both are the sign-in's, so they are
+    // waited for before counting.
+    const auto accountFetches = [&] { return requestLines({ "/api/users" }).count("GET /api/users"); };
+    ASSERT_TRUE(drainUntil([&] { return accountFetches() >= 2; })) << requestLines({ "/" }).join(", ").data();
     server.clearRequests();
     ASSERT_TRUE(handle(issued.token).ok());
-    EXPECT_EQ(server.requestCount(), 0);
+    // Nothing restarted; the started services may still send requests of
+    // their own, but no start's token check.
+    EXPECT_EQ(accountFetches(), 0) << requestLines({ "/" }).join(", ").data();
     EXPECT_EQ(services->authToken(), issued);
 
     // A token the server issued elsewhere for the same user replaces it.

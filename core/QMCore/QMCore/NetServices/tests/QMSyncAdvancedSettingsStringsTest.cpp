@@ -109,11 +109,11 @@ TEST(QMSyncAdvancedSettingsStrings, button_texts_follow_the_opt_out_and_the_loca
         const char* keySecondary;
     };
     const Case cases[] = {
-        { false, false, "Disable Sync", "(Not recommended)", "Only Store Encryption Key in Keychain",
+        { false, false, "Disable Sync", "(Not recommended)", "Only Store Encryption Key in Keyring",
             "(Not recommended)" },
-        { true, false, "Enable Sync", "(Recommended)", "Only Store Encryption Key in Keychain", "(Not recommended)" },
-        { false, true, "Disable Sync", "(Not recommended)", "Store Encryption Key in iCloud", "(Recommended)" },
-        { true, true, "Enable Sync", "(Recommended)", "Store Encryption Key in iCloud", "(Recommended)" },
+        { true, false, "Enable Sync", "(Recommended)", "Only Store Encryption Key in Keyring", "(Not recommended)" },
+        { false, true, "Disable Sync", "(Not recommended)", "Store Encryption Key in Online Account", "(Recommended)" },
+        { true, true, "Enable Sync", "(Recommended)", "Store Encryption Key in Online Account", "(Recommended)" },
     };
     for (const Case& c : cases) {
         const State s = state(c.optedOut, c.onlyLocal, true, true);
@@ -139,17 +139,17 @@ TEST(QMSyncAdvancedSettingsStrings, headers_say_the_state_and_only_warnings_are_
         { "sync off", QMSyncAdvancedSettingsStrings::syncHeaderText(state(true, false)),
             QStringLiteral("\u26A0\uFE0F Sync has been turned off"), true },
         { "key in both", QMSyncAdvancedSettingsStrings::keySharingHeader(state(false, false, true, true)),
-            QStringLiteral("\u2705 Encryption key is stored in iCloud and Google Drive"), false },
+            QStringLiteral("\u2705 Encryption key is stored in your online account and Google Drive"), false },
         { "key in iCloud", QMSyncAdvancedSettingsStrings::keySharingHeader(state(false, false, true, false)),
-            QStringLiteral("\u2705 Encryption key is stored in iCloud"), false },
+            QStringLiteral("\u2705 Encryption key is stored in your online account"), false },
         { "key in Drive", QMSyncAdvancedSettingsStrings::keySharingHeader(state(false, false, false, true)),
             QStringLiteral("\u2705 Encryption key is stored in Google Drive"), false },
         // The switch does not decide the header: the stored locations do.
         { "key nowhere", QMSyncAdvancedSettingsStrings::keySharingHeader(state(false, false, false, false)),
-            QStringLiteral("\u26A0\uFE0F Encryption key is not stored in iCloud"), true },
+            QStringLiteral("\u26A0\uFE0F Encryption key is not stored in your online account"), true },
         { "key only local but still in iCloud",
             QMSyncAdvancedSettingsStrings::keySharingHeader(state(false, true, true, false)),
-            QStringLiteral("\u2705 Encryption key is stored in iCloud"), false },
+            QStringLiteral("\u2705 Encryption key is stored in your online account"), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,12 +179,12 @@ TEST(QMSyncAdvancedSettingsStrings, footers_emphasise_their_marked_phrase_in_the
             QStringLiteral("Without sync enabled, your data is saved only on your device."),
             QStringLiteral("We recommend you enable sync"), qm_labelColor() },
         { "key in iCloud", QMSyncAdvancedSettingsStrings::keySharingFooterText(state(false, false)),
-            QStringLiteral("If you remove your encryption key from iCloud"),
+            QStringLiteral("If you remove your encryption key from your online account"),
             QStringLiteral("If you lose your private key, you will not be able to access your end-to-end encrypted "
                            "journal data"),
             qm_systemRedColor() },
         { "key only local", QMSyncAdvancedSettingsStrings::keySharingFooterText(state(false, true)),
-            QStringLiteral("Your key has been removed from iCloud."),
+            QStringLiteral("Your key has been removed from your online account."),
             QStringLiteral("print out your key and keep it somewhere safe"), qm_labelColor() },
     };
     for (const Case& c : cases) {
@@ -338,7 +338,7 @@ TEST_F(QMSyncAdvancedSettingsStringsStoreTest, without_a_signed_in_user_the_key_
     EXPECT_FALSE(s.masterKeyInCloudKit);
     EXPECT_FALSE(s.masterKeyInDrive);
     EXPECT_EQ(QMSyncAdvancedSettingsStrings::keySharingHeader().string(),
-        QStringLiteral("\u26A0\uFE0F Encryption key is not stored in iCloud"));
+        QStringLiteral("\u26A0\uFE0F Encryption key is not stored in your online account"));
 }
 
 TEST_F(QMSyncAdvancedSettingsStringsStoreTest, each_read_takes_the_current_settings_and_user)
@@ -346,9 +346,9 @@ TEST_F(QMSyncAdvancedSettingsStringsStoreTest, each_read_takes_the_current_setti
     signIn({ QStringLiteral("drive"), QStringLiteral("cloudkit") });
     EXPECT_EQ(QMSyncAdvancedSettingsStrings::syncButtonText(), QStringLiteral("Disable Sync"));
     EXPECT_EQ(
-        QMSyncAdvancedSettingsStrings::keySharingButtonText(), QStringLiteral("Only Store Encryption Key in Keychain"));
+        QMSyncAdvancedSettingsStrings::keySharingButtonText(), QStringLiteral("Only Store Encryption Key in Keyring"));
     EXPECT_EQ(QMSyncAdvancedSettingsStrings::keySharingHeader().string(),
-        QStringLiteral("\u2705 Encryption key is stored in iCloud and Google Drive"));
+        QStringLiteral("\u2705 Encryption key is stored in your online account and Google Drive"));
 
     QMSyncSettings::access([](QMSyncSettings& settings) {
         settings.setUserHasOptedOutOfSyncValue(true);
@@ -368,9 +368,9 @@ TEST_F(QMSyncAdvancedSettingsStringsStoreTest, each_read_takes_the_current_setti
         QStringLiteral("\u26A0\uFE0F Sync has been turned off"));
     EXPECT_TRUE(QMSyncAdvancedSettingsStrings::syncFooterAttributedText().string().startsWith(
         QStringLiteral("Without sync enabled")));
-    EXPECT_EQ(QMSyncAdvancedSettingsStrings::keySharingButtonText(), QStringLiteral("Store Encryption Key in iCloud"));
+    EXPECT_EQ(QMSyncAdvancedSettingsStrings::keySharingButtonText(), QStringLiteral("Store Encryption Key in Online Account"));
     EXPECT_EQ(QMSyncAdvancedSettingsStrings::keySharingHeader().string(),
         QStringLiteral("\u2705 Encryption key is stored in Google Drive"));
     EXPECT_TRUE(QMSyncAdvancedSettingsStrings::keySharingFooterText().string().startsWith(
-        QStringLiteral("Your key has been removed from iCloud.")));
+        QStringLiteral("Your key has been removed from your online account.")));
 }

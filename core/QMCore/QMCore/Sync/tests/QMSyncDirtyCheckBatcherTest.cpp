@@ -75,3 +75,31 @@ TEST(QMSyncDirtyCheckBatcher, a_run_while_sync_is_off_keeps_every_identifier_for
     b.clock->advance(10);
     EXPECT_EQ(b.sizes, (std::vector<int> { 100, 20 }));
 }
+
+TEST(QMSyncDirtyCheckBatcher, the_interval_it_is_given_spaces_its_runs_and_a_negative_one_counts_as_none)
+{
+    struct Case {
+        double interval;
+        double spacing;
+    };
+    for (const Case c : { Case { 2.5, 2.5 }, Case { 0, 0 }, Case { -3, 0 } }) {
+        auto clock = std::make_shared<timing_test::FakeClock>();
+        std::vector<int> sizes;
+        auto batcher = QMSyncDirtyCheckBatcher::create(
+            clock, {}, [] { return false; },
+            [&](const QList<QMSyncEntryIdentifier>& batch) { sizes.push_back(static_cast<int>(batch.size())); },
+            c.interval);
+        batcher->add(identifiers(150));
+        clock->advance(0);
+        if (c.spacing == 0) {
+            // The second run follows the first at once.
+            EXPECT_EQ(sizes, (std::vector<int> { 100, 50 })) << c.interval;
+            continue;
+        }
+        ASSERT_EQ(sizes, std::vector<int> { 100 }) << c.interval;
+        clock->advance(c.spacing - 0.1);
+        EXPECT_EQ(sizes, std::vector<int> { 100 }) << c.interval;
+        clock->advance(0.1);
+        EXPECT_EQ(sizes, (std::vector<int> { 100, 50 })) << c.interval;
+    }
+}

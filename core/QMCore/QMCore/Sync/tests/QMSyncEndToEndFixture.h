@@ -79,6 +79,9 @@ protected:
             server.mediaUploadBaseURL().toString() };
     }
 
+    // Options every device run of the test gets before its commands.
+    QStringList deviceOptions;
+
     // A run of device `device` ("A", "B"...) with `commands`, to its end;
     // its container lives as long as the test.
     DeviceRun run(const QString& device, const QStringList& commands)
@@ -103,7 +106,8 @@ protected:
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProgram(m_client);
-        process->setArguments(QStringList { QStringLiteral("--ca"), m_caFile } + signInArguments() + commands);
+        process->setArguments(QStringList { QStringLiteral("--ca"), m_caFile } + signInArguments() + deviceOptions
+                              + commands);
         process->start();
         return process;
     }

@@ -537,6 +537,30 @@ TEST_F(QMSyncEngineTriggers, dirty_checks_are_enqueued_in_batches_of_a_hundred_t
         EXPECT_TRUE(logs.logged(QString::fromLatin1(line))) << line;
 }
 
+TEST_F(QMSyncEngineTriggers, the_spacing_of_dirty_check_batches_is_the_one_its_settings_had_when_it_was_made)
+{
+    settings.setDirtyCheckInterval(0.5);
+    QMSyncEngine& e = makeEngine();
+    // Read when the engine was made: a later change is for the next engine.
+    settings.setDirtyCheckInterval(30);
+    ASSERT_TRUE(e.start().ok());
+    QMJournal* synced = makeJournal("J1");
+    for (int i = 0; i < 250; ++i)
+        makeEntry(synced, QStringLiteral("E%1").arg(i), "c1");
+    save();
+    const auto checks = [&] { return static_cast<int>(queuedNames().count("QMSyncDirtyCheckOperation")); };
+
+    clock->advance(0);
+    EXPECT_EQ(checks(), 100);
+    clock->advance(0.4);
+    EXPECT_EQ(checks(), 100);
+    clock->advance(0.1);
+    EXPECT_EQ(checks(), 200);
+    clock->advance(0.5);
+    EXPECT_EQ(checks(), 250);
+    EXPECT_EQ(e.pendingDirtyCheckCount(), 0);
+}
+
 TEST_F(QMSyncEngineTriggers, while_sync_is_off_a_batch_takes_nothing_and_the_identifiers_wait)
 {
     QMSyncEngine& e = makeEngine();

@@ -4,8 +4,10 @@
 // Options (before the commands): --ca <PEM file>, and for a device that
 // starts signed in --server <url> --user <ID> --token <token>
 // [--media-upload <url>]; without a token the device starts signed out and
-// signs in with its commands.
+// signs in with its commands; --dirty-check-interval <seconds> spaces the
+// engine's dirty-check runs (default 0.1, see main()).
 
+#include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@ namespace {
 
 struct Arguments {
     e2eclient::DeviceOptions options;
+    double dirtyCheckInterval = 0.1;
     QStringList commands;
 };
 
@@ -36,7 +39,12 @@ std::optional<Arguments> parseArguments(const QStringList& arguments)
             options.userID = value;
         else if (name == QStringLiteral("--token"))
             options.token = value;
-        else if (name == QStringLiteral("--media-upload"))
+        else if (name == QStringLiteral("--dirty-check-interval")) {
+            bool number = false;
+            parsed.dirtyCheckInterval = value.toDouble(&number);
+            if (!number)
+                return std::nullopt;
+        } else if (name == QStringLiteral("--media-upload"))
             options.mediaUpload = QUrl(value);
         else
             return std::nullopt;
@@ -60,6 +68,12 @@ int main(int argc, char** argv)
         std::fputs("usage: QMSyncE2EClient --ca FILE [--server URL --user ID --token TOKEN] command...\n", stderr);
         return 2;
     }
+    // A device edits a few entries and then waits for its engine to go
+    // idle: the engine's 10-second spacing of dirty-check runs (which keeps
+    // a large import from flooding its queue) would be most of each run's
+    // time, so runs shorten it unless told otherwise. The spacing itself is
+    // the unit tests' to check.
+    QMNetServicesSettings::s().setDirtyCheckInterval(arguments->dirtyCheckInterval);
     e2eclient::Device device(arguments->options);
     device.open();
     device.run(arguments->commands);
