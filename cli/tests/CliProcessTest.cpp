@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 
 namespace {
@@ -239,7 +240,7 @@ TEST_F(CliWithStore, a_framework_that_fails_its_check_is_passed_over_for_the_nex
           [](const QString& framework) {
               const QString path = framework + QStringLiteral("/libShellwork.so");
               QByteArray bytes = readBytes(path);
-              ASSERT_GT(bytes.size(), 1 << 20);
+              ASSERT_GT(bytes.size(), 1 << 17);
               bytes[bytes.size() / 2 + 12345] = char(bytes[bytes.size() / 2 + 12345] ^ 0x40);
               ASSERT_TRUE(writeBytes(path, bytes));
           } },
@@ -345,4 +346,55 @@ TEST(CliLauncher, libraries_in_the_working_directory_are_never_loaded)
     // No store in that home: the framework answers, so everything loaded.
     EXPECT_EQ(run.status, 64);
     EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Error Domain=QMErrorDomain Code=13 "))) << run.err.toStdString();
+}
+
+namespace {
+
+// The section names of a 64-bit little-endian ELF file, with their contents.
+QMap<QString, QByteArray> elfSections(const QByteArray& file)
+{
+    QMap<QString, QByteArray> sections;
+    const auto read = [&file](qsizetype offset, int size) -> quint64 {
+        if (offset < 0 || offset + size > file.size())
+            return 0;
+        quint64 value = 0;
+        for (int byte = size - 1; byte >= 0; --byte)
+            value = (value << 8) | quint8(file[offset + byte]);
+        return value;
+    };
+    if (!file.startsWith("\x7f" "ELF\x02\x01"))
+        return sections;
+    const quint64 table = read(0x28, 8);
+    const quint64 entrySize = read(0x3a, 2);
+    const quint64 count = read(0x3c, 2);
+    const quint64 namesIndex = read(0x3e, 2);
+    const quint64 names = read(qsizetype(table + namesIndex * entrySize + 0x18), 8);
+    for (quint64 index = 0; index < count; ++index) {
+        const qsizetype header = qsizetype(table + index * entrySize);
+        const qsizetype nameAt = qsizetype(names + read(header, 4));
+        if (nameAt >= file.size())
+            continue;
+        const QString name = QString::fromLatin1(file.constData() + nameAt);
+        sections.insert(name, file.mid(qsizetype(read(header + 0x18, 8)), qsizetype(read(header + 0x20, 8))));
+    }
+    return sections;
+}
+
+} // namespace
+
+TEST(CliLauncher, the_framework_library_it_hashes_keeps_its_debug_information_in_a_file_beside_it)
+{
+    // The launcher hashes the whole library on every run: debug information
+    // in it would multiply that work for bytes the loader never maps.
+    const QString framework = kBuildApp + kFrameworkInApp;
+    const QMap<QString, QByteArray> sections = elfSections(readBytes(framework + QStringLiteral("/libShellwork.so")));
+    ASSERT_TRUE(sections.contains(QStringLiteral(".text")));
+    for (auto section = sections.cbegin(); section != sections.cend(); ++section)
+        EXPECT_FALSE(section.key().startsWith(QStringLiteral(".debug_"))) << section.key().toStdString();
+    ASSERT_TRUE(sections.contains(QStringLiteral(".gnu_debuglink")));
+    const QByteArray link = sections.value(QStringLiteral(".gnu_debuglink"));
+    EXPECT_EQ(QByteArray(link.constData()), QByteArray("libShellwork.so.debug"));
+    // The linked file is the library's own symbols and debug information.
+    EXPECT_TRUE(elfSections(readBytes(framework + QStringLiteral("/libShellwork.so.debug")))
+                    .contains(QStringLiteral(".symtab")));
 }

@@ -232,12 +232,11 @@ QMResult<FetchRequestResult> ManagedObjectContext::fetchWithPendingChanges(const
     const auto checkedHere = [&](ManagedObject* o) { return !reached || m_changed.contains(o) || reached->contains(o); };
 
     // Variables are substituted once, not for every object checked.
-    const std::optional<Predicate> predicate = request.predicate
-        ? std::optional<Predicate>(request.predicate->withSubstitutionVariables(request.substitutionVariables))
+    // Prepared once: each object's IN against a long list is a look-up.
+    const std::optional<PreparedPredicate> predicate = request.predicate
+        ? std::optional<PreparedPredicate>(std::in_place, request.predicate->withSubstitutionVariables(request.substitutionVariables))
         : std::nullopt;
-    const auto matches = [&](ManagedObject* o) {
-        return !predicate || PredicateEvaluator::evaluate(*predicate, o->predicateSubject());
-    };
+    const auto matches = [&](ManagedObject* o) { return !predicate || predicate->evaluate(o->predicateSubject()); };
     QList<ManagedObject*> found;
     QSet<ManagedObject*> seen;
     // Saved rows, unless deleted here or changed here so they no longer match.

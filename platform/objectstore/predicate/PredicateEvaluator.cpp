@@ -3,7 +3,9 @@
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/model/ValueTransformer.h"
 #include "platform/objectstore/predicate/KeyPathSteps.h"
+#include "platform/objectstore/predicate/PredicateNodes.h"
 #include "platform/objectstore/value/ComparisonRules.h"
+#include "platform/objectstore/value/TextFolding.h"
 #include "platform/objectstore/value/Values.h"
 
 #include <QHash>
@@ -94,9 +96,43 @@ QVariant storedForm(const QVariant& value, const AttributeDescription* attribute
     return bytes ? QVariant(*bytes) : value;
 }
 
+} // namespace
+
+// The textual members of one IN comparison's constant collection, folded
+// with the comparison's options; a member of another kind can never equal a
+// text or URL.
+struct PreparedPredicate::MemberTexts {
+    bool collection = false;
+    QSet<QString> strings;
+    QSet<QString> urls;
+
+    MemberTexts(const QVariant& constant, ComparisonOptions options)
+    {
+        const QVariant members = normalizedValue(constant);
+        collection = valueKind(members) == ValueKind::Collection;
+        if (!collection)
+            return;
+        for (const QVariant& member : members.toList()) {
+            const ValueKind kind = valueKind(member);
+            if (kind == ValueKind::String)
+                strings.insert(foldText(textOfValue(member), options));
+            else if (kind == ValueKind::URL)
+                urls.insert(foldText(textOfValue(member), options));
+        }
+    }
+};
+
+namespace {
+
 class Evaluator {
 public:
-    explicit Evaluator(const PredicateSubject& root) : m_root(root) {}
+    using MemberTable = QHash<const void*, PreparedPredicate::MemberTexts>;
+
+    explicit Evaluator(const PredicateSubject& root, MemberTable* members = nullptr)
+        : m_root(root)
+        , m_members(members)
+    {
+    }
 
     bool evaluate(const Predicate& p)
     {
@@ -133,7 +169,14 @@ private:
         if (left.invalid || right.invalid || right.isCollection || right.items.size() != 1)
             return false;
         const Item& r = right.items.first();
-        auto holds = [&](const Item& l) { return compare(p.predicateOperatorType(), p.options(), l, r); };
+        const PreparedPredicate::MemberTexts* members = membersOf(p, r);
+        auto holds = [&](const Item& l) {
+            if (members) {
+                if (const std::optional<bool> found = isMember(*members, p.options(), l))
+                    return *found;
+            }
+            return compare(p.predicateOperatorType(), p.options(), l, r);
+        };
         switch (p.comparisonModifier()) {
         case ComparisonModifier::Direct:
             if (left.isCollection || left.items.size() != 1)
@@ -147,6 +190,40 @@ private:
             return std::none_of(left.items.begin(), left.items.end(), holds);
         }
         return false;
+    }
+
+    // The prepared members of an IN comparison with a constant collection.
+    const PreparedPredicate::MemberTexts* membersOf(const Predicate& p, const Item& r)
+    {
+        if (!m_members || p.predicateOperatorType() != PredicateOperatorType::In
+            || p.rightExpression().expressionType() != ExpressionType::ConstantValue || r.isObject || r.attribute)
+            return nullptr;
+        const void* node = &PredicateNode::of(p);
+        auto it = m_members->find(node);
+        if (it == m_members->end())
+            it = m_members->insert(node, PreparedPredicate::MemberTexts(r.value, p.options()));
+        return &it.value();
+    }
+
+    // Whether a left value is among the members, when a look-up can tell:
+    // texts and URLs, not an object or a transformable attribute's value
+    // (whose members compare by their stored bytes).
+    static std::optional<bool> isMember(const PreparedPredicate::MemberTexts& members, ComparisonOptions options,
+                                        const Item& l)
+    {
+        if (l.isObject || (l.attribute && l.attribute->attributeType() == AttributeType::Transformable))
+            return std::nullopt;
+        if (!members.collection)
+            return false;
+        const QVariant value = normalizedValue(l.value);
+        switch (valueKind(value)) {
+        case ValueKind::String:
+            return members.strings.contains(foldText(textOfValue(value), options));
+        case ValueKind::URL:
+            return members.urls.contains(foldText(textOfValue(value), options));
+        default:
+            return std::nullopt;
+        }
     }
 
     static QVariant valueOf(const Item& item)
@@ -381,6 +458,7 @@ private:
     }
 
     const PredicateSubject& m_root;
+    MemberTable* m_members = nullptr;
     QHash<QString, const PredicateSubject*> m_bound;
 };
 
@@ -395,6 +473,19 @@ bool PredicateEvaluator::evaluate(const Predicate& predicate, const PredicateSub
                                   const QVariantMap& variables)
 {
     return evaluate(predicate.withSubstitutionVariables(variables), object);
+}
+
+PreparedPredicate::PreparedPredicate(Predicate predicate)
+    : m_predicate(std::move(predicate))
+    , m_members(std::make_unique<QHash<const void*, MemberTexts>>())
+{
+}
+
+PreparedPredicate::~PreparedPredicate() = default;
+
+bool PreparedPredicate::evaluate(const PredicateSubject& object) const
+{
+    return Evaluator(object, m_members.get()).evaluate(m_predicate);
 }
 
 bool Predicate::evaluateWithObject(const PredicateSubject& object) const

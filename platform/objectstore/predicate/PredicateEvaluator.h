@@ -11,7 +11,10 @@
 #include "platform/objectstore/predicate/Predicate.h"
 #include "platform/objectstore/predicate/PredicateSubject.h"
 
+#include <QHash>
 #include <QVariantMap>
+
+#include <memory>
 
 namespace platform {
 
@@ -20,6 +23,27 @@ public:
     static bool evaluate(const Predicate& predicate, const PredicateSubject& object);
     // With free $variables taken from `variables` (null when absent).
     static bool evaluate(const Predicate& predicate, const PredicateSubject& object, const QVariantMap& variables);
+};
+
+// One predicate asked of many objects (a fetch checking a context's unsaved
+// objects): the constant collection on the right of each IN is read once
+// into a set of its members' folded texts, so a text or URL on the left is
+// looked up instead of compared with every member. Answers are evaluate()'s.
+// Keeps what it read for as long as it lives: one thread at a time.
+class PreparedPredicate {
+public:
+    explicit PreparedPredicate(Predicate predicate);
+    ~PreparedPredicate();
+    PreparedPredicate(const PreparedPredicate&) = delete;
+    PreparedPredicate& operator=(const PreparedPredicate&) = delete;
+
+    bool evaluate(const PredicateSubject& object) const;
+
+    struct MemberTexts;
+
+private:
+    Predicate m_predicate;
+    std::unique_ptr<QHash<const void*, MemberTexts>> m_members;
 };
 
 } // namespace platform

@@ -9,6 +9,10 @@ bool isTestingProcess(const QString& processName, const QMap<QString, QString>& 
 
 bool isTestingProcess()
 {
-    const platform::ProcessInfo& info = platform::ProcessInfo::processInfo();
-    return isTestingProcess(info.processName(), info.environment());
+    // Every throttled save asks this: the executable's name is read once (a
+    // running process keeps its executable), the one variable afresh,
+    // without a copy of the whole environment.
+    static const QString processName = platform::ProcessInfo::processInfo().processName();
+    static const QByteArray key = QMTestConfigurationEnvironmentKey.toUtf8();
+    return processName == QLatin1String("xctest") || qEnvironmentVariableIsSet(key.constData());
 }

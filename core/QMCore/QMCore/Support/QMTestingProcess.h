@@ -1,7 +1,7 @@
 #pragma once
 // Whether this process is a test runner: its executable is named "xctest", or
-// its environment holds "XCTestConfigurationFilePath" (any value). Evaluated
-// afresh on each call.
+// its environment holds "XCTestConfigurationFilePath" (any value). The
+// environment is read afresh on each call.
 
 #include <QMap>
 #include <QString>

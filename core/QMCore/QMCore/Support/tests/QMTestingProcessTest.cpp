@@ -37,6 +37,11 @@ TEST(QMTestingProcess, the_live_check_reads_the_environment_on_every_call)
     EXPECT_TRUE(isTestingProcess());
     qunsetenv(key.constData());
     EXPECT_FALSE(isTestingProcess());
+    // Present with no value still counts, as for a given environment.
+    qputenv(key.constData(), QByteArray());
+    EXPECT_TRUE(isTestingProcess());
+    qunsetenv(key.constData());
+    EXPECT_FALSE(isTestingProcess());
     if (hadKey)
         qputenv(key.constData(), saved);
 }
