@@ -85,8 +85,11 @@ QMStatus ManagedObjectContext::pushToParent()
                 return *it;
             return *counterparts.insert(child, parent.objectWithID(child->m_id));
         };
+        // The child's object already went through awakeFromInsert and all
+        // its values are copied below: awaking the copy again would only
+        // redo that work (identifiers, defaults, look-ups) to be overwritten.
         for (ManagedObject* child : inserted)
-            counterparts.insert(child, parent.insertNewObjectForEntityForName(child->m_entity->name()));
+            counterparts.insert(child, parent.insertNewObject(child->m_entity->name(), false));
         const auto copy = [&](ManagedObject* child, bool everything) {
             ManagedObject* target = counterpart(child);
             if (!target)
@@ -98,7 +101,7 @@ QMStatus ManagedObjectContext::pushToParent()
                 for (const RelationshipDescription* r : child->m_entity->relationships())
                     keys.append(r->name());
             } else {
-                keys = child->changedValues().keys();
+                keys = child->changedKeys();
             }
             for (const QString& key : keys) {
                 const RelationshipDescription* r = child->m_entity->relationshipNamed(key);
@@ -118,6 +121,10 @@ QMStatus ManagedObjectContext::pushToParent()
         };
         for (ManagedObject* child : inserted)
             copy(child, true);
+        for (ManagedObject* child : inserted) {
+            if (ManagedObject* target = counterparts.value(child))
+                target->awakeFromInsertByChildSave();
+        }
         for (ManagedObject* child : updated)
             copy(child, false);
         for (ManagedObject* child : deleted)

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <mutex>
 
 namespace platform {
@@ -462,50 +463,76 @@ QVariantMap ManagedObject::changedValues() const
     return changes;
 }
 
+bool ManagedObject::propertyChanged(qsizetype slot) const
+{
+    const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
+    const QList<const AttributeDescription*>& attributes = m_entity->attributes();
+    if (slot < attributes.size()) {
+        const QVariant& now = m_values.valueForSlot(keys, slot);
+        return m_inserted ? !isNullValue(now) : !valuesAreIdentical(now, m_committed.valueForSlot(keys, slot));
+    }
+    const RelationshipDescription* r = m_entity->relationships().at(slot - attributes.size());
+    if (!r->isToMany()) {
+        const QVariant now = idOf(m_toOne.valueForSlot(keys, slot));
+        return m_inserted ? now.isValid() : now != m_committed.valueForSlot(keys, slot);
+    }
+    const auto members = m_toMany.constFind(r->name());
+    if (members == m_toMany.constEnd())
+        return false;
+    return m_inserted ? !members->isEmpty()
+                      : !detail::sameMembers(r, memberIDs(*members), m_committedToMany.value(r->name()));
+}
+
 bool ManagedObject::collectChangedValues(QVariantMap* changes) const
 {
     if (!m_entity || m_fault)
         return false;
-    bool changed = false;
-    // Without a map to fill, the first change answers.
-    const auto note = [&](const QString& key, const auto& value) {
-        changed = true;
-        if (changes)
-            changes->insert(key, value());
-        return !changes;
-    };
     const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
-    const QList<const AttributeDescription*>& attributes = m_entity->attributes();
-    for (qsizetype i = 0; i < attributes.size(); ++i) {
-        const QVariant now = m_values.valueForSlot(keys, i);
-        if (m_inserted ? !isNullValue(now) : !valuesAreIdentical(now, m_committed.valueForSlot(keys, i))) {
-            if (note(attributes.at(i)->name(), [&] { return now; }))
-                return true;
-        }
-    }
-    const QList<const RelationshipDescription*>& relationships = m_entity->relationships();
-    for (qsizetype i = 0; i < relationships.size(); ++i) {
-        const RelationshipDescription* r = relationships.at(i);
-        const qsizetype slot = attributes.size() + i;
-        if (!r->isToMany()) {
-            const QVariant now = idOf(m_toOne.valueForSlot(keys, slot));
-            const QVariant before = m_committed.valueForSlot(keys, slot);
-            if (m_inserted ? now.isValid() : now != before) {
-                if (note(r->name(), [&] { return now; }))
-                    return true;
-            }
+    bool changed = false;
+    for (qsizetype slot = 0; slot < keys->size(); ++slot) {
+        if (!propertyChanged(slot))
             continue;
-        }
-        const auto members = m_toMany.constFind(r->name());
-        if (members == m_toMany.constEnd())
-            continue;
-        const bool differs = m_inserted ? !members->isEmpty()
-                                        : !detail::sameMembers(r, memberIDs(*members),
-                                                               m_committedToMany.value(r->name()));
-        if (differs && note(r->name(), [&] { return QVariant(detail::variantIDs(memberIDs(*members))); }))
+        // Without a map to fill, the first change answers.
+        if (!changes)
             return true;
+        changed = true;
+        changes->insert(keys->at(slot), propertyValueForSlot(slot));
     }
     return changed;
+}
+
+QVariant ManagedObject::propertyValueForSlot(qsizetype slot) const
+{
+    const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
+    const qsizetype attributeCount = m_entity->attributes().size();
+    if (slot < attributeCount)
+        return m_values.valueForSlot(keys, slot);
+    const RelationshipDescription* r = m_entity->relationships().at(slot - attributeCount);
+    if (!r->isToMany())
+        return idOf(m_toOne.valueForSlot(keys, slot));
+    return detail::variantIDs(memberIDs(m_toMany.value(r->name())));
+}
+
+QStringList ManagedObject::changedKeys() const
+{
+    QStringList changed;
+    if (!m_entity || m_fault)
+        return changed;
+    const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
+    for (qsizetype slot = 0; slot < keys->size(); ++slot) {
+        if (propertyChanged(slot))
+            changed.append(keys->at(slot));
+    }
+    std::sort(changed.begin(), changed.end());
+    return changed;
+}
+
+bool ManagedObject::hasChangedValueForKey(const QString& key) const
+{
+    if (!m_entity || m_fault)
+        return false;
+    const qsizetype slot = m_entity->propertyKeys()->indexOf(key);
+    return slot >= 0 && propertyChanged(slot);
 }
 
 QVariantMap ManagedObject::committedValuesForKeys(const QStringList& keys)

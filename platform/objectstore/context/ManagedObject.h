@@ -104,6 +104,11 @@ public:
     // to-many as QVariantList of ManagedObjectID. For an inserted object,
     // every non-null property.
     QVariantMap changedValues() const;
+    // The keys of changedValues() in its order, without copying any value;
+    // cheaper where only the names matter, as in will-save passes.
+    QStringList changedKeys() const;
+    // Whether changedValues() would hold `key` (false for no property).
+    bool hasChangedValueForKey(const QString& key) const;
     // The properties changed in the current change event (since the
     // context's last processPendingChanges), each with its current value in
     // the forms of changedValues; a property changed and changed back within
@@ -127,6 +132,11 @@ public:
     virtual QSet<QString> keyPathsForValuesAffectingValueForKey(const QString& key) const;
 
     virtual void awakeFromInsert() {}
+    // Called instead of awakeFromInsert on the object a child context's save
+    // inserts into its parent, once it holds the child object's values (set
+    // by the child's own awakeFromInsert and after). For effects beyond the
+    // object's values, such as caches of the parent context.
+    virtual void awakeFromInsertByChildSave() {}
     virtual void awakeFromFetch() {}
     // Called before a save while the object has changes; may change values,
     // which makes the context call it again (see ManagedObjectContext::save).
@@ -194,6 +204,12 @@ private:
     // Fills `changes` (when given) as changedValues does; whether any
     // property changed.
     bool collectChangedValues(QVariantMap* changes) const;
+    // Whether the property in `slot` of the entity's keys (attributes first,
+    // then relationships) differs from its saved value; for an inserted
+    // object, whether it is set.
+    bool propertyChanged(qsizetype slot) const;
+    // The current value in `slot`, in the forms of changedValues.
+    QVariant propertyValueForSlot(qsizetype slot) const;
 
     const EntityDescription* m_entity = nullptr;
     ManagedObjectID m_id;

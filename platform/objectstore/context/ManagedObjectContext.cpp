@@ -364,6 +364,11 @@ void ManagedObjectContext::objectDidChange(ManagedObject* object)
 
 ManagedObject* ManagedObjectContext::insertNewObjectForEntityForName(const QString& entityName)
 {
+    return insertNewObject(entityName, true);
+}
+
+ManagedObject* ManagedObjectContext::insertNewObject(const QString& entityName, bool awake)
+{
     if (!m_coordinator)
         return nullptr;
     const EntityDescription* entity = m_coordinator->managedObjectModel().entityNamed(entityName);
@@ -381,7 +386,8 @@ ManagedObject* ManagedObjectContext::insertNewObjectForEntityForName(const QStri
     m_inserted.append(raw);
     ++m_changeCount;
     noteInserted(raw, true);
-    raw->awakeFromInsert();
+    if (awake)
+        raw->awakeFromInsert();
     return raw;
 }
 

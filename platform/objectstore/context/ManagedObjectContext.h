@@ -358,6 +358,9 @@ private:
     // The object's current values as a row (parent side of a child's load).
     RowSnapshot snapshotOf(ManagedObject* object);
     QMStatus pushToParent();
+    // insertNewObjectForEntityForName without awakeFromInsert (`awake`
+    // false), for objects whose values come from elsewhere.
+    ManagedObject* insertNewObject(const QString& entityName, bool awake);
 
     std::shared_ptr<ContextLiveness> m_liveness;
     ManagedObjectContextConcurrencyType m_type;

@@ -105,4 +105,66 @@ TEST_F(ChildContextTest, a_child_save_goes_into_the_parent_only)
     child->performAndWait([&] { child->reset(); });
 }
 
+// Counts its awakenings; a new one takes a title and a number of its own,
+// as entity classes give identifiers and defaults.
+int awakeCount = 0;
+QStringList childSaveAwakenings;
+
+class AwakenedEntry : public ManagedObject {
+public:
+    void awakeFromInsert() override
+    {
+        ++awakeCount;
+        setPrimitiveValueForKey("title", QStringLiteral("awake %1").arg(awakeCount));
+        setPrimitiveValueForKey("count", awakeCount);
+    }
+    void awakeFromInsertByChildSave() override
+    {
+        childSaveAwakenings.append(QStringLiteral("%1/%2").arg(valueForKey("title").toString(),
+                                                               valueForKey("body").toString()));
+    }
+};
+
+struct AwakenedEntries {
+    AwakenedEntries()
+    {
+        awakeCount = 0;
+        childSaveAwakenings.clear();
+        ManagedObject::registerClass("Entry", [] { return std::make_unique<AwakenedEntry>(); });
+    }
+    ~AwakenedEntries() { ManagedObject::registerClass("Entry", nullptr); }
+};
+
+TEST_F(ChildContextTest, an_object_a_child_saves_into_its_parent_keeps_what_its_awakening_set)
+{
+    const AwakenedEntries classes;
+    ManagedObjectID insertedID;
+    child->performAndWait([&] {
+        ManagedObject* fresh = child->insertNewObjectForEntityForName("Entry");
+        fresh->setValueForKey("body", QStringLiteral("written in the child"));
+        fresh->setValueForKey("journal", QVariant::fromValue(child->objectWithID(journalID)));
+        saveOrFail(*child);
+        insertedID = fresh->objectID();
+    });
+
+    // Awoken once, in the child; the parent's copy was told of the child's
+    // save once it held the child's values.
+    EXPECT_EQ(awakeCount, 1);
+    EXPECT_EQ(childSaveAwakenings, QStringList{QStringLiteral("awake 1/written in the child")});
+    ManagedObject* copied = parent->objectRegisteredForID(insertedID);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->valueForKey("title").toString(), "awake 1");
+    EXPECT_EQ(copied->valueForKey("count").toInt(), 1);
+    EXPECT_EQ(copied->objectForKey("journal"), parent->objectWithID(journalID));
+
+    saveOrFail(*parent);
+    const RowSnapshot row = storetest::rowOf(coordinator, copied->objectID());
+    EXPECT_EQ(row.values.value("title").toString(), "awake 1");
+    EXPECT_EQ(row.values.value("body").toString(), "written in the child");
+    // An object inserted in the parent itself is still awoken.
+    EXPECT_NE(dynamic_cast<AwakenedEntry*>(parent->insertNewObjectForEntityForName("Entry")), nullptr);
+    EXPECT_EQ(awakeCount, 2);
+    child->performAndWait([&] { child->reset(); });
+}
+
 } // namespace

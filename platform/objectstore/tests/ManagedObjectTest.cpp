@@ -5,6 +5,8 @@
 
 #include "platform/objectstore/model/EntityDescription.h"
 
+#include <functional>
+
 using namespace platform;
 using namespace contexttest;
 
@@ -225,6 +227,86 @@ TEST_F(ManagedObjectTest, change_tracking_and_committed_values)
     EXPECT_EQ(storetest::rowOf(coordinator, entry->objectID()).version, version);
     entry->setValueForKey("scratch", QStringLiteral("memo"));
     EXPECT_FALSE(context->hasChanges());
+}
+
+TEST_F(ManagedObjectTest, changed_keys_and_key_queries_answer_as_changed_values)
+{
+    saveJournal();
+    const struct {
+        const char* name;
+        // Brings an object of `context` into the state to query.
+        std::function<ManagedObject*(ManagedObjectContext&, ManagedObjectID)> make;
+        QStringList keys;
+    } cases[] = {
+        {"fault", [](ManagedObjectContext& c, ManagedObjectID id) { return c.objectWithID(id); }, {}},
+        {"loaded, unchanged",
+         [](ManagedObjectContext& c, ManagedObjectID id) {
+             ManagedObject* j = c.objectWithID(id);
+             j->objectsForKey("entries");
+             return j;
+         },
+         {}},
+        {"attribute changed",
+         [](ManagedObjectContext& c, ManagedObjectID id) {
+             ManagedObject* j = c.objectWithID(id);
+             j->setValueForKey("name", QStringLiteral("Play"));
+             return j;
+         },
+         {"name"}},
+        {"attribute changed back",
+         [](ManagedObjectContext& c, ManagedObjectID id) {
+             ManagedObject* j = c.objectWithID(id);
+             j->setValueForKey("name", QStringLiteral("Play"));
+             j->setValueForKey("name", QStringLiteral("Work"));
+             return j;
+         },
+         {}},
+        {"loaded to-many gains a member",
+         [](ManagedObjectContext& c, ManagedObjectID id) {
+             ManagedObject* j = c.objectWithID(id);
+             j->objectsForKey("entries");
+             ManagedObject* e = c.insertNewObjectForEntityForName("Entry");
+             e->setValueForKey("journal", QVariant::fromValue(j));
+             return j;
+         },
+         {"entries"}},
+        {"to-one cleared, attribute and to-many changed",
+         [](ManagedObjectContext& c, ManagedObjectID id) {
+             ManagedObject* e = c.objectWithID(id)->objectsForKey("entries").first();
+             e->setValueForKey("journal", QVariant());
+             e->setValueForKey("count", 40);
+             e->addObject("tags", c.insertNewObjectForEntityForName("Tag"));
+             return e;
+         },
+         {"count", "journal", "tags"}},
+        {"inserted: every set property",
+         [](ManagedObjectContext& c, ManagedObjectID id) {
+             ManagedObject* e = c.insertNewObjectForEntityForName("Entry");
+             e->setValueForKey("title", QStringLiteral("new"));
+             e->setValueForKey("starred", false);
+             e->setValueForKey("journal", QVariant::fromValue(c.objectWithID(id)));
+             e->setValueForKey("tags", QVariant::fromValue(QList<ManagedObject*>{}));
+             return e;
+         },
+         {"journal", "starred", "title"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto context = newContext();
+        ManagedObject* object = c.make(*context, journalID);
+        ASSERT_NE(object, nullptr);
+        const QVariantMap values = object->changedValues();
+        EXPECT_EQ(values.keys(), c.keys);
+        EXPECT_EQ(object->changedKeys(), c.keys);
+        QStringList asked;
+        for (const AttributeDescription* a : object->entity()->attributes())
+            asked.append(a->name());
+        for (const RelationshipDescription* r : object->entity()->relationships())
+            asked.append(r->name());
+        asked.append(QStringLiteral("noSuchKey"));
+        for (const QString& key : asked)
+            EXPECT_EQ(object->hasChangedValueForKey(key), c.keys.contains(key)) << key.toStdString();
+    }
 }
 
 int insertAwakenings = 0;

@@ -41,11 +41,11 @@ bool QMJournal::needsDirtyModificationDateUpdate()
     platform::ManagedObjectContext* context = managedObjectContext();
     if (!context || makesAutomatedChanges(*context) || isDeleted())
         return false;
-    const QVariantMap changes = changedValues();
+    const QStringList changes = changedKeys();
     QStringList changedSettings;
-    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
-        if (syncedSettingKeys().contains(it.key()))
-            changedSettings.append(it.key());
+    for (const QString& key : changes) {
+        if (syncedSettingKeys().contains(key))
+            changedSettings.append(key);
     }
     if (changedSettings.isEmpty() || changes.contains(QMJournalAttributes::dirtyModificationDate()))
         return false;

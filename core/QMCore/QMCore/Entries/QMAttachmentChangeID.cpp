@@ -36,14 +36,13 @@ bool QMAttachment::needsChangeIDUpdate()
     if (!owner)
         return false;
     QStringList remaining;
-    const QVariantMap changed = changedValues();
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        if (!attachmentBookkeepingKeys().contains(it.key()))
-            remaining.append(it.key());
+    for (const QString& key : changedKeys()) {
+        if (!attachmentBookkeepingKeys().contains(key))
+            remaining.append(key);
     }
     if (remaining.isEmpty())
         return false;
-    if (owner->changedValues().contains(QMEntryAttributes::changeID()))
+    if (owner->hasChangedValueForKey(QMEntryAttributes::changeID()))
         return false;
     QMLogInfo("ChangeID update needed for %@ because of changed keys on attachment %@: %@", owner->uuid(),
               identifier(), remaining.join(QStringLiteral(", ")));

@@ -7,6 +7,7 @@
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Body/QMMarkdownToEditorText.h"
+#include "QMCore/Body/QMUnmarkedMarkdown.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Text/QMLineBreaks.h"
 
@@ -74,6 +75,11 @@ QMEditorRichTextExporter QMEntry::richTextExporter()
 
 QString QMEntry::plainText()
 {
+    // Most bodies are prose without marks, which reads as itself.
+    if (!usingRichText()) {
+        if (std::optional<QString> plain = QMPlainTextOfUnmarkedMarkdown(markdownText()))
+            return *plain;
+    }
     return bodyExporter(*this, true, std::nullopt).exportText(QMEditorRichTextExporter::noOptions).string();
 }
 

@@ -66,7 +66,7 @@ QString promptBodyJSON(const QString& content)
 
 void QMEntry::updateIsDraftValue(bool newValue)
 {
-    QStringList otherChanges = changedValues().keys();
+    QStringList otherChanges = changedKeys();
     otherChanges.removeAll(QMEntryAttributes::isDraft());
 
     const std::optional<QString> currentChangeID = presentText(changeID());

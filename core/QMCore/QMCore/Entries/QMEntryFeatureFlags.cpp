@@ -6,6 +6,13 @@
 
 namespace {
 
+// A body can carry a highlight only where the key is written, plainly or
+// with escapes; most bodies have neither and need no parse.
+bool mayHoldHighlight(const QByteArray& richTextJSON)
+{
+    return richTextJSON.contains("highlightedColor") || richTextJSON.contains("\\u");
+}
+
 bool devTestFlagPreference()
 {
     return QMPrefs::shared().dev_shouldUseDevTestFeatureFlag();
@@ -29,7 +36,7 @@ QMEntryFeatureFlags QMEntryFeatureFlags::forEntry(const QMEntryFeatureContent& e
         flags.insert(audio);
     if (entry.richTextJSON.has_value()) {
         flags.insert(requiresV3Editor);
-        if (QMRichTextJSONHasHighlight(*entry.richTextJSON).value_or(false))
+        if (mayHoldHighlight(*entry.richTextJSON) && QMRichTextJSONHasHighlight(*entry.richTextJSON).value_or(false))
             flags.insert(highlighting);
     }
     if (entry.videoCount > 0)

@@ -81,7 +81,7 @@ void QMEntry::enumerateEmbeddedEntryLinksWithHandler(
 void QMEntry::updateRelatedEntries()
 {
     platform::ManagedObjectContext* context = managedObjectContext();
-    if (isDeleted() || !context || !changedValues().contains(QMEntryAttributes::markdownText()))
+    if (isDeleted() || !context || !hasChangedValueForKey(QMEntryAttributes::markdownText()))
         return;
     const QList<QMEntryReference*> references = relatedEntryReferences();
     QSet<QString> existing;

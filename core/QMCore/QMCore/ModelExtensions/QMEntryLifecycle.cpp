@@ -144,14 +144,15 @@ bool QMEntry::needsChangeIDUpdate()
 {
     if (!managedObjectContext() || contextMakesAutomatedChanges(*this) || isDeleted() || mustDisallowEdition())
         return false;
-    const QVariantMap changed = changedValues();
-    if (changed.contains(QMEntryAttributes::changeID()))
+    // A new entry has its change ID from its creation: no key list needed.
+    if (hasChangedValueForKey(QMEntryAttributes::changeID()))
         return false;
+    const QStringList changed = changedKeys();
     const QStringList& ignored = updatedPropertiesToIgnore();
     QStringList remaining;
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        if (!ignored.contains(it.key()))
-            remaining.append(it.key());
+    for (const QString& key : changed) {
+        if (!ignored.contains(key))
+            remaining.append(key);
     }
     if (remaining.isEmpty())
         return false;
@@ -172,9 +173,11 @@ bool QMEntry::needsModifiedDateUpdate()
 {
     if (!managedObjectContext() || contextMakesAutomatedChanges(*this) || isDeleted())
         return false;
-    // changedValues holds only real differences from the stored values.
-    const QVariantMap changed = changedValues();
-    if (changed.isEmpty() || changed.contains(QMEntryAttributes::modifiedDate()))
+    if (hasChangedValueForKey(QMEntryAttributes::modifiedDate()))
+        return false;
+    // changedKeys holds only real differences from the stored values.
+    const QStringList changed = changedKeys();
+    if (changed.isEmpty())
         return false;
     for (const QString& key : propertiesAffectingModifiedDate()) {
         if (changed.contains(key))
@@ -198,8 +201,8 @@ bool QMEntry::needsAttachmentOrderingUpdate()
 {
     if (isDeleted())
         return false;
-    const QVariantMap changed = changedValues();
-    return changed.contains(QMEntryAttributes::markdownText()) || changed.contains(QMEntryRelationships::attachments());
+    return hasChangedValueForKey(QMEntryAttributes::markdownText())
+        || hasChangedValueForKey(QMEntryRelationships::attachments());
 }
 
 void QMEntry::updateFeatureFlags()
@@ -224,9 +227,8 @@ bool QMEntry::mustDisallowEdition()
     if (!isInJournalOwnedByCurrentUser())
         return true;
     const QStringList& allowed = propertiesAlwaysEditableByOwner();
-    const QVariantMap changed = changedValues();
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        if (!allowed.contains(it.key()))
+    for (const QString& key : changedKeys()) {
+        if (!allowed.contains(key))
             return true;
     }
     return false;

@@ -248,9 +248,8 @@ bool QMEntry::shouldUpdateLastModifiedDeviceDetails()
     if (sameName && !recordedID.isNull() && recordedID == QMDeviceIdentifier())
         return false;
     const QStringList& ignored = updatedPropertiesToIgnore();
-    const QVariantMap changed = changedValues();
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        if (!ignored.contains(it.key()))
+    for (const QString& key : changedKeys()) {
+        if (!ignored.contains(key))
             return true;
     }
     return false;

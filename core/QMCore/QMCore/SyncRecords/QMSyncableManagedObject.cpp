@@ -39,14 +39,14 @@ void QMSyncableManagedObject::willSave()
     const QString& dateKey = editDateKeyPath();
     if (!context || dateKey.isEmpty() || isDeleted() || makesAutomatedChanges(*context))
         return;
-    const QVariantMap changed = changedValues();
+    const QStringList changed = changedKeys();
     // A date set in this save (by the user, the syncer, or an earlier pass)
     // stands; stamping again would change the object on every pass.
     if (changed.contains(dateKey))
         return;
     const QSet<QString> ignored = editDateIgnoredKeys();
-    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
-        if (it.key() == remoteRecordKey() || ignored.contains(it.key()))
+    for (const QString& key : changed) {
+        if (key == remoteRecordKey() || ignored.contains(key))
             continue;
         setValueForKey(dateKey, QMClock::currentDateUtc());
         return;

@@ -142,6 +142,15 @@ void QMUser::awakeFromInsert()
     _QMUser::awakeFromInsert();
 }
 
+void QMUser::awakeFromInsertByChildSave()
+{
+    // The parent context may have cached that it has no user.
+    platform::ManagedObjectContext* context = managedObjectContext();
+    if (!context || cachedUser(context->userInfo().value(QMUserDefaultCacheKey)) != this)
+        resetUserCache();
+    _QMUser::awakeFromInsertByChildSave();
+}
+
 void QMUser::prepareForDeletion()
 {
     platform::ManagedObjectContext* context = managedObjectContext();

@@ -56,9 +56,10 @@ public:
     // identifier, and makes every cached "no user" stale.
     void resetUserCache();
 
-    // Inserting a user resets the caches (unless it already is the cached
-    // user).
+    // Inserting a user, or a child context's save bringing one in, resets
+    // the caches (unless it already is the cached user).
     void awakeFromInsert() override;
+    void awakeFromInsertByChildSave() override;
     // Deleting the cached user resets the caches before the deletion is
     // saved.
     void prepareForDeletion() override;

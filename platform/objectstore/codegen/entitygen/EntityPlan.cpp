@@ -55,8 +55,9 @@ const QSet<QString>& baseMemberNames()
     static const QSet<QString> names = {
         "entity", "objectID", "managedObjectContext", "valueForKey", "setValueForKey", "primitiveValueForKey",
         "setPrimitiveValueForKey", "objectForKey", "objectsForKey", "addObject", "removeObject", "insertObject",
-        "isInserted", "isUpdated", "isDeleted", "isFault", "hasChanges", "changedValues", "committedValuesForKeys",
-        "predicateSubject", "awakeFromInsert", "awakeFromFetch", "willSave", "didSave", "prepareForDeletion",
+        "isInserted", "isUpdated", "isDeleted", "isFault", "hasChanges", "changedValues", "changedKeys",
+        "hasChangedValueForKey", "committedValuesForKeys", "predicateSubject", "awakeFromInsert",
+        "awakeFromInsertByChildSave", "awakeFromFetch", "willSave", "didSave", "prepareForDeletion",
         "didTurnIntoFault", "addObserver", "keyPathsForValuesAffectingValueForKey", "valueForUndefinedKey",
         "registerClass", "makeForEntity", "entityName", "entityInManagedObjectContext",
         "insertInManagedObjectContext", "fetchRequest",

@@ -70,6 +70,11 @@ TEST_F(QMEntryFeatureFlagsTest, entry_content_gives_the_expected_text)
         { "pdf", [](Content& c) { c.pdfAttachmentCount = 1; }, "80" },
         { "plain rich text", [](Content& c) { c.richTextJSON = kPlainBody; }, "10" },
         { "highlighted and pinned", [](Content& c) { c.richTextJSON = kHighlightedBody; c.isPinned = true; }, "310" },
+        { "highlight under an escaped key",
+            [](Content& c) {
+                c.richTextJSON = QByteArray(R"({"contents":[{"text":"a","attributes":{"highlighted\u0043olor":"ff"}}]})");
+            },
+            "110" },
         { "undecodable and pinned", [](Content& c) { c.richTextJSON = QByteArray("{not json"); c.isPinned = true; }, "210" },
         { "empty rich text", [](Content& c) { c.richTextJSON = QByteArray(); }, "10" },
         { "entry type", [](Content& c) { c.entryType = QStringLiteral("welcome-entry"); }, "800" },
