@@ -475,6 +475,7 @@ void QMSyncEngineCore::finishStop()
             stopped.push_back(std::move(waiter));
         m_settleWaiters.clear();
         m_uploadsInFlight.clear();
+        m_submittedChangeIDs.clear();
     }
     for (const std::function<void()>& completion : stopped) {
         if (completion)

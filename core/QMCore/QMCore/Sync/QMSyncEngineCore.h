@@ -84,6 +84,8 @@ public:
     void observeNextSyncCompletion(std::function<void(QMSyncCompletionHelperStatus)> completion);
     void noteUploadSubmitted(const QMNSEntryUploadRequest& request) override;
     void noteUploadEnded(const QMNSEntryUploadRequest& request) override;
+    bool wasUploadSubmitted(const QMNSEntryUploadRequest& request) const override;
+    void noteUploadFailed(const QMNSEntryUploadRequest& request) override;
 
     // ---- Entry points (QMSyncEngineEntryPoints.cpp) ----
     void syncEntriesNow(const std::optional<QString>& journalID, const std::optional<QString>& cursor) override;
@@ -194,6 +196,9 @@ public:
     // identifier (the latest request of each), and the callers waiting.
     mutable std::mutex m_settleLock;
     QHash<QString, const QMNSEntryUploadRequest*> m_uploadsInFlight;
+    // The change ID of each entry's last upload handed over that did not
+    // fail, while the engine runs.
+    QHash<QString, QString> m_submittedChangeIDs;
     std::vector<std::function<void()>> m_settleWaiters;
     bool m_settleCheckQueued = false;
 

@@ -78,6 +78,12 @@ public:
     // waits for.
     virtual void noteUploadSubmitted(const QMNSEntryUploadRequest& /*request*/) { }
     virtual void noteUploadEnded(const QMNSEntryUploadRequest& /*request*/) { }
+    // Whether this entry's change (its change ID) was handed to the upload
+    // client already and has not failed: a dirty check that ran before the
+    // reply's advance finds the entry dirty still, and would send it twice.
+    virtual bool wasUploadSubmitted(const QMNSEntryUploadRequest& /*request*/) const { return false; }
+    // A failed upload: its change may be sent again.
+    virtual void noteUploadFailed(const QMNSEntryUploadRequest& /*request*/) { }
 
     // The completion observers of pending pulls.
     virtual void notePullReceivedData() = 0;

@@ -42,6 +42,10 @@ void QMSyncEngineParts::submitEntryUploadRequest(
     const std::shared_ptr<QMSyncEngineHost> engine = host();
     if (!engine)
         return;
+    if (engine->wasUploadSubmitted(*request)) {
+        QMSyncEngineLogInfo("ENTRY UPLOAD skipped - %@/%@ - this change was sent already", journalID, entryID);
+        return;
+    }
     if (const std::shared_ptr<QMNSEntryUploadClient> client = engine->entryUploadClient()) {
         // Noted first: the reply may come before addRequest returns.
         engine->noteUploadSubmitted(*request);
@@ -201,6 +205,8 @@ void QMSyncEngineParts::entryUploadClientRequestDidFail(
         if (request)
             engine->noteUploadEnded(*request);
     });
+    if (request)
+        engine->noteUploadFailed(*request);
     // A stopped engine does no more store work for a failed upload.
     if (!engine->isRunning())
         return;

@@ -8,6 +8,17 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 
+namespace {
+
+// The change an upload sends, as its dirty check recorded it.
+QString uploadChangeID(const QMNSEntryUploadRequest& request)
+{
+    const QVariant changeID = request.userInfo().value(QStringLiteral("changeID"));
+    return changeID.typeId() == QMetaType::QString ? changeID.toString() : QString();
+}
+
+} // namespace
+
 void QMSyncEngineCore::whenSettled(std::function<void()> settled)
 {
     if (!isRunning()) {
@@ -53,6 +64,23 @@ void QMSyncEngineCore::noteUploadSubmitted(const QMNSEntryUploadRequest& request
 {
     std::lock_guard lock(m_settleLock);
     m_uploadsInFlight.insert(request.absoluteIdentifier(), &request);
+    if (const QString changeID = uploadChangeID(request); !changeID.isEmpty())
+        m_submittedChangeIDs.insert(request.absoluteIdentifier(), changeID);
+}
+
+bool QMSyncEngineCore::wasUploadSubmitted(const QMNSEntryUploadRequest& request) const
+{
+    const QString changeID = uploadChangeID(request);
+    std::lock_guard lock(m_settleLock);
+    return !changeID.isEmpty() && m_submittedChangeIDs.value(request.absoluteIdentifier()) == changeID;
+}
+
+void QMSyncEngineCore::noteUploadFailed(const QMNSEntryUploadRequest& request)
+{
+    std::lock_guard lock(m_settleLock);
+    const auto found = m_submittedChangeIDs.find(request.absoluteIdentifier());
+    if (found != m_submittedChangeIDs.end() && found.value() == uploadChangeID(request))
+        m_submittedChangeIDs.erase(found);
 }
 
 void QMSyncEngineCore::noteUploadEnded(const QMNSEntryUploadRequest& request)

@@ -216,12 +216,10 @@ TEST_F(QMSyncEndToEndTest, a_device_killed_in_the_middle_of_a_feed_takes_every_e
     const QString a = QStringLiteral("A");
     const QString b = QStringLiteral("B");
     constexpr int kEntries = 60;
-    // The engine's own spacing of dirty checks (10 s). With the short one
-    // the other tests use, A's second dirty-check run comes while the first
-    // uploads of its new entries are in flight, finds them not yet on the
-    // server and sends each again (two revisions each): a fault of the
-    // engine not yet mended, which this test shows once it runs short.
-    deviceOptions = { QStringLiteral("--dirty-check-interval"), QStringLiteral("10") };
+    // With the short spacing of dirty checks, A's second run comes while the
+    // first uploads of its new entries are in flight (or their replies not
+    // yet applied) and finds them dirty still: each change goes up once all
+    // the same.
     ASSERT_NO_FATAL_FAILURE(shareMasterKey({ b }));
     const DeviceRun written = run(a,
         { QStringLiteral("journal"), QStringLiteral("Long Road"), QStringLiteral("plain"), QStringLiteral("entries"),
