@@ -89,12 +89,12 @@ start_display() {
 }
 
 # Started one after another: each picks its number while the ones before
-# hold theirs. The resource spec names each display "x<number>".
+# hold theirs. The resource file names each display "x<number>".
 numbers=()
 for (( index = 0; index < displays_wanted; index++ )); do
   start_display "$index"
 done
-spec=$work/displays.json
+displays_file=$work/displays.json
 {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": ['
   separator=""
@@ -103,10 +103,10 @@ spec=$work/displays.json
     separator=", "
   done
   printf ']}]}\n'
-} >"$spec"
+} >"$displays_file"
 
 # Screenshots go where the caller says (scripts/screenshots.sh: the
 # committed docs/screenshots), else to a folder that goes with the run.
 export QM_SCREENSHOT_DIR=${QM_SCREENSHOT_DIR:-$work/screenshots}
 DISPLAY=":${numbers[0]}" QT_QPA_PLATFORM=xcb QM_XVFB_TESTS_REQUIRED=1 \
-  ctest --test-dir "$build_dir" --output-on-failure -L xvfb --resource-spec-file "$spec" -j "$displays_wanted" "$@"
+  ctest --test-dir "$build_dir" --output-on-failure -L xvfb --resource-spec-file "$displays_file" -j "$displays_wanted" "$@"

@@ -54,6 +54,16 @@ private:
     QObject m_context;
 };
 
+// The model follows the list's applied changes, as the timeline does.
+[[nodiscard]] platform::ObserverToken followAppliedChanges(QMXTimelineModel& model, const void* list)
+{
+    return platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesAppliedChangesNotification, list,
+        {}, [&model](const platform::Notification& notification) {
+            model.applyChanges(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
+                                   .value<QList<QMFetchedResultsChange>>());
+        });
+}
+
 class QMXTimelineModelTest : public TimelineFixture {
 protected:
     void SetUp() override
@@ -61,12 +71,7 @@ protected:
         TimelineFixture::SetUp();
         model = std::make_unique<QMXTimelineModel>(filter);
         tester = std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        // Follows the filter as the timeline does.
-        changes = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesAppliedChangesNotification,
-            filter.get(), {}, [this](const platform::Notification& notification) {
-                model->applyChanges(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
-                                        .value<QList<QMFetchedResultsChange>>());
-            });
+        changes = followAppliedChanges(*model, filter.get());
     }
     void TearDown() override
     {
@@ -203,11 +208,7 @@ TEST_F(QMXTimelineModelTest, another_writers_save_arrives_as_row_insertions)
     QMXTimelineModel rows(list);
     QAbstractItemModelTester rowsTester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(rows.rowCount(), 0);
-    auto following = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesAppliedChangesNotification,
-        list.get(), {}, [&rows](const platform::Notification& notification) {
-            rows.applyChanges(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
-                                  .value<QList<QMFetchedResultsChange>>());
-        });
+    const platform::ObserverToken following = followAppliedChanges(rows, list.get());
     ModelSignalLog log(rows);
     const auto before = listCoordinator.currentPersistentHistoryToken();
     {
@@ -310,11 +311,7 @@ TEST_F(QMXTimelineModelTest, a_long_list_makes_only_the_entries_it_is_asked_for_
     EXPECT_EQ(rows.entryAtRow(134), byID) << "the row's entry is the one made by its ID";
 
     // Rows never asked for, changed and removed by another writer.
-    auto following = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesAppliedChangesNotification,
-        list.get(), {}, [&rows](const platform::Notification& notification) {
-            rows.applyChanges(notification.userInfo.value(QMFilteredEntriesAppliedChangesInfoKey)
-                                  .value<QList<QMFetchedResultsChange>>());
-        });
+    const platform::ObserverToken following = followAppliedChanges(rows, list.get());
     ModelSignalLog log(rows);
     const auto before = listCoordinator.currentPersistentHistoryToken();
     writeElsewhere([&](QMManagedObjectContext& writer) {
