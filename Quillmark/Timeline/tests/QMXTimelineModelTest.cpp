@@ -54,6 +54,19 @@ private:
     QObject m_context;
 };
 
+// What the process's history replay does with another process's saves
+// made since `token`.
+void replayHistorySince(platform::PersistentStoreCoordinator& coordinator, QMManagedObjectContext& context,
+                        const std::optional<platform::PersistentHistoryToken>& token)
+{
+    const auto history
+        = coordinator.executeHistoryRequest(platform::PersistentHistoryChangeRequest::fetchHistoryAfterToken(token));
+    ASSERT_TRUE(history.ok());
+    ASSERT_FALSE(history->transactions.isEmpty());
+    for (const platform::PersistentHistoryTransaction& transaction : history->transactions)
+        context.mergeChangesFromContextDidSaveNotification(transaction.objectIDNotification());
+}
+
 // The model follows the list's applied changes, as the timeline does.
 [[nodiscard]] platform::ObserverToken followAppliedChanges(QMXTimelineModel& model, const void* list)
 {
@@ -225,13 +238,7 @@ TEST_F(QMXTimelineModelTest, another_writers_save_arrives_as_row_insertions)
         });
         QMTestStore::save(writer);
     }
-    // What the process's history replay does with the other process's save.
-    const auto history = listCoordinator.executeHistoryRequest(
-        platform::PersistentHistoryChangeRequest::fetchHistoryAfterToken(before));
-    ASSERT_TRUE(history.ok());
-    ASSERT_FALSE(history->transactions.isEmpty());
-    for (const platform::PersistentHistoryTransaction& transaction : history->transactions)
-        listContext.mergeChangesFromContextDidSaveNotification(transaction.objectIDNotification());
+    ASSERT_NO_FATAL_FAILURE(replayHistorySince(listCoordinator, listContext, before));
 
     EXPECT_EQ(log.lines(), QStringLiteral("insert 0, insert 1")) << "its month's header, then the entry";
     EXPECT_EQ(rowsOf(rows).join(' '), QStringLiteral("[March 2024] FROMELSEWHERE"));
@@ -319,12 +326,7 @@ TEST_F(QMXTimelineModelTest, a_long_list_makes_only_the_entries_it_is_asked_for_
             ->setCreationDate(noon(250), QTimeZone::utc());
         writer.deleteObject(writer.objectWithID(ids.value(QStringLiteral("L060"))));
     });
-    const auto history = listCoordinator.executeHistoryRequest(
-        platform::PersistentHistoryChangeRequest::fetchHistoryAfterToken(before));
-    ASSERT_TRUE(history.ok());
-    ASSERT_FALSE(history->transactions.isEmpty());
-    for (const platform::PersistentHistoryTransaction& transaction : history->transactions)
-        listContext.mergeChangesFromContextDidSaveNotification(transaction.objectIDNotification());
+    ASSERT_NO_FATAL_FAILURE(replayHistorySince(listCoordinator, listContext, before));
 
     EXPECT_FALSE(log.rows.contains(QStringLiteral("reset"))) << qPrintable(log.lines());
     const QStringList now = rowsOf(rows);

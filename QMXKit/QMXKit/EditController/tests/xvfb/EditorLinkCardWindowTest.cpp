@@ -21,9 +21,40 @@
 #include <QClipboard>
 #include <QMimeData>
 
+#include <functional>
+
 using namespace editorwindowtest;
 
 namespace {
+
+// Saves until the store has nothing left to save; the editor saves at its
+// own pace too.
+bool saveUntilClean(EditorStore& store)
+{
+    return waitUntil([&] {
+        if (store.context().hasChanges())
+            (void)store.context().save();
+        return !store.context().hasChanges();
+    }, 30000);
+}
+
+// The entry's rich text as another part of the program reads the store,
+// once `holds` is true of it (the last read after 30 s otherwise).
+QString storedRichTextOnceItHolds(const QString& uuid, const std::function<bool(const QString&)>& holds)
+{
+    std::unique_ptr<QMManagedObjectContext> fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    QString stored;
+    waitUntil([&] {
+        fresh->performAndWait([&] {
+            fresh->reset();
+            QMEntry* again = QMEntryQueries::entryForUUID(uuid, *fresh);
+            stored = again ? again->richTextJSON() : QString();
+        });
+        return holds(stored);
+    }, 30000);
+    return stored;
+}
 
 const QString kLink = QStringLiteral("https://tides.example.org/kiel/today");
 
@@ -76,27 +107,15 @@ TEST(EditorLinkCardWindow, a_pasted_link_gets_a_card_with_its_fetched_preview_an
     })) << "no card on the screen";
     EXPECT_EQ(service.requests().size(), 1);
 
-    ASSERT_TRUE(waitUntil([&] {
-        if (store.context().hasChanges())
-            (void)store.context().save();
-        return !store.context().hasChanges();
-    }, 30000));
+    ASSERT_TRUE(saveUntilClean(store));
     waitUntil([] { return false; }, 400);
     const Screenshot shot = screenshotOfWindow(w.window, QStringLiteral("media"), QStringLiteral("pasted-link-card"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // Read as another part of the program reads the store.
-    std::unique_ptr<QMManagedObjectContext> fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
-        platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-    QString stored;
-    ASSERT_TRUE(waitUntil([&] {
-        fresh->performAndWait([&] {
-            fresh->reset();
-            QMEntry* again = QMEntryQueries::entryForUUID(uuid, *fresh);
-            stored = again ? again->richTextJSON() : QString();
-        });
-        return stored.contains(QStringLiteral("Tides at Kiel"));
-    }, 30000)) << stored.toStdString();
+    const auto holdsTheCard = [](const QString& text) { return text.contains(QStringLiteral("Tides at Kiel")); };
+    const QString stored = storedRichTextOnceItHolds(uuid, holdsTheCard);
+    ASSERT_TRUE(holdsTheCard(stored)) << stored.toStdString();
     EXPECT_TRUE(stored.contains(QStringLiteral("High water at 14:02"))) << "the description too";
     EXPECT_TRUE(stored.contains(QStringLiteral("tides.example.org")));
 }
@@ -145,26 +164,16 @@ TEST(EditorLinkCardWindow, a_typed_link_ended_with_return_gets_its_card_and_the_
         << w.editor().textStorage().string().toStdString();
     EXPECT_EQ(service.requests().size(), 1);
 
-    ASSERT_TRUE(waitUntil([&] {
-        if (store.context().hasChanges())
-            (void)store.context().save();
-        return !store.context().hasChanges();
-    }, 30000));
+    ASSERT_TRUE(saveUntilClean(store));
     waitUntil([] { return false; }, 400);
     const Screenshot shot = screenshotOfWindow(w.window, QStringLiteral("media"), QStringLiteral("typed-link-card"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
-    std::unique_ptr<QMManagedObjectContext> fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
-        platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-    QString stored;
-    ASSERT_TRUE(waitUntil([&] {
-        fresh->performAndWait([&] {
-            fresh->reset();
-            QMEntry* again = QMEntryQueries::entryForUUID(uuid, *fresh);
-            stored = again ? again->richTextJSON() : QString();
-        });
-        return stored.contains(QStringLiteral("Tides at Wismar")) && stored.contains(QStringLiteral("Low water at noon."));
-    }, 30000)) << stored.toStdString();
+    const auto holdsTheCardAndTyping = [](const QString& text) {
+        return text.contains(QStringLiteral("Tides at Wismar")) && text.contains(QStringLiteral("Low water at noon."));
+    };
+    const QString stored = storedRichTextOnceItHolds(uuid, holdsTheCardAndTyping);
+    ASSERT_TRUE(holdsTheCardAndTyping(stored)) << stored.toStdString();
     EXPECT_TRUE(stored.contains(QStringLiteral("tides.example.org")) && stored.contains(QStringLiteral("wismar"))) << "the link stays";
 }
 
