@@ -248,7 +248,9 @@ std::optional<QMSyncAdvanceOperation::LocalAdvanceResult> QMSyncAdvanceOperation
     const std::optional<qint64> taken = remoteEntry ? remoteEntry->revisionID() : std::nullopt;
     if (taken && *m_revision.revisionID <= *taken)
         return std::nullopt;
-    QMEntry* moved = QMSyncMovedEntry(m_entryID, context());
+    // The advance's own look-up of the tombstones (the feed page's answer,
+    // when it has one) is the one the move left.
+    QMEntry* moved = QMSyncMovedEntry(m_lookupCache->tombstones(), context());
     if (!moved)
         return std::nullopt;
 

@@ -26,8 +26,11 @@ QMEntryTombstone* tombstoneOfAnyJournal(const QString& uuid, platform::ManagedOb
 
 QMEntry* QMSyncMovedEntry(const QMSyncEntryIdentifier& identifier, platform::ManagedObjectContext& context)
 {
-    const QList<QMEntryTombstone*> tombstones
-        = QMEntryTombstone::tombstonesForUUID(identifier.UUID, identifier.journalID, context);
+    return QMSyncMovedEntry(QMEntryTombstone::tombstonesForUUID(identifier.UUID, identifier.journalID, context), context);
+}
+
+QMEntry* QMSyncMovedEntry(const QList<QMEntryTombstone*>& tombstones, platform::ManagedObjectContext& context)
+{
     QString successor = successorOf(tombstones.value(0));
     for (int move = 0; move < kMaxMovesFollowed && !successor.isEmpty(); ++move) {
         if (QMEntry* entry = QMEntryQueries::entryForUUID(successor, context); entry && !entry->isDeleted())

@@ -6,7 +6,10 @@
 
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 
+#include <QList>
+
 class QMEntry;
+class QMEntryTombstone;
 
 namespace platform {
 class ManagedObjectContext;
@@ -16,3 +19,7 @@ class ManagedObjectContext;
 // moved away; null when the identity was deleted, not moved, or its
 // successor is gone too. Call on the context's queue.
 QMEntry* QMSyncMovedEntry(const QMSyncEntryIdentifier& identifier, platform::ManagedObjectContext& context);
+// The same from the tombstones of `identifier` already looked up
+// (QMEntryTombstone::tombstonesForUUID, as a sync operation's cache holds
+// them).
+QMEntry* QMSyncMovedEntry(const QList<QMEntryTombstone*>& tombstones, platform::ManagedObjectContext& context);

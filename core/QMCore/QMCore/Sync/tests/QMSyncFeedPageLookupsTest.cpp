@@ -312,6 +312,32 @@ TEST_F(QMSyncFeedPage, the_page_answers_each_advance_with_the_tombstones_its_own
     }
 }
 
+TEST_F(QMSyncFeedPage, a_revision_of_an_identity_a_move_left_behind_goes_to_the_moved_entry)
+{
+    QMJournal* journal = addJournal();
+    QMJournal* other = addOtherJournal();
+    // E2 of J1 was moved to J2, where it is M2: its tombstone names M2.
+    addEntry(other, QStringLiteral("M2"), QStringLiteral("m2"), QStringLiteral("Moved"));
+    QMEntryTombstone* tombstone = QMEntryTombstone::insertInManagedObjectContext(&main());
+    tombstone->setJournal(journal);
+    tombstone->setUuid(QStringLiteral("E2"));
+    tombstone->setChangeID(QStringLiteral("M2"));
+    QMTestStore::save(main());
+
+    startPage({ QStringLiteral("E1"), QStringLiteral("E2") });
+    enqueueAdvance(QStringLiteral("E1"), 10, QStringLiteral("one"));
+    enqueueAdvance(QStringLiteral("E2"), 11, QStringLiteral("two"));
+    host->drain();
+
+    EXPECT_EQ(page->fetchCount(), 1);
+    ASSERT_EQ(advances.size(), 2);
+    EXPECT_EQ(advances.last()->result().local, QMSyncAdvanceOperation::LocalAdvanceResult::updated);
+    EXPECT_EQ(advances.last()->movedEntryID(), QMSyncEntryIdentifier(QStringLiteral("J2"), QStringLiteral("M2")));
+    EXPECT_EQ(storedEntryText(QStringLiteral("M2")), QStringLiteral("two"));
+    EXPECT_EQ(storedCount(QMEntry::entityName(), QStringLiteral("E2")), 0) << "the old identity stays gone";
+    EXPECT_EQ(storedTombstones(QStringLiteral("J1"), QStringLiteral("E2")), 1);
+}
+
 TEST_F(QMSyncFeedPage, an_advance_run_outside_a_queue_looks_for_itself)
 {
     addJournal();
