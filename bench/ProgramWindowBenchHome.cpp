@@ -5,6 +5,7 @@
 
 #include "Quillmark/tests/HelperOfferAnswered.h"
 
+#include "QMCore/Search/QMSearchMaintainer.h"
 #include "QMCore/Store/QMQuillmarkModel.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 
 namespace programwindowbench {
 
@@ -44,15 +46,22 @@ QString storeIn(const QString& home)
     return files.hasNext() ? files.next() : QString();
 }
 
+// The program's search index below `home`; empty without one.
+QString searchIndexIn(const QString& home)
+{
+    QDirIterator files(home, { QStringLiteral("fts.db") }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    return files.hasNext() ? files.next() : QString();
+}
+
 // Rows in the program's search index below `home`; -1 without an index.
 qint64 indexedEntries(const QString& home)
 {
-    QDirIterator files(home, { QStringLiteral("fts.db") }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    if (!files.hasNext())
+    const QString index = searchIndexIn(home);
+    if (index.isEmpty())
         return -1;
     sqlite3* db = nullptr;
     qint64 rows = -1;
-    if (sqlite3_open_v2(files.next().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(index.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* count = nullptr;
         // The index's own table of rows, readable without its tokenizer.
         if (sqlite3_prepare_v2(db, "SELECT count(*) FROM entries_content", -1, &count, nullptr) == SQLITE_OK
@@ -149,18 +158,25 @@ BenchHome makeHome(const QString& cacheDirectory, const QString& program, int en
         return made;
 
     entrylistbench::fillListEntries(made.store, schema, firstJournal(made.store, schema), entries, entryText);
-    // A second launch catches the search index up with the new entries; it
-    // ends once every one of them has its row.
+    // The program's own index rebuild on the file its first launch made,
+    // as a rebuild leaves it, so that its next start finds every entry
+    // indexed.
+    const QString index = searchIndexIn(made.home);
+    if (index.isEmpty())
+        benchStoreFailure(QStringLiteral("the first launch made no search index in %1").arg(made.home));
     {
-        BenchProgram indexing(program, {}, environment);
-        const bool indexed
-            = platform::uitest::waitUntil([&] { return indexedEntries(made.home) >= entries || !indexing.running(); },
-                                          1800000);
-        if (!indexed || !indexing.stop())
-            benchStoreFailure(QStringLiteral("the program did not index the entries (%1 rows): %2")
-                                  .arg(indexedEntries(made.home))
-                                  .arg(QString::fromUtf8(indexing.messages())));
+        platform::PersistentStoreCoordinator coordinator(QMQuillmarkModel());
+        if (!coordinator.addPersistentStore(platform::SQLiteStoreType, made.store))
+            benchStoreFailure(QStringLiteral("cannot open the filled store"));
+        std::unique_ptr<QMSearchMaintainer> maintainer
+            = QMSearchMaintainer::createSearchMaintainerWithCoordinator(coordinator, index);
+        if (!maintainer)
+            benchStoreFailure(QStringLiteral("no search maintainer for %1").arg(index));
+        maintainer->rebuildSearchIndexWithProgressBlock();
+        maintainer->waitUntilIdle();
     }
+    if (indexedEntries(made.home) < entries)
+        benchStoreFailure(QStringLiteral("the rebuilt index has %1 entries").arg(indexedEntries(made.home)));
     writePlainIndex(made.plainIndex, entries);
     benchcache::markCachedStoreReady(cache);
     return made;

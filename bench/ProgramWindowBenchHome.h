@@ -2,7 +2,7 @@
 // The generated homes of the window benchmark: a QUILLMARK_HOME whose store
 // the program made at a first launch, then `entries` entries written into
 // it by SQL (EntryListBenchStore.h), one in a hundred about a harbour, and
-// the program's search index caught up by a second launch; beside it a
+// the program's search index rebuilt by its own maintainer; beside it a
 // plain FTS4 table of the same texts for the raw search. Cached in the
 // build tree (program-window-bench-cache/<entries>/).
 

@@ -40,6 +40,8 @@ BenchProgram::BenchProgram(const QString& program, const QStringList& arguments,
     QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { readMarks(); });
     m_startedAt = platform::PaintMarks::monotonicNanoseconds();
     m_process.start(program, arguments);
+    // Running from here on, or failed to start.
+    m_process.waitForStarted(30000);
 }
 
 BenchProgram::~BenchProgram()
