@@ -31,6 +31,7 @@
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
+#include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
 #include "QMCore/UsageEvents/QMEventTrackingLogger.h"
 #include "QMCore/Logging/QMQtMessages.h"
 #include "QMCore/Sync/QMWallE.h"
@@ -74,6 +75,9 @@ int main(int argc, char** argv)
     QMXImportWiring::install();
     QMXExportWiring::install(&QMXImportWiring::currentMainWindowController);
     const bool quitAfterLaunch = qEnvironmentVariableIntValue("QUILLMARK_QUIT_AFTER_LAUNCH") == 1;
+    // The index catches up behind the first window; a scripted launch, which
+    // ends right after it, catches up at once as before.
+    QMSetSearchCatchUpDeferred(!quitAfterLaunch);
     QuillmarkAppDelegate delegate(QMXWindowManager::shared());
     delegate.setLaunchSteps(QuillmarkAppDelegate::applicationLaunchSteps());
     delegate.setScriptedLaunch(quitAfterLaunch);
