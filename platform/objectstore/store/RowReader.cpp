@@ -234,7 +234,7 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         const Predicate predicate = spec.substitutionVariables.isEmpty()
                                         ? *spec.predicate
                                         : spec.predicate->withSubstitutionVariables(spec.substitutionVariables);
-        QMResult<CompiledPredicate> compiled = compiler.compile(predicate, entity);
+        QMResult<CompiledPredicate> compiled = m_store.predicateSQL().compile(predicate, entity);
         if (!compiled)
             return compiled.error();
         conditions.append(QLatin1Char('(') + compiled->sql + QLatin1Char(')'));
