@@ -35,57 +35,10 @@ bool txtIsInlineSpace(QChar c)
     return c.isSpace() && !txtIsNewline(c);
 }
 
-// `text` read as `format` (runs of y, M, d, H and m, each as digits of the
-// run's width, every other character as itself) in local time, without
-// the locale's parser, which asks the zone file for every step of its
-// reading. None when the text is laid out otherwise, names no date, or
-// lies within three hours of a clock change (those are left to the
-// parser, which has the last word on skipped and repeated times).
-std::optional<QDateTime> txtPlainLocalDate(const QString& text, const QString& format)
-{
-    if (text.size() != format.size())
-        return std::nullopt;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    for (qsizetype i = 0; i < format.size();) {
-        const QChar letter = format.at(i);
-        int* field = letter == u'y' ? &year
-            : letter == u'M'        ? &month
-            : letter == u'd'        ? &day
-            : letter == u'H'        ? &hour
-            : letter == u'm'        ? &minute
-                                    : nullptr;
-        if (!field) {
-            if (text.at(i) != letter)
-                return std::nullopt;
-            ++i;
-            continue;
-        }
-        for (; i < format.size() && format.at(i) == letter; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                return std::nullopt;
-            *field = *field * 10 + (c - u'0');
-        }
-    }
-    const QDate date(year, month, day);
-    const QTime time(hour, minute);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    const QDateTime local(date, time);
-    constexpr qint64 kNear = 3 * 3600;
-    if (!local.isValid() || local.date() != date || local.time() != time
-        || local.addSecs(-kNear).offsetFromUtc() != local.offsetFromUtc()
-        || local.addSecs(kNear).offsetFromUtc() != local.offsetFromUtc())
-        return std::nullopt;
-    return local;
-}
-
 // A fixed numeric format read the same everywhere.
 std::function<std::optional<QDateTime>(const QString&)> txtFixedDateFormat(const QString& format)
 {
     return [format](const QString& text) -> std::optional<QDateTime> {
-        if (std::optional<QDateTime> plain = txtPlainLocalDate(text, format))
-            return plain;
         const QDateTime date = QLocale(QLocale::English, QLocale::UnitedStates).toDateTime(text, format);
         if (!date.isValid())
             return std::nullopt;

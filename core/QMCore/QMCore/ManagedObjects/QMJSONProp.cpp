@@ -85,7 +85,7 @@ QString QMJSONProp::stringFromDate(const QDateTime& date)
 // The common form, "yyyy-MM-ddTHH:mm:ssZ" with every digit written, read
 // straight into UTC; none for any other text. The locale's parser reads
 // through the local zone (a zone file check per step, and a UTC time that
-// falls into a local clock change would come out moved or refused).
+// falls into a local clock change is refused as no date).
 static std::optional<QDateTime> plainUTCDate(const QString& text)
 {
     if (text.size() != 20)

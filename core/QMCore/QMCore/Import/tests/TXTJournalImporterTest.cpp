@@ -13,10 +13,7 @@
 
 #include "platform/objectstore/store/SaveNotification.h"
 
-#include <QRandomGenerator>
-
 #include <atomic>
-#include <ctime>
 
 namespace txt_import_test {
 
@@ -188,68 +185,6 @@ TEST(TXTDates, the_exports_long_forms_of_this_computer_are_read)
     EXPECT_EQ(importer->entryAtIndex(0)->markdownText(), QStringLiteral("Short"));
     EXPECT_EQ(importer->entryAtIndex(1)->creationDate(), date);
     EXPECT_EQ(importer->entryAtIndex(2)->creationDate(), QDateTime(date.date(), QTime(0, 0)));
-}
-
-// The three numeric forms give what the locale's parser gives, in a zone
-// with clock changes: times next to, inside and repeated by a change, and
-// made-up times of many years in each form.
-TEST(TXTDates, numeric_forms_read_as_the_locale_reads_them_next_to_clock_changes)
-{
-    const QByteArray savedZone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "Europe/Paris");
-    tzset();
-    const QStringList formats = { QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("MM-dd-yyyy HH:mm"),
-                                  QStringLiteral("dd-MM-yyyy HH:mm") };
-    const QLocale posix(QLocale::English, QLocale::UnitedStates);
-    // As the importer tries them: the first form that reads the text.
-    const auto reference = [&](const QString& text) {
-        for (const QString& format : formats) {
-            const QDateTime read = posix.toDateTime(text, format);
-            if (read.isValid())
-                return read;
-        }
-        return QDateTime();
-    };
-    QList<QDateTime> wallClocks;
-    for (const char* fixed : { "2021-03-28 01:59", "2021-03-28 02:30", "2021-03-28 03:00", "2021-03-28 04:45",
-                               "2021-10-31 01:30", "2021-10-31 02:30", "2021-10-31 03:30", "2021-10-30 23:59",
-                               "2024-02-29 23:59", "2023-04-05 14:30", "1999-12-31 00:00" })
-    {
-        const QString text = QString::fromLatin1(fixed);
-        wallClocks.append(QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
-                                    QTime::fromString(text.mid(11), QStringLiteral("HH:mm")), QTimeZone::utc()));
-    }
-    QRandomGenerator random(6804);
-    for (int i = 0; i < 300; ++i)
-        wallClocks.append(QDateTime(QDate(1971, 1, 1), QTime(0, 0), QTimeZone::utc())
-                              .addSecs(qint64(random.bounded(quint64(66) * 365 * 24 * 60)) * 60));
-    QString file;
-    QStringList texts;
-    for (qsizetype i = 0; i < wallClocks.size(); ++i) {
-        const QString text = wallClocks.at(i).toString(formats.at(i % formats.size()));
-        // A text no form reads (a skipped time the parser refuses) would stop the import.
-        if (!reference(text).isValid())
-            continue;
-        texts.append(text);
-        file += QStringLiteral("\tDate:\t") + text + QStringLiteral("\n\nBody\n\n");
-    }
-    ASSERT_GT(texts.size(), 250);
-    importtest::ImportStore store(QStringLiteral("txt-numeric-dates"));
-    QMStatus status;
-    auto importer = parsedImporter(writeFile(store, QStringLiteral("dates.txt"), file.toUtf8()), status);
-    ASSERT_TRUE(status.ok()) << suggestionOf(status.error()).toStdString();
-    ASSERT_EQ(importer->numberOfEntries(), texts.size());
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QDateTime expected = reference(texts.at(i));
-        EXPECT_EQ(importer->entryAtIndex(i)->creationDate(), expected) << texts.at(i).toStdString();
-        EXPECT_EQ(importer->entryAtIndex(i)->creationDate().toLocalTime().time(), expected.time()) << texts.at(i).toStdString();
-    }
-    if (hadZone)
-        qputenv("TZ", savedZone);
-    else
-        qunsetenv("TZ");
-    tzset();
 }
 
 struct RefusedCase {
