@@ -27,6 +27,12 @@ QMXTimelineItemDelegate::QMXTimelineItemDelegate(QMEntryPreviewCache* previewCac
 
 QSize QMXTimelineItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    // Asked for every row of a long list when it lays out: the model's own
+    // answer, without a variant per row.
+    if (const auto* timeline = qobject_cast<const QMXTimelineModel*>(index.model())) {
+        const int height = timeline->rowHeight(index.row());
+        return QSize(option.rect.width(), height > 0 ? height : QMXScaled(QMXTimelineModel::entryRowHeight));
+    }
     const int height = index.data(Qt::SizeHintRole).toSize().height();
     return QSize(option.rect.width(), height > 0 ? height : QMXScaled(QMXTimelineModel::entryRowHeight));
 }

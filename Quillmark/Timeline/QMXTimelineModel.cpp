@@ -65,6 +65,13 @@ bool QMXTimelineModel::isHeaderRow(int row) const
     return rowFound(row, m_rows.size()) && m_rows.at(row).item.isSection();
 }
 
+int QMXTimelineModel::rowHeight(int row) const
+{
+    if (!rowFound(row, m_rows.size()))
+        return 0;
+    return QMXScaled(m_rows.at(row).item.isSection() ? headerRowHeight : entryRowHeight);
+}
+
 int QMXTimelineModel::rowOfEntry(QMEntry* entry) const
 {
     if (!entry || !m_filter)
@@ -164,7 +171,7 @@ QVariant QMXTimelineModel::data(const QModelIndex& index, int role) const
             return QMXTimelineAccessibleRowName(*entry);
         return {};
     case Qt::SizeHintRole:
-        return QSize(0, QMXScaled(header ? headerRowHeight : entryRowHeight));
+        return QSize(0, rowHeight(index.row()));
     default:
         return {};
     }

@@ -54,6 +54,9 @@ public:
 
     QMEntry* entryAtRow(int row) const;
     bool isHeaderRow(int row) const;
+    // The row's height in pixels (what SizeHintRole answers), asked for
+    // every row when the list lays out; 0 outside the rows.
+    int rowHeight(int row) const;
     // The row of the entry; -1 when it is not listed.
     int rowOfEntry(QMEntry* entry) const;
     // Whether the entry at `row` shows its day mark: never when sorted by

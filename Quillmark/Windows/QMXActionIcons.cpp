@@ -1,16 +1,17 @@
 #include "Quillmark/Windows/QMXActionIcons.h"
 
 #include "Quillmark/Windows/QMXTextScale.h"
+#include "Quillmark/Windows/QMXTintedSvgIconEngine.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
+#include <QHash>
 #include <QPalette>
-#include <QPixmap>
 #include <QStyle>
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 
@@ -28,22 +29,21 @@ QStringList QMXFallbackActionIconNames()
 
 QIcon QMXFallbackActionIcon(const QString& name, const QColor& colour)
 {
-    QFile file(folder + QLatin1Char('/') + name + QStringLiteral(".svg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray svg = file.readAll();
-    svg.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
+    // One icon per name and colour for the process: every window's toolbar
+    // and menus ask for the same few, and each copy shares the pictures
+    // already drawn.
+    static QHash<std::pair<QString, QRgb>, QIcon> made;
+    const std::pair<QString, QRgb> key { name, colour.rgba() };
+    if (const auto it = made.constFind(key); it != made.constEnd())
+        return *it;
     QIcon icon;
-    // Sizes of toolbars and menus, each also at twice the pixels, and of a
-    // toolbar grown with a large font on a 2× screen.
-    for (const int size : { 16, 22, 24, 32, 48, 64, 96, 128 }) {
-        QBuffer buffer(&svg);
-        QImageReader reader(&buffer, "svg");
-        reader.setScaledSize(QSize(size, size));
-        const QImage image = reader.read();
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
+    QFile file(folder + QLatin1Char('/') + name + QStringLiteral(".svg"));
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray svg = file.readAll();
+        svg.replace("currentColor", colour.name(QColor::HexRgb).toLatin1());
+        icon = QIcon(new QMXTintedSvgIconEngine(std::move(svg)));
     }
+    made.insert(key, icon);
     return icon;
 }
 

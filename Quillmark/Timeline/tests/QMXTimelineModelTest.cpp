@@ -6,7 +6,9 @@
 
 #include "TimelineFixture.h"
 
+#include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
+#include "Quillmark/Windows/QMXTextScale.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"
@@ -20,6 +22,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QGuiApplication>
+#include <QStyleOptionViewItem>
 
 namespace {
 
@@ -109,6 +113,30 @@ TEST_F(QMXTimelineModelTest, rows_are_the_flattened_results_with_a_header_ahead_
     EXPECT_FALSE(model->flags(model->index(0)) & Qt::ItemIsSelectable) << "a header row is never selected";
     EXPECT_TRUE(model->flags(model->index(1)) & Qt::ItemIsSelectable);
     EXPECT_EQ(model->rowOfEntry(entries.value("JAN20")), 5);
+}
+
+TEST_F(QMXTimelineModelTest, the_delegate_sizes_every_row_as_the_model_does_also_with_a_large_font)
+{
+    const QFont font = QGuiApplication::font();
+    QMXTimelineItemDelegate delegate(nullptr);
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 300, 10);
+    for (const double points : { font.pointSizeF() > 0 ? font.pointSizeF() : 10.0, 20.0 }) {
+        QFont sized = font;
+        sized.setPointSizeF(points);
+        QGuiApplication::setFont(sized);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row);
+            const int expected = QMXScaled(model->isHeaderRow(row) ? QMXTimelineModel::headerRowHeight
+                                                                    : QMXTimelineModel::entryRowHeight);
+            EXPECT_EQ(index.data(Qt::SizeHintRole).toSize().height(), expected) << row << " at " << points;
+            EXPECT_EQ(delegate.sizeHint(option, index), QSize(300, expected)) << row << " at " << points;
+        }
+    }
+    // The large font grew the rows: a height kept from before would fail above.
+    EXPECT_GT(QMXScaled(QMXTimelineModel::headerRowHeight), QMXTimelineModel::headerRowHeight);
+    QGuiApplication::setFont(font);
+    EXPECT_EQ(model->rowHeight(model->rowCount()), 0);
 }
 
 struct ChangeCase {

@@ -3,9 +3,12 @@
 // icon of the name an action gets ours, never an empty or generic one.
 
 #include "Quillmark/Windows/QMXActionIcons.h"
+#include "Quillmark/Windows/QMXTintedSvgIconEngine.h"
 
 #include <QGuiApplication>
+#include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 
 #include <gtest/gtest.h>
@@ -75,4 +78,72 @@ TEST(QMXActionIcons, without_a_theme_icon_an_action_gets_ours_in_the_button_text
             << name.toStdString();
     }
     QIcon::setThemeName(theme);
+}
+
+TEST(QMXActionIcons, one_icon_per_name_and_colour_is_shared)
+{
+    const QIcon first = QMXFallbackActionIcon(QStringLiteral("edit-find"), Qt::black);
+    EXPECT_EQ(QMXFallbackActionIcon(QStringLiteral("edit-find"), Qt::black).cacheKey(), first.cacheKey());
+    EXPECT_NE(QMXFallbackActionIcon(QStringLiteral("edit-find"), Qt::white).cacheKey(), first.cacheKey());
+    EXPECT_NE(QMXFallbackActionIcon(QStringLiteral("list-add"), Qt::black).cacheKey(), first.cacheKey());
+}
+
+TEST(QMXTintedSvgIconEngine, draws_each_size_when_first_asked_and_keeps_it)
+{
+    QFile file(QStringLiteral(":/icons/actions/edit-find.svg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray svg = file.readAll();
+    svg.replace("currentColor", "#102030");
+    auto* engine = new QMXTintedSvgIconEngine(svg);
+    const QIcon icon(engine); // owns the engine
+    EXPECT_EQ(engine->drawnPictures(), 0);
+    // Any size comes out at its own pixels, not a neighbour scaled.
+    for (const int side : { 20, 24, 37 }) {
+        const QPixmap picture = icon.pixmap(side, side);
+        EXPECT_EQ(picture.size(), QSize(side, side)) << side;
+        EXPECT_TRUE(inkOf(icon, side).contains(rounded(QColor(0x10, 0x20, 0x30)))) << side;
+    }
+    const int drawn = engine->drawnPictures();
+    EXPECT_EQ(drawn, 3);
+    icon.pixmap(24, 24);
+    EXPECT_EQ(engine->drawnPictures(), drawn);
+    // The disabled look is the style's, not the normal picture again.
+    EXPECT_NE(icon.pixmap(24, 24, QIcon::Disabled).toImage(), icon.pixmap(24, 24).toImage());
+}
+
+TEST(QMXTintedSvgIconEngine, paints_centred_in_its_rectangle_on_a_2x_device)
+{
+    const QIcon icon = QMXFallbackActionIcon(QStringLiteral("list-add"), QColor(0xEE, 0xEE, 0xEE));
+    QImage target(64, 64, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(2.0);
+    target.fill(Qt::transparent);
+    {
+        QPainter painter(&target);
+        icon.paint(&painter, QRect(4, 4, 24, 24));
+    }
+    // Drawn over the 48 device pixels of the rectangle, nothing outside it.
+    int inkInside = 0, inkOutside = 0;
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+            if (qAlpha(target.pixel(x, y)) < 160)
+                continue;
+            const bool inside = x >= 8 && x < 56 && y >= 8 && y < 56;
+            ++(inside ? inkInside : inkOutside);
+        }
+    }
+    EXPECT_GT(inkInside, 40);
+    EXPECT_EQ(inkOutside, 0);
+    // Centred in the rectangle's device pixels (32, 32), as a picture
+    // drawn for 1x pixels and placed unscaled would not be.
+    double sumX = 0, sumY = 0;
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+            if (qAlpha(target.pixel(x, y)) >= 160) {
+                sumX += x + 0.5;
+                sumY += y + 0.5;
+            }
+        }
+    }
+    EXPECT_NEAR(sumX / inkInside, 32.0, 3.0);
+    EXPECT_NEAR(sumY / inkInside, 32.0, 3.0);
 }

@@ -130,6 +130,12 @@ QList<ManagedObject*>& ManagedObject::members(const RelationshipDescription* rel
     QList<ManagedObject*> loaded;
     if (m_context && !m_inserted)
         loaded = m_context->loadToMany(this, relationship);
+    return adoptLoadedMembers(relationship, std::move(loaded));
+}
+
+QList<ManagedObject*>& ManagedObject::adoptLoadedMembers(const RelationshipDescription* relationship,
+                                                         QList<ManagedObject*> loaded)
+{
     // An absent entry reads as no members: new objects and empty
     // relationships leave the map unallocated.
     if (loaded.isEmpty())

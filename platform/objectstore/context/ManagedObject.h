@@ -197,6 +197,11 @@ private:
     void noteChanged();
     // The loaded members of a to-many relationship (loading them if needed).
     QList<ManagedObject*>& members(const RelationshipDescription* relationship);
+    // Takes `loaded`, the saved members of a to-many relationship not
+    // loaded before, as its members, with the partners linked or unlinked
+    // meanwhile folded in.
+    QList<ManagedObject*>& adoptLoadedMembers(const RelationshipDescription* relationship,
+                                             QList<ManagedObject*> loaded);
     // Whether `relationship` is a to-many of a saved object whose members
     // have not been loaded.
     bool isUnloadedToMany(const RelationshipDescription* relationship) const;

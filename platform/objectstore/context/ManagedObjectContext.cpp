@@ -9,6 +9,7 @@
 #include "platform/objectstore/model/EntityDescription.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <algorithm>
 
@@ -353,6 +354,54 @@ QList<ManagedObject*> ManagedObjectContext::loadToMany(ManagedObject* object,
             members.append(member);
     }
     return members;
+}
+
+QMStatus ManagedObjectContext::loadToManyOfObjects(const QList<ManagedObject*>& objects, const QString& relationship)
+{
+    if (!m_coordinator || m_parent)
+        return {};
+    QList<ManagedObject*> unloaded;
+    QList<ManagedObjectID> sources;
+    for (ManagedObject* object : objects) {
+        if (!object || object->m_context != this || object->m_inserted || object->m_deleted
+            || object->m_id.isTemporaryID())
+            continue;
+        const RelationshipDescription* r = object->m_entity->relationshipNamed(relationship);
+        if (!r || !r->isToMany())
+            continue;
+        object->fireFault();
+        if (!object->isUnloadedToMany(r))
+            continue;
+        unloaded.append(object);
+        sources.append(object->m_id);
+    }
+    if (unloaded.isEmpty())
+        return {};
+    QMResult<QHash<ManagedObjectID, QList<ManagedObjectID>>> members
+        = m_coordinator->destinationObjectIDsOfSources(sources, relationship);
+    if (!members)
+        return members.error();
+    // One fault group for every member (each once: a member of a
+    // many-to-many may belong to several of the objects).
+    auto group = std::make_shared<QList<ManagedObjectID>>();
+    QSet<ManagedObjectID> grouped;
+    for (const QList<ManagedObjectID>& ids : std::as_const(*members)) {
+        for (const ManagedObjectID& id : ids) {
+            if (!grouped.contains(id)) {
+                grouped.insert(id);
+                group->append(id);
+            }
+        }
+    }
+    for (ManagedObject* object : std::as_const(unloaded)) {
+        QList<ManagedObject*> loaded;
+        for (const ManagedObjectID& id : members->value(object->m_id)) {
+            if (ManagedObject* member = faultForID(id, group); member && !member->m_deleted)
+                loaded.append(member);
+        }
+        object->adoptLoadedMembers(object->m_entity->relationshipNamed(relationship), std::move(loaded));
+    }
+    return {};
 }
 
 void ManagedObjectContext::objectDidChange(ManagedObject* object)

@@ -247,6 +247,15 @@ public:
     // group loaded now with `loadFirstGroup`).
     QList<ManagedObject*> faultsForIDs(const QList<ManagedObjectID>& ids, int batchSize, bool loadFirstGroup = false);
 
+    // Loads the to-many `relationship` of those of `objects` whose members
+    // are not loaded yet with one store query for all of them, where
+    // reading each would query once per object; the members come back as
+    // faults that load together. What the objects read afterwards is the
+    // same either way. Inserted objects, objects of another context, and
+    // every object of a child context (whose parent answers instead) are
+    // left to load as they are read.
+    QMStatus loadToManyOfObjects(const QList<ManagedObject*>& objects, const QString& relationship);
+
     QMResult<FetchRequestResult> executeFetchRequest(const FetchRequest& request);
     QMResult<qint64> countForFetchRequest(const FetchRequest& request);
 

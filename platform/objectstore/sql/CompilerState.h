@@ -4,6 +4,7 @@
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/predicate/Predicate.h"
+#include "platform/objectstore/sql/PredicateCompiler.h"
 #include "platform/objectstore/sql/SchemaMapping.h"
 #include "platform/objectstore/value/Values.h"
 
@@ -31,6 +32,10 @@ struct Operand {
     // The attribute an SQL operand reads, if any.
     const AttributeDescription* attribute = nullptr;
     bool nullable = true;
+    // Where a constant came from among the predicate's constants (and which
+    // member of it), when the compile tracks them; -1: unknown.
+    int constantIndex = -1;
+    int memberIndex = -1;
 
     static Operand constantValue(const QVariant& value)
     {
@@ -71,13 +76,32 @@ struct State {
     ObjectRef self;
     QHash<QString, ObjectRef> variables;
 
+    // When tracking (a compile whose SQL may be reused): the index of each
+    // constant of the predicate by the address of its value, and where each
+    // bound parameter came from. A parameter that is not one of them, as is,
+    // folded or as text, makes the SQL unfit for reuse.
+    const QHash<const void*, int>* constantIndexes = nullptr;
+    QList<ParameterSource> sources;
+    bool reusable = true;
+
     QString newAlias() { return QStringLiteral("q") + QString::number(nextAlias++); }
+    int constantIndexOf(const QVariant& value) const
+    {
+        return constantIndexes ? constantIndexes->value(&value, -1) : -1;
+    }
     // A numbered placeholder for a storage value.
-    QString bind(const QVariant& storageValue)
+    QString bind(const QVariant& storageValue, ParameterSource source = {})
     {
         parameters.append(storageValue);
+        if (constantIndexes) {
+            if (source.constant < 0)
+                reusable = false;
+            sources.append(source);
+        }
         return QStringLiteral("?") + QString::number(firstParameter + parameters.size() - 1);
     }
+    // A constant's value goes into the SQL's shape: the SQL holds for it alone.
+    void dependsOnConstantValues() { reusable = false; }
     QMError invalid(const QString& message) const
     {
         return objectStoreError(PredicateInvalidError, message, self.entity ? self.entity->name() : QString());

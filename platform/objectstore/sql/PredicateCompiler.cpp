@@ -137,8 +137,11 @@ private:
     QMResult<Operand> scalar(const Expression& e)
     {
         switch (e.expressionType()) {
-        case ExpressionType::ConstantValue:
-            return Operand::constantValue(e.constantValue());
+        case ExpressionType::ConstantValue: {
+            Operand o = Operand::constantValue(e.constantValue());
+            o.constantIndex = s.constantIndexOf(e.constantValue());
+            return o;
+        }
         case ExpressionType::EvaluatedObject:
             return objectRow(s.self);
         case ExpressionType::Variable:
@@ -271,11 +274,20 @@ private:
         return ra && ra == objectRoot(b);
     }
 
+    static ParameterSource sourceOf(const Operand& o, ParameterSource::Form form, ComparisonOptions options = {})
+    {
+        if (o.constantIndex < 0)
+            return {};
+        return ParameterSource{o.constantIndex, o.memberIndex, form, options};
+    }
+
     QString sqlFor(const Operand& o, bool fold, ComparisonOptions options)
     {
         if (o.isConstant) {
             const QVariant value = fold ? QVariant(foldText(textOfValue(o.constant), options)) : o.constant;
-            return s.bind(storageValueForKind(value));
+            return s.bind(storageValueForKind(value),
+                          fold ? sourceOf(o, ParameterSource::Form::Folded, options)
+                               : sourceOf(o, ParameterSource::Form::Stored));
         }
         if (fold)
             return QStringLiteral("qm_fold(%1, %2)").arg(o.sql).arg(options.toInt());
@@ -291,8 +303,10 @@ private:
 
         if (op == PredicateOperatorType::In)
             return membership(l, r, options, negated);
-        if (l.isConstant && r.isConstant)
+        if (l.isConstant && r.isConstant) {
+            s.dependsOnConstantValues();
             return truth(evaluateComparison(op, options, l.constant, r.constant));
+        }
 
         const bool leftNull = l.isConstant && l.kind == ValueKind::Null;
         const bool rightNull = r.isConstant && r.kind == ValueKind::Null;
@@ -309,7 +323,8 @@ private:
             if (!kindIsTextual(l.kind) || !kindIsTextual(r.kind))
                 return kFalse;
             auto text = [&](const Operand& o) {
-                return o.isConstant ? s.bind(QVariant(textOfValue(o.constant))) : o.sql;
+                return o.isConstant ? s.bind(QVariant(textOfValue(o.constant)), sourceOf(o, ParameterSource::Form::Text))
+                                    : o.sql;
             };
             return QStringLiteral("qm_match(%1, %2, %3, %4)")
                 .arg(static_cast<int>(op))
@@ -408,8 +423,10 @@ private:
             return kFalse;
         if (r.kind != ValueKind::Collection)
             return s.invalid(QStringLiteral("IN needs a collection on its right side, not %1").arg(describeValue(r.constant)));
-        if (l.isConstant)
+        if (l.isConstant) {
+            s.dependsOnConstantValues();
             return truth(evaluateComparison(PredicateOperatorType::In, options, l.constant, r.constant));
+        }
 
         const bool fold = kindIsTextual(l.kind) && options;
         if (!fold) {
@@ -418,8 +435,13 @@ private:
         }
         QStringList placeholders;
         bool hasNull = false;
-        for (const QVariant& value : r.constant.toList()) {
-            const Operand member = Operand::constantValue(value);
+        const QVariantList members = r.constant.toList();
+        for (qsizetype index = 0; index < members.size(); ++index) {
+            Operand member = Operand::constantValue(members.at(index));
+            if (r.constantIndex >= 0) {
+                member.constantIndex = r.constantIndex;
+                member.memberIndex = int(index);
+            }
             if (member.kind == ValueKind::Null) {
                 hasNull = true;
                 continue;
@@ -451,7 +473,8 @@ private:
 // no longer referenced (a branch decided at compile time may have bound
 // constants it then discarded). The SQL holds no string literals, so every
 // '?' is a placeholder.
-CompiledPredicate compacted(const QString& sql, const QVariantList& parameters, int first)
+CompiledPredicate compacted(const QString& sql, const QVariantList& parameters, int first,
+                            QList<int>* kept = nullptr)
 {
     CompiledPredicate out;
     QHash<int, int> renumbered;
@@ -469,6 +492,8 @@ CompiledPredicate compacted(const QString& sql, const QVariantList& parameters, 
         if (it == renumbered.end()) {
             it = renumbered.insert(number, first + static_cast<int>(out.parameters.size()));
             out.parameters.append(parameters.at(number - first));
+            if (kept)
+                kept->append(number - first);
         }
         out.sql += QLatin1Char('?') + QString::number(*it);
         i = end - 1;
@@ -496,6 +521,31 @@ QMResult<CompiledPredicate> PredicateCompiler::compile(const Predicate& predicat
     if (!sql)
         return sql.error();
     return compacted(*sql, state.parameters, firstParameter);
+}
+
+QMResult<TrackedPredicate> PredicateCompiler::compileTracked(const Predicate& predicate, const EntityDescription* entity,
+                                                             const QHash<const void*, int>& constantIndexes) const
+{
+    const QString alias = QStringLiteral("t0");
+    if (!entity || m_mapping.model().entityNamed(entity->name()) != entity)
+        return objectStoreError(PredicateInvalidError,
+                                QStringLiteral("the entity to compile a predicate for is not part of the model"));
+    State state(m_mapping, 1);
+    state.self = ObjectRef{alias, entity};
+    state.constantIndexes = &constantIndexes;
+    Compiler compiler(state);
+    QMResult<QString> sql = compiler.predicate(predicate, false);
+    if (!sql)
+        return sql.error();
+    TrackedPredicate out;
+    QList<int> kept;
+    out.compiled = compacted(*sql, state.parameters, 1, &kept);
+    out.reusable = state.reusable;
+    if (out.reusable) {
+        for (int index : kept)
+            out.sources.append(state.sources.at(index));
+    }
+    return out;
 }
 
 QMResult<CompiledExpression> PredicateCompiler::compileExpression(const Expression& expression,

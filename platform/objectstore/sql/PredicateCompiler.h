@@ -30,6 +30,8 @@
 #include "platform/objectstore/predicate/Predicate.h"
 #include "platform/objectstore/sql/SchemaMapping.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariantList>
 
@@ -39,6 +41,29 @@ struct CompiledPredicate {
     QString sql;
     // Storage values (ValueCodec.h) for ?first, ?first+1, ...
     QVariantList parameters;
+};
+
+// Where a parameter of a compiled predicate comes from: constant number
+// `constant` of the predicate (numbered as PredicateSQLCache.h lists them), or
+// member `member` of that collection, bound in one of the compiler's forms.
+struct ParameterSource {
+    enum class Form {
+        Stored, // storageValueForKind of the value
+        Folded, // its text folded with `options`
+        Text,   // its text
+    };
+    int constant = -1;
+    int member = -1;
+    Form form = Form::Stored;
+    ComparisonOptions options;
+};
+
+// A compile that also tells whether its SQL holds for every predicate of
+// the same shape, and if so where each parameter comes from.
+struct TrackedPredicate {
+    CompiledPredicate compiled;
+    bool reusable = false;
+    QList<ParameterSource> sources; // one per parameter, when reusable
 };
 
 // A value expression compiled for a SELECT list, an ORDER BY term or a
@@ -67,6 +92,11 @@ public:
     // a statement that has parameters of its own.
     QMResult<CompiledPredicate> compile(const Predicate& predicate, const EntityDescription* entity,
                                         const QString& alias = QStringLiteral("t0"), int firstParameter = 1) const;
+
+    // As compile() (alias "t0", parameters from 1), given the index of each
+    // of the predicate's constants by the address of its value.
+    QMResult<TrackedPredicate> compileTracked(const Predicate& predicate, const EntityDescription* entity,
+                                              const QHash<const void*, int>& constantIndexes) const;
 
     // The same key-path rules as in predicates; constants are bound as
     // parameters. Fails with PredicateInvalidError for a to-many key path

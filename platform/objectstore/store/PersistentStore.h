@@ -24,6 +24,7 @@
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
+#include "platform/objectstore/sql/PredicateSQLCache.h"
 #include "platform/objectstore/sql/SchemaMapping.h"
 #include "platform/objectstore/store/RowReader.h"
 #include "platform/objectstore/store/StoreConnection.h"
@@ -64,6 +65,8 @@ public:
                                                            const QVariantMap& options);
 
     const SchemaMapping& mapping() const { return m_mapping; }
+    // The SQL of fetch predicates, kept by shape for this store's mapping.
+    PredicateSQLCache& predicateSQL() { return m_predicateSQL; }
     // The writing connection. A store that needed no writing to open
     // opens it on first use, so processes that only read never pay for a
     // second connection. Fails for read-only stores and when the file
@@ -124,6 +127,7 @@ private:
     bool m_readOnly = false;
     bool m_inMemory = false;
     SchemaMapping m_mapping;
+    PredicateSQLCache m_predicateSQL{m_mapping};
     std::mutex m_writerOpenMutex;
     std::unique_ptr<StoreConnection> m_writer;
     std::unique_ptr<StoreConnection> m_reader;

@@ -363,7 +363,45 @@ QMResult<QList<ManagedObjectID>> PersistentStoreCoordinator::destinationObjectID
         return store.error();
     StoreConnection& connection = (*store)->reader();
     std::lock_guard lock(connection.mutex());
+    m_destinationQueryCount.fetch_add(1, std::memory_order_relaxed);
     return RowReader(**store, connection).destinationObjectIDs(source, relationship);
+}
+
+QMResult<QHash<ManagedObjectID, QList<ManagedObjectID>>>
+PersistentStoreCoordinator::destinationObjectIDsOfSources(const QList<ManagedObjectID>& sources,
+                                                          const QString& relationship)
+{
+    // One query per store and entity, in the order each pair first comes.
+    QList<QPair<QString, QString>> groups;
+    QHash<QPair<QString, QString>, QList<ManagedObjectID>> byGroup;
+    for (const ManagedObjectID& source : sources) {
+        const QPair<QString, QString> group{source.storeIdentifier(), source.entityName()};
+        auto it = byGroup.find(group);
+        if (it == byGroup.end()) {
+            groups.append(group);
+            it = byGroup.insert(group, {});
+        }
+        it->append(source);
+    }
+    QHash<ManagedObjectID, QList<ManagedObjectID>> members;
+    for (const QPair<QString, QString>& group : std::as_const(groups)) {
+        QMResult<std::shared_ptr<PersistentStore>> store = storeForIdentifier(group.first);
+        if (!store)
+            return store.error();
+        const QList<ManagedObjectID>& ofGroup = byGroup[group];
+        StoreConnection& connection = (*store)->reader();
+        std::lock_guard lock(connection.mutex());
+        m_destinationQueryCount.fetch_add(1, std::memory_order_relaxed);
+        QMResult<QHash<qint64, QList<ManagedObjectID>>> read
+            = RowReader(**store, connection).destinationObjectIDsOfSources(ofGroup, relationship);
+        if (!read)
+            return read.error();
+        for (const ManagedObjectID& source : ofGroup) {
+            if (auto found = read->constFind(source.primaryKey()); found != read->constEnd())
+                members.insert(source, *found);
+        }
+    }
+    return members;
 }
 
 std::optional<RowSnapshot> PersistentStoreCoordinator::cachedSnapshot(const ManagedObjectID& id, qint64 version) const

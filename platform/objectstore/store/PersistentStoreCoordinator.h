@@ -97,6 +97,15 @@ public:
     // See RowReader::rowsForObjectIDs; IDs of several stores are allowed.
     QMResult<QList<RowSnapshot>> rowsForObjectIDs(const QList<ManagedObjectID>& ids);
     QMResult<QList<ManagedObjectID>> destinationObjectIDs(const ManagedObjectID& source, const QString& relationship);
+    // The members of `relationship` of each of `sources` (any stores and
+    // entities that have it), keyed by the source as given, each list as
+    // destinationObjectIDs gives it; one query per store and entity.
+    // Sources without members are left out.
+    QMResult<QHash<ManagedObjectID, QList<ManagedObjectID>>>
+    destinationObjectIDsOfSources(const QList<ManagedObjectID>& sources, const QString& relationship);
+    // Queries run for the members of to-many relationships (by the two
+    // calls above) since the coordinator was made.
+    qint64 destinationQueryCount() const { return m_destinationQueryCount.load(std::memory_order_relaxed); }
     // A snapshot this coordinator read before, if it is of `version`.
     std::optional<RowSnapshot> cachedSnapshot(const ManagedObjectID& id, qint64 version) const;
     // Rows handed out as snapshots (by fetchRows and rowsForObjectIDs, read
@@ -156,6 +165,7 @@ private:
     QList<std::shared_ptr<PersistentStore>> m_stores;
     RowCache m_rowCache;
     std::atomic<qint64> m_loadedRowCount{0};
+    std::atomic<qint64> m_destinationQueryCount{0};
     std::atomic<qint64> m_rowCacheHitCount{0};
     // Declared last: stopped (threads joined) before anything else goes.
     std::mutex m_monitorsMutex;

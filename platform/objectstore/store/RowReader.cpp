@@ -234,7 +234,7 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         const Predicate predicate = spec.substitutionVariables.isEmpty()
                                         ? *spec.predicate
                                         : spec.predicate->withSubstitutionVariables(spec.substitutionVariables);
-        QMResult<CompiledPredicate> compiled = compiler.compile(predicate, entity);
+        QMResult<CompiledPredicate> compiled = m_store.predicateSQL().compile(predicate, entity);
         if (!compiled)
             return compiled.error();
         conditions.append(QLatin1Char('(') + compiled->sql + QLatin1Char(')'));
@@ -581,42 +581,78 @@ QMResult<QList<RowSnapshot>> RowReader::rowsForObjectIDs(const QList<ManagedObje
     return found;
 }
 
+QMResult<const RelationshipDescription*> RowReader::toManyRelationship(const QString& entityName,
+                                                                       const QString& relationshipName) const
+{
+    const EntityDescription* entity = m_store.mapping().model().entityNamed(entityName);
+    const RelationshipDescription* r = entity ? entity->relationshipNamed(relationshipName) : nullptr;
+    if (!r || !r->isToMany())
+        return invalidRequest(QStringLiteral("\"%1\" is not a to-many relationship of %2").arg(relationshipName, entityName),
+                              entityName);
+    return r;
+}
+
+QString RowReader::destinationSQL(const RelationshipDescription* r, const QString& sourceTest) const
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const SchemaMapping::ToManyStorage storage = mapping.toManyStorage(r);
+    const QString destinationTable = SchemaMapping::quoted(mapping.tableName(r->destinationEntity()));
+    if (storage.kind == SchemaMapping::ToManyStorage::InverseForeignKey) {
+        const QString fk = QStringLiteral("t0.") + SchemaMapping::quoted(storage.foreignKeyColumn);
+        return QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT, %2 FROM %1 t0 WHERE %2 %3 ORDER BY %2, %4t0.Z_PK")
+            .arg(destinationTable, fk, sourceTest,
+                 storage.orderColumn.isEmpty()
+                     ? QString()
+                     : QStringLiteral("t0.") + SchemaMapping::quoted(storage.orderColumn) + QStringLiteral(", "));
+    }
+    const QString source = QStringLiteral("j.") + SchemaMapping::quoted(storage.sourceColumn);
+    return QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT, %4 FROM %1 j JOIN %2 t0 ON t0.Z_PK = j.%3 WHERE %4 %5 "
+                          "ORDER BY %4, %6t0.Z_PK")
+        .arg(SchemaMapping::quoted(storage.table), destinationTable, SchemaMapping::quoted(storage.memberColumn), source,
+             sourceTest,
+             storage.orderColumn.isEmpty()
+                 ? QString()
+                 : QStringLiteral("j.") + SchemaMapping::quoted(storage.orderColumn) + QStringLiteral(", "));
+}
+
 QMResult<QList<ManagedObjectID>> RowReader::destinationObjectIDs(const ManagedObjectID& source,
                                                                  const QString& relationshipName)
 {
-    const SchemaMapping& mapping = m_store.mapping();
-    const EntityDescription* entity = mapping.model().entityNamed(source.entityName());
-    const RelationshipDescription* r = entity ? entity->relationshipNamed(relationshipName) : nullptr;
-    if (!r || !r->isToMany())
-        return invalidRequest(QStringLiteral("\"%1\" is not a to-many relationship of %2")
-                                  .arg(relationshipName, source.entityName()),
-                              source.entityName());
-    const SchemaMapping::ToManyStorage storage = mapping.toManyStorage(r);
-    const QString destinationTable = SchemaMapping::quoted(mapping.tableName(r->destinationEntity()));
-    QString sql;
-    if (storage.kind == SchemaMapping::ToManyStorage::InverseForeignKey) {
-        const QString fk = SchemaMapping::quoted(storage.foreignKeyColumn);
-        sql = QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT FROM %1 t0 WHERE t0.%2 = ?1 ORDER BY %3t0.Z_PK")
-                  .arg(destinationTable, fk,
-                       storage.orderColumn.isEmpty()
-                           ? QString()
-                           : QStringLiteral("t0.") + SchemaMapping::quoted(storage.orderColumn) + QStringLiteral(", "));
-    } else {
-        sql = QStringLiteral("SELECT t0.Z_PK, t0.Z_ENT FROM %1 j JOIN %2 t0 ON t0.Z_PK = j.%3 WHERE j.%4 = ?1 "
-                             "ORDER BY %5t0.Z_PK")
-                  .arg(SchemaMapping::quoted(storage.table), destinationTable,
-                       SchemaMapping::quoted(storage.memberColumn), SchemaMapping::quoted(storage.sourceColumn),
-                       storage.orderColumn.isEmpty()
-                           ? QString()
-                           : QStringLiteral("j.") + SchemaMapping::quoted(storage.orderColumn) + QStringLiteral(", "));
-    }
-    QMResult<QList<QVariantList>> rows = m_connection.query(sql, {source.primaryKey()});
+    QMResult<const RelationshipDescription*> r = toManyRelationship(source.entityName(), relationshipName);
+    if (!r)
+        return r.error();
+    QMResult<QList<QVariantList>> rows
+        = m_connection.query(destinationSQL(*r, QStringLiteral("= ?1")), {source.primaryKey()});
     if (!rows)
         return rows.error();
     QList<ManagedObjectID> ids;
     for (const QVariantList& row : *rows)
-        ids.append(objectID(r->destinationEntity(), row.at(0).toLongLong(), row.at(1)));
+        ids.append(objectID((*r)->destinationEntity(), row.at(0).toLongLong(), row.at(1)));
     return ids;
+}
+
+QMResult<QHash<qint64, QList<ManagedObjectID>>>
+RowReader::destinationObjectIDsOfSources(const QList<ManagedObjectID>& sources, const QString& relationshipName)
+{
+    QHash<qint64, QList<ManagedObjectID>> members;
+    if (sources.isEmpty())
+        return members;
+    QMResult<const RelationshipDescription*> r = toManyRelationship(sources.first().entityName(), relationshipName);
+    if (!r)
+        return r.error();
+    QList<qint64> keys;
+    keys.reserve(sources.size());
+    for (const ManagedObjectID& source : sources)
+        keys.append(source.primaryKey());
+    const QString sql = destinationSQL(*r, QStringLiteral("IN (SELECT value FROM json_each(?1))"));
+    const QMStatus read = m_connection.forEachRow(sql, {keyListParameter(keys)}, [&](const SQLiteStatement& row) -> QMStatus {
+        members[row.columnInt64(2)].append(
+            objectID((*r)->destinationEntity(), row.columnInt64(0), QVariant(row.columnInt64(1))));
+        return {};
+    });
+    if (!read)
+        return read.error();
+    return members;
 }
 
 } // namespace platform

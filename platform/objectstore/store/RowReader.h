@@ -23,6 +23,7 @@ class RowCache;
 class StoreConnection;
 class SQLiteStatement;
 class EntityDescription;
+class RelationshipDescription;
 
 class RowReader {
 public:
@@ -50,6 +51,11 @@ public:
     // The members of `source`'s to-many `relationship`, in the relationship's
     // order when it is ordered, else by primary key.
     QMResult<QList<ManagedObjectID>> destinationObjectIDs(const ManagedObjectID& source, const QString& relationship);
+    // The members of `relationship` of each of `sources`, all of one entity,
+    // in one query: by the source's primary key, each list as
+    // destinationObjectIDs gives it. Sources without members are left out.
+    QMResult<QHash<qint64, QList<ManagedObjectID>>> destinationObjectIDsOfSources(const QList<ManagedObjectID>& sources,
+                                                                                 const QString& relationship);
 
     // A permanent ID of this store from a Z_PK and Z_ENT read from `entity`'s
     // tree; Z_ENT is ignored for trees of one entity.
@@ -74,6 +80,13 @@ private:
     // Appends the snapshots `sql` selects (Layout::columns) to `into`.
     QMStatus readSnapshots(const EntityDescription* entity, const Layout& layout, const QString& sql,
                            const QVariantList& parameters, QList<RowSnapshot>& into) const;
+    // The to-many `relationshipName` of `entityName`, or the error that it is none.
+    QMResult<const RelationshipDescription*> toManyRelationship(const QString& entityName,
+                                                               const QString& relationshipName) const;
+    // The query of a to-many relationship's members: Z_PK and Z_ENT of each
+    // member, then its source's primary key, in source and member order;
+    // `sourceTest` follows the source column in the WHERE clause.
+    QString destinationSQL(const RelationshipDescription* relationship, const QString& sourceTest) const;
     QMResult<FetchResult> fetchDictionaries(const RowFetch& spec, const EntityDescription* entity,
                                             const QString& where, QVariantList parameters, const QString& tail);
 

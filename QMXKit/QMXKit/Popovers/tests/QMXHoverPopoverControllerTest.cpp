@@ -1,6 +1,7 @@
 // Hover popovers: opening at once or after the delay, leaving before the
 // delay, one popover at a time, disabling and enabling, keeping open, a view
-// outside any window, re-associating a view, and the pointer's own events.
+// outside any window, re-associating a view, the pointer's own events, and
+// the pointer around the window's activation.
 
 #include "QMXKit/Popovers/QMXHoverPopoverController.h"
 
@@ -166,6 +167,46 @@ TEST_F(QMXHoverPopoverControllerTest, reassociating_a_view_makes_a_new_model_tha
     EXPECT_EQ(fresh->trackingView, nullptr);
     QApplication::sendEvent(a, &enter);
     EXPECT_TRUE(shown(old));
+}
+
+// The pointer entering before the window is active (a window manager
+// activates a window after its first events) and the window losing the
+// activation while a popover is open.
+TEST_F(QMXHoverPopoverControllerTest, the_pointer_around_the_activation_opens_on_activation_and_closes_on_leaving)
+{
+    QWidget other;
+    other.resize(50, 50);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    if (!other.isActiveWindow() || window.isActiveWindow())
+        GTEST_SKIP() << "this platform makes no window active";
+    QMXHoverPopoverModel* model = modelWithContent(a);
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+
+    QApplication::sendEvent(a, &enter);
+    EXPECT_FALSE(model->popover()) << "not while another window is active";
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(window.isActiveWindow());
+    EXPECT_TRUE(shown(model)) << "the pointer rests on the view as the window becomes active";
+
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(window.isActiveWindow());
+    QApplication::sendEvent(a, &leave);
+    EXPECT_FALSE(model->popover()) << "the popover stays after the pointer left";
+
+    // Entered and left while inactive: the activation opens nothing.
+    QApplication::sendEvent(a, &enter);
+    QApplication::sendEvent(a, &leave);
+    QApplication::setActiveWindow(&window);
+    EXPECT_FALSE(model->popover());
+    // Nor does an activation after a popover the pointer opened and closed.
+    QApplication::sendEvent(a, &enter);
+    ASSERT_TRUE(shown(model));
+    controller.closeAll();
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(&window);
+    EXPECT_FALSE(model->popover());
 }
 
 } // namespace

@@ -219,8 +219,10 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     EXPECT_EQ(bar->journalTextField()->text(), QStringLiteral("Travels"));
     EXPECT_TRUE(bar->favoriteButton()->isVisible());
 
-    // Hovering the word count shows the words and characters.
+    // Hovering the word count shows the words and characters (hover
+    // popovers open only in the active window).
     ASSERT_TRUE(bar->wordCountTextField()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); })) << "the window lost the activation";
     ASSERT_TRUE(hoverOver(bar->wordCountTextField()));
     QMXWordCountPopover* counts = QMXWordCountPopover::view();
     ASSERT_TRUE(waitUntil([&] { return counts->isVisible() && !counts->wordCountTextfield()->text().isEmpty(); }))
