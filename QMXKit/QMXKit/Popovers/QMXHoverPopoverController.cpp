@@ -75,6 +75,7 @@ void QMXHoverPopoverModel::close()
         if (contentViewController && contentViewController->parent() == popover)
             contentViewController->setParent(nullptr);
         popover->close();
+        releasePlainContent(popover);
         popover->deleteLater();
     }
 }
@@ -84,8 +85,23 @@ void QMXHoverPopoverModel::handlePopoverDidClose()
     m_openDelayTimer.reset();
     if (platform::Popover* popover = m_popover.data()) {
         m_popover = nullptr;
+        releasePlainContent(popover);
         popover->deleteLater();
     }
+}
+
+void QMXHoverPopoverModel::releasePlainContent(platform::Popover* popover) const
+{
+    // The plain controller made for contentView goes with the popover, and
+    // a controller deletes a view without a parent: the view is the caller's
+    // (one shared view serves every panel's popover) and must outlive both.
+    platform::ViewController* plain = popover->contentViewController();
+    QWidget* view = contentView.data();
+    if (contentViewController || !plain || plain->parent() != popover || !view || plain->viewIfLoaded() != view)
+        return;
+    view->hide();
+    view->setParent(nullptr);
+    plain->setView(nullptr);
 }
 
 QMXHoverPopoverController::QMXHoverPopoverController(QObject* parent) : QObject(parent) { }

@@ -66,6 +66,8 @@ public:
 
 private:
     friend class QMXHoverPopoverController;
+    // Takes contentView back from the plain controller of a closing popover.
+    void releasePlainContent(platform::Popover* popover) const;
     QPointer<platform::Popover> m_popover;
     std::unique_ptr<platform::UiClock::Timer> m_openDelayTimer;
     // Whether the controller follows the pointer over trackingView.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -207,6 +208,35 @@ TEST_F(QMXHoverPopoverControllerTest, the_pointer_around_the_activation_opens_on
     QApplication::setActiveWindow(&other);
     QApplication::setActiveWindow(&window);
     EXPECT_FALSE(model->popover());
+}
+
+// The content view is the caller's: one shared view serves every panel's
+// popover, so closing a popover (and deleting it) leaves the view for the
+// next opening.
+TEST_F(QMXHoverPopoverControllerTest, a_closed_popover_leaves_its_content_view_for_the_next_opening)
+{
+    QPointer<QLabel> shared = new QLabel(QStringLiteral("shared details"));
+    QMXHoverPopoverModel* model = controller.associatePopoverContent(shared, a);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        controller.mouseEntered(model);
+        ASSERT_TRUE(shown(model));
+        EXPECT_EQ(shared ? shared->window() : nullptr, model->popover()->popoverWindow()) << "the content is shown";
+        QPointer<platform::Popover> closed = model->popover();
+        if (opening == 1)
+            controller.mouseExited(model);
+        else
+            model->popover()->close(); // closed by itself
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(closed) << "the popover itself goes";
+        ASSERT_TRUE(shared) << "the content view went with the popover";
+        EXPECT_EQ(model->contentView, shared.data());
+        EXPECT_FALSE(shared->isVisible());
+    }
+    controller.removeTrackingAreaForModel(model);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shared) << "nor does the model's end take it";
+    delete shared.data();
 }
 
 } // namespace
