@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <future>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -57,10 +58,20 @@ struct CSVBenchStore {
     QString exportedCSV;
 };
 
+// Made on first use, let go by releaseBenchStore() before the program
+// ends, which puts the previous store stack back and removes the
+// temporary folder with the store and the exports.
+std::unique_ptr<CSVBenchStore>& benchStoreSlot()
+{
+    static std::unique_ptr<CSVBenchStore> store;
+    return store;
+}
+
 CSVBenchStore& benchStore()
 {
-    static CSVBenchStore* store = [] {
-        auto* made = new CSVBenchStore;
+    std::unique_ptr<CSVBenchStore>& store = benchStoreSlot();
+    if (!store) {
+        auto made = std::make_unique<CSVBenchStore>();
         qputenv("QUILLMARK_HOME", made->scratch.filePath(QStringLiteral("home")).toUtf8());
         if (QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting())
             QMPrefs::setSharedPrefs(*prefs);
@@ -92,9 +103,18 @@ CSVBenchStore& benchStore()
         if (!fetched)
             fail("entries not fetched");
         made->ids = fetched->objectIDs;
-        return made;
-    }();
+        store = std::move(made);
+    }
     return *store;
+}
+
+void releaseBenchStore()
+{
+    std::unique_ptr<CSVBenchStore>& store = benchStoreSlot();
+    if (!store)
+        return;
+    QMStoreStack::exchangeShared(std::move(store->saved));
+    store.reset();
 }
 
 QUrl exportToFolder(const std::shared_ptr<QMExporter>& exporter)
@@ -307,5 +327,6 @@ int main(int argc, char** argv)
     ratio("csv_export", "csv_export_baseline");
     ratio("text_export", "text_export_baseline");
     ratio("csv_import", "csv_import_baseline");
+    releaseBenchStore();
     return 0;
 }

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -49,10 +50,19 @@ struct TextBenchStore {
     QString textFile;
 };
 
+// Made on first use, let go by releaseBenchStore() before the program
+// ends, which closes the store and removes its temporary folder.
+std::unique_ptr<TextBenchStore>& benchStoreSlot()
+{
+    static std::unique_ptr<TextBenchStore> store;
+    return store;
+}
+
 TextBenchStore& benchStore()
 {
-    static TextBenchStore* store = [] {
-        auto* made = new TextBenchStore;
+    std::unique_ptr<TextBenchStore>& store = benchStoreSlot();
+    if (!store) {
+        auto made = std::make_unique<TextBenchStore>();
         qputenv("QUILLMARK_HOME", made->scratch.filePath(QStringLiteral("home")).toUtf8());
         if (QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting())
             QMPrefs::setSharedPrefs(*prefs);
@@ -79,9 +89,19 @@ TextBenchStore& benchStore()
         QFile file(made->textFile);
         if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
             fail("text file not written");
-        return made;
-    }();
+        store = std::move(made);
+    }
     return *store;
+}
+
+void releaseBenchStore()
+{
+    std::unique_ptr<TextBenchStore>& store = benchStoreSlot();
+    if (!store)
+        return;
+    QMDataModel::setSharedDataModel(nullptr);
+    store->model.reset();
+    store.reset();
 }
 
 template <class Work>
@@ -184,6 +204,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    releaseBenchStore();
     const auto& figures = benchSeconds();
     if (figures.count("text_import") && figures.count("text_import_baseline") && figures.at("text_import_baseline") > 0)
         std::printf("text_import: %.3f s against %.3f s, ratio %.1f\n", figures.at("text_import"),

@@ -2,6 +2,9 @@
 option(QM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QM_BUILD_TESTS "Build the test programs" ON)
 option(QM_BUILD_BENCHMARKS "Build the Google Benchmark programs in bench/" ON)
+# OFF leaves the benchmarks out of the default target: `--target qm_benchmarks`
+# builds them (CI does so beside its window tests, scripts/test.sh).
+option(QM_BENCHMARKS_IN_ALL "Build the benchmarks with everything else" ON)
 option(QM_UNITY_BUILD "Compile each target's sources in batches (one compiler run per batch)" ON)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
@@ -25,6 +28,12 @@ set(CMAKE_CXX_FLAGS_SANITIZE "-O0 -g1 -DNDEBUG")
 set(CMAKE_UNITY_BUILD ${QM_UNITY_BUILD})
 set(QM_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${QM_UNITY_BATCH_SIZE})
+# The core library, a quarter of the build, in batches of 64: 14 % less
+# compile time than 32, at up to 1.9 GB per compiler run. (Its tests would
+# save 9 % but need up to 3.4 GB per run.) A file-scope using-directive
+# reaches the files after it in its batch, so the names it brings in must be
+# distinct from their file-scope helpers too.
+set(QM_CORE_UNITY_BATCH_SIZE 64 CACHE STRING "Source files per unity batch of QMCore")
 if(QM_UNITY_BUILD)
   # GCC takes an anonymous namespace of an included .cpp for one in a header
   # and warns about every test fixture and private type in it.

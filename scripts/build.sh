@@ -11,6 +11,9 @@
 #   scripts/build.sh --configure-only [build-dir]
 #                                              configures the programs' tree
 #                                              and builds nothing
+#   QM_BENCHMARKS_IN_ALL=OFF                   with --sanitize: leaves the
+#                                              benchmarks to a later
+#                                              `--target qm_benchmarks`
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,7 +44,8 @@ jobs=$(bash scripts/build-jobs.sh)
 echo "building with $jobs jobs"
 
 if [ "$mode" = sanitize ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCHMARKS=ON >/dev/null
+  cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCHMARKS=ON \
+    -DQM_BENCHMARKS_IN_ALL="${QM_BENCHMARKS_IN_ALL:-ON}" >/dev/null
   cmake --build "$build_dir" -j "$jobs"
 elif [ "$mode" = optimised-store ]; then
   # Faults that show only when the compiler optimises (a reference into a

@@ -12,8 +12,25 @@ phase_took() {
   echo "== $1 took $(( SECONDS - phase_start )) s"
   phase_start=$SECONDS
 }
-bash scripts/build.sh --sanitize "$build_dir"
+# Everything the tests need first; the benchmarks only have to compile, so
+# they are built later, beside the tests (below).
+QM_BENCHMARKS_IN_ALL=OFF bash scripts/build.sh --sanitize "$build_dir"
 phase_took "the build"
+
+# The tests leave part of the CPU idle (on two cores a tenth in the offscreen
+# phase, more than half in the window phase, whose tests mostly wait for
+# windows and the programs they start). What no test of those two phases
+# needs is built meanwhile at the lowest priority, so it takes only what the
+# tests leave: the optimised tree of the object store (its tests run at the
+# end) and the benchmarks.
+optimised_dir=build-optimised-store
+beside_log="$build_dir/beside-tests-build.log"
+nice -n 19 bash -c '
+  set -e
+  jobs=$(bash scripts/build-jobs.sh)
+  QM_BUILD_JOBS=$jobs bash scripts/build.sh --optimised-store "$1"
+  cmake --build "$2" -j "$jobs" --target qm_benchmarks' beside-tests "$optimised_dir" "$build_dir" >"$beside_log" 2>&1 &
+beside_pid=$!
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -25,25 +42,17 @@ status=0
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -LE xvfb || status=$?
 phase_took "the offscreen tests"
 # Then the tests in real windows, two at a time, each on an X server of its
-# own. They mostly wait for windows and programs: the optimised tree of the
-# object store (below) is built meanwhile, on all cores but one and at a
-# lower priority.
-optimised_dir=build-optimised-store
-optimised_log="$build_dir/optimised-store-build.log"
-jobs=$(bash scripts/build-jobs.sh)
-QM_BUILD_JOBS=$(( jobs > 1 ? jobs - 1 : 1 )) nice -n 10 \
-  bash scripts/build.sh --optimised-store "$optimised_dir" >"$optimised_log" 2>&1 &
-optimised_pid=$!
+# own.
 bash scripts/xvfb-run-tests.sh "$build_dir" || status=$?
 phase_took "the window tests"
-# The object store's tests once more, optimised and without instrumentation
-# (the core's store and entity tests are optimised in every build).
-if ! wait "$optimised_pid"; then
-  tail -40 "$optimised_log"
-  echo "the optimised build of the object store failed (log: $optimised_log)" >&2
+if ! wait "$beside_pid"; then
+  tail -40 "$beside_log"
+  echo "the build beside the tests (the optimised object store, the benchmarks) failed (log: $beside_log)" >&2
   exit 1
 fi
-phase_took "the rest of the optimised store's build"
+phase_took "the rest of the build beside the tests"
+# The object store's tests once more, optimised and without instrumentation
+# (the core's store and entity tests are optimised in every build).
 ctest --test-dir "$optimised_dir" --output-on-failure -j "$(nproc)" -R '^platform_objectstore_(codegen_)?tests\.' || status=$?
 phase_took "the optimised store's tests"
 python3 scripts/slowest-tests.py "$build_dir/test-results" 10 || true

@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -484,4 +485,44 @@ TEST_F(CliNew, hashtags_become_tags_unless_tags_are_given)
     const std::optional<StoredEntry> plain = storedEntry(createdUUID(runCli({ "new", "Quiet #evening" }, home())));
     ASSERT_TRUE(plain.has_value());
     EXPECT_EQ(plain->tags, QStringList());
+}
+
+// The process ends without closing the store, so it empties the store's
+// write-ahead log itself, as closing the last connection would: else every
+// later run reads the whole log again while it grows. Never while another
+// connection reads the store (the application, here a plain reader in the
+// middle of its read): the log is that connection's to finish.
+TEST_F(CliNew, the_write_ahead_log_is_left_empty_unless_another_connection_reads)
+{
+    QString storeFile;
+    for (const QString& path : clitest::storeFilesBelow(home()))
+        if (path.endsWith(QStringLiteral(".sqlite")))
+            storeFile = path;
+    ASSERT_FALSE(storeFile.isEmpty());
+    const QString logFile = storeFile + QStringLiteral("-wal");
+
+    for (const bool anotherReader : { false, true, false }) {
+        SCOPED_TRACE(anotherReader ? "another connection reads" : "alone in the store");
+        sqlite3* reader = nullptr;
+        if (anotherReader) {
+            ASSERT_EQ(sqlite3_open_v2(storeFile.toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        }
+        const QString uuid = createdUUID(runCli({ "new", "Written to the log" }, home()));
+        const QFileInfo log(logFile);
+        const qint64 logBytes = log.exists() ? log.size() : 0;
+        if (reader) {
+            sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(reader);
+        }
+        if (anotherReader)
+            EXPECT_GT(logBytes, 0);
+        else
+            EXPECT_EQ(logBytes, 0);
+        const std::optional<StoredEntry> stored = storedEntry(uuid);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->text, QStringLiteral("Written to the log"));
+    }
 }

@@ -75,6 +75,7 @@ void QMXHoverPopoverModel::close()
         if (contentViewController && contentViewController->parent() == popover)
             contentViewController->setParent(nullptr);
         popover->close();
+        releasePlainContent(popover);
         popover->deleteLater();
     }
 }
@@ -84,8 +85,23 @@ void QMXHoverPopoverModel::handlePopoverDidClose()
     m_openDelayTimer.reset();
     if (platform::Popover* popover = m_popover.data()) {
         m_popover = nullptr;
+        releasePlainContent(popover);
         popover->deleteLater();
     }
+}
+
+void QMXHoverPopoverModel::releasePlainContent(platform::Popover* popover) const
+{
+    // The plain controller made for contentView goes with the popover, and
+    // a controller deletes a view without a parent: the view is the caller's
+    // (one shared view serves every panel's popover) and must outlive both.
+    platform::ViewController* plain = popover->contentViewController();
+    QWidget* view = contentView.data();
+    if (contentViewController || !plain || plain->parent() != popover || !view || plain->viewIfLoaded() != view)
+        return;
+    view->hide();
+    view->setParent(nullptr);
+    plain->setView(nullptr);
 }
 
 QMXHoverPopoverController::QMXHoverPopoverController(QObject* parent) : QObject(parent) { }
@@ -171,17 +187,27 @@ QMXHoverPopoverModel* QMXHoverPopoverController::modelForView(QObject* view) con
 
 bool QMXHoverPopoverController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        auto* view = qobject_cast<QWidget*>(watched);
-        // Only while the view's window is the active one.
-        if (view && view->window()->isActiveWindow()) {
-            if (QMXHoverPopoverModel* model = modelForView(watched)) {
-                if (event->type() == QEvent::Enter)
-                    mouseEntered(model);
-                else
-                    mouseExited(model);
-            }
-        }
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Enter && type != QEvent::Leave && type != QEvent::WindowActivate)
+        return QObject::eventFilter(watched, event);
+    auto* view = qobject_cast<QWidget*>(watched);
+    QMXHoverPopoverModel* model = view ? modelForView(watched) : nullptr;
+    if (!model)
+        return QObject::eventFilter(watched, event);
+    if (type == QEvent::Leave) {
+        // A popover never outlives the pointer's stay, even when the window
+        // lost the activation meanwhile.
+        model->m_enteredWhileInactive = false;
+        mouseExited(model);
+    } else if (type == QEvent::Enter) {
+        const bool active = view->window()->isActiveWindow();
+        model->m_enteredWhileInactive = !active;
+        if (active)
+            mouseEntered(model);
+    } else if (model->m_enteredWhileInactive) {
+        // The window became active under a pointer that rests on the view.
+        model->m_enteredWhileInactive = false;
+        mouseEntered(model);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -6,8 +6,10 @@
 // is enabled again) and can keep its popovers open (when the user clicked
 // instead of hovering).
 //
-// Tracking follows pointer entry and exit over the view while its window is
-// the active one. Delays run on a UiClock so tests move a fake clock.
+// A popover opens when the pointer enters the view while its window is the
+// active one, or when the window becomes active while the pointer rests on
+// the view; it closes when the pointer leaves, active window or not. Delays
+// run on a UiClock so tests move a fake clock.
 //
 // Main thread only.
 
@@ -64,10 +66,15 @@ public:
 
 private:
     friend class QMXHoverPopoverController;
+    // Takes contentView back from the plain controller of a closing popover.
+    void releasePlainContent(platform::Popover* popover) const;
     QPointer<platform::Popover> m_popover;
     std::unique_ptr<platform::UiClock::Timer> m_openDelayTimer;
     // Whether the controller follows the pointer over trackingView.
     bool m_tracking = false;
+    // The pointer entered trackingView while its window was not the active
+    // one and has not left it since.
+    bool m_enteredWhileInactive = false;
 };
 
 class QMXHoverPopoverController : public QObject {

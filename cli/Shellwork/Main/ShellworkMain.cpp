@@ -14,6 +14,8 @@
 #include "QMCore/Preferences/QMSharedSettings.h"
 
 #include "platform/logging/Log.h"
+#include "platform/objectstore/store/PersistentStore.h"
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QCoreApplication>
@@ -138,6 +140,13 @@ std::optional<ShellworkError> Main::prepDataModel()
 
 void Main::exit(int status)
 {
+    // The process ends without closing the store. Its write-ahead log is
+    // emptied as closing would empty it, or every later run would read it
+    // all again while it grew. The entry is saved whatever this finds.
+    if (m_model) {
+        for (const std::shared_ptr<platform::PersistentStore>& store : m_model->coordinator().persistentStores())
+            (void)store->truncateWriteAheadLog();
+    }
     writeShellworkOutput(stdout, QStringLiteral("\n"));
     platform::Log::flush();
     std::fflush(nullptr);

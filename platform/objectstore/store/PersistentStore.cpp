@@ -410,6 +410,24 @@ QMResult<StoreConnection*> PersistentStore::writer()
     return m_writer.get();
 }
 
+QMStatus PersistentStore::truncateWriteAheadLog()
+{
+    if (m_readOnly || m_inMemory)
+        return {};
+    StoreConnection* writer = nullptr;
+    {
+        std::lock_guard lock(m_writerOpenMutex);
+        writer = m_writer.get();
+    }
+    // A process that never wrote has nothing of its own in the log.
+    if (!writer)
+        return {};
+    std::unique_lock lock(writer->mutex(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return {};
+    return writer->truncateWriteAheadLogUnlessInUse();
+}
+
 QMStatus PersistentStore::openMemory()
 {
     if (m_readOnly)

@@ -74,6 +74,14 @@ public:
     QMResult<StoreConnection*> writer();
     StoreConnection& reader() { return m_reader ? *m_reader : *m_writer; }
 
+    // For a process that ends without closing its stores (the command
+    // line): moves the write-ahead log into the store file and empties it,
+    // as closing the last connection would. Otherwise the next process to
+    // open the store reads the whole log again, and the log grows with
+    // every run. Does nothing while another connection or thread is in the
+    // store, and never waits for one.
+    QMStatus truncateWriteAheadLog();
+
     QVariantMap metadata() const;
     // Replaces the caller-defined keys; the store's own keys are kept.
     QMStatus setMetadata(const QVariantMap& metadata);

@@ -12,7 +12,7 @@ QMResult<std::unique_ptr<StoreConnection>> StoreConnection::open(const QString& 
     if (!opened)
         return opened.error();
     std::unique_ptr<StoreConnection> connection(new StoreConnection(std::move(*opened)));
-    sqlite3_busy_timeout(connection->sqlite().handle(), 10000);
+    sqlite3_busy_timeout(connection->sqlite().handle(), kBusyTimeoutMilliseconds);
     if (mode == SQLiteConnection::OpenMode::ReadOnly)
         return connection;
     if (QMStatus s = connection->sqlite().execute(QStringLiteral("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL"));
@@ -154,6 +154,18 @@ QMStatus WriteTransaction::commit()
         return s;
     m_open = false;
     return {};
+}
+
+QMStatus StoreConnection::truncateWriteAheadLogUnlessInUse()
+{
+    sqlite3* db = m_connection->handle();
+    sqlite3_busy_timeout(db, 0);
+    const int status = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+    // Busy: another connection is in the store; the log is its to finish.
+    if (status == SQLITE_OK || status == SQLITE_BUSY || status == SQLITE_LOCKED)
+        return {};
+    return SQLiteConnection::errorFor(db, status, QStringLiteral("emptying the write-ahead log"));
 }
 
 } // namespace platform

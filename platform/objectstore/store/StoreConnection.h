@@ -50,6 +50,14 @@ public:
     QMResult<qint64> runWithIntegers(const QString& sql, std::initializer_list<qint64> parameters);
     // The rows the last statement that finished changed.
     qint64 changedRows() const;
+    // Moves every page of the write-ahead log into the store file and
+    // empties the log, unless another connection (of this process or
+    // another) reads or writes the store at this moment: then the log stays
+    // as it is, for the connection that closes last. Never waits for the
+    // others. The caller holds mutex().
+    QMStatus truncateWriteAheadLogUnlessInUse();
+
+    static constexpr int kBusyTimeoutMilliseconds = 10000;
 
 private:
     explicit StoreConnection(std::unique_ptr<SQLiteConnection> connection)

@@ -1,11 +1,14 @@
 #include "QMXKit/Controls/QMXButtons.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -204,7 +207,12 @@ TEST(QMXFlatButton, its_colour_follows_state_and_its_title_sits_centred_between_
     const QRect title = button->titleField()->geometry();
     EXPECT_EQ(title.left(), 10) << "corner radius plus inset";
     EXPECT_EQ(title.right() + 1, 190);
-    EXPECT_NEAR(title.center().y(), 20, 3);
+    // Centred, and raised by half of the title font's descent less its
+    // leading (2 px with DejaVu Sans at 14 points): the font decides the
+    // place, so the expectation takes it from the font the title shows.
+    const QFontMetricsF metrics(button->titleField()->font());
+    const int raised = int(std::round((metrics.descent() - metrics.leading()) * 0.5));
+    EXPECT_NEAR(title.center().y(), 20 - raised, 1) << "raised by " << raised;
     EXPECT_EQ(button->textFieldConstraints().size(), 6u);
 
     button->setImage(QImage(16, 16, QImage::Format_ARGB32));

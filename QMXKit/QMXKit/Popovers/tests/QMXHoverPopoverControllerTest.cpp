@@ -1,6 +1,7 @@
 // Hover popovers: opening at once or after the delay, leaving before the
 // delay, one popover at a time, disabling and enabling, keeping open, a view
-// outside any window, re-associating a view, and the pointer's own events.
+// outside any window, re-associating a view, the pointer's own events, and
+// the pointer around the window's activation.
 
 #include "QMXKit/Popovers/QMXHoverPopoverController.h"
 
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -166,6 +168,75 @@ TEST_F(QMXHoverPopoverControllerTest, reassociating_a_view_makes_a_new_model_tha
     EXPECT_EQ(fresh->trackingView, nullptr);
     QApplication::sendEvent(a, &enter);
     EXPECT_TRUE(shown(old));
+}
+
+// The pointer entering before the window is active (a window manager
+// activates a window after its first events) and the window losing the
+// activation while a popover is open.
+TEST_F(QMXHoverPopoverControllerTest, the_pointer_around_the_activation_opens_on_activation_and_closes_on_leaving)
+{
+    QWidget other;
+    other.resize(50, 50);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    if (!other.isActiveWindow() || window.isActiveWindow())
+        GTEST_SKIP() << "this platform makes no window active";
+    QMXHoverPopoverModel* model = modelWithContent(a);
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+
+    QApplication::sendEvent(a, &enter);
+    EXPECT_FALSE(model->popover()) << "not while another window is active";
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(window.isActiveWindow());
+    EXPECT_TRUE(shown(model)) << "the pointer rests on the view as the window becomes active";
+
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(window.isActiveWindow());
+    QApplication::sendEvent(a, &leave);
+    EXPECT_FALSE(model->popover()) << "the popover stays after the pointer left";
+
+    // Entered and left while inactive: the activation opens nothing.
+    QApplication::sendEvent(a, &enter);
+    QApplication::sendEvent(a, &leave);
+    QApplication::setActiveWindow(&window);
+    EXPECT_FALSE(model->popover());
+    // Nor does an activation after a popover the pointer opened and closed.
+    QApplication::sendEvent(a, &enter);
+    ASSERT_TRUE(shown(model));
+    controller.closeAll();
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(&window);
+    EXPECT_FALSE(model->popover());
+}
+
+// The content view is the caller's: one shared view serves every panel's
+// popover, so closing a popover (and deleting it) leaves the view for the
+// next opening.
+TEST_F(QMXHoverPopoverControllerTest, a_closed_popover_leaves_its_content_view_for_the_next_opening)
+{
+    QPointer<QLabel> shared = new QLabel(QStringLiteral("shared details"));
+    QMXHoverPopoverModel* model = controller.associatePopoverContent(shared, a);
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        controller.mouseEntered(model);
+        ASSERT_TRUE(shown(model));
+        EXPECT_EQ(shared ? shared->window() : nullptr, model->popover()->popoverWindow()) << "the content is shown";
+        QPointer<platform::Popover> closed = model->popover();
+        if (opening == 1)
+            controller.mouseExited(model);
+        else
+            model->popover()->close(); // closed by itself
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(closed) << "the popover itself goes";
+        ASSERT_TRUE(shared) << "the content view went with the popover";
+        EXPECT_EQ(model->contentView, shared.data());
+        EXPECT_FALSE(shared->isVisible());
+    }
+    controller.removeTrackingAreaForModel(model);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shared) << "nor does the model's end take it";
+    delete shared.data();
 }
 
 } // namespace

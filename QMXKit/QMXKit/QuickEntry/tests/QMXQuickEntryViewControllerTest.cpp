@@ -343,6 +343,10 @@ TEST_F(QuickEntryControllerTest, a_template_gives_its_text_and_an_unknown_one_an
     gratitude->setRichTextJSON(
         QMEditorRichTextSerialization::jsonStringFromAttributedString(platform::AttributedString(QStringLiteral("Three good things"))));
     QMTestStore::save(store.mainContext());
+    // The fixture's own new entry looks its place up when an earlier test of
+    // the process left the place service allowed: only the template's
+    // set-ups count here.
+    lookups.clear();
 
     controller.setupForNewEntryWithTemplate(gratitude->uuid());
     EXPECT_EQ(controller.entry()->template_(), gratitude);

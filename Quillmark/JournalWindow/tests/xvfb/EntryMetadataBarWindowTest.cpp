@@ -49,6 +49,7 @@
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -155,6 +156,24 @@ bool hoverOver(QWidget* widget)
                                         QString::number(centre.x()), QString::number(centre.y()) });
 }
 
+// Where the pointer is and who has the activation: what a missed hover
+// depends on.
+QString pointerReport(QWidget* field)
+{
+    const QPoint pointer = QCursor::pos();
+    QWidget* under = QApplication::widgetAt(pointer);
+    QWidget* active = QApplication::activeWindow();
+    const auto named = [](QWidget* widget) {
+        return widget ? QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName()
+                      : QStringLiteral("none");
+    };
+    return QStringLiteral("pointer %1,%2 on %3; field %4 at %5,%6 %7x%8, under the mouse %9; active window %10")
+        .arg(pointer.x()).arg(pointer.y()).arg(named(under))
+        .arg(named(field)).arg(field->mapToGlobal(QPoint()).x()).arg(field->mapToGlobal(QPoint()).y())
+        .arg(field->width()).arg(field->height()).arg(field->underMouse() ? QStringLiteral("yes") : QStringLiteral("no"))
+        .arg(named(active));
+}
+
 bool clickMenuItem(QMenu* menu, const QString& title)
 {
     for (QAction* action : menu->actions()) {
@@ -219,12 +238,22 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     EXPECT_EQ(bar->journalTextField()->text(), QStringLiteral("Travels"));
     EXPECT_TRUE(bar->favoriteButton()->isVisible());
 
-    // Hovering the word count shows the words and characters.
+    // Hovering the word count shows the words and characters (hover
+    // popovers open only in the active window). The pointer goes where the
+    // field is once the bar is laid out whole: the window at its size and
+    // the weather and the place in the bar (fields that come in later move
+    // the count away from under a pointer sent to its first place).
     ASSERT_TRUE(bar->wordCountTextField()->isVisible());
+    ASSERT_TRUE(waitUntil([&] {
+        return window->size() == QSize(1180, 640) && bar->weatherTextField()->isVisible()
+            && bar->placeTextField()->isVisible() && window->isActiveWindow();
+    })) << "the bar never showed its fields in the active window; " << pointerReport(bar->wordCountTextField()).toStdString();
     ASSERT_TRUE(hoverOver(bar->wordCountTextField()));
+    ASSERT_TRUE(waitUntil([&] { return bar->wordCountTextField()->underMouse(); }))
+        << "the pointer is not on the count; " << pointerReport(bar->wordCountTextField()).toStdString();
     QMXWordCountPopover* counts = QMXWordCountPopover::view();
     ASSERT_TRUE(waitUntil([&] { return counts->isVisible() && !counts->wordCountTextfield()->text().isEmpty(); }))
-        << "no word count popover on hover";
+        << "no word count popover on hover; " << pointerReport(bar->wordCountTextField()).toStdString();
     const QString words = QLocale().toString(qint64(entry->wordCount())) + QStringLiteral(" Words");
     EXPECT_EQ(counts->wordCountTextfield()->text(), words);
     EXPECT_EQ(bar->wordCountTextField()->text(), words);

@@ -1,5 +1,6 @@
 #include "QMCore/Attachments/QMAudioTranscriptResults.h"
 
+#include "QMCore/JSON/QMJSONMember.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/foundation/QMVariantJSON.h"
@@ -12,26 +13,16 @@ namespace {
 
 using nlohmann::json;
 
-// The member `key` of `object` when it is an object holding it, else null.
-const json& member(const json& object, const char* key)
-{
-    static const json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 // The first alternative's transcript of one result, when the result has the
 // expected shape.
 std::optional<QString> firstTranscriptOfResult(const json& result)
 {
     if (!result.is_object() || result.empty())
         return std::nullopt;
-    const json& alternatives = member(result, "alternatives");
+    const json& alternatives = QMJSONMember(result, "alternatives");
     if (!alternatives.is_array() || alternatives.empty() || !alternatives.front().is_object())
         return std::nullopt;
-    const json& transcript = member(alternatives.front(), "transcript");
+    const json& transcript = QMJSONMember(alternatives.front(), "transcript");
     if (!transcript.is_string())
         return std::nullopt;
     return QString::fromStdString(transcript.get<std::string>());
@@ -79,7 +70,7 @@ std::optional<QString> QMTranscriptFromRecognitionAnswer(const QByteArray& body)
     const std::optional<json> document = transcriptionJSON(body);
     if (!document)
         return std::nullopt;
-    const json& results = member(*document, "results");
+    const json& results = QMJSONMember(*document, "results");
     if (!document->is_object() || document->empty() || !results.is_array())
         return std::nullopt;
     return QMTranscriptFromResults(results, false);
@@ -96,7 +87,7 @@ std::optional<QString> QMTranscriptionOperationName(const QByteArray& body)
         if (!value.is_string())
             return std::nullopt;
     }
-    const json& name = member(*document, "name");
+    const json& name = QMJSONMember(*document, "name");
     if (!name.is_string() || name.get_ref<const std::string&>().empty())
         return std::nullopt;
     return QString::fromStdString(name.get<std::string>());
@@ -109,11 +100,11 @@ QMTranscriptionPoll QMTranscriptionPollFromAnswer(const QByteArray& body)
     const std::optional<json> document = transcriptionJSON(body);
     if (!document)
         return { QMTranscriptionPoll::State::failed, QString() };
-    const json& done = member(*document, "done");
+    const json& done = QMJSONMember(*document, "done");
     if (!done.is_boolean() || !done.get<bool>())
         return {};
-    const json& response = member(*document, "response");
-    const json& results = member(response, "results");
+    const json& response = QMJSONMember(*document, "response");
+    const json& results = QMJSONMember(response, "results");
     if (!response.is_object() || !results.is_array())
         return { QMTranscriptionPoll::State::failed, QString() };
     const std::optional<QString> text = QMTranscriptFromResults(results, true);

@@ -4,8 +4,6 @@
 
 namespace editor_text_node {
 
-using namespace rich_text_json;
-
 bool AttributesNode::isEmpty() const { return *this == AttributesNode(); }
 
 nlohmann::ordered_json AttributesNode::toJSON() const
@@ -39,9 +37,13 @@ std::optional<AttributesNode> AttributesNode::fromJSON(const nlohmann::json& jso
     // One malformed value loses only its own field, so a stray value from
     // another writer does not strip a run of all its formatting.
     AttributesNode node;
-    const auto readFlag = [&json](const char* key) { return readOptional<bool>(json, key, boolValue).value; };
-    const auto readText = [&json](const char* key) { return readOptional<QString>(json, key, stringValue).value; };
-    if (const nlohmann::json* lineJSON = member(json, "line"); lineJSON && !lineJSON->is_null()) {
+    const auto readFlag = [&json](const char* key) {
+        return rich_text_json::readOptional<bool>(json, key, rich_text_json::boolValue).value;
+    };
+    const auto readText = [&json](const char* key) {
+        return rich_text_json::readOptional<QString>(json, key, rich_text_json::stringValue).value;
+    };
+    if (const nlohmann::json* lineJSON = QMJSONFindMember(json, "line"); lineJSON && !lineJSON->is_null()) {
         QMResult<LineNode> lineNode = LineNode::fromJSON(*lineJSON);
         if (lineNode)
             node.line = std::move(lineNode).value();

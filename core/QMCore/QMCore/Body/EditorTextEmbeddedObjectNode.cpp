@@ -7,8 +7,6 @@
 
 namespace editor_text_node {
 
-using namespace rich_text_json;
-
 namespace {
 
 using Type = EmbeddedObjectNode::EmbeddedObjectType;
@@ -74,8 +72,8 @@ std::optional<EmbeddedObjectNode> EmbeddedObjectNode::fromJSON(const nlohmann::j
 {
     if (!json.is_object())
         return std::nullopt;
-    const nlohmann::json* typeJSON = member(json, "type");
-    const std::optional<QString> typeName = typeJSON ? stringValue(*typeJSON) : std::nullopt;
+    const nlohmann::json* typeJSON = QMJSONFindMember(json, "type");
+    const std::optional<QString> typeName = typeJSON ? rich_text_json::stringValue(*typeJSON) : std::nullopt;
     const std::optional<EmbeddedObjectType> objectType = typeName ? embeddedObjectType(*typeName) : std::nullopt;
     if (!objectType)
         return std::nullopt;
@@ -83,7 +81,8 @@ std::optional<EmbeddedObjectNode> EmbeddedObjectNode::fromJSON(const nlohmann::j
     EmbeddedObjectNode node(*objectType);
     bool wrongType = false;
     const auto readText = [&](const char* key) {
-        OptionalRead<QString> read = readOptional<QString>(json, key, stringValue);
+        rich_text_json::OptionalRead<QString> read
+            = rich_text_json::readOptional<QString>(json, key, rich_text_json::stringValue);
         wrongType = wrongType || read.wrongType;
         return read.value;
     };
@@ -91,7 +90,8 @@ std::optional<EmbeddedObjectNode> EmbeddedObjectNode::fromJSON(const nlohmann::j
     node.identifier = readText("identifier");
     node.url = readText("url");
     node.entryID = readText("entryID");
-    OptionalRead<JSONObject> attributesRead = readOptional<JSONObject>(json, "attributes", JSONObject::fromJSON);
+    rich_text_json::OptionalRead<JSONObject> attributesRead
+        = rich_text_json::readOptional<JSONObject>(json, "attributes", JSONObject::fromJSON);
     node.attributes = attributesRead.value;
     if (wrongType || attributesRead.wrongType)
         return std::nullopt;

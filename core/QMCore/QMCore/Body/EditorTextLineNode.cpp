@@ -7,8 +7,6 @@
 
 namespace editor_text_node {
 
-using namespace rich_text_json;
-
 nlohmann::ordered_json LineNode::toJSON() const
 {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
@@ -54,16 +52,17 @@ QMResult<LineNode> LineNode::fromJSON(const nlohmann::json& json)
 
     // Every key is read leniently: a wrong type counts as not given.
     const auto read = [&json](const char* key, auto reader) {
-        const nlohmann::json* found = member(json, key);
+        const nlohmann::json* found = QMJSONFindMember(json, key);
         return found ? reader(*found) : decltype(reader(json))();
     };
-    const std::optional<QString> identifier = read("identifier", stringValue);
+    const std::optional<QString> identifier = read("identifier", rich_text_json::stringValue);
     // Levels come from stored or synced text: kept in the editor's range.
-    const qint64 indentLevel = QMTextLineStyle::clampedIndentLevel(read("indentLevel", integerValue).value_or(1));
+    const qint64 indentLevel
+        = QMTextLineStyle::clampedIndentLevel(read("indentLevel", rich_text_json::integerValue).value_or(1));
 
-    if (const std::optional<QString> listStyle = read("listStyle", stringValue)) {
-        const qint64 number = read("listIndex", integerValue).value_or(1);
-        const bool checked = read("checked", boolValue).value_or(false);
+    if (const std::optional<QString> listStyle = read("listStyle", rich_text_json::stringValue)) {
+        const qint64 number = read("listIndex", rich_text_json::integerValue).value_or(1);
+        const bool checked = read("checked", rich_text_json::boolValue).value_or(false);
         if (*listStyle == QLatin1String("numbered"))
             return LineNode(LineNodeType::list(LineNodeType::ListStyle::numbered(number), indentLevel), identifier);
         if (*listStyle == QLatin1String("checkbox"))
@@ -73,11 +72,11 @@ QMResult<LineNode> LineNode::fromJSON(const nlohmann::json& json)
         QMLogError("Was unable to decode a list type: %@", *listStyle);
         return cannotDecode;
     }
-    if (read("quote", boolValue).value_or(false))
+    if (read("quote", rich_text_json::boolValue).value_or(false))
         return LineNode(LineNodeType::quote(indentLevel), identifier);
-    if (read("codeBlock", boolValue).value_or(false))
+    if (read("codeBlock", rich_text_json::boolValue).value_or(false))
         return LineNode(LineNodeType::codeBlock(), identifier);
-    if (const std::optional<qint64> level = read("header", integerValue))
+    if (const std::optional<qint64> level = read("header", rich_text_json::integerValue))
         return LineNode(LineNodeType::header(QMTextLineStyle::clampedHeaderLevel(*level)), identifier);
     QMLogError("Was unable to decode a line node");
     return cannotDecode;

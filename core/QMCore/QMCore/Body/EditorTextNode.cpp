@@ -3,8 +3,6 @@
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Body/QMRichTextJSONValues.h"
 
-using namespace rich_text_json;
-
 EditorTextNode EditorTextNode::text(const QString& text, std::optional<AttributesNode> attributesNode)
 {
     EditorTextNode node(Kind::text);
@@ -46,17 +44,18 @@ std::optional<EditorTextNode> EditorTextNode::fromJSON(const nlohmann::json& jso
 {
     if (!json.is_object())
         return std::nullopt;
-    const nlohmann::json* attributesJSON = member(json, "attributes");
+    const nlohmann::json* attributesJSON = QMJSONFindMember(json, "attributes");
     const std::optional<AttributesNode> attributes
         = attributesJSON ? AttributesNode::fromJSON(*attributesJSON) : std::nullopt;
 
-    if (const nlohmann::json* textJSON = member(json, "text")) {
-        if (std::optional<QString> string = stringValue(*textJSON))
+    if (const nlohmann::json* textJSON = QMJSONFindMember(json, "text")) {
+        if (std::optional<QString> string = rich_text_json::stringValue(*textJSON))
             return text(*string, attributes);
     }
     if (attributes)
         return text(QString(), attributes);
-    if (const nlohmann::json* objectsJSON = member(json, "embeddedObjects"); objectsJSON && objectsJSON->is_array()) {
+    if (const nlohmann::json* objectsJSON = QMJSONFindMember(json, "embeddedObjects");
+        objectsJSON && objectsJSON->is_array()) {
         // An object that does not read (unknown type, wrong field type) is
         // left out on its own; the rest of its group survives.
         QList<EmbeddedObjectNode> objects;

@@ -6,8 +6,6 @@
 
 #include <QChar>
 
-using namespace rich_text_json;
-
 namespace {
 
 QMError cannotDecode(const QString& reason)
@@ -29,7 +27,7 @@ QMError cannotEncode(const QString& reason)
 template <typename T, typename Reader>
 bool readStrict(const nlohmann::json& object, const char* key, Reader reader, std::optional<T>& field, QString& reason)
 {
-    OptionalRead<T> read = readOptional<T>(object, key, reader);
+    rich_text_json::OptionalRead<T> read = rich_text_json::readOptional<T>(object, key, reader);
     if (read.wrongType) {
         reason = QStringLiteral("The value of \"%1\" has the wrong type.").arg(QLatin1String(key));
         return false;
@@ -45,8 +43,8 @@ std::optional<QMRichTextJSONDocument::MetadataNode::CreatedNode> readCreated(con
         return std::nullopt;
     }
     QMRichTextJSONDocument::MetadataNode::CreatedNode created;
-    if (!readStrict(json, "platform", stringValue, created.platform, reason)
-        || !readStrict(json, "version", integerValue, created.version, reason))
+    if (!readStrict(json, "platform", rich_text_json::stringValue, created.platform, reason)
+        || !readStrict(json, "version", rich_text_json::integerValue, created.version, reason))
         return std::nullopt;
     return created;
 }
@@ -58,10 +56,10 @@ std::optional<QMRichTextJSONDocument::MetadataNode> readMeta(const nlohmann::jso
         return std::nullopt;
     }
     QMRichTextJSONDocument::MetadataNode meta;
-    if (!readStrict(json, "version", integerValue, meta.version, reason)
-        || !readStrict(json, "small-lines-removed", boolValue, meta.smallLinesRemoved, reason))
+    if (!readStrict(json, "version", rich_text_json::integerValue, meta.version, reason)
+        || !readStrict(json, "small-lines-removed", rich_text_json::boolValue, meta.smallLinesRemoved, reason))
         return std::nullopt;
-    if (const nlohmann::json* created = member(json, "created"); created && !created->is_null()) {
+    if (const nlohmann::json* created = QMJSONFindMember(json, "created"); created && !created->is_null()) {
         meta.created = readCreated(*created, reason);
         if (!meta.created)
             return std::nullopt;
@@ -124,7 +122,7 @@ QMResult<QMRichTextJSONDocument> QMRichTextJSONDocument::decode(const QString& j
     if (!root.is_object())
         return cannotDecode(QStringLiteral("The top-level value is not an object."));
 
-    const nlohmann::json* contentsJSON = member(root, "contents");
+    const nlohmann::json* contentsJSON = QMJSONFindMember(root, "contents");
     if (!contentsJSON || contentsJSON->is_null())
         return cannotDecode(QStringLiteral("No value for the key \"contents\"."));
     if (!contentsJSON->is_array())
@@ -138,7 +136,7 @@ QMResult<QMRichTextJSONDocument> QMRichTextJSONDocument::decode(const QString& j
             return cannotDecode(QStringLiteral("An element of \"contents\" is not an object."));
         document.contents.append(std::move(*node));
     }
-    if (const nlohmann::json* metaJSON = member(root, "meta"); metaJSON && !metaJSON->is_null()) {
+    if (const nlohmann::json* metaJSON = QMJSONFindMember(root, "meta"); metaJSON && !metaJSON->is_null()) {
         QString reason;
         document.meta = readMeta(*metaJSON, reason);
         if (!document.meta)

@@ -44,12 +44,4 @@ std::optional<QString> stringValue(const nlohmann::json& value)
     return QString::fromStdString(value.get_ref<const std::string&>());
 }
 
-const nlohmann::json* member(const nlohmann::json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
 } // namespace rich_text_json

@@ -3,6 +3,8 @@
 // answers absent when the value has another JSON type. Integers are signed
 // 64-bit: a number with a fraction, or one out of range, is not an integer.
 
+#include "QMCore/JSON/QMJSONMember.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -15,10 +17,6 @@ std::optional<qint64> integerValue(const nlohmann::json& value);
 std::optional<bool> boolValue(const nlohmann::json& value);
 std::optional<QString> stringValue(const nlohmann::json& value);
 
-// The member `key` of `object`, or nullptr when `object` is not an object
-// or has no such key.
-const nlohmann::json* member(const nlohmann::json& object, const char* key);
-
 // What a present member reads as: absent (missing or null), a value, or a
 // value of the wrong type.
 template <typename T>
@@ -29,7 +27,7 @@ struct OptionalRead {
 template <typename T, typename Reader>
 OptionalRead<T> readOptional(const nlohmann::json& object, const char* key, Reader reader)
 {
-    const nlohmann::json* found = member(object, key);
+    const nlohmann::json* found = QMJSONFindMember(object, key);
     if (!found || found->is_null())
         return {};
     std::optional<T> value = reader(*found);

@@ -11,6 +11,8 @@
 #include "QMCore/Body/QMRichTextFromDocument.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"
+#include "QMCore/Body/QMUnmarkedMarkdown.h"
+#include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
@@ -27,6 +29,29 @@ namespace {
 bool startsAsListItem(const QString& markdown)
 {
     return markdown.startsWith(QLatin1String("- ")) || markdown.startsWith(QLatin1String("* "));
+}
+
+// Plain prose as the markdown writer writes it: each character its
+// escape table lists on its own (the only entries such text can hold)
+// behind a backslash.
+QString markdownOfUnmarkedText(const QString& text)
+{
+    static const QString escaped = [] {
+        QString characters;
+        for (const QString& syntax : QMAttributedStringMarkdownConverter::syntaxChars()) {
+            if (syntax.size() == 1)
+                characters += syntax;
+        }
+        return characters;
+    }();
+    QString markdown;
+    markdown.reserve(text.size() + text.size() / 8);
+    for (const QChar character : text) {
+        if (escaped.contains(character))
+            markdown += QLatin1Char('\\');
+        markdown += character;
+    }
+    return markdown;
 }
 
 std::optional<QString> optionalText(const QString& text)
@@ -133,11 +158,20 @@ void QMEntry::appendText(const QString& text)
         setMarkdownText(markdownText() + text);
         return;
     }
+    const bool emptyBody = richTextJSON().isEmpty() && markdownText().isEmpty();
     std::unique_ptr<QMRichTextStorage> storage = workingStorageOfEntry(*this, "appendText");
     if (!storage)
         return;
     storage->appendText(text);
-    setRichTextJSON(serializedStorage(*storage));
+    const QString json = serializedStorage(*storage);
+    // Prose without marks as the whole body is written as itself with its
+    // punctuation escaped: its markdown needs no second trip from the JSON
+    // through a text storage (most bodies of an import).
+    if (emptyBody && QMPlainTextOfUnmarkedMarkdown(text)) {
+        setRichTextJSON(json, markdownOfUnmarkedText(text));
+        return;
+    }
+    setRichTextJSON(json);
 }
 
 void QMEntry::appendMarkdown(const QString& markdown, bool withTrailingNewline)

@@ -142,6 +142,8 @@ QList<platform::ManagedObjectID> QMMediaDownloadRequest::attachmentIDsNeedingDow
     }
     if (entryUUID)
         parts.append(Expression::keyPath(QStringLiteral("entry.uuid")).equalTo(*entryUUID));
+    if (entryUUIDs)
+        parts.append(Expression::keyPath(QStringLiteral("entry.uuid")).in(*entryUUIDs));
     if (mediaObjectIDs)
         parts.append(Expression::evaluatedObject().in(*mediaObjectIDs));
     // A flag never set counts as no data.
@@ -167,6 +169,8 @@ QString QMMediaDownloadRequest::description() const
     QStringList parts;
     if (entryUUID)
         parts.append(QStringLiteral("entryUUID=") + *entryUUID);
+    if (entryUUIDs)
+        parts.append(QStringLiteral("entryUUIDs=#%1").arg(entryUUIDs->size()));
     if (journalID)
         parts.append(QStringLiteral("journalID=") + *journalID);
     if (mediaObjectIDs)

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -57,6 +58,9 @@ public:
         const platform::Predicate& predicate, platform::ManagedObjectContext& context);
 
     std::optional<QString> entryUUID;
+    // Several entries at once (by uuid), as each in entryUUID would cover
+    // them together.
+    std::optional<QStringList> entryUUIDs;
     std::optional<QString> journalID;
     std::optional<QList<platform::ManagedObjectID>> mediaObjectIDs;
     Reason requestReason = Reason::sync;

@@ -1,5 +1,6 @@
 #include "QMCore/EntryContext/QMVisitData.h"
 
+#include "QMCore/JSON/QMJSONMember.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Support/QMISO8601.h"
 
@@ -15,14 +16,6 @@ constexpr const char* kTimestampKey = "timestamp";
 constexpr const char* kLatitudeKey = "latitude";
 constexpr const char* kLongitudeKey = "longitude";
 constexpr const char* kAccuracyKey = "horizontalAccuracy";
-
-// The member `key` of `object`, or null when it is missing.
-const nlohmann::json& member(const nlohmann::json& object, const char* key)
-{
-    static const nlohmann::json none;
-    const auto found = object.find(key);
-    return found != object.end() ? *found : none;
-}
 
 std::optional<QDateTime> readVisitDate(const nlohmann::json& value)
 {
@@ -71,21 +64,21 @@ std::optional<QMVisitData> QMVisitData::fromJSONObject(const nlohmann::json& obj
         return std::nullopt;
     QMVisitData visit;
     for (const auto& [key, field] : { std::pair { kArrivalKey, &visit.arrivalDate }, { kDepartureKey, &visit.departureDate } }) {
-        const nlohmann::json& value = member(object, key);
+        const nlohmann::json& value = QMJSONMember(object, key);
         if (value.is_null())
             continue;
         *field = readVisitDate(value);
         if (!*field)
             return std::nullopt;
     }
-    const std::optional<QDateTime> timestamp = readVisitDate(member(object, kTimestampKey));
+    const std::optional<QDateTime> timestamp = readVisitDate(QMJSONMember(object, kTimestampKey));
     if (!timestamp)
         return std::nullopt;
     visit.timestamp = *timestamp;
     for (const auto& [key, field] : { std::pair { kLatitudeKey, &visit.latitude },
                                       { kLongitudeKey, &visit.longitude },
                                       { kAccuracyKey, &visit.horizontalAccuracy } }) {
-        const nlohmann::json& value = member(object, key);
+        const nlohmann::json& value = QMJSONMember(object, key);
         if (!value.is_number())
             return std::nullopt;
         *field = value.get<double>();

@@ -79,8 +79,16 @@ QMStatus QMExporter::exportAllEntries()
         std::shared_ptr<QMNSProgress> progress = entryExportProgress();
         if (progress)
             progress->setTotalUnitCount(fetched->objects.size());
-        for (platform::ManagedObject* object : fetched->objects) {
-            auto* entry = dynamic_cast<QMEntry*>(object);
+        for (qsizetype index = 0; index < fetched->objects.size(); ++index) {
+            // Every writer lists each entry's attachments: those of a
+            // batch are read in one query instead of one per entry.
+            if (index % kEntryFetchBatchSize == 0) {
+                status = context->loadToManyOfObjects(fetched->objects.mid(index, kEntryFetchBatchSize),
+                                                      QMEntryRelationships::attachments());
+                if (!status)
+                    return;
+            }
+            auto* entry = dynamic_cast<QMEntry*>(fetched->objects.at(index));
             if (!entry)
                 continue;
             status = exportOneEntry(entry);

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -81,8 +82,42 @@ QString QMJSONProp::stringFromDate(const QDateTime& date)
     return posixLocale().toString(whole, sharedDateFormat(), QCalendar(QCalendar::System::Gregorian));
 }
 
+// The common form, "yyyy-MM-ddTHH:mm:ssZ" with every digit written, read
+// straight into UTC; none for any other text. The locale's parser reads
+// through the local zone (a zone file check per step, and a UTC time that
+// falls into a local clock change is refused as no date).
+static std::optional<QDateTime> plainUTCDate(const QString& text)
+{
+    if (text.size() != 20)
+        return std::nullopt;
+    const auto number = [&](qsizetype from, qsizetype length) -> int {
+        int value = 0;
+        for (qsizetype i = from; i < from + length; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' || text.at(13) != u':' || text.at(16) != u':'
+        || text.at(19) != u'Z')
+        return std::nullopt;
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
 QDateTime QMJSONProp::dateFromString(const QString& text)
 {
+    if (std::optional<QDateTime> plain = plainUTCDate(text))
+        return *plain;
     QDateTime date = posixLocale().toDateTime(text, sharedDateFormat(), QCalendar(QCalendar::System::Gregorian));
     if (!date.isValid())
         return {};

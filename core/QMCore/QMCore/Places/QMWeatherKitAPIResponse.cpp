@@ -5,6 +5,7 @@
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
+#include "QMCore/JSON/QMJSONMember.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Support/QMISO8601.h"
 
@@ -57,25 +58,15 @@ const QHash<QString, QMWeatherKitAPICondition>& conditions()
     return table;
 }
 
-// The member `key` of `object`, or null when it is missing.
-const nlohmann::json& member(const nlohmann::json& object, const char* key)
-{
-    static const nlohmann::json none;
-    if (!object.is_object())
-        return none;
-    const auto found = object.find(key);
-    return found != object.end() ? *found : none;
-}
-
 double number(const nlohmann::json& object, const char* key, double fallback)
 {
-    const nlohmann::json& value = member(object, key);
+    const nlohmann::json& value = QMJSONMember(object, key);
     return value.is_number() ? value.get<double>() : fallback;
 }
 
 QString text(const nlohmann::json& object, const char* key)
 {
-    const nlohmann::json& value = member(object, key);
+    const nlohmann::json& value = QMJSONMember(object, key);
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
@@ -110,7 +101,7 @@ QString QMWeatherKitAPIResponse::moonPhaseCodeForPhaseName(const QString& phaseN
 
 QMDetachedObject QMWeatherKitAPIResponse::weatherFromResponse(const nlohmann::json& reply)
 {
-    const nlohmann::json& current = member(reply, "currentWeather");
+    const nlohmann::json& current = QMJSONMember(reply, "currentWeather");
     QMDetachedObject object = current.is_object() ? newDetachedInstance(QStringLiteral("Weather")) : nullptr;
     auto* weather = dynamic_cast<QMWeather*>(object.get());
     if (!weather) {
@@ -131,7 +122,7 @@ QMDetachedObject QMWeatherKitAPIResponse::weatherFromResponse(const nlohmann::js
     // No visibility reads as 1 m, not 0.
     weather->setVisibilityKM(float(number(current, "visibility", 1) / 1000));
 
-    const nlohmann::json& days = member(member(reply, "forecastDaily"), "days");
+    const nlohmann::json& days = QMJSONMember(QMJSONMember(reply, "forecastDaily"), "days");
     if (days.is_array() && !days.empty() && days.front().is_object()) {
         const nlohmann::json& day = days.front();
         const QString phase = text(day, "moonPhase");

@@ -8,6 +8,7 @@
 #include "QMCore/Sharing/SharingText.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Users/QMCurrentUser.h"
 #include "QMCore/Users/QMUser.h"
 
 #include <QHash>
@@ -17,17 +18,6 @@
 #include <QSet>
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
-
-namespace {
-
-// The signed-in user of the object's context; null without either.
-QMUser* currentUserOf(platform::ManagedObject& object)
-{
-    platform::ManagedObjectContext* context = object.managedObjectContext();
-    return context ? QMUser::currentUserInContext(*context) : nullptr;
-}
-
-} // namespace
 
 QMSharedJournalInfo* QMSharedJournalInfo::create(QMJournal* journal)
 {
@@ -67,7 +57,7 @@ QMParticipant* QMSharedJournalInfo::lookUpParticipant(const QString& userID)
 
 QMParticipant* QMSharedJournalInfo::participantForCurrentUser()
 {
-    QMUser* user = currentUserOf(*this);
+    QMUser* user = QMCurrentUserOf(*this);
     if (!user || user->userID().isNull())
         return nullptr;
     return lookUpParticipant(user->userID());
@@ -91,7 +81,7 @@ QList<QMParticipant*> QMSharedJournalInfo::activeParticipants()
 
 QList<QMParticipant*> QMSharedJournalInfo::activeParticipantsExcludingCurrentUser()
 {
-    QMUser* user = currentUserOf(*this);
+    QMUser* user = QMCurrentUserOf(*this);
     if (!user)
         return {};
     const QString currentUserID = user->userID();

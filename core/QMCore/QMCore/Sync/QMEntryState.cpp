@@ -17,6 +17,7 @@
 #include "QMCore/Sync/QMSyncUnreadMarker.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Templates/QMTemplate.h"
+#include "QMCore/Users/QMCurrentUser.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/Places/QMLocation.h"
 
@@ -25,12 +26,6 @@
 namespace {
 
 const QString welcomeEntryTag = QStringLiteral("Welcome-Entry");
-
-QMUser* currentUserOf(QMEntry& entry)
-{
-    platform::ManagedObjectContext* context = entry.managedObjectContext();
-    return context ? QMUser::currentUserInContext(*context) : nullptr;
-}
 
 } // namespace
 
@@ -44,7 +39,7 @@ std::optional<QMJournalType> QMEntry::journalType()
 
 bool QMEntry::creatorIsCurrentUser()
 {
-    QMUser* user = currentUserOf(*this);
+    QMUser* user = QMCurrentUserOf(*this);
     if (!user)
         return false;
     QMRemoteEntry* remote = remoteEntry();
@@ -81,7 +76,7 @@ bool QMEntry::isSharedUnOwnedEntry()
 
 QMEntryReaction* QMEntry::reactionByCurrentUser()
 {
-    QMUser* user = currentUserOf(*this);
+    QMUser* user = QMCurrentUserOf(*this);
     if (!user || user->userID().isNull())
         return nullptr;
     const QString userID = user->userID();

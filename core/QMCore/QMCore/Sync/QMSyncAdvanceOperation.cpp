@@ -403,9 +403,17 @@ QMWebEntryUpdateResult QMSyncAdvanceOperation::applyContent(QMEntry& entry)
         else if (!m_revision.isDelete() && inTrash)
             entry.restoreFromTrash();
     }
-    const QMWebEntryUpdateResult result = m_revision.updateEntry(entry);
+    QMWebEntryUpdateResult result = m_revision.updateEntry(entry);
     QMSyncEngineLogInfo("Entry %@/%@ updated to revision %@ with markdown length: %@, rich text length: %@",
                         m_entryID.journalID, m_entryID.UUID, numberOrMinusOne(m_revision.revisionID),
                         QString::number(entry.markdownText().size()), QString::number(entry.richTextJSON().size()));
+    // The update links the media the revision's text does not show into the
+    // text here; that text must reach the server too, or this device and the
+    // others keep different texts of the entry for good.
+    if (m_revision.entry && entry.markdownText() != m_revision.entry->body.value.value_or(QString())) {
+        QMSyncEngineLogInfo("Entry %@ got links to its media that revision %@ lacks; it goes up again",
+                            m_entryID.description(), numberOrMinusOne(m_revision.revisionID));
+        result = QMWebEntryUpdateResult::additionalChangesMade;
+    }
     return result;
 }

@@ -176,6 +176,22 @@ std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeMediaD
     return inputs.media->makeMediaDownloadScan(request);
 }
 
+std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeThumbnailDownloadScan(
+    const Inputs& inputs, std::shared_ptr<QMSyncEntryScanBurst> burst)
+{
+    if (!inputs.media)
+        return idleOperation(workName(Work::thumbnailDownloadScan));
+    return inputs.media->makeThumbnailDownloadScan(std::move(burst));
+}
+
+std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeMediaDownloadScan(
+    const Inputs& inputs, const QMMediaDownloadRequest& request, std::shared_ptr<QMSyncEntryScanBurst> burst)
+{
+    if (!inputs.media)
+        return idleOperation(workName(Work::mediaDownloadScan));
+    return inputs.media->makeMediaDownloadScan(request, std::move(burst));
+}
+
 std::shared_ptr<QMNSProgress> QMSyncEngineCollaboratorFactory::mediaDownloadScan(
     const Inputs& inputs, const QMMediaDownloadRequest& request)
 {

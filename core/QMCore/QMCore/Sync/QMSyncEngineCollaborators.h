@@ -34,6 +34,7 @@ class QMNSEntryUploadClientDelegate;
 class QMNetServicesStatus;
 class QMSyncEncrypting;
 class QMSyncEngineMediaTransfer;
+class QMSyncEntryScanBurst;
 class QMSyncEngineParts;
 class QMSyncFeedPullerDelegate;
 class QMSyncJournalUpdaterDelegate;
@@ -225,6 +226,11 @@ public:
     virtual std::shared_ptr<platform::Operation> makeThumbnailDownloadScan(
         const Inputs&, const std::optional<QMSyncEntryIdentifier>& entryID);
     virtual std::shared_ptr<platform::Operation> makeMediaDownloadScan(const Inputs&, const QMMediaDownloadRequest& request);
+    // The same for the entries a burst holds when the scan starts.
+    virtual std::shared_ptr<platform::Operation> makeThumbnailDownloadScan(
+        const Inputs&, std::shared_ptr<QMSyncEntryScanBurst> burst);
+    virtual std::shared_ptr<platform::Operation> makeMediaDownloadScan(
+        const Inputs&, const QMMediaDownloadRequest& request, std::shared_ptr<QMSyncEntryScanBurst> burst);
 
     // Store follow-ups the engine runs on its context without waiting.
     // Called on the context's queue.

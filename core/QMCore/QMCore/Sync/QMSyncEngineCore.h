@@ -16,6 +16,7 @@
 #include "QMCore/Sync/QMSyncEngineEnvironment.h"
 #include "QMCore/Sync/QMSyncEngineMediaTransfer.h"
 #include "QMCore/Sync/QMSyncEngineParts.h"
+#include "QMCore/Sync/QMSyncEntryScanBurst.h"
 #include "QMCore/Sync/QMSyncFeedPullerDelegate.h"
 #include "QMCore/Sync/QMSyncJournalUpdater.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
@@ -177,6 +178,10 @@ public:
     std::unique_ptr<platform::OperationQueue> m_queue;
     std::shared_ptr<QMSyncCompletionObservers> m_completionObservers;
     std::shared_ptr<QMSyncDirtyCheckBatcher> m_dirtyChecks;
+    // The entries advances changed, waiting for their thumbnail and media
+    // download scans: one scan of each kind takes a burst of them.
+    const std::shared_ptr<QMSyncEntryScanBurst> m_thumbnailScanBurst = std::make_shared<QMSyncEntryScanBurst>();
+    const std::shared_ptr<QMSyncEntryScanBurst> m_mediaScanBurst = std::make_shared<QMSyncEntryScanBurst>();
     std::shared_ptr<QMBlockThrottle> m_statusCountThrottle;
     std::shared_ptr<QMSyncEngineFeedPulling> m_feedPuller;
     std::shared_ptr<QMSyncEngineJournalUpdating> m_journalUpdater;

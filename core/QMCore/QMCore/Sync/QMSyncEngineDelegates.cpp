@@ -46,15 +46,19 @@ void QMSyncEngineCore::enqueueMediaUploadScan(const QList<QMSyncEntryIdentifier>
 
 void QMSyncEngineCore::enqueueThumbnailDownloadScan(const QMSyncEntryIdentifier& entryID)
 {
-    addOperation(m_factory->makeThumbnailDownloadScan(inputs(), entryID));
+    const std::shared_ptr<platform::Operation> scan = m_factory->makeThumbnailDownloadScan(inputs(), m_thumbnailScanBurst);
+    if (scan && m_thumbnailScanBurst->add(entryID, scan))
+        addOperation(scan);
 }
 
 void QMSyncEngineCore::enqueueSyncMediaDownloadScan(const QMSyncEntryIdentifier& entryID)
 {
-    QMMediaDownloadRequest request = QMMediaDownloadRequest::allMedia(QMMediaDownloadRequest::Reason::sync);
-    request.entryUUID = entryID.UUID;
-    request.journalID = entryID.journalID;
-    addOperation(m_factory->makeMediaDownloadScan(inputs(), request));
+    // Asked for each entry as the network allows it now; the scan that takes
+    // the entry asks for each journal's entries together.
+    const QMMediaDownloadRequest request = QMMediaDownloadRequest::allMedia(QMMediaDownloadRequest::Reason::sync);
+    const std::shared_ptr<platform::Operation> scan = m_factory->makeMediaDownloadScan(inputs(), request, m_mediaScanBurst);
+    if (scan && m_mediaScanBurst->add(entryID, scan))
+        addOperation(scan);
 }
 
 QString QMSyncEngineCore::decryptedMediaDirectory() const

@@ -129,7 +129,20 @@ void QMSyncEngineMediaTransfer::handleUploadScanResult(const QMSyncMediaUploadSc
 std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeThumbnailDownloadScan(
     std::optional<QMSyncEntryIdentifier> entryID)
 {
-    auto scan = std::make_shared<QMSyncThumbnailDownloadScan>(m_host.context, std::move(entryID), m_host.clock);
+    return finishThumbnailDownloadScan(
+        std::make_shared<QMSyncThumbnailDownloadScan>(m_host.context, std::move(entryID), m_host.clock));
+}
+
+std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeThumbnailDownloadScan(
+    std::shared_ptr<QMSyncEntryScanBurst> burst)
+{
+    return finishThumbnailDownloadScan(
+        std::make_shared<QMSyncThumbnailDownloadScan>(m_host.context, std::move(burst), m_host.clock));
+}
+
+std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::finishThumbnailDownloadScan(
+    std::shared_ptr<QMSyncThumbnailDownloadScan> scan)
+{
     std::weak_ptr<QMSyncThumbnailDownloadScan> weakScan = scan;
     std::weak_ptr<QMSyncEngineMediaTransfer> weak = weak_from_this();
     scan->setCompletionBlock([weak, weakScan] {
@@ -137,9 +150,11 @@ std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeThumbnailDow
         const auto scan = weakScan.lock();
         if (!self || !scan || !self->m_running)
             return;
-        const QString line = QStringLiteral("THUMBNAIL DOWNLOAD SCAN Result - %1 - %2")
-                                 .arg(scan->entryID() ? scan->entryID()->description() : QStringLiteral("nil"),
-                                     scan->result().description());
+        const QString scope = scan->scansBurst() ? entryIDsText(scan->burstEntryIDs())
+            : scan->entryID()                    ? scan->entryID()->description()
+                                                 : QStringLiteral("nil");
+        const QString line
+            = QStringLiteral("THUMBNAIL DOWNLOAD SCAN Result - %1 - %2").arg(scope, scan->result().description());
         if (scan->result().kind != QMSyncThumbnailDownloadScanResult::Kind::completed) {
             QMSyncEngineLogDebug("%@", line);
             return;
@@ -185,12 +200,20 @@ std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaDownloa
     return makeMediaDownloadScan(request, nullptr, nullptr);
 }
 
+std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaDownloadScan(
+    const QMMediaDownloadRequest& request, std::shared_ptr<QMSyncEntryScanBurst> burst)
+{
+    return makeMediaDownloadScan(request, nullptr, nullptr, std::move(burst));
+}
+
 std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaDownloadScan(const QMMediaDownloadRequest& request,
-    std::shared_ptr<QMNSProgress> progress, std::shared_ptr<QMNSProgress> scanned)
+    std::shared_ptr<QMNSProgress> progress, std::shared_ptr<QMNSProgress> scanned,
+    std::shared_ptr<QMSyncEntryScanBurst> burst)
 {
     if (!mayDownloadMedia(request))
         return nullptr;
-    auto scan = std::make_shared<QMSyncMediaDownloadScan>(m_host.context, request, m_host.clock);
+    auto scan = burst ? std::make_shared<QMSyncMediaDownloadScan>(m_host.context, request, std::move(burst), m_host.clock)
+                      : std::make_shared<QMSyncMediaDownloadScan>(m_host.context, request, m_host.clock);
     std::weak_ptr<QMSyncMediaDownloadScan> weakScan = scan;
     std::weak_ptr<QMSyncEngineMediaTransfer> weak = weak_from_this();
     scan->setCompletionBlock([weak, weakScan, progress, scanned] {
@@ -198,8 +221,11 @@ std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaDownloa
         const auto scan = weakScan.lock();
         if (self && scan && self->m_running) {
             const QMSyncMediaDownloadScanResult& result = scan->result();
-            const QString line = QStringLiteral("MEDIA DOWNLOAD SCAN Result - %1 - %2")
-                                     .arg(scan->mediaDownloadRequest().description(), result.description());
+            QString scope = scan->mediaDownloadRequest().description();
+            if (!scan->burstEntryIDs().isEmpty())
+                scope += QLatin1Char(' ') + entryIDsText(scan->burstEntryIDs());
+            const QString line
+                = QStringLiteral("MEDIA DOWNLOAD SCAN Result - %1 - %2").arg(scope, result.description());
             if (result.kind != QMSyncMediaDownloadScanResult::Kind::completed) {
                 QMSyncEngineLogDebug("%@", line);
             } else {

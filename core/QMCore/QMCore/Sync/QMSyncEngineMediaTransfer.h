@@ -41,6 +41,8 @@ class QMNetworkMonitor;
 class QMSyncCryptoService;
 class QMSyncEngineMediaClient;
 class QMSyncMediaUploadScan;
+class QMSyncThumbnailDownloadScan;
+class QMSyncEntryScanBurst;
 struct QMSyncMediaUploadScanResult;
 
 namespace platform {
@@ -87,8 +89,13 @@ public:
     // Not queued: the caller adds them to the engine's queue.
     std::shared_ptr<platform::Operation> makeMediaUploadScan(std::optional<QList<QMSyncEntryIdentifier>> entryIDs);
     std::shared_ptr<platform::Operation> makeThumbnailDownloadScan(std::optional<QMSyncEntryIdentifier> entryID);
+    // Scans of the entries a burst holds when they start (QMSyncEntryScanBurst.h).
+    std::shared_ptr<platform::Operation> makeThumbnailDownloadScan(std::shared_ptr<QMSyncEntryScanBurst> burst);
     // Null when the network or the settings hold the download back.
     std::shared_ptr<platform::Operation> makeMediaDownloadScan(const QMMediaDownloadRequest& request);
+    // `request` for each journal's entries of the burst.
+    std::shared_ptr<platform::Operation> makeMediaDownloadScan(
+        const QMMediaDownloadRequest& request, std::shared_ptr<QMSyncEntryScanBurst> burst);
     // Gate, look-up of a download under way, scan: the overall progress of
     // the request, or none when nothing was queued.
     std::shared_ptr<QMNSProgress> enqueueMediaDownloadScan(const QMMediaDownloadRequest& request);
@@ -131,7 +138,9 @@ private:
     // `progress` gets a child per download; `scanned` is done once the
     // scan's requests were handed to the client. Both may be null.
     std::shared_ptr<platform::Operation> makeMediaDownloadScan(const QMMediaDownloadRequest& request,
-        std::shared_ptr<QMNSProgress> progress, std::shared_ptr<QMNSProgress> scanned);
+        std::shared_ptr<QMNSProgress> progress, std::shared_ptr<QMNSProgress> scanned,
+        std::shared_ptr<QMSyncEntryScanBurst> burst = nullptr);
+    std::shared_ptr<platform::Operation> finishThumbnailDownloadScan(std::shared_ptr<QMSyncThumbnailDownloadScan> scan);
     void handleUploadScanResult(const QMSyncMediaUploadScan& scan);
     void handleMediaUploadResponse(
         const QMNSMediaUploadClientRequest& request, const std::shared_ptr<QMNSMediaClientResponse>& response);

@@ -2,6 +2,8 @@
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Sync/QMCachedSyncEntitiesProvider.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
@@ -62,10 +64,13 @@ void QMSyncFeedPageLookups::fetch(ManagedObjectContext& context, quint64 number)
 {
     m_entries.clear();
     m_remoteEntries.clear();
+    m_tombstones.clear();
     m_fetchedAt = number;
     ++m_fetchCount;
     const QStringList uuids(m_unanswered.begin(), m_unanswered.end());
     const QString remoteJournalPath = QMRemoteEntryRelationships::journal() + u'.' + QMRemoteJournalAttributes::journalID();
+    const QString tombstoneJournalPath =
+        QMEntryTombstoneRelationships::journal() + u'.' + QMJournalAttributes::syncJournalID();
     for (qsizetype start = 0; start < uuids.size(); start += uuidsPerFetch) {
         const QStringList part = uuids.mid(start, uuidsPerFetch);
         platform::FetchRequest entries = QMEntry::fetchRequest();
@@ -73,18 +78,25 @@ void QMSyncFeedPageLookups::fetch(ManagedObjectContext& context, quint64 number)
         platform::FetchRequest remoteEntries = QMRemoteEntry::fetchRequest();
         remoteEntries.predicate = Expression::keyPath(remoteJournalPath).equalTo(m_journalID)
             && Expression::keyPath(QMRemoteEntryAttributes::uuid()).in(part);
+        platform::FetchRequest tombstones = QMEntryTombstone::fetchRequest();
+        tombstones.predicate = Expression::keyPath(tombstoneJournalPath).equalTo(m_journalID)
+            && Expression::keyPath(QMEntryTombstoneAttributes::uuid()).in(part);
         const QMResult<QList<QMEntry*>> foundEntries = QMFetchRecords<QMEntry>(context, entries);
         const QMResult<QList<QMRemoteEntry*>> foundRemoteEntries = QMFetchRecords<QMRemoteEntry>(context, remoteEntries);
-        if (!foundEntries || !foundRemoteEntries) {
+        const QMResult<QList<QMEntryTombstone*>> foundTombstones = QMFetchRecords<QMEntryTombstone>(context, tombstones);
+        if (!foundEntries || !foundRemoteEntries || !foundTombstones) {
             // Each advance then looks for itself.
             QMLogError("Fetch request error - %@",
-                       (foundEntries ? foundRemoteEntries.error() : foundEntries.error()).description());
+                       (!foundEntries ? foundEntries.error()
+                                      : !foundRemoteEntries ? foundRemoteEntries.error() : foundTombstones.error())
+                           .description());
             m_fetchedAt = 0;
             m_unanswered.clear();
             return;
         }
         addFound(m_entries, *foundEntries);
         addFound(m_remoteEntries, *foundRemoteEntries);
+        addFound(m_tombstones, *foundTombstones);
     }
 }
 
@@ -117,8 +129,10 @@ void QMSyncFeedPageLookups::enterAnswers(QMCachedSyncEntitiesProvider& cache, co
 
     QList<ManagedObject*> entries;
     QList<ManagedObject*> remoteEntries;
+    QList<ManagedObject*> tombstones;
     if (!liveObjects(context, m_entries.value(uuid), entries)
-        || !liveObjects(context, m_remoteEntries.value(uuid), remoteEntries))
+        || !liveObjects(context, m_remoteEntries.value(uuid), remoteEntries)
+        || !liveObjects(context, m_tombstones.value(uuid), tombstones))
         return;
     // As the single look-up does: the first entry found; the first remote
     // entry, its duplicates deleted.
@@ -129,4 +143,10 @@ void QMSyncFeedPageLookups::enterAnswers(QMCachedSyncEntitiesProvider& cache, co
             context.deleteObject(remoteEntries.at(i));
     }
     cache.setRemoteEntry(remoteEntries.isEmpty() ? nullptr : static_cast<QMRemoteEntry*>(remoteEntries.first()));
+    // The single look-up stops at the first tombstone.
+    QList<QMEntryTombstone*> firstTombstone;
+    if (!tombstones.isEmpty())
+        firstTombstone.append(static_cast<QMEntryTombstone*>(tombstones.first()));
+    cache.tombstonesProvider().setCache(
+        QMCachedSyncEntitiesProvider::TombstonesProvider::LookupCache::found(firstTombstone));
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The entries and remote entries that the revisions of one feed page name,
-// looked up for the whole page with one fetch of each (`uuid IN …`) when
-// the first of its advances runs, and entered into each advance's lookup
-// cache: a page of N revisions costs two queries instead of 2N, each of
-// which also checked every unsaved insert of the context.
+// The entries, remote entries and entry tombstones that the revisions of
+// one feed page name, looked up for the whole page with one fetch of each
+// (`uuid IN …`) when the first of its advances runs, and entered into each
+// advance's lookup cache: a page of N revisions costs three queries instead
+// of 3N, each of which also checked every unsaved insert of the context.
 //
 // Two rules keep the answers true:
 // - An identifier is answered once, for the first advance of the page that
@@ -82,4 +82,5 @@ private:
     // never through the pointer.
     QHash<QString, Candidates> m_entries;
     QHash<QString, Candidates> m_remoteEntries;
+    QHash<QString, Candidates> m_tombstones;
 };

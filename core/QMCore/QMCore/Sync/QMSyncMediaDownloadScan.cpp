@@ -41,6 +41,15 @@ QMSyncMediaDownloadScan::QMSyncMediaDownloadScan(
 {
 }
 
+QMSyncMediaDownloadScan::QMSyncMediaDownloadScan(std::shared_ptr<platform::ManagedObjectContext> context,
+    QMMediaDownloadRequest request, std::shared_ptr<QMSyncEntryScanBurst> burst, std::shared_ptr<QMClock> clock)
+    : QMSyncOperation(std::move(context))
+    , m_request(std::move(request))
+    , m_burst(std::move(burst))
+    , m_clock(std::move(clock))
+{
+}
+
 int QMSyncMediaDownloadScan::queuePriorityValue() const
 {
     switch (m_request.requestReason) {
@@ -58,16 +67,44 @@ void QMSyncMediaDownloadScan::main()
 {
     if (isCancelled())
         return;
+    if (m_burst)
+        m_burstEntryIDs = m_burst->take();
     QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> requests;
     bool ran = false;
     context().performAndWait([&] {
         if (isCancelled())
             return;
-        requests = downloads(m_request, context(), m_clock->now());
+        requests = m_burst ? burstDownloads(m_clock->now()) : downloads(m_request, context(), m_clock->now());
         ran = true;
     });
     if (ran)
         m_result = { QMSyncMediaDownloadScanResult::Kind::completed, std::move(requests) };
+}
+
+QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> QMSyncMediaDownloadScan::burstDownloads(const QDateTime& now)
+{
+    // Per journal, in parts: SQLite's preparing grows with the square of a
+    // statement's parameters.
+    constexpr qsizetype uuidsPerRequest = 500;
+    QList<QString> journals;
+    QHash<QString, QStringList> uuidsByJournal;
+    for (const QMSyncEntryIdentifier& entryID : m_burstEntryIDs) {
+        if (!uuidsByJournal.contains(entryID.journalID))
+            journals.append(entryID.journalID);
+        uuidsByJournal[entryID.journalID].append(entryID.UUID);
+    }
+    QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> requests;
+    for (const QString& journalID : journals) {
+        const QStringList& uuids = uuidsByJournal[journalID];
+        for (qsizetype start = 0; start < uuids.size(); start += uuidsPerRequest) {
+            QMMediaDownloadRequest part = m_request;
+            part.journalID = journalID;
+            part.entryUUID.reset();
+            part.entryUUIDs = uuids.mid(start, uuidsPerRequest);
+            requests += downloads(part, context(), now);
+        }
+    }
+    return requests;
 }
 
 QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> QMSyncMediaDownloadScan::downloads(

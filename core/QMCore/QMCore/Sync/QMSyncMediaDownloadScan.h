@@ -9,6 +9,7 @@
 #include "QMCore/Entries/QMMediaDownloadRequest.h"
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/Scheduling/QMClock.h"
+#include "QMCore/Sync/QMSyncEntryScanBurst.h"
 #include "QMCore/Sync/QMSyncOperation.h"
 
 #include <QList>
@@ -31,7 +32,15 @@ public:
     QMSyncMediaDownloadScan(std::shared_ptr<platform::ManagedObjectContext> context, QMMediaDownloadRequest request,
         std::shared_ptr<QMClock> clock = QMClock::system());
 
+    // The media of the entries `burst` holds when the scan starts (none when
+    // it holds none), each journal's entries asked as `request` with that
+    // journal and those entries.
+    QMSyncMediaDownloadScan(std::shared_ptr<platform::ManagedObjectContext> context, QMMediaDownloadRequest request,
+        std::shared_ptr<QMSyncEntryScanBurst> burst, std::shared_ptr<QMClock> clock = QMClock::system());
+
     const QMMediaDownloadRequest& mediaDownloadRequest() const { return m_request; }
+    // A burst's scan: the entries it took as it started.
+    const QList<QMSyncEntryIdentifier>& burstEntryIDs() const { return m_burstEntryIDs; }
     int queuePriorityValue() const;
     const QMSyncMediaDownloadScanResult& result() const { return m_result; }
 
@@ -43,7 +52,11 @@ protected:
     void main() override;
 
 private:
+    QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> burstDownloads(const QDateTime& now);
+
     const QMMediaDownloadRequest m_request;
+    const std::shared_ptr<QMSyncEntryScanBurst> m_burst;
+    QList<QMSyncEntryIdentifier> m_burstEntryIDs;
     const std::shared_ptr<QMClock> m_clock;
     QMSyncMediaDownloadScanResult m_result;
 };

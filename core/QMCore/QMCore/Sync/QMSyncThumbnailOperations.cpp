@@ -14,6 +14,7 @@
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 using platform::Expression;
@@ -46,12 +47,22 @@ QMSyncThumbnailDownloadScan::QMSyncThumbnailDownloadScan(
 {
 }
 
+QMSyncThumbnailDownloadScan::QMSyncThumbnailDownloadScan(std::shared_ptr<platform::ManagedObjectContext> context,
+    std::shared_ptr<QMSyncEntryScanBurst> burst, std::shared_ptr<QMClock> clock)
+    : QMSyncOperation(std::move(context))
+    , m_burst(std::move(burst))
+    , m_clock(std::move(clock))
+{
+}
+
 int QMSyncThumbnailDownloadScan::missingHashWarningCount() { return g_thumbnailsWithoutRemoteHash; }
 
 void QMSyncThumbnailDownloadScan::main()
 {
     if (isCancelled())
         return;
+    if (m_burst)
+        m_burstEntryIDs = m_burst->take();
     QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> requests;
     context().performAndWait([&] {
         if (!isCancelled())
@@ -66,21 +77,46 @@ QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> QMSyncThumbnailDownloadSc
     platform::Predicate predicate = Expression::keyPath(QMPhotoThumbnailAttributes::hasThumbnailData()).equalTo(false)
         && Expression::keyPath(thumbnailJournalSyncIDPath()).notEqualTo(nullptr)
         && Expression::keyPath(QStringLiteral("attachment.entry.journal.hidden")).equalTo(false);
+    QList<platform::Predicate> scopes;
     if (m_entryID) {
-        predicate = predicate && Expression::keyPath(thumbnailJournalSyncIDPath()).equalTo(m_entryID->journalID)
-            && Expression::keyPath(QStringLiteral("attachment.entry.uuid")).equalTo(m_entryID->UUID);
+        scopes.append(predicate && Expression::keyPath(thumbnailJournalSyncIDPath()).equalTo(m_entryID->journalID)
+            && Expression::keyPath(QStringLiteral("attachment.entry.uuid")).equalTo(m_entryID->UUID));
+    } else if (m_burst) {
+        // Per journal, in parts: SQLite's preparing grows with the square
+        // of a statement's parameters.
+        constexpr qsizetype uuidsPerFetch = 500;
+        QList<QString> journals;
+        QHash<QString, QStringList> uuidsByJournal;
+        for (const QMSyncEntryIdentifier& entryID : m_burstEntryIDs) {
+            if (!uuidsByJournal.contains(entryID.journalID))
+                journals.append(entryID.journalID);
+            uuidsByJournal[entryID.journalID].append(entryID.UUID);
+        }
+        for (const QString& journalID : journals) {
+            const QStringList& uuids = uuidsByJournal[journalID];
+            for (qsizetype start = 0; start < uuids.size(); start += uuidsPerFetch) {
+                scopes.append(predicate && Expression::keyPath(thumbnailJournalSyncIDPath()).equalTo(journalID)
+                    && Expression::keyPath(QStringLiteral("attachment.entry.uuid")).in(uuids.mid(start, uuidsPerFetch)));
+            }
+        }
+    } else {
+        scopes.append(predicate);
     }
-    platform::FetchRequest request = QMPhotoThumbnail::fetchRequest();
-    request.predicate = predicate;
-    request.propertiesToFetch = { QMPhotoThumbnailAttributes::md5(), QMPhotoThumbnailRelationships::attachment() };
-    QMResult<QList<QMPhotoThumbnail*>> thumbnails = QMFetchRecords<QMPhotoThumbnail>(context, request);
-    if (!thumbnails) {
-        QMSyncEngineLogWarn("THUMBNAIL DOWNLOAD SCAN - Error %@", thumbnails.error().description());
-        return {};
+    QList<QMPhotoThumbnail*> thumbnails;
+    for (const platform::Predicate& scope : scopes) {
+        platform::FetchRequest request = QMPhotoThumbnail::fetchRequest();
+        request.predicate = scope;
+        request.propertiesToFetch = { QMPhotoThumbnailAttributes::md5(), QMPhotoThumbnailRelationships::attachment() };
+        QMResult<QList<QMPhotoThumbnail*>> found = QMFetchRecords<QMPhotoThumbnail>(context, request);
+        if (!found) {
+            QMSyncEngineLogWarn("THUMBNAIL DOWNLOAD SCAN - Error %@", found.error().description());
+            return {};
+        }
+        thumbnails += *found;
     }
     const QDateTime now = m_clock->now();
     QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> requests;
-    for (QMPhotoThumbnail* thumbnail : *thumbnails) {
+    for (QMPhotoThumbnail* thumbnail : thumbnails) {
         QMAttachment* attachment = thumbnail->attachment();
         QMEntry* entry = attachment ? attachment->entry() : nullptr;
         QMJournal* journal = entry ? entry->journal() : nullptr;

@@ -17,6 +17,7 @@
 
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/Scheduling/QMClock.h"
+#include "QMCore/Sync/QMSyncEntryScanBurst.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Sync/QMSyncOperation.h"
 
@@ -44,7 +45,15 @@ public:
     QMSyncThumbnailDownloadScan(std::shared_ptr<platform::ManagedObjectContext> context,
         std::optional<QMSyncEntryIdentifier> entryID, std::shared_ptr<QMClock> clock = QMClock::system());
 
+    // The thumbnails of the entries `burst` holds when the scan starts (none
+    // when it holds none).
+    QMSyncThumbnailDownloadScan(std::shared_ptr<platform::ManagedObjectContext> context,
+        std::shared_ptr<QMSyncEntryScanBurst> burst, std::shared_ptr<QMClock> clock = QMClock::system());
+
     const std::optional<QMSyncEntryIdentifier>& entryID() const { return m_entryID; }
+    // A burst's scan: the entries it took as it started.
+    bool scansBurst() const { return m_burst != nullptr; }
+    const QList<QMSyncEntryIdentifier>& burstEntryIDs() const { return m_burstEntryIDs; }
     const QMSyncThumbnailDownloadScanResult& result() const { return m_result; }
 
     // How often this process has logged a thumbnail it cannot download.
@@ -59,6 +68,8 @@ private:
     QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> scan();
 
     const std::optional<QMSyncEntryIdentifier> m_entryID;
+    const std::shared_ptr<QMSyncEntryScanBurst> m_burst;
+    QList<QMSyncEntryIdentifier> m_burstEntryIDs;
     const std::shared_ptr<QMClock> m_clock;
     QMSyncThumbnailDownloadScanResult m_result;
 };

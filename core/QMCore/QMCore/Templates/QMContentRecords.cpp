@@ -3,6 +3,7 @@
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Body/QMTemplateFormatter.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
+#include "QMCore/JSON/QMJSONMember.h"
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
@@ -11,18 +12,9 @@ namespace {
 
 using nlohmann::json;
 
-const json& member(const json& map, const QString& key)
-{
-    static const json none;
-    if (!map.is_object())
-        return none;
-    const auto it = map.find(key.toStdString());
-    return it == map.end() ? none : *it;
-}
-
 std::optional<QString> optionalText(const json& map, const QString& key)
 {
-    const json& value = member(map, key);
+    const json& value = QMJSONMember(map, key.toStdString());
     if (!value.is_string())
         return std::nullopt;
     return QString::fromStdString(value.get<std::string>());
@@ -30,7 +22,7 @@ std::optional<QString> optionalText(const json& map, const QString& key)
 
 std::optional<json> optionalObject(const json& map, const QString& key)
 {
-    const json& value = member(map, key);
+    const json& value = QMJSONMember(map, key.toStdString());
     if (!value.is_object())
         return std::nullopt;
     return value;
@@ -39,7 +31,7 @@ std::optional<json> optionalObject(const json& map, const QString& key)
 template <class Record> QList<Record> records(const json& map, const QString& key)
 {
     QList<Record> result;
-    const json& list = member(map, key);
+    const json& list = QMJSONMember(map, key.toStdString());
     if (!list.is_array())
         return result;
     for (const json& element : list) {

@@ -6,13 +6,10 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
+#include "QMCore/WebRecords/QMWebRecordText.h"
 
 namespace {
 
-std::optional<QString> presentText(const QString& text)
-{
-    return text.isNull() ? std::nullopt : std::optional(text);
-}
 QString storedText(const std::optional<QString>& text) { return text.value_or(QString()); }
 
 // Texts compare with absent (null) equal only to absent.
@@ -35,9 +32,9 @@ template <typename Getter, typename Setter> void writeFlagIfDifferent(QMJournal&
 
 QMWebJournal::QMWebJournal(QMJournal& journal)
 {
-    journalID = presentText(journal.syncJournalID());
-    name = presentText(journal.name());
-    const std::optional<QString> description = presentText(journal.journalDescription());
+    journalID = QMWebPresentText(journal.syncJournalID());
+    name = QMWebPresentText(journal.name());
+    const std::optional<QString> description = QMWebPresentText(journal.journalDescription());
     snakeyJournalDescription = description;
     legacyJournalDescription = description;
     hideOnThisDay = !journal.shouldBeIncludedInOnThisDayValue();
@@ -50,10 +47,10 @@ QMWebJournal::QMWebJournal(QMJournal& journal)
     const QStringList services = journal.connectedServices();
     if (!services.isEmpty())
         connectedServices = QSet<QString>(services.cbegin(), services.cend());
-    templateID = presentText(journal.templateID());
-    sortMode = presentText(journal.sortMode());
-    sharePermissions = presentText(journal.sharePermissions());
-    ownerID = presentText(journal.ownerID());
+    templateID = QMWebPresentText(journal.templateID());
+    sortMode = QMWebPresentText(journal.sortMode());
+    sharePermissions = QMWebPresentText(journal.sharePermissions());
+    ownerID = QMWebPresentText(journal.ownerID());
     isShared = journal.isShared();
     isReadOnly = journal.readOnlyValue();
 }

@@ -6,6 +6,7 @@
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/Users/QMUserStoredLists.h"
 #include "QMCore/WebRecords/QMRecordHashing.h"
+#include "QMCore/WebRecords/QMWebRecordText.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ QMJSONKey masterKeyStorageKeyFor(const QMJSONKeyedDecoder& container)
 {
     return container.decoder().options().convertFromSnakeCase ? QMJSONKey("masterKeyStorage")
                                                                : QMJSONKey(masterKeyStorageKey);
-}
-
-std::optional<QString> storedText(const QString& value)
-{
-    return value.isNull() ? std::nullopt : std::optional(value);
 }
 
 } // namespace
@@ -97,16 +93,16 @@ QMResult<QMWebUser> QMWebUser::fromJSON(const QByteArray& json)
 QMWebUser QMWebUser::fromStoredUser(QMUser& user)
 {
     QMWebUser record;
-    record.userID = storedText(user.userID());
-    record.realName = storedText(user.realName());
-    record.displayName = storedText(user.displayName());
-    record.email = storedText(user.email());
-    record.avatarMediaID = storedText(user.avatarMediaID());
-    record.profileColorName = storedText(user.profileColorName());
-    record.initials = storedText(user.initials());
+    record.userID = QMWebPresentText(user.userID());
+    record.realName = QMWebPresentText(user.realName());
+    record.displayName = QMWebPresentText(user.displayName());
+    record.email = QMWebPresentText(user.email());
+    record.avatarMediaID = QMWebPresentText(user.avatarMediaID());
+    record.profileColorName = QMWebPresentText(user.profileColorName());
+    record.initials = QMWebPresentText(user.initials());
     if (const QUrl url = user.syncUploadBaseURL(); !url.isEmpty())
         record.syncUploadBaseURL = url;
-    record.primaryJournalID = storedText(user.primaryJournalID());
+    record.primaryJournalID = QMWebPresentText(user.primaryJournalID());
     if (QMUserStoredIntegerList order = QMUserReadStoredIntegerList(user.valueForKey(QMUserAttributes::journalOrder()));
         order.state == QMUserStoredListState::Present)
         record.journalOrder = order.values;
@@ -128,9 +124,9 @@ QMWebUser QMWebUser::fromStoredUser(QMUser& user)
         QMWebFeatureEnrollment element;
         if (const QVariant id = enrollment->valueForKey(QMFeatureEnrollmentAttributes::enrollmentID()); id.isValid())
             element.enrollmentID = id.toLongLong();
-        element.feature = storedText(enrollment->feature());
+        element.feature = QMWebPresentText(enrollment->feature());
         element.isActive = enrollment->isActiveValue();
-        element.statusMessage = storedText(enrollment->statusMessage());
+        element.statusMessage = QMWebPresentText(enrollment->statusMessage());
         converted.append(element);
     }
     record.featureEnrollments = converted;

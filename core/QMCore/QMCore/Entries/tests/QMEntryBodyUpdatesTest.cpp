@@ -5,12 +5,15 @@
 #include "QMCore/Body/QMRichTextFromDocument.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"
+#include "QMCore/Body/QMUnmarkedMarkdown.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <QRandomGenerator>
 
 using namespace entrycontent;
 
@@ -165,6 +168,58 @@ TEST_F(QMEntryBodyUpdatesTest, append_text_follows_the_kind_of_entry)
     empty->appendText(QStringLiteral("first"));
     EXPECT_EQ(textWithEmbedMarks(empty->richTextJSON()), QStringLiteral("first"));
     EXPECT_TRUE(empty->usingRichText());
+}
+
+// Text appended to a new entry, plain prose or not: the JSON holds the
+// text and the markdown is what that JSON reads as, the same for bodies
+// the markdown is taken from directly and for the others.
+TEST_F(QMEntryBodyUpdatesTest, text_appended_to_a_new_entry_gives_the_markdown_its_json_reads_as)
+{
+    QStringList bodies = {
+        QStringLiteral("Entry 7: a day of writing, walking and reading, with \"quotes\", commas, and a second line.\nThe end."),
+        QStringLiteral("One line"),
+        QStringLiteral("Dinner in Lyon (with Anne) - lovely!\nWhat a day? Yes; it was."),
+        QStringLiteral("Caf\u00e9 cr\u00e8me\n\u65e5\u8a18"),
+        QStringLiteral("Ends with a dot."),
+        QStringLiteral("a **bold** word"),
+        QStringLiteral("- item\n- other"),
+        QStringLiteral("see www.example.com"),
+        QStringLiteral("blank\n\nline"),
+        QStringLiteral("ends with a break\n"),
+        QStringLiteral("snake_case and 2 * 3"),
+        QStringLiteral("# Title"),
+    };
+    // Made-up bodies of words, address pieces and marks (fixed seed).
+    const QStringList pieces = {
+        QStringLiteral("walk"), QStringLiteral("A"), QStringLiteral("www"), QStringLiteral("com"),
+        QStringLiteral("9"), QStringLiteral("\u00e9t\u00e9"), QStringLiteral(" "), QStringLiteral(" "),
+        QStringLiteral("\n"), QStringLiteral("."), QStringLiteral(":"), QStringLiteral(","),
+        QStringLiteral("-"), QStringLiteral("!"), QStringLiteral("'"), QStringLiteral("\""),
+        QStringLiteral("("), QStringLiteral(")"), QStringLiteral("*"), QStringLiteral("_"),
+        QStringLiteral("#"), QStringLiteral("["), QStringLiteral("\\"), QStringLiteral(">"),
+    };
+    QRandomGenerator random(6802);
+    for (int round = 0; round < 400; ++round) {
+        QString body = QStringLiteral("Day");
+        const int count = 1 + int(random.bounded(12));
+        for (int i = 0; i < count; ++i)
+            body += pieces.at(int(random.bounded(qsizetype(pieces.size()))));
+        bodies.append(body);
+    }
+    int prose = 0;
+    for (const QString& body : std::as_const(bodies)) {
+        SCOPED_TRACE(body.toStdString());
+        QMEntry* entry = newEntry(store);
+        entry->appendText(body);
+        ASSERT_FALSE(entry->richTextJSON().isEmpty());
+        EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), body);
+        EXPECT_EQ(entry->markdownText(), QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(entry->richTextJSON()));
+        if (QMPlainTextOfUnmarkedMarkdown(body))
+            ++prose;
+    }
+    // Both kinds in good numbers.
+    EXPECT_GT(prose, 50);
+    EXPECT_GT(bodies.size() - prose, 50);
 }
 
 TEST_F(QMEntryBodyUpdatesTest, append_markdown_to_rich_text_puts_line_breaks_as_the_flag_and_list_ask)

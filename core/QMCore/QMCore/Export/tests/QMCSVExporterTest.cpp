@@ -12,6 +12,8 @@
 #include "QMCore/Import/QMCSVImporter.h"
 #include "QMCore/Import/QMCSVText.h"
 
+#include <QUuid>
+
 #include <limits>
 
 using namespace qm_export_test;
@@ -160,6 +162,54 @@ TEST_F(CSVExport, one_common_file_holds_every_journal_under_one_header)
         uuids.append(row[QMCSVEntry::uuid]);
     uuids.sort();
     EXPECT_EQ(uuids, (QStringList { kPersonalFirstUUID, kPersonalSecondUUID, kWorkUUID, kTrashUUID }));
+}
+
+// The attachments of entries on both sides of the exporter's read batches
+// (300 entries each) land in their own rows and files.
+TEST_F(CSVExport, each_row_lists_its_own_entrys_media_across_the_read_batches)
+{
+    QMJournal* diary = journal(QStringLiteral("Diary"));
+    constexpr int kEntries = 305;
+    const QMap<int, int> mediaAt { { 0, 1 }, { 150, 1 }, { 299, 2 }, { 300, 1 }, { 304, 3 } };
+    QMap<int, QStringList> expected;
+    const QDateTime start = utc("2020-01-01T08:00:00");
+    for (int index = 0; index < kEntries; ++index) {
+        QMEntry* made = entry(diary, QUuid::createUuid().toString(QUuid::Id128).toUpper(), "2020-01-01T08:00:00",
+                              QStringLiteral("Day %1").arg(index));
+        made->setCreationDate(start.addSecs(qint64(index) * 3600));
+        for (int m = 0; m < mediaAt.value(index); ++m) {
+            QMAudio* audio = QMAudio::insertInManagedObjectContext(&context());
+            audio->setIdentifier(QUuid::createUuid().toString(QUuid::Id128).toUpper());
+            audio->setType(QStringLiteral("m4a"));
+            audio->setEntry(made);
+            const QByteArray bytes = QStringLiteral("audio %1 of entry %2").arg(m).arg(index).toUtf8();
+            ASSERT_TRUE(audio->importDataBytes(bytes).ok());
+            expected[index].append(md5(bytes));
+        }
+        expected[index].sort();
+    }
+    QMTestStore::save(context());
+
+    auto exporter = std::make_shared<QMCSVExporter>(allEntryIDs());
+    exporter->setFilePerJournal(true);
+    const ExportRun run = exportFolder(exporter);
+    ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(run.success);
+    const QString folder = run.folder.toLocalFile();
+    const QList<QStringList> rows = dataRowsOf(readFile(QDir(folder).filePath(QStringLiteral("Diary.csv"))));
+    ASSERT_EQ(rows.size(), kEntries);
+    // Media files are named by their digest.
+    const QString files = filesBelow(folder).join(u' ');
+    for (int index = 0; index < kEntries; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_EQ(rows[index][QMCSVEntry::text], QStringLiteral("Day %1").arg(index));
+        const QString listed = rows[index][QMCSVEntry::mediaMD5s];
+        QStringList digests = listed.isEmpty() ? QStringList() : listed.split(QMCSVEntry::mediaSeparator());
+        digests.sort();
+        EXPECT_EQ(digests, expected.value(index));
+        for (const QString& digest : expected.value(index))
+            EXPECT_TRUE(files.contains(QLatin1Char('/') + digest + QLatin1Char('.'))) << digest.toStdString();
+    }
 }
 
 } // namespace

@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include <QTimeZone>
 #include <QUrl>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -100,6 +102,68 @@ TEST_F(QMJSONPropTest, dates_round_trip_in_utc_without_fractions)
 
     prop->jsonImportIntoObj(entry, *exported);
     EXPECT_EQ(entry->valueForKey(creationDate).toDateTime().toMSecsSinceEpoch(), local.toMSecsSinceEpoch() - 750);
+}
+
+// The wire form is read as UTC, whatever the machine's zone: a table of
+// forms, made-up times of two centuries, and times that fall into or
+// repeat in a local clock change of the zone the process runs in.
+TEST_F(QMJSONPropTest, wire_dates_read_as_utc_in_any_local_zone)
+{
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    // A zone with clock changes, so local-time readings would show.
+    qputenv("TZ", "Europe/Paris");
+    tzset();
+    struct Case {
+        const char* text;
+        QDateTime expected; // invalid: none
+    };
+    const auto utc = [](int y, int mo, int d, int h, int mi, int s) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
+    };
+    const Case cases[] = {
+        { "2021-07-04T18:05:09Z", utc(2021, 7, 4, 18, 5, 9) },
+        { "2020-02-29T00:00:00Z", utc(2020, 2, 29, 0, 0, 0) },
+        { "1999-12-31T23:59:59Z", utc(1999, 12, 31, 23, 59, 59) },
+        // Paris moves from 02:00 to 03:00 on this day and from 03:00 back to 02:00 on the other.
+        { "2021-03-28T02:30:00Z", utc(2021, 3, 28, 2, 30, 0) },
+        { "2021-10-31T02:30:00Z", utc(2021, 10, 31, 2, 30, 0) },
+        { "2021-02-29T10:00:00Z", {} },
+        { "2021-13-04T18:05:09Z", {} },
+        { "2021-07-04T24:00:00Z", {} },
+        { "2021-07-04T18:05:60Z", {} },
+        { "2021-07-04T18:05:09", {} },
+        { "2021-07-04 18:05:09Z", {} },
+        { "2021-07-04T18:05:09.5Z", {} },
+        { "2021-7-04T18:05:09Z", {} },
+        { "+021-07-04T18:05:09Z", {} },
+        { "junk", {} },
+        { "", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QDateTime read = QMJSONProp::dateFromString(QString::fromLatin1(c.text));
+        EXPECT_EQ(read.isValid(), c.expected.isValid());
+        if (c.expected.isValid()) {
+            EXPECT_EQ(read, c.expected);
+            EXPECT_EQ(read.timeZone(), QTimeZone::utc());
+            EXPECT_EQ(read.date(), c.expected.date());
+            EXPECT_EQ(read.time(), c.expected.time());
+        }
+    }
+    QRandomGenerator random(6803);
+    const qint64 first = utc(1900, 1, 1, 0, 0, 0).toSecsSinceEpoch();
+    const qint64 last = utc(2100, 1, 1, 0, 0, 0).toSecsSinceEpoch();
+    for (int round = 0; round < 2000; ++round) {
+        const QDateTime when = QDateTime::fromSecsSinceEpoch(first + qint64(random.bounded(quint64(last - first))), QTimeZone::utc());
+        const QString text = when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
+        ASSERT_EQ(QMJSONProp::dateFromString(text), when) << text.toStdString();
+    }
+    if (hadZone)
+        qputenv("TZ", savedZone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 struct ImportCase {

@@ -338,10 +338,14 @@ TEST_F(QMSignInSyncEndToEndTest, templates_and_named_regions_made_on_both_device
             SCOPED_TRACE((kind + QStringLiteral(" ") + syncID).toStdString());
             const std::optional<QByteArray> served = server.record(syncID);
             ASSERT_TRUE(served);
-            for (const char* plain : { "Gratitude", "Evening Review", "Home", "Office" })
-                EXPECT_FALSE(served->contains(plain)) << served->toStdString();
-            const QJsonValue blob = QJsonDocument::fromJson(*served).object().value(QStringLiteral("blob"));
+            QJsonObject clear = QJsonDocument::fromJson(*served).object();
+            const QJsonValue blob = clear.take(QStringLiteral("blob"));
             ASSERT_TRUE(blob.isString()) << served->toStdString();
+            // The fields beside the blob; the blob's Base64 text is random
+            // and holds a short word such as "Home" now and then.
+            const QByteArray fields = QJsonDocument(clear).toJson(QJsonDocument::Compact);
+            for (const char* plain : { "Gratitude", "Evening Review", "Home", "Office" })
+                EXPECT_FALSE(fields.contains(plain)) << served->toStdString();
             EXPECT_TRUE(QMSyncSymmetricCryptor::isDataEncrypted(QByteArray::fromBase64(blob.toString().toLatin1())));
         }
     }

@@ -6,6 +6,10 @@
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
 
 using Local = QMSyncAdvanceOperation::LocalAdvanceResult;
@@ -527,4 +531,54 @@ TEST_F(QMSyncAdvanceAfterAdjustment, a_later_revision_replaces_only_the_sync_s_o
         EXPECT_EQ(entry->markdownText(), c.text);
         EXPECT_EQ(remote->changeID() != entry->changeID(), c.leftToUpload);
     }
+}
+
+// A revision whose text does not show one of its media gets the media's link
+// here; that text goes up again, or this device and the others would keep
+// different texts of the entry. A text that shows its media, or an entry
+// without media, stays as the server has it.
+TEST_F(QMSyncAdvanceAfterAdjustment, media_links_the_revision_text_lacks_are_added_and_sent_up_again)
+{
+    const auto withPhoto = [](const QString& uuid, const QString& body) {
+        QMWebRevision made = revision(20, RevisionType::create, body);
+        QJsonObject json { { "id", uuid }, { "body", body } };
+        json.insert("moments", QJsonArray { QJsonObject { { "type", "image" }, { "id", "IMG-" + uuid }, { "md5", "abc" } } });
+        QMResult<QMWebEntry> payload = QMWebEntry::fromJSONData(QJsonDocument(json).toJson());
+        EXPECT_TRUE(payload.ok());
+        if (payload.ok())
+            made.entry = std::make_shared<QMWebEntry>(*payload);
+        made.entry->date.value = editDate;
+        return made;
+    };
+    const auto applied = [&](const QString& uuid, const QMWebRevision& made, QString* text) {
+        EXPECT_EQ(advanceNoted(uuid, made, Source::feed()).local, Local::updated);
+        save();
+        QMEntry* entry = QMEntryQueries::entryForUUID(uuid, "J1", context());
+        QMRemoteEntry* remote = QMRemoteEntry::entryWithUUID(uuid, "J1", context());
+        if (!entry || !remote) {
+            ADD_FAILURE() << "no entry " << uuid.toStdString();
+            return false;
+        }
+        *text = entry->markdownText();
+        return remote->changeID() != entry->changeID();
+    };
+
+    QString linked;
+    EXPECT_TRUE(applied("M1", withPhoto("M1", "Written elsewhere"), &linked)) << "the linked text stays here only";
+    EXPECT_TRUE(linked.startsWith("Written elsewhere")) << linked.toStdString();
+    EXPECT_TRUE(linked.contains("quillmark-moment://IMG-M1")) << linked.toStdString();
+
+    // The same photo's link, as the text of that entry's next revision.
+    QString kept;
+    QMWebRevision next = withPhoto("M1", linked);
+    next.revisionID = 21;
+    next.editDate = editDate.addSecs(60);
+    EXPECT_FALSE(applied("M1", next, &kept)) << "a text that shows its media is the server's";
+    EXPECT_EQ(kept, linked);
+
+    QString plain;
+    QMWebRevision withoutMedia = revision(22, RevisionType::create, "No media");
+    withoutMedia.entry->date.value = editDate;
+    EXPECT_FALSE(applied("M2", withoutMedia, &plain));
+    EXPECT_EQ(plain, QStringLiteral("No media"));
 }

@@ -2,6 +2,8 @@
 
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
+#include "QMCore/Sync/QMCachedSyncEntitiesProvider.h"
 #include "QMCore/Sync/QMSyncAdvanceOperation.h"
 #include "QMCore/Sync/QMSyncSaveOperation.h"
 #include "QMCore/Sync/tests/QMSyncEngineEntryWorkFixture.h"
@@ -27,6 +29,8 @@ protected:
         revision.entry = std::make_shared<QMWebEntry>();
         revision.entry->id = uuid;
         revision.entry->body = body;
+        if (editDate.isValid())
+            revision.editDate = editDate;
         return revision;
     }
     void startPage(const QStringList& uuids)
@@ -99,9 +103,45 @@ protected:
         EXPECT_EQ(storedRevisionID(uuid), revisionID);
     }
 
+    // A second journal "J2" (with its remote record).
+    QMJournal* addOtherJournal()
+    {
+        QMJournal* journal = QMJournal::insertInManagedObjectContext(&main());
+        journal->setName(QStringLiteral("J2"));
+        journal->setSyncJournalID(QStringLiteral("J2"));
+        QMRemoteJournal* remote = QMRemoteJournal::insertInManagedObjectContext(&main());
+        remote->setJournalID(QStringLiteral("J2"));
+        QMTestStore::save(main());
+        return journal;
+    }
+    // An entry deleted here whose deletion the server took: its remote
+    // entry and tombstone share change identifier "c8".
+    void addDeletedEntry(QMJournal* tombstoneJournal, const QString& uuid, const QDateTime& deletedDate)
+    {
+        QMRemoteEntry* remote = QMRemoteEntry::insertInManagedObjectContext(&main());
+        remote->setUuid(uuid);
+        remote->setJournal(QMRemoteJournal::journalWithID(QStringLiteral("J1"), main(), false));
+        remote->setChangeID(QStringLiteral("c8"));
+        remote->setRevisionID(5);
+        remote->setHeadRevisionID(5);
+        QMEntryTombstone* tombstone = QMEntryTombstone::insertInManagedObjectContext(&main());
+        tombstone->setJournal(tombstoneJournal);
+        tombstone->setUuid(uuid);
+        tombstone->setChangeID(QStringLiteral("c8"));
+        tombstone->setDeletedDate(deletedDate);
+        QMTestStore::save(main());
+    }
+    int storedTombstones(const QString& journalID, const QString& uuid)
+    {
+        return readStore([&](platform::ManagedObjectContext& context) {
+            return int(QMEntryTombstone::tombstonesForUUID(uuid, journalID, context).size());
+        });
+    }
+
     std::shared_ptr<QMSyncFeedPageLookups> page;
     std::shared_ptr<QMCachedJournalsProvider> journals;
     QList<std::shared_ptr<QMSyncAdvanceOperation>> advances;
+    QDateTime editDate;
 };
 
 TEST_F(QMSyncFeedPage, one_fetch_answers_the_page_new_and_known_entries_alike)
@@ -207,6 +247,68 @@ TEST_F(QMSyncFeedPage, after_another_operation_ran_between_the_page_answers_are_
             expectOneEntry(QStringLiteral("E2"), QStringLiteral("two"), 11);
         else
             EXPECT_NE(advances.last()->result().local, QMSyncAdvanceOperation::LocalAdvanceResult::updated);
+    }
+}
+
+TEST_F(QMSyncFeedPage, the_page_answers_each_advance_with_the_tombstones_its_own_look_up_would_find)
+{
+    editDate = QDateTime::fromString(QStringLiteral("2024-03-01T10:00:00.000Z"), Qt::ISODateWithMs);
+    struct Case {
+        const char* name;
+        bool tombstoneInOtherJournal;
+        qint64 deletedSecondsAfterEdit;
+        QMSyncAdvanceOperation::LocalAdvanceResult local;
+        int entriesAfter;
+        int tombstonesAfter; // in the tombstone's own journal
+    };
+    using Local = QMSyncAdvanceOperation::LocalAdvanceResult;
+    const std::vector<Case> cases = {
+        { "deleted after the edit: it blocks the entry's creation", false, 60, Local::didNotComplete, 0, 1 },
+        { "deleted before the edit: the entry comes back, the tombstone goes", false, -60, Local::updated, 1, 0 },
+        { "a tombstone of another journal counts for nothing", true, 60, Local::updated, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        advances.clear();
+        QMJournal* journal = addJournal();
+        QMJournal* tombstoneJournal = c.tombstoneInOtherJournal ? addOtherJournal() : journal;
+        addDeletedEntry(tombstoneJournal, QStringLiteral("E2"), editDate.addSecs(c.deletedSecondsAfterEdit));
+        startPage({ QStringLiteral("E1"), QStringLiteral("E2") });
+        enqueueAdvance(QStringLiteral("E1"), 10, QStringLiteral("one"));
+        // What the page entered for E2, read before the advance asks.
+        std::optional<QStringList> entered;
+        auto enter = std::make_shared<platform::BlockOperation>();
+        enter->addExecutionBlock([this, &entered, self = enter.get()] {
+            host->context().performAndWait([&] {
+                QMCachedSyncEntitiesProvider cache(QMSyncEntryIdentifier(QStringLiteral("J1"), QStringLiteral("E2")),
+                                                   host->context());
+                page->enterAnswers(cache, *self);
+                const auto& answer = cache.tombstonesProvider().cache();
+                if (!answer.isFound())
+                    return;
+                entered = QStringList();
+                for (QMEntryTombstone* tombstone : *answer.value())
+                    entered->append(tombstone->journal()->syncJournalID() + u'/' + tombstone->uuid());
+            });
+        });
+        host->syncQueue().addOperation(enter);
+        host->drain();
+
+        EXPECT_EQ(page->fetchCount(), 1);
+        ASSERT_TRUE(entered.has_value()) << "the page gave no answer for the tombstones";
+        EXPECT_EQ(*entered, c.tombstoneInOtherJournal ? QStringList() : QStringList { QStringLiteral("J1/E2") });
+        // An advance of E2 after the page's answers were taken looks for
+        // itself; one with them behaves as the look-up would.
+        startPage({ QStringLiteral("E2") });
+        enqueueAdvance(QStringLiteral("E2"), 11, QStringLiteral("two"));
+        host->drain();
+        EXPECT_EQ(page->fetchCount(), 1);
+        EXPECT_EQ(advances.last()->result().local, c.local);
+        EXPECT_EQ(storedCount(QMEntry::entityName(), QStringLiteral("E2")), c.entriesAfter);
+        EXPECT_EQ(storedTombstones(c.tombstoneInOtherJournal ? QStringLiteral("J2") : QStringLiteral("J1"),
+                                   QStringLiteral("E2")),
+                  c.tombstonesAfter);
     }
 }
 

@@ -133,6 +133,64 @@ TEST_F(QMSyncMediaDownloadScanTest, the_reason_sets_the_priority_and_a_journal_r
     EXPECT_EQ(momentIDs(scan(QMMediaDownloadRequest::forEntry(kept, Reason::userRequest))), QStringList { "KEPT" });
 }
 
+TEST_F(QMSyncMediaDownloadScanTest, a_bursts_scan_finds_what_its_entries_own_sync_requests_find_together_and_no_more)
+{
+    QMJournal* trash = QMJournal::insertInManagedObjectContext(&context());
+    trash->setName(QStringLiteral("Trash"));
+    trash->setIsTrashJournalValue(true);
+    trash->setSyncJournalID(QStringLiteral("TRASH"));
+    const struct {
+        const char* journal;
+        const char* uuid;
+        bool trashed;
+        bool inBurst;
+    } entries[] = {
+        { "J1", "E1", false, true }, { "J1", "E2", true, true }, { "J2", "E3", false, true },
+        { "J2", "E1", false, false }, // another journal's entry of the same uuid
+        { "J1", "E4", false, false },
+    };
+    QList<QMSyncEntryIdentifier> burstIDs;
+    char digestLetter = 'a';
+    for (const auto& e : entries) {
+        QMEntry* owner = entry(QString::fromLatin1(e.journal), QString::fromLatin1(e.uuid));
+        if (e.trashed) {
+            owner->setRestorationJournal(journal(QString::fromLatin1(e.journal)));
+            owner->setJournal(trash);
+        }
+        const QString momentID = QString::fromLatin1(e.journal) + QString::fromLatin1(e.uuid);
+        missingPhoto(owner, momentID.toLatin1().constData(), digest(digestLetter++), QStringLiteral("s-") + momentID);
+        if (e.inBurst)
+            burstIDs.append(QMSyncEntryIdentifier(QString::fromLatin1(e.journal), QString::fromLatin1(e.uuid)));
+    }
+    QStringList eachOnItsOwn;
+    for (const QMSyncEntryIdentifier& entryID : burstIDs) {
+        QMMediaDownloadRequest own = QMMediaDownloadRequest::allMedia(Reason::sync);
+        own.entryUUID = entryID.UUID;
+        own.journalID = entryID.journalID;
+        eachOnItsOwn += momentIDs(scan(own));
+    }
+    eachOnItsOwn.sort();
+    EXPECT_EQ(eachOnItsOwn, (QStringList { "J1E1", "J1E2", "J2E3" }));
+
+    auto burst = std::make_shared<QMSyncEntryScanBurst>();
+    save();
+    auto operation = std::make_shared<QMSyncMediaDownloadScan>(
+        privateContext(), QMMediaDownloadRequest::allMedia(Reason::sync), burst, clock);
+    for (const QMSyncEntryIdentifier& entryID : burstIDs)
+        burst->add(entryID, operation);
+    EXPECT_EQ(operation->queuePriorityValue(), -4);
+    operation->start();
+    ASSERT_EQ(operation->result().kind, QMSyncMediaDownloadScanResult::Kind::completed);
+    EXPECT_EQ(momentIDs(operation->result().requests), eachOnItsOwn);
+    EXPECT_EQ(operation->burstEntryIDs(), burstIDs);
+
+    auto empty = std::make_shared<QMSyncMediaDownloadScan>(
+        privateContext(), QMMediaDownloadRequest::allMedia(Reason::sync), burst, clock);
+    empty->start();
+    ASSERT_EQ(empty->result().kind, QMSyncMediaDownloadScanResult::Kind::completed);
+    EXPECT_TRUE(empty->result().requests.isEmpty()) << "a burst found empty scans nothing, not everything";
+}
+
 TEST_F(QMSyncMediaDownloadScanTest, requests_describe_themselves_and_unsynced_scopes_cover_nothing)
 {
     QMEntry* synced = entry(QStringLiteral("J1"), QStringLiteral("E1"));

@@ -100,6 +100,53 @@ TEST_F(QMSyncThumbnailOperationsTest, hidden_journals_other_entries_recent_failu
         << "a day after the failure on the scan's clock";
 }
 
+TEST_F(QMSyncThumbnailOperationsTest, a_bursts_scan_finds_what_its_entries_own_scans_find_together_and_no_more)
+{
+    journal(QStringLiteral("J1"))->setHidden(false);
+    journal(QStringLiteral("J2"))->setHidden(false);
+    journal(QStringLiteral("J3"))->setHidden(true);
+    const struct {
+        const char* journal;
+        const char* uuid;
+        bool inBurst;
+    } entries[] = {
+        { "J1", "E1", true }, { "J1", "E2", true }, { "J2", "E3", true },
+        { "J2", "E1", false }, // another journal's entry of the same uuid
+        { "J1", "E4", false }, { "J3", "E5", true },
+    };
+    QList<QMSyncEntryIdentifier> burstIDs;
+    for (const auto& e : entries) {
+        QMEntry* owner = entry(QString::fromLatin1(e.journal), QString::fromLatin1(e.uuid));
+        const QString momentID = QString::fromLatin1(e.journal) + QString::fromLatin1(e.uuid);
+        promisedThumbnail(photo(owner, momentID, std::nullopt), digestA);
+        moment(owner, momentID)->setThumbnailMD5(QStringLiteral("server-") + momentID);
+        if (e.inBurst)
+            burstIDs.append(QMSyncEntryIdentifier(QString::fromLatin1(e.journal), QString::fromLatin1(e.uuid)));
+    }
+    QStringList eachOnItsOwn;
+    for (const QMSyncEntryIdentifier& entryID : burstIDs)
+        eachOnItsOwn += momentIDs(downloadScan(entryID));
+    eachOnItsOwn.sort();
+    EXPECT_EQ(eachOnItsOwn, (QStringList { "J1E1", "J1E2", "J2E3" })) << "the hidden journal's entry gives none";
+
+    auto burst = std::make_shared<QMSyncEntryScanBurst>();
+    save();
+    auto scan = std::make_shared<QMSyncThumbnailDownloadScan>(privateContext(), burst, clock);
+    for (const QMSyncEntryIdentifier& entryID : burstIDs)
+        burst->add(entryID, scan);
+    scan->start();
+    ASSERT_EQ(scan->result().kind, QMSyncThumbnailDownloadScanResult::Kind::completed);
+    EXPECT_EQ(momentIDs(scan->result().requests), eachOnItsOwn);
+    EXPECT_EQ(scan->burstEntryIDs(), burstIDs);
+
+    // A scan of the burst that finds it empty scans nothing, not everything.
+    auto empty = std::make_shared<QMSyncThumbnailDownloadScan>(privateContext(), burst, clock);
+    empty->start();
+    ASSERT_EQ(empty->result().kind, QMSyncThumbnailDownloadScanResult::Kind::completed);
+    EXPECT_TRUE(empty->result().requests.isEmpty());
+    EXPECT_FALSE(downloadScan().isEmpty()) << "while the scan of every entry finds some";
+}
+
 TEST_F(QMSyncThumbnailOperationsTest, a_downloaded_thumbnail_fills_every_thumbnail_waiting_for_it_and_the_one_it_was_fetched_for)
 {
     const QByteArray jpeg = attachmenttest::jpegOfSize(40, 30);
