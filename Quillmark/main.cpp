@@ -9,6 +9,8 @@
 // expecting it to end) asks no question and quits the normal way once the
 // launch has finished. Whichever way the program ends (Quit, a termination
 // signal, the end of the desktop session) pending edits are saved first.
+// QUILLMARK_PAINT_MARKS=1 (the window benchmark) marks the lists' first
+// drawings with rows on standard error (platform/ui/PaintMarks.h).
 
 #include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
 #include "Quillmark/Import/QMXJournalAutoImporter.h"
@@ -29,11 +31,13 @@
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
+#include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
 #include "QMCore/UsageEvents/QMEventTrackingLogger.h"
 #include "QMCore/Logging/QMQtMessages.h"
 #include "QMCore/Sync/QMWallE.h"
 
 #include "platform/logging/Log.h"
+#include "platform/ui/PaintMarks.h"
 #include "platform/ui/ResponderChain.h"
 
 #include <QApplication>
@@ -47,6 +51,7 @@ int main(int argc, char** argv)
 {
     QMInstallQtMessageHandler();
     QApplication application(argc, argv);
+    platform::PaintMarks::installWhenAsked();
     // Closing the last window leaves the application running.
     application.setQuitOnLastWindowClosed(false);
     // Every shared object is installed before anything reaches one; they go
@@ -70,6 +75,9 @@ int main(int argc, char** argv)
     QMXImportWiring::install();
     QMXExportWiring::install(&QMXImportWiring::currentMainWindowController);
     const bool quitAfterLaunch = qEnvironmentVariableIntValue("QUILLMARK_QUIT_AFTER_LAUNCH") == 1;
+    // The index catches up behind the first window; a scripted launch, which
+    // ends right after it, catches up at once as before.
+    QMSetSearchCatchUpDeferred(!quitAfterLaunch);
     QuillmarkAppDelegate delegate(QMXWindowManager::shared());
     delegate.setLaunchSteps(QuillmarkAppDelegate::applicationLaunchSteps());
     delegate.setScriptedLaunch(quitAfterLaunch);

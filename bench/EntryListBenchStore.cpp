@@ -20,9 +20,7 @@ void checkListSQL(sqlite3* db, int status, const char* what)
         benchStoreFailure(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
-namespace {
-
-ListBenchSchema schemaOf(const platform::PersistentStore& store)
+ListBenchSchema listBenchSchemaOf(const platform::PersistentStore& store)
 {
     const platform::SchemaMapping& mapping = store.mapping();
     const platform::EntityDescription* entry = QMQuillmarkModel().entityNamed(QStringLiteral("Entry"));
@@ -48,9 +46,8 @@ ListBenchSchema schemaOf(const platform::PersistentStore& store)
     return schema;
 }
 
-// Entries straight into the entry table in one transaction, all in the
-// one journal, ~26 minutes apart from 2015 on (about five years of months).
-void fillListEntries(const QString& file, const ListBenchSchema& schema, qint64 journalPK)
+void fillListEntries(const QString& file, const ListBenchSchema& schema, qint64 journalPK, int count,
+                     const ListBenchText& text)
 {
     sqlite3* db = nullptr;
     checkListSQL(db, sqlite3_open(file.toUtf8().constData(), &db), "open");
@@ -64,31 +61,33 @@ void fillListEntries(const QString& file, const ListBenchSchema& schema, qint64 
     sqlite3_stmt* statement = nullptr;
     checkListSQL(db, sqlite3_prepare_v2(db, insert.constData(), -1, &statement, nullptr), "prepare");
     const QDateTime start(QDate(2015, 1, 1), QTime(8, 0), QTimeZone::utc());
-    for (int index = 1; index <= kListEntries; ++index) {
+    for (int index = 1; index <= count; ++index) {
         const QDateTime date = start.addSecs(qint64(index) * 26 * 60);
         const bool pinned = index % kPinnedEvery == 0;
         const QByteArray uuid = QStringLiteral("%1").arg(index, 32, 16, QLatin1Char('0')).toUpper().toLatin1();
         const QByteArray key =
             (pinned ? QMEntry::pinnedSectionKey() : QMEntry::gregorianSectionKeyForNormalizedGMTDate(date)).toLatin1();
-        const QByteArray text = QStringLiteral("Entry %1: a day of writing, walking and reading.").arg(index).toUtf8();
+        const QByteArray body = text(index);
         sqlite3_bind_int64(statement, 1, index);
         sqlite3_bind_text(statement, 2, uuid.constData(), int(uuid.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int64(statement, 3, date.toMSecsSinceEpoch());
         sqlite3_bind_text(statement, 4, key.constData(), int(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(statement, 5, pinned ? 1 : 0);
         sqlite3_bind_int64(statement, 6, journalPK);
-        sqlite3_bind_text(statement, 7, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 7, body.constData(), int(body.size()), SQLITE_TRANSIENT);
         checkListSQL(db, sqlite3_step(statement), "insert");
         sqlite3_reset(statement);
     }
     sqlite3_finalize(statement);
     const QByteArray counter =
-        QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + %1 WHERE Z_NAME = 'Entry'").arg(kListEntries).toUtf8();
+        QStringLiteral("UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + %1 WHERE Z_NAME = 'Entry'").arg(count).toUtf8();
     checkListSQL(db, sqlite3_exec(db, counter.constData(), nullptr, nullptr, nullptr), "counter");
     checkListSQL(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
     sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
+
+namespace {
 
 ListBenchStore prepareListStore(const QString& cacheDirectory)
 {
@@ -100,7 +99,7 @@ ListBenchStore prepareListStore(const QString& cacheDirectory)
     auto opened = coordinator.addPersistentStore(platform::SQLiteStoreType, store.file);
     if (!opened)
         benchStoreFailure(opened.error().description());
-    store.schema = schemaOf(**opened);
+    store.schema = listBenchSchemaOf(**opened);
     if (cache.cached)
         return store;
 
@@ -120,7 +119,9 @@ ListBenchStore prepareListStore(const QString& cacheDirectory)
     }
     if (!coordinator.removePersistentStore(*opened).ok())
         benchStoreFailure(QStringLiteral("cannot close the new store"));
-    fillListEntries(store.file, store.schema, journalPK);
+    fillListEntries(store.file, store.schema, journalPK, kListEntries, [](int index) {
+        return QStringLiteral("Entry %1: a day of writing, walking and reading.").arg(index).toUtf8();
+    });
     benchcache::markCachedStoreReady(cache);
     return store;
 }

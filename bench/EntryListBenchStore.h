@@ -8,9 +8,16 @@
 
 #include "BenchStoreCache.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <sqlite3.h>
+
+#include <functional>
+
+namespace platform {
+class PersistentStore;
+}
 
 namespace entrylistbench {
 
@@ -35,6 +42,18 @@ struct ListBenchStore {
 const ListBenchStore& listBenchStore(const QString& cacheDirectory);
 
 void checkListSQL(sqlite3* db, int status, const char* what);
+
+// The names of an opened store of the system's model.
+ListBenchSchema listBenchSchemaOf(const platform::PersistentStore& store);
+
+// The text of the generated entry `index` (from 1).
+using ListBenchText = std::function<QByteArray(int index)>;
+
+// `count` entries appended straight into the entry table of the (closed)
+// store `file` in one transaction, all in the journal `journalPK`, ~26
+// minutes apart from 2015 on, one pinned in kPinnedEvery.
+void fillListEntries(const QString& file, const ListBenchSchema& schema, qint64 journalPK, int count,
+                     const ListBenchText& text);
 
 // Prints the failure with the program's name and exits.
 using benchcache::benchStoreFailure;

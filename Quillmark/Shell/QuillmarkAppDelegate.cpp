@@ -32,6 +32,7 @@
 #include "QMCore/Entries/QMWelcomeEntryController.h"
 #include "QMCore/NetServices/QMNetPollingManager.h"
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
+#include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
@@ -44,10 +45,13 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -70,6 +74,48 @@ void pollingManagerDo(const std::function<void(QMNetPollingManager&)>& action)
     if (const std::shared_ptr<QMNetServices> services = QMNetServices::s(); services && services->pollingManager())
         action(*services->pollingManager());
 }
+
+
+// Runs its work on the event loop once the window it watches has been
+// exposed (and so drawn) for the first time, or when the window goes
+// before that.
+class FirstExposure : public QObject {
+public:
+    static void watch(QWidget* window, std::function<void()> work)
+    {
+        QWindow* handle = window ? window->windowHandle() : nullptr;
+        if (!handle || handle->isExposed()) {
+            QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
+            return;
+        }
+        handle->installEventFilter(new FirstExposure(handle, std::move(work)));
+    }
+    ~FirstExposure() override { run(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            run();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    FirstExposure(QWindow* window, std::function<void()> work)
+        : QObject(window)
+        , m_work(std::move(work))
+    {
+    }
+    void run()
+    {
+        if (m_work)
+            QTimer::singleShot(0, QCoreApplication::instance(), std::exchange(m_work, {}));
+    }
+
+    std::function<void()> m_work;
+};
 
 } // namespace
 
@@ -315,6 +361,12 @@ void QuillmarkAppDelegate::startApplication()
         m_steps.refreshHelperLoginItem(newVersion);
     QMXReviewPromptManager::manager().appDidLaunch();
     loadInitialWindowIfNeeded();
+    // The search index catches up once the first window is drawn
+    // (QMSearchCatchUpDeferral.h).
+    if (QMSearchCatchUpDeferred()) {
+        const QList<QMXManagedJournalWindow*> windows = m_windowManager.journalWindowControllers();
+        FirstExposure::watch(windows.isEmpty() ? nullptr : windows.front()->window(), [] { QMCatchUpSearchIndex(); });
+    }
     setMainWindowLoaded(true);
     // A scripted launch never waits on a question (they stay unasked).
     if (!m_scriptedLaunch) {

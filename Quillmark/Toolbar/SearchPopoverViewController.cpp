@@ -460,6 +460,7 @@ QWidget* SearchPopoverViewController::loadView()
     column->addWidget(header);
 
     m_tableView = new QListView(root);
+    m_tableView->setObjectName(QStringLiteral("searchResults"));
     m_model = new QMXSearchResultsModel(this, m_tableView);
     m_tableView->setModel(m_model);
     m_tableView->setItemDelegate(new QMXSearchResultsItemDelegate(this, m_tableView));

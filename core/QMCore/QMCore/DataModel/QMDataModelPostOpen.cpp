@@ -6,6 +6,7 @@
 #include "QMCore/Attachments/QMAssetGroup.h"
 #include "QMCore/Attachments/QMThumbnailDataFixer.h"
 #include "QMCore/DataModel/QMDataModelServices.h"
+#include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
 #include "QMCore/Import/QMImporter.h"
 #include "QMCore/Import/QMImportsInProgress.h"
 #include "QMCore/Import/QMLocationFormatter.h"
@@ -34,6 +35,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -110,6 +112,25 @@ void QMDataModel::updateCurrentDeviceIfNeeded()
     });
 }
 
+namespace {
+
+std::atomic<bool> searchCatchUpDeferred { false };
+std::atomic<bool> searchCatchUpAsked { false };
+
+} // namespace
+
+void QMSetSearchCatchUpDeferred(bool deferred) { searchCatchUpDeferred = deferred; }
+bool QMSearchCatchUpDeferred() { return searchCatchUpDeferred; }
+
+void QMCatchUpSearchIndex()
+{
+    searchCatchUpAsked = true;
+    if (std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel()) {
+        if (QMSearchMaintainer* maintainer = model->searchMaintainer())
+            maintainer->catchUpWithStore();
+    }
+}
+
 void QMDataModel::setupSearchMaintainer()
 {
     std::unique_ptr<QMSearchMaintainer> maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(*m_coordinator);
@@ -117,8 +138,6 @@ void QMDataModel::setupSearchMaintainer()
         return;
     maintainer->startMaintaining();
     maintainer->processPendingChanges();
-    // What other processes wrote while this one was not running.
-    maintainer->catchUpWithStore();
     // Imports index their entries in one go when they end.
     QMImporter::setIndexingPause([](bool paused) {
         if (std::shared_ptr<QMDataModel> model = sharedDataModel()) {
@@ -126,8 +145,17 @@ void QMDataModel::setupSearchMaintainer()
                 searchMaintainer->setPaused(paused);
         }
     });
-    std::lock_guard lock(m_services->mutex);
-    m_services->searchMaintainer = std::move(maintainer);
+    QMSearchMaintainer* installed = maintainer.get();
+    {
+        std::lock_guard lock(m_services->mutex);
+        m_services->searchMaintainer = std::move(maintainer);
+    }
+    // What other processes wrote while this one was not running; a program
+    // that defers it asks once its window is drawn. An ask that came before
+    // the maintainer was installed is taken here; one that came while it was
+    // being installed may catch up twice, which writes nothing the second time.
+    if (!searchCatchUpDeferred || searchCatchUpAsked)
+        installed->catchUpWithStore();
 }
 
 void QMDataModel::setupSanitation()

@@ -9,6 +9,8 @@
 
 #include "platform/objectstore/predicate/Expression.h"
 
+#include <malloc.h>
+
 namespace {
 
 const QString kCatchUpObjectIDKey = QStringLiteral("objectID");
@@ -30,6 +32,17 @@ bool sameIndexedDate(const QVariant& stored, const QVariant& current)
     return qAbs(stored.toDouble() - current.toDouble()) < 0.0005;
 }
 
+// Gives the memory of the catch-up's read of every entry back to the
+// system once it is freed. glibc would keep it in the heap of the thread
+// that read, and the process would stay as large as the journal once made
+// it, though nothing of the read is kept.
+struct FreedMemoryReturned {
+    FreedMemoryReturned() = default;
+    FreedMemoryReturned(const FreedMemoryReturned&) = delete;
+    FreedMemoryReturned& operator=(const FreedMemoryReturned&) = delete;
+    ~FreedMemoryReturned() { malloc_trim(0); }
+};
+
 } // namespace
 
 void QMSearchMaintainer::State::catchUpWithStore()
@@ -47,6 +60,8 @@ void QMSearchMaintainer::State::catchUpWithStore()
 
 void QMSearchMaintainer::State::catchUpInContext()
 {
+    // Declared first, so it runs after everything below is freed.
+    const FreedMemoryReturned freedMemoryReturned;
     const std::shared_ptr<QMSearchIndexQueue> queue = currentSearchQueue();
     if (!queue)
         return;

@@ -1,0 +1,13 @@
+#pragma once
+// Whether opening the shared store catches the search index up with what
+// other processes wrote at once (the default), or leaves the moment to the
+// program: the main application asks for it once its first window is
+// drawn, since the catch-up reads every entry through the store's one
+// reader and the window's first rows would wait behind it.
+
+// Set before the store opens.
+void QMSetSearchCatchUpDeferred(bool deferred);
+bool QMSearchCatchUpDeferred();
+// Catches the shared data model's index up now, or as soon as its search
+// maintainer is set up.
+void QMCatchUpSearchIndex();
