@@ -45,7 +45,7 @@ QMXTimelineModel::Row QMXTimelineModel::rowFor(const QMFetchedResultsItem& item)
 {
     // Nothing of the entry is read, nor its object made, here: a
     // 100,000-row list would load every entry before its first screen.
-    return Row { item };
+    return item;
 }
 
 int QMXTimelineModel::rowCount(const QModelIndex& parent) const
@@ -57,19 +57,19 @@ QMEntry* QMXTimelineModel::entryAtRow(int row) const
 {
     if (!rowFound(row, m_rows.size()))
         return nullptr;
-    return dynamic_cast<QMEntry*>(m_rows.at(row).item.object());
+    return dynamic_cast<QMEntry*>(m_rows.at(row).object());
 }
 
 bool QMXTimelineModel::isHeaderRow(int row) const
 {
-    return rowFound(row, m_rows.size()) && m_rows.at(row).item.isSection();
+    return rowFound(row, m_rows.size()) && m_rows.at(row).isSection();
 }
 
 int QMXTimelineModel::rowHeight(int row) const
 {
     if (!rowFound(row, m_rows.size()))
         return 0;
-    return QMXScaled(m_rows.at(row).item.isSection() ? headerRowHeight : entryRowHeight);
+    return QMXScaled(m_rows.at(row).isSection() ? headerRowHeight : entryRowHeight);
 }
 
 int QMXTimelineModel::rowOfEntry(QMEntry* entry) const
@@ -78,11 +78,11 @@ int QMXTimelineModel::rowOfEntry(QMEntry* entry) const
         return -1;
     const auto position = m_filter->positionOfObject(QMFetchedResultsItem(entry));
     const qint64 row = flattened(position);
-    if (rowFound(row, m_rows.size()) && m_rows.at(row).item.holds(entry))
+    if (rowFound(row, m_rows.size()) && m_rows.at(row).holds(entry))
         return int(row);
     // While a batch is replayed the filter is ahead of the rows.
     for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows.at(i).item.holds(entry))
+        if (m_rows.at(i).holds(entry))
             return i;
     }
     return -1;
@@ -144,7 +144,7 @@ QVariant QMXTimelineModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || !rowFound(index.row(), m_rows.size()))
         return {};
     const Row& row = m_rows.at(index.row());
-    const bool header = row.item.isSection();
+    const bool header = row.isSection();
     if (role == InteractionTableView::GroupRowRole)
         return header;
     switch (role) {
@@ -155,10 +155,10 @@ QVariant QMXTimelineModel::data(const QModelIndex& index, int role) const
     case DisplayDayRole:
         return displayDayAtRow(index.row());
     case SectionTitleRole:
-        return header ? row.item.section()->entryFilter_localizedSectionTitle() : QVariant();
+        return header ? row.section()->entryFilter_localizedSectionTitle() : QVariant();
     case Qt::DisplayRole:
         if (header)
-            return row.item.section()->entryFilter_localizedSectionTitle();
+            return row.section()->entryFilter_localizedSectionTitle();
         if (QMEntry* entry = entryAtRow(index.row()))
             return entry->collapsedEntryText().left(200);
         return {};
@@ -166,7 +166,7 @@ QVariant QMXTimelineModel::data(const QModelIndex& index, int role) const
         // Screen readers get the plain title and the date, never markdown;
         // read only when asked, so laying out rows still reads no entry.
         if (header)
-            return row.item.section()->entryFilter_localizedSectionTitle();
+            return row.section()->entryFilter_localizedSectionTitle();
         if (QMEntry* entry = entryAtRow(index.row()))
             return QMXTimelineAccessibleRowName(*entry);
         return {};
@@ -191,10 +191,8 @@ void QMXTimelineModel::reload()
     beginResetModel();
     m_rows.clear();
     if (m_filter) {
-        QList<QMFetchedResultsItem> items = m_filter->resultsWithSections(true);
-        m_rows.reserve(items.size());
-        for (QMFetchedResultsItem& item : items)
-            m_rows.append(Row { std::move(item) });
+        // Taken as they come: a long list's rows are not copied again.
+        m_rows = m_filter->resultsWithSections(true);
     }
     endResetModel();
 }
@@ -233,7 +231,7 @@ void QMXTimelineModel::applyChange(const QMFetchedResultsChange& change, QList<i
         const qint64 from = flattened(change.fromPosition);
         if (!rowFound(from, count))
             return;
-        if (auto* entry = dynamic_cast<QMEntry*>(m_rows.at(from).item.object()))
+        if (auto* entry = dynamic_cast<QMEntry*>(m_rows.at(from).object()))
             emit entryContentChanged(entry);
         beginRemoveRows({}, int(from), int(from));
         m_rows.removeAt(from);
@@ -271,7 +269,7 @@ void QMXTimelineModel::applyChange(const QMFetchedResultsChange& change, QList<i
             }
             endMoveRows();
         }
-        m_rows[to] = rowFor(change.object.isNull() ? m_rows.at(to).item : change.object);
+        m_rows[to] = rowFor(change.object.isNull() ? m_rows.at(to) : change.object);
         const QModelIndex moved = index(int(to));
         emit dataChanged(moved, moved);
         touched << int(to);
@@ -281,12 +279,12 @@ void QMXTimelineModel::applyChange(const QMFetchedResultsChange& change, QList<i
         const qint64 from = flattened(change.fromPosition);
         if (!rowFound(from, count))
             return;
-        auto* entry = dynamic_cast<QMEntry*>(m_rows.at(from).item.object());
+        auto* entry = dynamic_cast<QMEntry*>(m_rows.at(from).object());
         if (entry)
             emit entryContentChanged(entry);
         if (!change.object.isNull())
-            m_rows[from].item = change.object;
-        m_rows[from] = rowFor(m_rows.at(from).item);
+            m_rows[from] = change.object;
+        m_rows[from] = rowFor(m_rows.at(from));
         const QModelIndex updated = index(int(from));
         emit dataChanged(updated, updated);
         // The date may have changed within its section: the neighbours'

@@ -82,9 +82,8 @@ signals:
     void entryContentChanged(QMEntry* entry);
 
 private:
-    struct Row {
-        QMFetchedResultsItem item;
-    };
+    // A row is the filter's item as it lists it (a section for a header).
+    using Row = QMFetchedResultsItem;
     static Row rowFor(const QMFetchedResultsItem& item);
     void applyChange(const QMFetchedResultsChange& change, QList<int>& touched);
     void notifyNeighbours(const QList<int>& touched);

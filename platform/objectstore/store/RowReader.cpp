@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -281,8 +283,6 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
     case FetchResultType::ObjectIDs: {
         // Read in place: a list of values per row costs more than the IDs
         // themselves when a long list fetches every ID.
-        qint64 lastEnt = -1;
-        const EntityDescription* concrete = nullptr;
         QString besideColumn;
         if (!spec.textBesideIDs.isEmpty()) {
             const AttributeDescription* attribute = entity->attributeNamed(spec.textBesideIDs);
@@ -291,45 +291,75 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
                                       spec.entityName);
             besideColumn = QStringLiteral(", t0.") + SchemaMapping::quoted(mapping.columnName(attribute));
         }
-        // Neighbouring rows often share their text: one shared copy.
-        QString lastText;
-        QByteArray lastBytes;
         // A table of one entity names it without reading the rows' entity
         // column, so an index holding the other columns answers alone.
         const QString entityColumn = treeHasOneEntity(mapping, entity)
                                          ? QString::number(mapping.entityNumber(entity))
                                          : QStringLiteral("t0.Z_ENT");
+        // Stepped into keys and runs first, the lists then made at their
+        // size: growing 100,000 IDs and texts row by row copied them over
+        // and over. Neighbouring rows nearly always share their entity and
+        // their text (a month of a list), so each run holds one copy.
+        struct EntityRun {
+            const EntityDescription* concrete;
+            qsizetype count;
+        };
+        struct TextRun {
+            QString text; // null for a null value
+            QByteArray bytes;
+            qsizetype count;
+        };
+        std::vector<qint64> keys;
+        std::vector<EntityRun> entities;
+        std::vector<TextRun> texts;
+        qint64 lastEnt = -1;
         const QMStatus read = m_connection.forEachRow(
             QStringLiteral("SELECT t0.Z_PK, %1%2 FROM %3%4%5").arg(entityColumn, besideColumn, table, where, tail),
             parameters,
             [&](const SQLiteStatement& row) -> QMStatus {
-                if (const qint64 ent = row.columnInt64(1); ent != lastEnt || !concrete) {
-                    concrete = concreteEntity(entity, ent);
+                keys.push_back(row.columnInt64(0));
+                if (const qint64 ent = row.columnInt64(1); ent != lastEnt || entities.empty()) {
+                    entities.push_back({concreteEntity(entity, ent), 0});
                     lastEnt = ent;
                 }
-                result.objectIDs.append(concrete ? ManagedObjectID::permanent(concrete->name(), row.columnInt64(0),
-                                                                              m_store.identifier())
-                                                 : ManagedObjectID());
+                ++entities.back().count;
                 if (!besideColumn.isEmpty()) {
                     if (row.columnType(2) == SQLiteStatement::ColumnType::Null) {
-                        result.textsBesideIDs.append(QString());
+                        if (texts.empty() || !texts.back().text.isNull())
+                            texts.push_back({QString(), QByteArray(), 0});
                     } else {
                         // Compared as stored bytes: most rows repeat the
                         // row before, and need no text of their own.
                         const QByteArrayView bytes(
                             reinterpret_cast<const char*>(sqlite3_column_text(row.handle(), 2)),
                             sqlite3_column_bytes(row.handle(), 2));
-                        if (lastText.isNull() || bytes != QByteArrayView(lastBytes)) {
-                            lastBytes = bytes.toByteArray();
-                            lastText = QString::fromUtf8(bytes);
+                        if (texts.empty() || texts.back().text.isNull() || bytes != QByteArrayView(texts.back().bytes)) {
+                            // Never a null text, so it stays apart from a null value.
+                            QString text = QString::fromUtf8(bytes);
+                            if (text.isNull())
+                                text = QLatin1String("");
+                            texts.push_back({std::move(text), bytes.toByteArray(), 0});
                         }
-                        result.textsBesideIDs.append(lastText);
                     }
+                    ++texts.back().count;
                 }
                 return {};
             });
         if (!read)
             return read.error();
+        result.objectIDs.reserve(qsizetype(keys.size()));
+        size_t at = 0;
+        for (const EntityRun& run : entities) {
+            for (qsizetype k = 0; k < run.count; ++k, ++at)
+                result.objectIDs.append(run.concrete ? ManagedObjectID::permanent(run.concrete->name(), keys[at],
+                                                                                  m_store.identifier())
+                                                     : ManagedObjectID());
+        }
+        if (!besideColumn.isEmpty()) {
+            result.textsBesideIDs.reserve(qsizetype(keys.size()));
+            for (const TextRun& run : texts)
+                result.textsBesideIDs.insert(result.textsBesideIDs.size(), run.count, run.text);
+        }
         result.count = result.objectIDs.size();
         return result;
     }
