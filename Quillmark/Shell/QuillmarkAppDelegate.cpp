@@ -1,6 +1,7 @@
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
 
 #include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
+#include "Quillmark/Shell/QMXFirstExposure.h"
 #include "Quillmark/Launch/AgentManager.h"
 #include "Quillmark/Launch/QMXAnalyticsController.h"
 #include "Quillmark/Marketing/QMXBrazeManager.h"
@@ -46,7 +47,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,48 +74,6 @@ void pollingManagerDo(const std::function<void(QMNetPollingManager&)>& action)
     if (const std::shared_ptr<QMNetServices> services = QMNetServices::s(); services && services->pollingManager())
         action(*services->pollingManager());
 }
-
-
-// Runs its work on the event loop once the window it watches has been
-// exposed (and so drawn) for the first time, or when the window goes
-// before that.
-class FirstExposure : public QObject {
-public:
-    static void watch(QWidget* window, std::function<void()> work)
-    {
-        QWindow* handle = window ? window->windowHandle() : nullptr;
-        if (!handle || handle->isExposed()) {
-            QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
-            return;
-        }
-        handle->installEventFilter(new FirstExposure(handle, std::move(work)));
-    }
-    ~FirstExposure() override { run(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            run();
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    FirstExposure(QWindow* window, std::function<void()> work)
-        : QObject(window)
-        , m_work(std::move(work))
-    {
-    }
-    void run()
-    {
-        if (m_work)
-            QTimer::singleShot(0, QCoreApplication::instance(), std::exchange(m_work, {}));
-    }
-
-    std::function<void()> m_work;
-};
 
 } // namespace
 
@@ -365,7 +323,7 @@ void QuillmarkAppDelegate::startApplication()
     // (QMSearchCatchUpDeferral.h).
     if (QMSearchCatchUpDeferred()) {
         const QList<QMXManagedJournalWindow*> windows = m_windowManager.journalWindowControllers();
-        FirstExposure::watch(windows.isEmpty() ? nullptr : windows.front()->window(), [] { QMCatchUpSearchIndex(); });
+        QMXFirstExposure::watch(windows.isEmpty() ? nullptr : windows.front()->window(), [] { QMCatchUpSearchIndex(); });
     }
     setMainWindowLoaded(true);
     // A scripted launch never waits on a question (they stay unasked).
