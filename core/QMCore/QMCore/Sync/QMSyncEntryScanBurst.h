@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QStringList>
 
 #include <memory>
 #include <mutex>
@@ -31,6 +32,16 @@ public:
     // the last take, in the order added, each once. Possibly empty (an
     // earlier scan took them).
     QList<QMSyncEntryIdentifier> take();
+
+    // The entries of a take, per journal in the order first seen, each
+    // journal's UUIDs cut into parts of at most `partSize`: SQLite's
+    // preparing grows with the square of a statement's parameters, so a
+    // scan asks for one part at a time.
+    struct JournalPart {
+        QString journalID;
+        QStringList UUIDs;
+    };
+    static QList<JournalPart> journalParts(const QList<QMSyncEntryIdentifier>& entryIDs, qsizetype partSize = 500);
 
 private:
     std::mutex m_mutex;

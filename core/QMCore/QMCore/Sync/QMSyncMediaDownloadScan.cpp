@@ -83,26 +83,13 @@ void QMSyncMediaDownloadScan::main()
 
 QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> QMSyncMediaDownloadScan::burstDownloads(const QDateTime& now)
 {
-    // Per journal, in parts: SQLite's preparing grows with the square of a
-    // statement's parameters.
-    constexpr qsizetype uuidsPerRequest = 500;
-    QList<QString> journals;
-    QHash<QString, QStringList> uuidsByJournal;
-    for (const QMSyncEntryIdentifier& entryID : m_burstEntryIDs) {
-        if (!uuidsByJournal.contains(entryID.journalID))
-            journals.append(entryID.journalID);
-        uuidsByJournal[entryID.journalID].append(entryID.UUID);
-    }
     QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> requests;
-    for (const QString& journalID : journals) {
-        const QStringList& uuids = uuidsByJournal[journalID];
-        for (qsizetype start = 0; start < uuids.size(); start += uuidsPerRequest) {
-            QMMediaDownloadRequest part = m_request;
-            part.journalID = journalID;
-            part.entryUUID.reset();
-            part.entryUUIDs = uuids.mid(start, uuidsPerRequest);
-            requests += downloads(part, context(), now);
-        }
+    for (const QMSyncEntryScanBurst::JournalPart& journalPart : QMSyncEntryScanBurst::journalParts(m_burstEntryIDs)) {
+        QMMediaDownloadRequest part = m_request;
+        part.journalID = journalPart.journalID;
+        part.entryUUID.reset();
+        part.entryUUIDs = journalPart.UUIDs;
+        requests += downloads(part, context(), now);
     }
     return requests;
 }

@@ -82,22 +82,9 @@ QList<std::shared_ptr<QMNSMediaDownloadClientRequest>> QMSyncThumbnailDownloadSc
         scopes.append(predicate && Expression::keyPath(thumbnailJournalSyncIDPath()).equalTo(m_entryID->journalID)
             && Expression::keyPath(QStringLiteral("attachment.entry.uuid")).equalTo(m_entryID->UUID));
     } else if (m_burst) {
-        // Per journal, in parts: SQLite's preparing grows with the square
-        // of a statement's parameters.
-        constexpr qsizetype uuidsPerFetch = 500;
-        QList<QString> journals;
-        QHash<QString, QStringList> uuidsByJournal;
-        for (const QMSyncEntryIdentifier& entryID : m_burstEntryIDs) {
-            if (!uuidsByJournal.contains(entryID.journalID))
-                journals.append(entryID.journalID);
-            uuidsByJournal[entryID.journalID].append(entryID.UUID);
-        }
-        for (const QString& journalID : journals) {
-            const QStringList& uuids = uuidsByJournal[journalID];
-            for (qsizetype start = 0; start < uuids.size(); start += uuidsPerFetch) {
-                scopes.append(predicate && Expression::keyPath(thumbnailJournalSyncIDPath()).equalTo(journalID)
-                    && Expression::keyPath(QStringLiteral("attachment.entry.uuid")).in(uuids.mid(start, uuidsPerFetch)));
-            }
+        for (const QMSyncEntryScanBurst::JournalPart& part : QMSyncEntryScanBurst::journalParts(m_burstEntryIDs)) {
+            scopes.append(predicate && Expression::keyPath(thumbnailJournalSyncIDPath()).equalTo(part.journalID)
+                && Expression::keyPath(QStringLiteral("attachment.entry.uuid")).in(part.UUIDs));
         }
     } else {
         scopes.append(predicate);

@@ -82,3 +82,29 @@ TEST(QMSyncEntryScanBurst, an_entry_added_while_the_scan_runs_or_after_it_was_ca
 }
 
 } // namespace
+
+TEST(QMSyncEntryScanBurst, a_take_is_cut_per_journal_in_first_seen_order_into_parts_of_at_most_the_size)
+{
+    struct Case {
+        const char* name;
+        QList<QMSyncEntryIdentifier> entries;
+        qsizetype partSize;
+        QStringList expected; // "journal:uuid,uuid" per part
+    };
+    const QList<Case> cases = {
+        { "none", {}, 2, {} },
+        { "one journal within a part", { id("J", "a"), id("J", "b") }, 2, { "J:a,b" } },
+        { "one journal over a part", { id("J", "a"), id("J", "b"), id("J", "c") }, 2, { "J:a,b", "J:c" } },
+        { "journals interleaved keep their first-seen order",
+            { id("K", "a"), id("J", "b"), id("K", "c"), id("J", "d"), id("K", "e") }, 2,
+            { "K:a,c", "K:e", "J:b,d" } },
+        { "parts of one", { id("J", "a"), id("K", "b") }, 1, { "J:a", "K:b" } },
+    };
+    for (const Case& testCase : cases) {
+        QStringList parts;
+        for (const QMSyncEntryScanBurst::JournalPart& part :
+             QMSyncEntryScanBurst::journalParts(testCase.entries, testCase.partSize))
+            parts.append(part.journalID + QLatin1Char(':') + part.UUIDs.join(QLatin1Char(',')));
+        EXPECT_EQ(parts, testCase.expected) << testCase.name;
+    }
+}
