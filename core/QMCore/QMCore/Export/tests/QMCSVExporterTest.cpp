@@ -39,7 +39,27 @@ QList<QStringList> dataRowsOf(const QByteArray& csv)
     return rows;
 }
 
-class CSVExport : public ExportStoreTest {};
+class CSVExport : public ExportStoreTest {
+protected:
+    struct JournalFile {
+        QString folder;
+        QList<QStringList> rows;
+    };
+    // Every entry exported with a file per journal; the data rows of one
+    // journal's file. A failed run reads as no rows.
+    JournalFile exportJournalFile(const QString& fileName)
+    {
+        auto exporter = std::make_shared<QMCSVExporter>(allEntryIDs());
+        exporter->setFilePerJournal(true);
+        const ExportRun run = exportFolder(exporter);
+        EXPECT_TRUE(run.finished);
+        EXPECT_TRUE(run.success);
+        if (!run.finished || !run.success)
+            return {};
+        const QString folder = run.folder.toLocalFile();
+        return { folder, dataRowsOf(readFile(QDir(folder).filePath(fileName))) };
+    }
+};
 
 TEST_F(CSVExport, each_journal_gets_its_file_and_header_and_the_archive_imports_back_with_its_media)
 {
@@ -124,13 +144,7 @@ TEST_F(CSVExport, a_number_that_cannot_be_written_costs_only_its_field_not_the_e
     dinner->weather()->setWindSpeedKPHValue(std::numeric_limits<float>::infinity());
     QMTestStore::save(context());
 
-    auto exporter = std::make_shared<QMCSVExporter>(allEntryIDs());
-    exporter->setFilePerJournal(true);
-    const ExportRun run = exportFolder(exporter);
-    ASSERT_TRUE(run.finished);
-    ASSERT_TRUE(run.success);
-    const QString folder = run.folder.toLocalFile();
-    const QList<QStringList> rows = dataRowsOf(readFile(QDir(folder).filePath(QStringLiteral("Personal.csv"))));
+    const auto [folder, rows] = exportJournalFile(QStringLiteral("Personal.csv"));
     ASSERT_EQ(rows.size(), 2) << filesBelow(folder).join(' ').toStdString();
     const QStringList& row = rows[0];
     ASSERT_EQ(row.size(), QMCSVEntry::columnCount);
@@ -190,13 +204,7 @@ TEST_F(CSVExport, each_row_lists_its_own_entrys_media_across_the_read_batches)
     }
     QMTestStore::save(context());
 
-    auto exporter = std::make_shared<QMCSVExporter>(allEntryIDs());
-    exporter->setFilePerJournal(true);
-    const ExportRun run = exportFolder(exporter);
-    ASSERT_TRUE(run.finished);
-    ASSERT_TRUE(run.success);
-    const QString folder = run.folder.toLocalFile();
-    const QList<QStringList> rows = dataRowsOf(readFile(QDir(folder).filePath(QStringLiteral("Diary.csv"))));
+    const auto [folder, rows] = exportJournalFile(QStringLiteral("Diary.csv"));
     ASSERT_EQ(rows.size(), kEntries);
     // Media files are named by their digest.
     const QString files = filesBelow(folder).join(u' ');
