@@ -1,6 +1,6 @@
 #pragma once
 // The main() of a benchmark program: the application object (widget benches
-// draw offscreen), the value transformers the store's archives need, the
+// draw offscreen unless they name another platform), the value transformers the store's archives need, the
 // benchmarks, then the program's own ratio lines.
 
 #include "BenchMean.h"
@@ -16,10 +16,11 @@
 #include <type_traits>
 
 template <class Application>
-int qmRunBenchmarks(int& argc, char** argv, const std::function<void()>& report)
+int qmRunBenchmarks(int& argc, char** argv, const std::function<void()>& report,
+                    const QByteArray& platform = QByteArrayLiteral("offscreen"))
 {
     if constexpr (!std::is_same_v<Application, QCoreApplication>)
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+        qputenv("QT_QPA_PLATFORM", platform);
     Application application(argc, argv);
     QMRegisterValueTransformers();
     benchmark::Initialize(&argc, argv);

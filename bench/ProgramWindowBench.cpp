@@ -12,6 +12,7 @@
 // as ratios; QM_SCREENSHOT_DIR set saves the measured 100,000-entry window
 // (speed/journal-window-100000.png).
 
+#include "BenchMain.h"
 #include "BenchMedian.h"
 #include "ProgramWindowBenchHome.h"
 #include "ProgramWindowBenchProcess.h"
@@ -255,12 +256,5 @@ int main(int argc, char** argv)
         std::perror("bash");
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
-    QApplication application(argc, argv);
-    QMRegisterValueTransformers();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    report();
-    return 0;
+    return qmRunBenchmarks<QApplication>(argc, argv, report, QByteArrayLiteral("xcb"));
 }
