@@ -87,3 +87,13 @@ QMError& QMError::setUnderlyingError(const QMError& underlying)
     m_userInfo.insert(QMUnderlyingErrorKey, QVariant::fromValue(underlying));
     return *this;
 }
+
+void QMResultHasNoValue(const QMError& error)
+{
+    qFatal("A result's value was read, but it holds an error: %s", qUtf8Printable(error.description()));
+}
+
+void QMResultHasNoError()
+{
+    qFatal("A result's error was read, but it holds a value");
+}

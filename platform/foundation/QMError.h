@@ -7,7 +7,9 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -81,24 +83,86 @@ private:
 
 Q_DECLARE_METATYPE(QMError)
 
-// Either a value or the error that prevented it.
+// What reading the side a result does not hold does: it names the error
+// (or the value's absence) and stops the program, like any broken invariant.
+[[noreturn]] void QMResultHasNoValue(const QMError& error);
+[[noreturn]] void QMResultHasNoError();
+
+// Either a value or the error that prevented it. A tagged union rather than
+// std::variant: the result is in nearly every signature, and the variant's
+// machinery, instantiated for each value type in each compiler run, was a
+// notable part of the build.
 template <typename T>
 class [[nodiscard]] QMResult {
 public:
-    QMResult(const T& value) : m_state(value) {}
-    QMResult(T&& value) : m_state(std::move(value)) {}
-    QMResult(const QMError& error) : m_state(error) {}
-    QMResult(QMError&& error) : m_state(std::move(error)) {}
+    QMResult(const T& value) : m_hasValue(true) { std::construct_at(&m_value, value); }
+    QMResult(T&& value) : m_hasValue(true) { std::construct_at(&m_value, std::move(value)); }
+    QMResult(const QMError& error) : m_hasValue(false) { std::construct_at(&m_error, error); }
+    QMResult(QMError&& error) : m_hasValue(false) { std::construct_at(&m_error, std::move(error)); }
 
-    bool ok() const { return std::holds_alternative<T>(m_state); }
+    QMResult(const QMResult& other)
+        requires std::is_copy_constructible_v<T>
+        : m_hasValue(other.m_hasValue)
+    {
+        if (m_hasValue)
+            std::construct_at(&m_value, other.m_value);
+        else
+            std::construct_at(&m_error, other.m_error);
+    }
+    QMResult(QMResult&& other) noexcept(std::is_nothrow_move_constructible_v<T>) : m_hasValue(other.m_hasValue)
+    {
+        if (m_hasValue)
+            std::construct_at(&m_value, std::move(other.m_value));
+        else
+            std::construct_at(&m_error, std::move(other.m_error));
+    }
+    // Through a copy first, so a throwing copy leaves this result as it was.
+    QMResult& operator=(const QMResult& other)
+        requires std::is_copy_constructible_v<T>
+    {
+        if (this != &other)
+            *this = QMResult(other);
+        return *this;
+    }
+    QMResult& operator=(QMResult&& other) noexcept(std::is_nothrow_move_constructible_v<T>)
+    {
+        if (this == &other)
+            return *this;
+        if (m_hasValue && other.m_hasValue) {
+            m_value = std::move(other.m_value);
+        } else if (!m_hasValue && !other.m_hasValue) {
+            m_error = std::move(other.m_error);
+        } else {
+            destroy();
+            m_hasValue = other.m_hasValue;
+            if (m_hasValue)
+                std::construct_at(&m_value, std::move(other.m_value));
+            else
+                std::construct_at(&m_error, std::move(other.m_error));
+        }
+        return *this;
+    }
+    ~QMResult() { destroy(); }
+
+    bool ok() const { return m_hasValue; }
     explicit operator bool() const { return ok(); }
 
-    const T& value() const& { return std::get<T>(m_state); }
-    T& value() & { return std::get<T>(m_state); }
+    const T& value() const&
+    {
+        if (!m_hasValue)
+            QMResultHasNoValue(m_error);
+        return m_value;
+    }
+    T& value() &
+    {
+        if (!m_hasValue)
+            QMResultHasNoValue(m_error);
+        return m_value;
+    }
     // A temporary result gives its value away instead of a reference into
     // itself: `for (x : *fetch())` then iterates a value that lives as long
     // as the loop, not one destroyed before the loop's first pass.
-    T value() && { return std::get<T>(std::move(m_state)); }
+    T value() && { return std::move(value()); }
     const T& operator*() const& { return value(); }
     T& operator*() & { return value(); }
     T operator*() && { return std::move(*this).value(); }
@@ -106,10 +170,27 @@ public:
     T* operator->() { return &value(); }
 
     T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
-    const QMError& error() const { return std::get<QMError>(m_state); }
+    const QMError& error() const
+    {
+        if (m_hasValue)
+            QMResultHasNoError();
+        return m_error;
+    }
 
 private:
-    std::variant<T, QMError> m_state;
+    void destroy()
+    {
+        if (m_hasValue)
+            std::destroy_at(&m_value);
+        else
+            std::destroy_at(&m_error);
+    }
+
+    union {
+        T m_value;
+        QMError m_error;
+    };
+    bool m_hasValue;
 };
 
 // Success without a value, or an error.
