@@ -1,7 +1,7 @@
-# Precompiled headers for every C++ target: the standard library, Qt and the
-# other outside headers most of our files include, parsed once per kind of
-# target instead of once per compiler run (a unity batch spends a fifth of
-# its time parsing them; a benchmark or a small library most of it).
+# Precompiled headers for every C++ target: the standard library, Qt and
+# GoogleTest, parsed once per kind of target instead of once per compiler
+# run (a unity batch spends a fifth of its time parsing them; a benchmark or
+# a small library most of it).
 #
 # A precompiled header only serves a compiler run with the same code
 # generation flags (-fPIC or -fPIE, the sanitizers), so targets are grouped
@@ -26,7 +26,6 @@ set(QM_PCH_QT_GUI <QColor> <QFont> <QFontMetrics> <QGuiApplication> <QImage> <QK
   <QPainter> <QPainterPath> <QPixmap>)
 set(QM_PCH_QT_WIDGETS <QAbstractButton> <QApplication> <QBoxLayout> <QLabel> <QLineEdit> <QMenu>
   <QPushButton> <QToolButton> <QWidget>)
-set(QM_PCH_JSON <nlohmann/json.hpp>)
 set(QM_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
 
 # Adds to `out` every library `target` sees the headers of: its own links and,
@@ -115,9 +114,10 @@ function(qm_precompile_every_target)
     else()
       set(qt std)
     endif()
-    # nlohmann/json is header-only in the system's include folder: every
-    # target could include it, and a fifth of ours do.
-    list(APPEND headers ${QM_PCH_JSON})
+    # nlohmann/json stays out: a compiler run that takes it from the header
+    # still instantiates what its inline code uses (0.8 CPU s even for a file
+    # that never touches JSON), and two thirds of our compiler runs never do;
+    # the third that does pays no more by parsing it itself.
     set(gtest "")
     # QM_PCH_LIKE_TESTS: a target compiled like the tests (the benchmarks in
     # the sanitizer build) takes their header, GoogleTest in it or not, with
