@@ -89,11 +89,14 @@ protected:
         QTest::mouseClick(controller->quillmarkLoginButton(), Qt::LeftButton);
     }
 
-    // A journal and an entry of it, saved from a context of their own (the
-    // sync's contexts save into the store meanwhile).
+    // A journal and an entry of it, saved from a context of their own. The
+    // sync's contexts save into the store meanwhile and may change a row
+    // this context has read, so it merges as the application's own contexts
+    // do; without a policy such a save fails.
     void writeEntry(const QString& journalName, const QString& uuid, const QString& text)
     {
         std::unique_ptr<QMManagedObjectContext> writer = store.newPrivateContext();
+        writer->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
         writer->performAndWait([&] {
             QMJournal* journal = QMJournal::existingJournalWithName(journalName, *writer);
             if (!journal)
