@@ -85,8 +85,8 @@ struct QMSyncRequestsProcessor::State {
     // Save observer, on the saving thread: the rows this save newly asks
     // for, and the run they were announced in.
     QList<platform::ManagedObjectID> announce(const QList<platform::ManagedObjectID>& ids, quint64& announcedIn);
-    // Rows that wait, all or among `among`, but for rows of `unlessAttempted`
-    // an attempt has counted already. Any queue but the context's.
+    // Rows that wait, all or among `among`, leaving out the rows of
+    // `unlessAttempted` that have had an attempt. Any queue but the context's.
     std::vector<SyncTask> waitingTasks(const std::optional<QList<platform::ManagedObjectID>>& among,
                                        const QSet<platform::ManagedObjectID>& unlessAttempted = {});
     void releaseClaimedRows();
