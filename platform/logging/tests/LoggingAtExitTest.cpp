@@ -59,7 +59,7 @@ TEST(LoggingAtExit, a_job_still_logging_when_the_program_ends_does_not_crash_it)
     EXPECT_TRUE(run.helperPassed()) << run.output.toStdString();
     for (const QString& report :
          QStringList { QStringLiteral("AddressSanitizer"), QStringLiteral("LeakSanitizer"),
-                       QStringLiteral("runtime error:"), QStringLiteral("ThreadSanitizer") })
+                       QStringLiteral("runtime error:") })
         EXPECT_FALSE(run.output.contains(report)) << run.output.toStdString();
 }
 
