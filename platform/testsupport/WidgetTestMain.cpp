@@ -1,7 +1,9 @@
 // main() of the test programs of windows: a QApplication, on the offscreen
 // platform unless the caller chose one (the Xvfb phase sets xcb), on the
-// display ctest gave the test when the Xvfb phase runs several.
+// display ctest gave the test when the Xvfb phase runs several; a test that
+// leaves the font database broken for the later ones fails.
 #include "platform/testsupport/AllottedDisplay.h"
+#include "platform/testsupport/FontDatabaseGuard.h"
 #include "platform/testsupport/TestProgram.h"
 
 #include <QApplication>
@@ -13,6 +15,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testsupport::useAllottedDisplay();
     return testsupport::runTestProgram(argc, argv, [](int& count, char** arguments) {
-        return std::make_unique<QApplication>(count, arguments);
+        auto application = std::make_unique<QApplication>(count, arguments);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::FontDatabaseGuard);
+        return application;
     });
 }

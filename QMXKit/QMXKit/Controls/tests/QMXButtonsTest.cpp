@@ -1,6 +1,8 @@
 #include "QMXKit/Controls/QMXButtons.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
@@ -199,6 +201,8 @@ TEST(QMXFlatButton, its_colour_follows_state_and_its_title_sits_centred_between_
     button->setFontSize(0.5);
     button->setFontName(QStringLiteral("System"));
     EXPECT_EQ(button->fontSize(), 14) << "a size below 1 becomes 14";
+    EXPECT_EQ(QFontInfo(button->font()).family(), QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family())
+        << "\"System\" names the system font";
 
     button->setTitle(QStringLiteral("Save"));
     button->resize(200, 40);

@@ -115,7 +115,10 @@ TEST_F(QMXAudioRecorderViewControllerTest, a_recording_paused_resumed_and_stoppe
     EXPECT_TRUE(imported.first().first().toBool());
     EXPECT_EQ(delegate.finished, 1);
     EXPECT_TRUE(audio->hasDataValue());
-    ASSERT_TRUE(audio->duration());
+    // The duration is read from the stored file on a low-priority worker and
+    // comes after the import's end whenever busier work holds the workers.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return audio->duration().has_value(); }, 20000))
+        << "the stored recording never got its duration";
     EXPECT_NEAR(*audio->duration(), 1.5, 0.1);
     EXPECT_EQ(audio->momentType(), QStringLiteral("audio"));
     EXPECT_TRUE(QFileInfo::exists(audio->dataURL().toLocalFile()));

@@ -162,6 +162,9 @@ TEST(AudioRecorderWindow, a_recording_stopped_with_the_mouse_is_kept_as_the_atta
     ASSERT_TRUE(waitUntil([&] { return imported.count() == 1; }, 30000));
     EXPECT_TRUE(imported.first().first().toBool());
     ASSERT_TRUE(waitUntil([&] { return alive.isNull(); })) << "the window goes once the recording is kept";
+    // The duration comes from the stored file after the import's end, and is
+    // saved when it comes.
+    ASSERT_TRUE(waitUntil([&] { return audio->duration().has_value(); }, 20000)) << "the recording never got its duration";
     EXPECT_FALSE(context.hasChanges()) << "the recording was saved";
 
     // What the store keeps, read afresh.
