@@ -12,6 +12,8 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sync/QMNetServices.h"
+#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/QMSyncer.h"
 #include "QMCore/Users/QMUser.h"
 
 #include <gtest/gtest.h>
@@ -89,11 +91,14 @@ protected:
         QTest::mouseClick(controller->quillmarkLoginButton(), Qt::LeftButton);
     }
 
-    // A journal and an entry of it, saved from a context of their own (the
-    // sync's contexts save into the store meanwhile).
+    // A journal and an entry of it, saved from a context of their own. The
+    // sync's contexts save into the store meanwhile and may change a row
+    // this context has read, so it merges as the application's own contexts
+    // do; without a policy such a save fails.
     void writeEntry(const QString& journalName, const QString& uuid, const QString& text)
     {
         std::unique_ptr<QMManagedObjectContext> writer = store.newPrivateContext();
+        writer->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
         writer->performAndWait([&] {
             QMJournal* journal = QMJournal::existingJournalWithName(journalName, *writer);
             if (!journal)
@@ -199,6 +204,11 @@ TEST_F(QMXSignInSyncTest, the_next_launch_on_the_same_store_is_signed_in_and_syn
     EXPECT_TRUE(waitUntil([&] { return second->syncEnabled(); }));
     EXPECT_EQ(QMXLoginWindowController::existingController(), nullptr) << "a sign-in was asked for";
     EXPECT_TRUE(waitUntil([&] { return journalRequests() > passesBefore; })) << "the second launch did not sync";
+    // A journal saved while a journal pass runs waits for the next pass, and
+    // with no window shown no poll starts one: the launch's pass ends first.
+    auto passOver = std::make_shared<std::atomic<bool>>(false);
+    second->syncer()->engine()->syncJournalsNowAndWait(false, [passOver](bool) { *passOver = true; });
+    ASSERT_TRUE(waitUntil([&] { return passOver->load(); }, kKeyMaking)) << "the launch's journal pass never ended";
     writeEntry(QStringLiteral("Home"), QStringLiteral("ENTRY-RELAUNCH"), QStringLiteral("Written after the relaunch"));
     EXPECT_TRUE(waitUntil([&] { return serverHasEntry(QStringLiteral("ENTRY-RELAUNCH")); }, 120000))
         << "the entry written after the relaunch never reached the server";

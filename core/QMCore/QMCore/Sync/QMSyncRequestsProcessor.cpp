@@ -62,6 +62,14 @@ struct QMSyncRequestsProcessor::State {
     std::deque<WorkItem> work;
     // Rows waiting in `work` or in their attempt.
     QSet<platform::ManagedObjectID> queuedIDs;
+    // Rows a save touched whose look-up on the control queue is still to
+    // come. The save is taken in when it happens, not when its look-up
+    // runs: a rescan that meets such a row leaves it to that look-up, or a
+    // look-up that came after the rescan's attempt would send it again.
+    QSet<platform::ManagedObjectID> announcedIDs;
+    // Changes at every stop: a look-up of an earlier run does nothing, the
+    // next resume's rescan finds its rows.
+    quint64 generation = 0;
     bool workerActive = false;
     platform::ObserverToken saveObserver;
 
@@ -70,15 +78,26 @@ struct QMSyncRequestsProcessor::State {
     // Control queue.
     void applyResume(const std::weak_ptr<State>& self);
     platform::ObserverToken applyStop();
-    // `atFront`: in place of the rescan just taken, ahead of later items.
-    void enqueueWaitingRows(const std::optional<QList<platform::ManagedObjectID>>& among,
-                            const std::shared_ptr<State>& self, bool atFront = false);
+    // A save's rows, announced in run `announcedIn`, that still wait; of
+    // those it inserted, only the ones never attempted.
+    void enqueueAnnouncedRows(const QList<platform::ManagedObjectID>& ids, const QSet<platform::ManagedObjectID>& inserted,
+                              quint64 announcedIn, const std::shared_ptr<State>& self);
+    // Save observer, on the saving thread: the rows this save newly asks
+    // for, and the run they were announced in.
+    QList<platform::ManagedObjectID> announce(const QList<platform::ManagedObjectID>& ids, quint64& announcedIn);
+    // Rows that wait, all or among `among`, leaving out the rows of
+    // `unlessAttempted` that have had an attempt. Any queue but the context's.
+    std::vector<SyncTask> waitingTasks(const std::optional<QList<platform::ManagedObjectID>>& among,
+                                       const QSet<platform::ManagedObjectID>& unlessAttempted = {});
     void releaseClaimedRows();
 
     // Any thread, lock held by the caller.
     void startWorkerIfIdle(const std::shared_ptr<State>& self);
 
     // Worker queue.
+    // Every waiting row, in place of the rescan just taken, ahead of later
+    // items.
+    void enqueueRescannedRows(const std::shared_ptr<State>& self);
     void drain(const std::weak_ptr<State>& self);
     void attempt(const SyncTask& task);
     enum class Claim { claimed, missing };
@@ -170,6 +189,8 @@ void QMSyncRequestsProcessor::resetSyncRequestsState(std::function<void()> compl
 
 void QMSyncRequestsProcessor::waitForControlQueue() const { m_state->control.sync([] { }); }
 
+void QMSyncRequestsProcessor::waitForWorkerQueue() const { m_state->worker.sync([] { }); }
+
 void QMSyncRequestsProcessor::State::applyResume(const std::weak_ptr<State>& self)
 {
     const std::shared_ptr<State> strong = self.lock();
@@ -187,15 +208,24 @@ void QMSyncRequestsProcessor::State::applyResume(const std::weak_ptr<State>& sel
         [self, ownContext](const platform::Notification& notification) {
             if (notification.object == ownContext)
                 return;
-            QList<platform::ManagedObjectID> ids = managedObjectIDsOfEntity(notification, syncRequestEntity);
-            if (ids.isEmpty())
+            const QList<platform::ManagedObjectID> saved = managedObjectIDsOfEntity(notification, syncRequestEntity);
+            if (saved.isEmpty())
                 return;
             const std::shared_ptr<State> state = self.lock();
             if (!state)
                 return;
-            state->control.async([self, ids = std::move(ids)] {
+            quint64 announcedIn = 0;
+            QList<platform::ManagedObjectID> ids = state->announce(saved, announcedIn);
+            if (ids.isEmpty())
+                return;
+            // The save is in the store before it is announced, so a rescan
+            // may have attempted a row it inserted meanwhile: the insert asks
+            // for no attempt after that one.
+            const QList<platform::ManagedObjectID> insertedIDs = insertedObjectIDs(notification);
+            QSet<platform::ManagedObjectID> inserted(insertedIDs.begin(), insertedIDs.end());
+            state->control.async([self, ids = std::move(ids), inserted = std::move(inserted), announcedIn] {
                 if (const std::shared_ptr<State> alive = self.lock())
-                    alive->enqueueWaitingRows(ids, alive);
+                    alive->enqueueAnnouncedRows(ids, inserted, announcedIn, alive);
             });
         });
     std::lock_guard lock(mutex);
@@ -213,8 +243,10 @@ platform::ObserverToken QMSyncRequestsProcessor::State::applyStop()
         if (!running)
             return {};
         running = false;
+        ++generation;
         dropped.swap(work);
         queuedIDs.clear();
+        announcedIDs.clear();
         observer = std::move(saveObserver);
     }
     for (WorkItem& item : dropped) {
@@ -237,33 +269,82 @@ void QMSyncRequestsProcessor::State::releaseClaimedRows()
     });
 }
 
-void QMSyncRequestsProcessor::State::enqueueWaitingRows(
-    const std::optional<QList<platform::ManagedObjectID>>& among, const std::shared_ptr<State>& self, bool atFront)
+std::vector<SyncTask> QMSyncRequestsProcessor::State::waitingTasks(
+    const std::optional<QList<platform::ManagedObjectID>>& among, const QSet<platform::ManagedObjectID>& unlessAttempted)
 {
-    {
-        std::lock_guard lock(mutex);
-        if (!running)
-            return;
-    }
     std::vector<SyncTask> tasks;
     managedContext().performAndWait([&] {
         const QList<QMSyncRequest*> rows = among
             ? QMSyncRequest::fetchRequests(*among, false, managedContext())
             : QMSyncRequest::fetchRequests(std::nullopt, false, managedContext());
         for (QMSyncRequest* row : rows) {
+            if (row->numberOfRetriesValue() > 0 && unlessAttempted.contains(row->objectID()))
+                continue;
             if (std::optional<SyncTask> task = SyncTask::make(*row, clock))
                 tasks.push_back(std::move(*task));
         }
     });
+    return tasks;
+}
+
+void QMSyncRequestsProcessor::State::enqueueRescannedRows(const std::shared_ptr<State>& self)
+{
+    {
+        std::lock_guard lock(mutex);
+        if (!running)
+            return;
+    }
+    std::vector<SyncTask> tasks = waitingTasks(std::nullopt);
     std::lock_guard lock(mutex);
     if (!running)
         return;
-    auto position = atFront ? work.begin() : work.end();
+    auto position = work.begin();
+    for (SyncTask& task : tasks) {
+        if (queuedIDs.contains(task.requestObjectID) || announcedIDs.contains(task.requestObjectID))
+            continue;
+        queuedIDs.insert(task.requestObjectID);
+        position = work.emplace(position, std::move(task)) + 1;
+    }
+    startWorkerIfIdle(self);
+}
+
+QList<platform::ManagedObjectID> QMSyncRequestsProcessor::State::announce(
+    const QList<platform::ManagedObjectID>& ids, quint64& announcedIn)
+{
+    QList<platform::ManagedObjectID> fresh;
+    std::lock_guard lock(mutex);
+    if (!running)
+        return fresh;
+    announcedIn = generation;
+    for (const platform::ManagedObjectID& id : ids) {
+        // Waiting or in its attempt already: this save adds nothing.
+        if (queuedIDs.contains(id) || announcedIDs.contains(id))
+            continue;
+        announcedIDs.insert(id);
+        fresh.append(id);
+    }
+    return fresh;
+}
+
+void QMSyncRequestsProcessor::State::enqueueAnnouncedRows(const QList<platform::ManagedObjectID>& ids,
+    const QSet<platform::ManagedObjectID>& inserted, quint64 announcedIn, const std::shared_ptr<State>& self)
+{
+    {
+        std::lock_guard lock(mutex);
+        if (!running || generation != announcedIn)
+            return;
+    }
+    std::vector<SyncTask> tasks = waitingTasks(ids, inserted);
+    std::lock_guard lock(mutex);
+    if (!running || generation != announcedIn)
+        return;
+    for (const platform::ManagedObjectID& id : ids)
+        announcedIDs.remove(id);
     for (SyncTask& task : tasks) {
         if (queuedIDs.contains(task.requestObjectID))
             continue;
         queuedIDs.insert(task.requestObjectID);
-        position = work.emplace(position, std::move(task)) + 1;
+        work.push_back(std::move(task));
     }
     startWorkerIfIdle(self);
 }
@@ -293,7 +374,7 @@ void QMSyncRequestsProcessor::State::drain(const std::weak_ptr<State>& self)
             (*barrier)();
         } else if (std::holds_alternative<Rescan>(item)) {
             releaseClaimedRows();
-            enqueueWaitingRows(std::nullopt, self.lock(), /*atFront=*/true);
+            enqueueRescannedRows(self.lock());
         } else {
             const SyncTask& task = std::get<SyncTask>(item);
             attempt(task);

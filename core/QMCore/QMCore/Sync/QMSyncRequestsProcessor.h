@@ -7,7 +7,9 @@
 // Rows are found at every resume and whenever a save of another context of
 // the process touches them (the engine's own context never feeds it, so the
 // processor's own writes do not loop back). A row waits in the work queue
-// at most once: touching it again before its attempt ends adds nothing. Each
+// at most once: touching it again before its attempt ends adds nothing, and
+// a save counts when it is made, so a rescan that meets the row the save
+// touched leaves it to the save's look-up rather than both queueing it. Each
 // attempt first claims its row on the context (running false -> true in one
 // step); a row that is gone or already claimed is skipped, so a request is
 // never sent twice nor sent after it was withdrawn.
@@ -61,6 +63,8 @@ public:
 
     // Blocks until the calls made so far have been applied (tests).
     void waitForControlQueue() const;
+    // Blocks until the attempts queued so far have ended (tests).
+    void waitForWorkerQueue() const;
 
     // SyncTask::makeHandler.
     static HandlerFactory defaultHandlers();

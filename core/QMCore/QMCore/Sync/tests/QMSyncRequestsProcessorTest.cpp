@@ -9,8 +9,11 @@
 #include "QMCore/Sync/QMSyncRequest.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
+#include "platform/objectstore/store/SaveNotification.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -239,6 +242,79 @@ TEST_F(QMSyncRequestsProcessorTest, a_failed_attempt_keeps_the_row_with_its_reas
     stored = rows();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].retries, 2);
+}
+
+// A save the resume's rescan meets too is one attempt, however late the
+// save's own look-up runs: here it runs only after the rescan's attempt has
+// failed and left the row waiting again.
+TEST_F(QMSyncRequestsProcessorTest, a_row_both_a_save_and_the_rescan_found_is_attempted_once)
+{
+    processor.resume();
+    script->gated = true;
+    save(*writer, QStringLiteral("J1"));
+    ASSERT_TRUE(script->waitForFirstAttempt());
+    // The new run's rescan waits behind the attempt under way.
+    processor.stop();
+    processor.resume();
+    // The control queue, where the save's look-up runs, is held meanwhile.
+    auto held = std::make_shared<std::promise<void>>();
+    auto release = std::make_shared<std::promise<void>>();
+    std::future<void> controlHeld = held->get_future();
+    processor.resetSyncRequestsState([held, released = release->get_future().share()] {
+        held->set_value();
+        released.wait_for(std::chrono::seconds(10));
+    });
+    ASSERT_EQ(controlHeld.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    save(*writer, QStringLiteral("fail-J2"));
+    script->open();
+    processor.waitForWorkerQueue();
+    release->set_value();
+    ASSERT_TRUE(processNow());
+    EXPECT_EQ(script->journals(), QStringList({ QStringLiteral("J1"), QStringLiteral("fail-J2") }));
+    const std::vector<Row> stored = rows();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].retries, 1);
+}
+
+// A save is in the store a moment before its notification goes out; a
+// rescan in that moment attempts the row the save inserted, and the late
+// notification asks for nothing more.
+TEST_F(QMSyncRequestsProcessorTest, an_insert_announced_after_the_rescan_attempted_its_row_adds_no_attempt)
+{
+    // Registered before the processor's observer, so it holds the save's
+    // notification back from it.
+    auto holding = std::make_shared<std::atomic<bool>>(false);
+    auto committed = std::make_shared<std::promise<void>>();
+    auto announce = std::make_shared<std::promise<void>>();
+    platform::ObserverToken holder = center.addObserver(platform::ManagedObjectContextDidSaveNotification,
+        writer.get(), {}, [holding, committed, announced = announce->get_future().share()](const platform::Notification&) {
+            if (!holding->exchange(false))
+                return;
+            committed->set_value();
+            announced.wait_for(std::chrono::seconds(10));
+        });
+    processor.resume();
+    script->gated = true;
+    save(*writer, QStringLiteral("J1"));
+    ASSERT_TRUE(script->waitForFirstAttempt());
+    // The new run's rescan waits behind the attempt under way.
+    processor.stop();
+    processor.resume();
+    processor.waitForControlQueue();
+    holding->store(true);
+    std::future<void> saved = std::async(std::launch::async, [this] { save(*writer, QStringLiteral("fail-J2")); });
+    ASSERT_EQ(committed->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    script->open();
+    processor.waitForWorkerQueue();
+    ASSERT_EQ(script->journals(), QStringList({ QStringLiteral("J1"), QStringLiteral("fail-J2") }))
+        << "the rescan attempts the row";
+    announce->set_value();
+    saved.wait();
+    ASSERT_TRUE(processNow());
+    EXPECT_EQ(script->journals(), QStringList({ QStringLiteral("J1"), QStringLiteral("fail-J2") }));
+    const std::vector<Row> stored = rows();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].retries, 1);
 }
 
 TEST_F(QMSyncRequestsProcessorTest, saves_of_the_engine_context_feed_nothing_until_the_next_resume)
