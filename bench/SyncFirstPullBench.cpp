@@ -77,7 +77,7 @@ SeedEntry seedEntry(int index)
 struct BenchAccount {
     QMFakeSyncServer server;
     QMWebSession session;
-    std::shared_ptr<CryptoKeyPair> userKey = crypto_test::newPair();
+    std::shared_ptr<CryptoKeyPair> userKey = crypto_test::processWidePair();
     QString plainJournalID;
     QString sealedJournalID;
     QByteArray sealedSample; // a payload of the encrypted journal as stored

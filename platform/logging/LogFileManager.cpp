@@ -13,8 +13,10 @@ namespace platform {
 
 namespace {
 
-    const QString kDateFormat = QStringLiteral("yyyy-MM-dd--HH-mm-ss-zzz");
-    const QString kExtension = QStringLiteral(".log");
+    // Views of literals, not QStrings: a file logger may still roll its file
+    // from another thread while the static objects are destroyed at exit.
+    constexpr QStringView kDateFormat = u"yyyy-MM-dd--HH-mm-ss-zzz";
+    constexpr QStringView kExtension = u".log";
 
     QString processShortName()
     {
@@ -45,7 +47,9 @@ void LogFileManager::setMaximumNumberOfLogFiles(unsigned count)
 
 QString LogFileManager::fileNameForDate(const QDateTime& date) const
 {
-    return m_filePrefix + QLatin1Char(' ') + date.toUTC().toString(kDateFormat) + kExtension;
+    QString name = m_filePrefix + QLatin1Char(' ') + date.toUTC().toString(kDateFormat);
+    name.append(kExtension);
+    return name;
 }
 
 std::optional<QDateTime> LogFileManager::creationDateOfLogFile(const QString& fileName) const

@@ -15,14 +15,16 @@ namespace {
 
     // The name every thread starts with: Linux threads inherit their creator's
     // name, which for an unnamed thread is the program's own short name.
+    // Never destroyed: threads still log while the static objects are
+    // destroyed at exit.
     const QByteArray& inheritedThreadName()
     {
-        static const QByteArray name = [] {
+        static const QByteArray& name = *new QByteArray([] {
             QFile comm(QStringLiteral("/proc/self/comm"));
             if (!comm.open(QIODevice::ReadOnly))
                 return QByteArray();
             return comm.readAll().trimmed();
-        }();
+        }());
         return name;
     }
 

@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -189,14 +190,17 @@ void QMSyncJournalUpdater::syncJournals(bool force)
         return;
     {
         std::lock_guard lock(m_mutex);
-        if (m_inProgress && !force)
+        if (m_inProgress && !force) {
+            m_passRequested = true;
             return;
+        }
         if (force) {
             QMSyncEngineLogInfo("Sync'ing Journals + Dropping pending Operations (%d)!", m_queue.operationCount());
             m_queue.cancelAllOperations();
         }
         m_result = JournalSyncResult();
         m_inProgress = true;
+        m_passRequested = false;
     }
     m_context->performAndWait([this] { m_context->refreshAllObjects(); });
 
@@ -281,6 +285,7 @@ void QMSyncJournalUpdater::cancelAllOperations()
     std::lock_guard lock(m_mutex);
     m_queue.cancelAllOperations();
     m_inProgress = false;
+    m_passRequested = false;
 }
 
 std::shared_ptr<platform::Operation> QMSyncJournalUpdater::makeFinishingOperation()
@@ -301,13 +306,19 @@ std::shared_ptr<platform::Operation> QMSyncJournalUpdater::makeFinishingOperatio
             return;
         const JournalSyncResult result = this->result();
         std::shared_ptr<QMSyncJournalUpdaterDelegate> delegate;
+        bool passRequested = false;
         {
             std::lock_guard lock(m_mutex);
             delegate = m_delegate.lock();
+            passRequested = std::exchange(m_passRequested, false);
         }
-        if (!result.contains(JournalSyncResult::hasErrors()))
+        const bool failed = result.contains(JournalSyncResult::hasErrors());
+        if (!failed)
             setJournalState(false);
-        else if (delegate)
+        // Before the first report, which may end this updater.
+        if (passRequested)
+            syncJournals(false);
+        if (failed && delegate)
             delegate->handleJournalSyncErrors(result.errors());
         if (!delegate)
             return;

@@ -76,9 +76,11 @@ public:
     void setNewJournalHandler(std::shared_ptr<NewJournalHandlingProtocol> handler);
     void setTransferConfirmer(std::shared_ptr<QMJournalOwnershipTransferConfirmer> confirmer);
 
-    // Starts a pass. Without force, a running pass is left alone; with
-    // force, the pending operations are cancelled and a pass starts at once.
-    // Nothing happens while sync is opted out or paused.
+    // Starts a pass. Without force, a running pass is left alone and one
+    // more pass follows it (what was saved after its push started goes up
+    // then, not at some later poll); with force, the pending operations are
+    // cancelled and a pass starts at once. Nothing happens while sync is
+    // opted out or paused.
     void syncJournals(bool force);
     // Deletes the "journalSync" cursor (so the next pull lists every
     // journal) and starts a pass.
@@ -134,6 +136,8 @@ private:
 
     mutable std::mutex m_mutex; // guards the members below
     bool m_inProgress = false;
+    // A pass was asked for while one ran: the finishing step starts it.
+    bool m_passRequested = false;
     JournalSyncResult m_result;
     std::weak_ptr<QMSyncJournalUpdaterDelegate> m_delegate;
 };

@@ -6,6 +6,7 @@
 #include "QMCore/Encryption/P12Handler.h"
 #include "QMCore/Encryption/QMKeyIdentity.h"
 #include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/tests/QMTestKeyPairs.h"
 #include "QMCore/WebRecords/QMWebJournal.h"
 
 #include <array>
@@ -21,7 +22,7 @@ inline const std::shared_ptr<CryptoKeyPair>& pair(Who who)
     static const std::array<std::shared_ptr<CryptoKeyPair>, 5> pairs = [] {
         std::array<std::shared_ptr<CryptoKeyPair>, 5> made;
         for (auto& entry : made)
-            entry = std::make_shared<CryptoKeyPair>(P12Handler::createNewKeyPair().release());
+            entry = std::make_shared<CryptoKeyPair>(encryption_test::processKeyPair().release());
         return made;
     }();
     return pairs.at(size_t(who));

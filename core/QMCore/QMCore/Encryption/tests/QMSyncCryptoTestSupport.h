@@ -1,11 +1,12 @@
 #pragma once
 // Fixtures for the crypto service and key syncer tests: a key store in
 // memory (generation answers on the given queue, like the real store), a
-// test store with a signed-in user, and RSA pairs made on the spot.
+// test store with a signed-in user, and RSA pairs distinct within a test.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/P12Handler.h"
 #include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
+#include "QMCore/Encryption/tests/QMTestKeyPairs.h"
 #include "QMCore/Users/QMUser.h"
 
 #include <QDeadlineTimer>
@@ -30,9 +31,18 @@ inline bool waitForOtherThreads(const std::function<bool()>& done)
     return true;
 }
 
+// A pair distinct from every other this gave during the running test; a
+// later test may be given it again.
 inline std::shared_ptr<CryptoKeyPair> newPair()
 {
-    return std::make_shared<CryptoKeyPair>(P12Handler::createNewKeyPair().release());
+    return std::make_shared<CryptoKeyPair>(encryption_test::freshKeyPair().release());
+}
+
+// A pair made for this process alone, for a key a test file keeps in a
+// static for all its tests: newPair() would give a later test it again.
+inline std::shared_ptr<CryptoKeyPair> processWidePair()
+{
+    return std::make_shared<CryptoKeyPair>(encryption_test::processKeyPair().release());
 }
 
 class MemoryKeyStore : public QMSyncCryptoKeyStore {

@@ -28,7 +28,7 @@ const UserMasterKey kStoredMasterKey(kUserID, QByteArrayLiteral("ABCDEFGHJKLMNPQ
 
 const std::shared_ptr<CryptoKeyPair>& storedUserKey()
 {
-    static const std::shared_ptr<CryptoKeyPair> pair = crypto_test::newPair();
+    static const std::shared_ptr<CryptoKeyPair> pair = crypto_test::processWidePair();
     return pair;
 }
 

@@ -5,6 +5,7 @@
 #include "QMCore/Encryption/P12Handler.h"
 #include "QMCore/Encryption/QMKeyIdentity.h"
 #include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/tests/QMTestKeyPairs.h"
 #include "QMCore/Users/QMUserIdentifierCache.h"
 #include "QMCore/Sharing/QMOwnershipTransfer.h"
 #include "QMCore/Sharing/QMParticipant.h"
@@ -28,7 +29,7 @@ public:
     KeyPair keyPairFor(const QString&) override { return pair; }
 };
 
-std::shared_ptr<CryptoKeyPair> newKeyPair() { return std::make_shared<CryptoKeyPair>(P12Handler::createNewKeyPair().release()); }
+std::shared_ptr<CryptoKeyPair> newKeyPair() { return std::make_shared<CryptoKeyPair>(encryption_test::freshKeyPair().release()); }
 
 struct TransferCase {
     const char* name;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
@@ -137,6 +138,43 @@ TEST(QMSyncJournalUpdater, a_pulled_journal_is_saved_and_asks_for_an_entry_sync)
     auto reader = f.store.newPrivateContext();
     reader->performAndWait(
         [&] { EXPECT_NE(QMJournal::journalWithSyncJournalID(QStringLiteral("A"), reader.get()), nullptr); });
+}
+
+TEST(QMSyncJournalUpdater, passes_asked_for_while_one_runs_make_one_more_pass_after_it)
+{
+    UpdaterFixture f;
+    std::promise<void> inPass;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> requests { 0 };
+    std::atomic<int> pulls { 0 };
+    f.server.setHandler([&](const testsupport::QMFakeRequest& request) {
+        if (request.path == "/api/v6/sync/journals")
+            ++pulls;
+        if (requests++ == 0) {
+            inPass.set_value();
+            released.wait_for(std::chrono::seconds(30));
+        }
+        return QMFakeReply::json(200, "[]");
+    });
+    f.updater->syncJournals(false);
+    ASSERT_EQ(inPass.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    // Two callers while the first pass waits for the server: neither cuts it
+    // short, and together they ask for one more pass.
+    f.updater->syncJournals(false);
+    f.updater->syncJournals(false);
+    EXPECT_TRUE(f.updater->inProgress());
+    release.set_value();
+    {
+        std::unique_lock lock(f.delegate->mutex);
+        f.delegate->changed.wait_for(lock, std::chrono::seconds(30),
+            [&] { return f.delegate->calls.count(QStringLiteral("Journal")) >= 2; });
+    }
+    f.updater->queue().waitUntilAllOperationsAreFinished();
+    std::lock_guard lock(f.delegate->mutex);
+    EXPECT_EQ(f.delegate->calls.join(QLatin1Char(' ')).toStdString(), "Journal Journal");
+    EXPECT_EQ(pulls.load(), 2);
+    EXPECT_FALSE(f.updater->inProgress());
 }
 
 TEST(QMSyncJournalUpdater, a_failed_match_skips_the_rest_and_reports_the_error)

@@ -29,12 +29,12 @@ const UserMasterKey kOtherMasterKey(kUserID, QByteArrayLiteral("ZYXWVUTRQPNMLKJH
 
 const std::shared_ptr<CryptoKeyPair>& accountKey()
 {
-    static const std::shared_ptr<CryptoKeyPair> pair = crypto_test::newPair();
+    static const std::shared_ptr<CryptoKeyPair> pair = crypto_test::processWidePair();
     return pair;
 }
 const std::shared_ptr<CryptoKeyPair>& otherKey()
 {
-    static const std::shared_ptr<CryptoKeyPair> pair = crypto_test::newPair();
+    static const std::shared_ptr<CryptoKeyPair> pair = crypto_test::processWidePair();
     return pair;
 }
 

@@ -24,7 +24,7 @@ const UserMasterKey kMasterKey(QStringLiteral("u"), QByteArrayLiteral("ABCDEFGHJ
 
 const std::shared_ptr<CryptoKeyPair>& userKey()
 {
-    static const std::shared_ptr<CryptoKeyPair> pair = crypto_test::newPair();
+    static const std::shared_ptr<CryptoKeyPair> pair = crypto_test::processWidePair();
     return pair;
 }
 

@@ -5,6 +5,7 @@
 #include "QMCore/Encryption/QMKeyIdentity.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/tests/QMTestKeyPairs.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,12 @@ namespace {
 // Two pairs made once: generating RSA keys is slow.
 const CryptoKeyPair& journalPair()
 {
-    static const auto pair = std::make_shared<CryptoKeyPair>(P12Handler::createNewKeyPair().release());
+    static const auto pair = std::make_shared<CryptoKeyPair>(encryption_test::processKeyPair().release());
     return *pair;
 }
 const CryptoKeyPair& userPair()
 {
-    static const auto pair = std::make_shared<CryptoKeyPair>(P12Handler::createNewKeyPair().release());
+    static const auto pair = std::make_shared<CryptoKeyPair>(encryption_test::processKeyPair().release());
     return *pair;
 }
 
