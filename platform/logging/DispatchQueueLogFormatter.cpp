@@ -1,5 +1,7 @@
 #include "platform/logging/DispatchQueueLogFormatter.h"
 
+#include "platform/logging/LogStamp.h"
+
 namespace platform {
 
 DispatchQueueLogFormatter::DispatchQueueLogFormatter()
@@ -94,7 +96,7 @@ QString DispatchQueueLogFormatter::queueThreadLabelForLogMessage(const LogMessag
 
 std::optional<QString> DispatchQueueLogFormatter::formatLogMessage(const LogMessage& message) const
 {
-    const QString stamp = message.timestamp.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz"));
+    const QString stamp = log_stamp::format(message.timestamp.toLocalTime(), u"yyyy-MM-dd HH:mm:ss:zzz");
     return QStringLiteral("%1 [%2] %3").arg(stamp, queueThreadLabelForLogMessage(message), message.message);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/logging/LogFileManager.h"
 
+#include "platform/logging/LogStamp.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +49,7 @@ void LogFileManager::setMaximumNumberOfLogFiles(unsigned count)
 
 QString LogFileManager::fileNameForDate(const QDateTime& date) const
 {
-    QString name = m_filePrefix + QLatin1Char(' ') + date.toUTC().toString(kDateFormat);
+    QString name = m_filePrefix + QLatin1Char(' ') + log_stamp::format(date.toUTC(), kDateFormat);
     name.append(kExtension);
     return name;
 }
@@ -58,15 +60,9 @@ std::optional<QDateTime> LogFileManager::creationDateOfLogFile(const QString& fi
     if (!fileName.startsWith(head) || !fileName.endsWith(kExtension))
         return std::nullopt;
     const QString stamp = fileName.mid(head.size(), fileName.size() - head.size() - kExtension.size());
-    if (stamp.size() != kDateFormat.size())
-        return std::nullopt;
-    // Date and time parsed apart: as a local time the stamp could fall into a
-    // daylight-saving gap.
-    const QDate day = QDate::fromString(stamp.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(stamp.mid(12), QStringLiteral("HH-mm-ss-zzz"));
-    if (!day.isValid() || !time.isValid() || stamp.mid(10, 2) != QLatin1String("--"))
-        return std::nullopt;
-    return QDateTime(day, time, Qt::UTC);
+    // Read as UTC: as a local time the stamp could fall into a daylight-saving
+    // gap.
+    return log_stamp::parse(stamp, kDateFormat, Qt::UTC);
 }
 
 bool LogFileManager::isLogFile(const QString& fileName) const { return creationDateOfLogFile(fileName).has_value(); }

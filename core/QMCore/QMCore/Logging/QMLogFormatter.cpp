@@ -1,5 +1,7 @@
 #include "QMCore/Logging/QMLogFormatter.h"
 
+#include "platform/logging/LogStamp.h"
+
 #include <shared_mutex>
 
 namespace {
@@ -110,7 +112,7 @@ QString QMLogFormatter::formattedDate(const QDateTime& timestamp) const
 {
     const QDateTime shown = m_timeZone ? timestamp.toTimeZone(*m_timeZone) : timestamp.toLocalTime();
     // "y": the year without leading zeros.
-    return QString::number(shown.date().year()) + shown.toString(QStringLiteral("-MM-dd HH:mm:ss:zzz"));
+    return platform::log_stamp::format(shown, u"y-MM-dd HH:mm:ss:zzz");
 }
 
 std::optional<QString> QMLogFormatter::formatLogMessage(const platform::LogMessage& message) const
