@@ -129,6 +129,27 @@ protected:
         return reached.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     }
 
+    // Saves J1, holds its attempt under way and restarts the processor: the
+    // new run's rescan waits behind that attempt.
+    void restartDuringTheFirstAttempt()
+    {
+        processor.resume();
+        script->gated = true;
+        save(*writer, QStringLiteral("J1"));
+        ASSERT_TRUE(script->waitForFirstAttempt());
+        processor.stop();
+        processor.resume();
+    }
+    // J1 went through and "fail-J2" was attempted once, and failed once.
+    void expectEachRowAttemptedOnce()
+    {
+        ASSERT_TRUE(processNow());
+        EXPECT_EQ(script->journals(), QStringList({ QStringLiteral("J1"), QStringLiteral("fail-J2") }));
+        const std::vector<Row> stored = rows();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].retries, 1);
+    }
+
     struct Row {
         QString journalID;
         bool running = false;
@@ -249,13 +270,7 @@ TEST_F(QMSyncRequestsProcessorTest, a_failed_attempt_keeps_the_row_with_its_reas
 // failed and left the row waiting again.
 TEST_F(QMSyncRequestsProcessorTest, a_row_both_a_save_and_the_rescan_found_is_attempted_once)
 {
-    processor.resume();
-    script->gated = true;
-    save(*writer, QStringLiteral("J1"));
-    ASSERT_TRUE(script->waitForFirstAttempt());
-    // The new run's rescan waits behind the attempt under way.
-    processor.stop();
-    processor.resume();
+    ASSERT_NO_FATAL_FAILURE(restartDuringTheFirstAttempt());
     // The control queue, where the save's look-up runs, is held meanwhile.
     auto held = std::make_shared<std::promise<void>>();
     auto release = std::make_shared<std::promise<void>>();
@@ -269,11 +284,7 @@ TEST_F(QMSyncRequestsProcessorTest, a_row_both_a_save_and_the_rescan_found_is_at
     script->open();
     processor.waitForWorkerQueue();
     release->set_value();
-    ASSERT_TRUE(processNow());
-    EXPECT_EQ(script->journals(), QStringList({ QStringLiteral("J1"), QStringLiteral("fail-J2") }));
-    const std::vector<Row> stored = rows();
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].retries, 1);
+    expectEachRowAttemptedOnce();
 }
 
 // A save is in the store a moment before its notification goes out; a
@@ -293,13 +304,7 @@ TEST_F(QMSyncRequestsProcessorTest, an_insert_announced_after_the_rescan_attempt
             committed->set_value();
             announced.wait_for(std::chrono::seconds(10));
         });
-    processor.resume();
-    script->gated = true;
-    save(*writer, QStringLiteral("J1"));
-    ASSERT_TRUE(script->waitForFirstAttempt());
-    // The new run's rescan waits behind the attempt under way.
-    processor.stop();
-    processor.resume();
+    ASSERT_NO_FATAL_FAILURE(restartDuringTheFirstAttempt());
     processor.waitForControlQueue();
     holding->store(true);
     std::future<void> saved = std::async(std::launch::async, [this] { save(*writer, QStringLiteral("fail-J2")); });
@@ -310,11 +315,7 @@ TEST_F(QMSyncRequestsProcessorTest, an_insert_announced_after_the_rescan_attempt
         << "the rescan attempts the row";
     announce->set_value();
     saved.wait();
-    ASSERT_TRUE(processNow());
-    EXPECT_EQ(script->journals(), QStringList({ QStringLiteral("J1"), QStringLiteral("fail-J2") }));
-    const std::vector<Row> stored = rows();
-    ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].retries, 1);
+    expectEachRowAttemptedOnce();
 }
 
 TEST_F(QMSyncRequestsProcessorTest, saves_of_the_engine_context_feed_nothing_until_the_next_resume)
