@@ -62,7 +62,7 @@ QString format(const QDateTime& time, QStringView shape)
     return out;
 }
 
-std::optional<QDateTime> parse(QStringView text, QStringView shape, Qt::TimeSpec spec)
+std::optional<QDateTime> parse(QStringView text, QStringView shape, Qt::TimeSpec timeSpec)
 {
     if (text.size() != shape.size())
         return std::nullopt;
@@ -85,7 +85,7 @@ std::optional<QDateTime> parse(QStringView text, QStringView shape, Qt::TimeSpec
     const QTime time(fields[3], fields[4], fields[5], fields[6]);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time, spec);
+    return QDateTime(date, time, timeSpec);
 }
 
 } // namespace platform::log_stamp

@@ -17,8 +17,8 @@ namespace platform::log_stamp {
 QString format(const QDateTime& time, QStringView shape);
 
 // The date and time of `text` written in `shape` (one y for each year digit),
-// as a time of `spec`; nothing when a character is not where `shape` wants it
+// as a time of `timeSpec`; nothing when a character is not where `shape` wants it
 // or the fields name no real date.
-std::optional<QDateTime> parse(QStringView text, QStringView shape, Qt::TimeSpec spec);
+std::optional<QDateTime> parse(QStringView text, QStringView shape, Qt::TimeSpec timeSpec);
 
 } // namespace platform::log_stamp
