@@ -22,20 +22,25 @@ LogFileDate toLogFileDate(const QDateTime& date)
     return LogFileDate(std::chrono::milliseconds(date.toMSecsSinceEpoch()));
 }
 
-// Copies `source` into a new file at `target`, created exclusively with mode
-// 0600 so the copy never takes the source's wider permissions.
-QMStatus copyOwnerOnly(const QString& source, const QString& target)
+// Copies `source` under the name `target` in `folder`, owner-only (mode
+// 0600, never the source's wider permissions). The copy is written as an
+// unnamed file of the folder and gets its name only once complete, so a
+// pass listing the folder never takes a half-written copy for a queued log
+// (it would upload the part and dequeue the log). Fails with EEXIST, leaving
+// the queued copy alone, when `target` exists.
+QMStatus copyOwnerOnly(const QString& source, const QString& folder, const QString& target)
 {
     const QByteArray nativeSource = source.toLocal8Bit();
+    const QByteArray nativeFolder = folder.toLocal8Bit();
     const QByteArray nativeTarget = target.toLocal8Bit();
     const int in = ::open(nativeSource.constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return queueError(errno, source);
-    const int out = ::open(nativeTarget.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int out = ::open(nativeFolder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (out < 0) {
         const int error = errno;
         ::close(in);
-        return queueError(error, target);
+        return queueError(error, folder);
     }
     char buffer[65536];
     int failure = 0;
@@ -63,12 +68,20 @@ QMStatus copyOwnerOnly(const QString& source, const QString& target)
             break;
     }
     ::close(in);
-    if (::close(out) != 0 && !failure)
-        failure = errno;
-    if (failure) {
-        ::unlink(nativeTarget.constData());
-        return queueError(failure, target);
+    if (!failure) {
+        // Naming the unnamed file through its descriptor needs no privilege;
+        // linkat never replaces an existing name.
+        const QByteArray descriptorPath = "/proc/self/fd/" + QByteArray::number(out);
+        if (::linkat(AT_FDCWD, descriptorPath.constData(), AT_FDCWD, nativeTarget.constData(), AT_SYMLINK_FOLLOW) != 0)
+            failure = errno;
     }
+    // An unnamed copy that failed vanishes with its descriptor.
+    if (::close(out) != 0 && !failure) {
+        failure = errno;
+        ::unlink(nativeTarget.constData());
+    }
+    if (failure)
+        return queueError(failure, target);
     return {};
 }
 
@@ -134,7 +147,7 @@ QMStatus EventLoggingUploadQueue::enqueueCopy(const LogFile& log) const
         return folder;
     if (!log.url.isLocalFile())
         return queueError(ENOENT, log.url.toString());
-    return copyOwnerOnly(log.url.toLocalFile(), pathFor(log.uuid));
+    return copyOwnerOnly(log.url.toLocalFile(), m_storageDirectory.toLocalFile(), pathFor(log.uuid));
 }
 
 QMStatus EventLoggingUploadQueue::dequeue(const LogFile& log) const

@@ -1,6 +1,7 @@
 #pragma once
 // The queue folder: one owner-only copy per queued log, named by its uuid.
-// The folder itself is made owner-only.
+// A copy gets its name only once it is complete, so the folder lists no
+// half-written log. The folder itself is made owner-only.
 
 #include "QMCore/EncryptedLogs/LogFile.h"
 
@@ -31,7 +32,7 @@ public:
     // Copies the log's file into the folder under its uuid. Fails, leaving
     // nothing behind, when the uuid is not canonical UUID text, a copy of
     // that uuid is already queued, the source cannot be read or the folder
-    // cannot be made or written.
+    // cannot be made or written (its file system must offer unnamed files).
     QMStatus enqueueCopy(const LogFile& log) const;
 
     // Deletes the copy of `log` when there is one.

@@ -17,10 +17,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <deque>
+#include <future>
+#include <thread>
 #include <map>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace encryptedlogs_test;
 using timing_test::FakeClock;
@@ -436,6 +443,65 @@ TEST_F(EventLoggingTest, enqueueing_refuses_bad_identifiers_duplicates_and_missi
     // The folder and the copies are the owner's alone.
     EXPECT_EQ(QFileInfo(dataSource->folder.toLocalFile()).permissions() & 0x0077, 0);
     EXPECT_EQ(QFileInfo(copy).permissions() & 0x0077, 0);
+}
+
+TEST_F(EventLoggingTest, a_copy_still_being_written_is_never_listed_or_uploaded)
+{
+    start();
+    // The log comes through a pipe, so the copy stays half written for as
+    // long as the test holds the rest back.
+    const QString pipe = QDir(scratch).filePath(QStringLiteral("slow.log"));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const LogFile log(QUrl::fromLocalFile(pipe), uuidNumber(1));
+    std::promise<QMStatus> enqueued;
+    std::jthread enqueuer([&] {
+        enqueued.set_value(logging->enqueueLogForUpload(log));
+        // Frees the writer below should the copy have ended without reading.
+        const int release = ::open(pipe.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+        if (release >= 0)
+            ::close(release);
+    });
+    int writer = -1;
+    // On an early return the copy ends (end of input), so the thread joins.
+    const auto closeWriter = qScopeGuard([&] {
+        const int end = writer >= 0 ? writer : ::open(pipe.toLocal8Bit().constData(), O_RDWR);
+        if (end >= 0)
+            ::close(end);
+        writer = -1;
+    });
+    const QByteArray head(1024 * 1024, 'H');
+    const QByteArray tail(4096, 'T');
+    writer = ::open(pipe.toLocal8Bit().constData(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    // A pipe holds 64 KiB: once all of the head is in, the copy has read
+    // and written most of it.
+    for (qsizetype done = 0; done < head.size();) {
+        const ssize_t written = ::write(writer, head.constData() + done, size_t(head.size() - done));
+        ASSERT_GT(written, 0);
+        done += written;
+    }
+
+    EXPECT_TRUE(logging->queuedLogFiles().isEmpty()) << "a partial copy is not in the queue";
+    logging->uploadNextLogFileIfNeeded();
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(server.requests().isEmpty()) << "a partial copy is not uploaded";
+
+    ASSERT_EQ(::write(writer, tail.constData(), size_t(tail.size())), ssize_t(tail.size()));
+    ::close(writer);
+    writer = -1;
+    enqueuer.join();
+    ASSERT_TRUE(enqueued.get_future().get().ok());
+    ASSERT_TRUE(waitFor([this] { return delegate->count(QStringLiteral("finished")) == 1; }));
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(server.requests().size(), 1);
+    QString problem;
+    const std::optional<ParsedEnvelope> envelope = parseEnvelope(server.requests().first().body, &problem);
+    ASSERT_TRUE(envelope) << problem.toStdString();
+    const std::optional<QByteArray> opened = openEnvelope(*envelope, keys, &problem);
+    ASSERT_TRUE(opened) << problem.toStdString();
+    EXPECT_TRUE(*opened == head + tail) << "uploaded " << opened->size() << " bytes";
+    EXPECT_EQ(QDir(dataSource->folder.toLocalFile()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList {}) << "nothing is left behind in the queue folder";
 }
 
 TEST_F(EventLoggingTest, a_new_service_purges_copies_older_than_30_days_and_keeps_undated_ones)
