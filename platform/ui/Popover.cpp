@@ -102,6 +102,18 @@ void Popover::setContentViewController(ViewController* controller)
     }
 }
 
+void Popover::setBehavior(Behavior behavior)
+{
+    m_behavior = behavior;
+    // A shown popover that becomes one that closes by itself starts
+    // watching clicks and keys at once.
+    if (m_shown) {
+        qApp->removeEventFilter(this);
+        if (behavior != Behavior::ApplicationDefined)
+            qApp->installEventFilter(this);
+    }
+}
+
 void Popover::setContentSize(const QSize& size)
 {
     m_contentSize = size;
@@ -259,6 +271,26 @@ bool Popover::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_shown)
         return QObject::eventFilter(watched, event);
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && watched->isWidgetType()
+        && m_behavior != Behavior::ApplicationDefined) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Escape is the popover's: in it once its content let the key go,
+        // and in the window it belongs to (a popover that takes no keys
+        // leaves them there) before any control there sees it; the shortcut
+        // check first lets the key through as a key.
+        const bool inAnchorWindow = static_cast<QWidget*>(watched)->window() == m_anchorWindow.data()
+            && key->modifiers() == Qt::NoModifier;
+        if (key->key() == Qt::Key_Escape && (watched == m_window.data() || inAnchorWindow)) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            performClose();
+            // Refused in the window it belongs to, the key goes on there.
+            if (!m_shown || watched == m_window.data())
+                return true;
+        }
+    }
     if (watched == m_anchorWindow.data()) {
         switch (event->type()) {
         case QEvent::Move:
@@ -276,13 +308,6 @@ bool Popover::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         return QObject::eventFilter(watched, event);
-    }
-    if (watched == m_window.data() && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && m_behavior != Behavior::ApplicationDefined) {
-            performClose();
-            return true;
-        }
     }
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         QWidget* clicked = static_cast<QWidget*>(watched)->window();

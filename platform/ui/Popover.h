@@ -5,6 +5,8 @@
 // - Transient: any click outside it, Escape, or the application losing the
 //   focus closes it.
 // - Semitransient: a click in the anchor's window outside it, or Escape.
+// Escape counts in the popover and in its anchor's window alike, so it also
+// closes a popover that leaves the keys where the user was typing.
 // - ApplicationDefined: only the program closes it.
 // Any popover closes when its anchor's window is hidden or closed or its
 // anchor view goes away. It follows its anchor's window when that moves. It
@@ -44,7 +46,8 @@ public:
     // The size of the content; empty means the content view's size hint.
     void setContentSize(const QSize& size);
     QSize contentSize() const { return m_contentSize; }
-    void setBehavior(Behavior behavior) { m_behavior = behavior; }
+    // Takes effect at once, also on a shown popover.
+    void setBehavior(Behavior behavior);
     Behavior behavior() const { return m_behavior; }
 
     // Shows the popover at `rect` (in the view's coordinates; empty means

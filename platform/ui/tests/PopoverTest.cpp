@@ -2,6 +2,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -141,6 +142,61 @@ TEST(Popover, escape_closes_all_but_an_application_defined_one_and_its_window_ta
         fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
         fixture.window.hide();
         EXPECT_FALSE(fixture.popover.isShown()) << "its window went";
+    }
+}
+
+TEST(Popover, escape_typed_in_its_window_closes_one_that_takes_no_keys_and_goes_no_further)
+{
+    const struct {
+        Popover::Behavior behavior;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    } cases[] = {
+        { Popover::Behavior::Transient, Qt::NoModifier, true },
+        { Popover::Behavior::Semitransient, Qt::NoModifier, true },
+        { Popover::Behavior::ApplicationDefined, Qt::NoModifier, false },
+        { Popover::Behavior::Transient, Qt::ShiftModifier, false },
+    };
+    for (const auto& c : cases) {
+        PopoverFixture fixture;
+        auto* field = new QLineEdit(fixture.window.centralWidget());
+        fixture.window.centralWidget()->layout()->addWidget(field);
+        fixture.window.activateWindow();
+        field->setFocus();
+        int escapesSeen = 0;
+        // The field's own Escape shortcut stands for whatever the window
+        // would do with the key.
+        auto* shortcut = new QAction(field);
+        shortcut->setShortcut(QKeySequence(Qt::Key_Escape));
+        shortcut->setShortcutContext(Qt::WidgetShortcut);
+        field->addAction(shortcut);
+        QObject::connect(shortcut, &QAction::triggered, [&] { ++escapesSeen; });
+        fixture.popover.setBehavior(c.behavior);
+        fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
+        ASSERT_TRUE(fixture.popover.isShown());
+        QTest::keyClick(field, Qt::Key_Escape, c.modifiers);
+        EXPECT_EQ(!fixture.popover.isShown(), c.closes) << int(c.behavior) << " " << int(c.modifiers);
+        if (c.closes)
+            EXPECT_EQ(escapesSeen, 0) << "the key that closed the popover went on to the window";
+    }
+}
+
+TEST(Popover, a_shown_popover_made_transient_closes_on_the_next_click_or_escape_and_not_after_going_back)
+{
+    for (const char* closer : { "click", "escape" }) {
+        for (const bool backAgain : { false, true }) {
+            PopoverFixture fixture;
+            fixture.popover.setBehavior(Popover::Behavior::ApplicationDefined);
+            fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
+            fixture.popover.setBehavior(Popover::Behavior::Transient);
+            if (backAgain)
+                fixture.popover.setBehavior(Popover::Behavior::ApplicationDefined);
+            if (QLatin1String(closer) == QLatin1String("click"))
+                QTest::mouseClick(fixture.elsewhere, Qt::LeftButton);
+            else
+                QTest::keyClick(fixture.elsewhere, Qt::Key_Escape);
+            EXPECT_EQ(fixture.popover.isShown(), backAgain) << closer << " " << backAgain;
+        }
     }
 }
 
