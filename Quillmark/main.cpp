@@ -7,8 +7,10 @@
 //
 // QUILLMARK_QUIT_AFTER_LAUNCH=1 (scripts and tests that start the program
 // expecting it to end) asks no question and quits the normal way once the
-// launch has finished. Whichever way the program ends (Quit, a termination
-// signal, the end of the desktop session) pending edits are saved first.
+// launch has finished; like a launch on a platform without a screen
+// (offscreen) it keeps no window frames. Whichever way the program ends
+// (Quit, a termination signal, the end of the desktop session) pending
+// edits are saved first.
 // QUILLMARK_PAINT_MARKS=1 (the window benchmark) marks the lists' first
 // drawings with rows on standard error (platform/ui/PaintMarks.h).
 
@@ -39,6 +41,7 @@
 #include "platform/logging/Log.h"
 #include "platform/ui/PaintMarks.h"
 #include "platform/ui/ResponderChain.h"
+#include "platform/ui/WindowFrames.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,6 +81,11 @@ int main(int argc, char** argv)
     // The index catches up behind the first window; a scripted launch, which
     // ends right after it, catches up at once as before.
     QMSetSearchCatchUpDeferred(!quitAfterLaunch);
+    // Frames of a launch without a real screen or ended by its script would
+    // become the frame of the user's first real window.
+    const QString platformName = QGuiApplication::platformName();
+    platform::WindowFrames::setSavesFrames(!quitAfterLaunch && platformName != QLatin1String("offscreen")
+                                           && platformName != QLatin1String("minimal"));
     QuillmarkAppDelegate delegate(QMXWindowManager::shared());
     delegate.setLaunchSteps(QuillmarkAppDelegate::applicationLaunchSteps());
     delegate.setScriptedLaunch(quitAfterLaunch);

@@ -29,11 +29,27 @@ QString windowFrameText(const QRect& frame, const QRect& available)
         .arg(available.height());
 }
 
+bool& framesSaved()
+{
+    static bool saved = true;
+    return saved;
+}
+
 } // namespace
+
+void WindowFrames::setSavesFrames(bool saves)
+{
+    framesSaved() = saves;
+}
+
+bool WindowFrames::savesFrames()
+{
+    return framesSaved();
+}
 
 void WindowFrames::saveFrame(const QWidget* window, const QString& name)
 {
-    if (!window || name.isEmpty())
+    if (!window || name.isEmpty() || !framesSaved())
         return;
     const QRect frame = window->geometry();
     UserDefaults::standard().setObjectForKey(windowFrameText(frame, availableGeometryFor(frame)), windowFrameKey(name));

@@ -21,8 +21,14 @@ namespace platform {
 
 class WindowFrames {
 public:
-    // Stores the window's frame under the name; an empty name stores nothing.
+    // Stores the window's frame under the name; an empty name stores nothing,
+    // and neither does a process that keeps no frames.
     static void saveFrame(const QWidget* window, const QString& name);
+    // Whether this process keeps its windows' frames (by default it does).
+    // A program with no real screen or one a script ends right after its
+    // start keeps none: its frame is no frame the user left a window in.
+    static void setSavesFrames(bool saves);
+    static bool savesFrames();
     // Applies the frame stored under the name; false (and the window left as
     // it is) when nothing usable is stored.
     static bool restoreFrame(QWidget* window, const QString& name);

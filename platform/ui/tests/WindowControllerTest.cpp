@@ -90,6 +90,29 @@ TEST(WindowFrames, a_named_frame_comes_back_on_the_screen_and_unreadable_ones_ar
     EXPECT_FALSE(WindowFrames::storedFrame(name).has_value());
 }
 
+TEST(WindowFrames, a_process_that_keeps_no_frames_leaves_the_stored_one_as_it_was)
+{
+    const QString name = QStringLiteral("FramesOfAScriptedRun");
+    QWidget window;
+    window.setGeometry(availableArea().left() + 20, availableArea().top() + 30, 420, 300);
+    WindowFrames::saveFrame(&window, name);
+    const std::optional<QRect> kept = WindowFrames::storedFrame(name);
+    ASSERT_TRUE(kept.has_value());
+    WindowFrames::setSavesFrames(false);
+    window.setGeometry(availableArea().left(), availableArea().top(), 800, 540);
+    WindowFrames::saveFrame(&window, name);
+    WindowFrames::saveFrame(&window, QStringLiteral("FramesOfAScriptedRunNew"));
+    const bool savedWhileOff = WindowFrames::savesFrames();
+    WindowFrames::setSavesFrames(true);
+    EXPECT_FALSE(savedWhileOff);
+    EXPECT_EQ(WindowFrames::storedFrame(name), kept) << "the user's frame was overwritten";
+    EXPECT_FALSE(WindowFrames::storedFrame(QStringLiteral("FramesOfAScriptedRunNew")).has_value());
+    // Kept again once the process keeps frames.
+    WindowFrames::saveFrame(&window, name);
+    EXPECT_EQ(WindowFrames::storedFrame(name), window.geometry());
+    WindowFrames::removeFrame(name);
+}
+
 TEST(WindowFrames, centring_puts_the_window_in_the_middle_of_the_available_geometry)
 {
     QWidget window;
