@@ -1,5 +1,6 @@
 #include "Quillmark/Calendar/CalendarMonthMatrix.h"
 
+#include "Quillmark/Calendar/CalendarMonthAccessible.h"
 #include "Quillmark/Calendar/CalendarMonthRowModel.h"
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
@@ -19,6 +20,7 @@
 CalendarMonthMatrix::CalendarMonthMatrix(QWidget* parent) : QWidget(parent), m_firstWeekday(CalendarFirstWeekday())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    CalendarInstallMonthAccessibility();
     setDateValue(QMClock::today());
 }
 

@@ -8,7 +8,8 @@
 // lands on a day it does not belong to.
 //
 // The grid handles no mouse input: the calendar table hit-tests it
-// (cellAtPoint) and drives hover and clicks.
+// (cellAtPoint) and drives hover and clicks. Screen readers read it as a
+// table of its days (CalendarMonthAccessible.h).
 //
 // Main thread only.
 

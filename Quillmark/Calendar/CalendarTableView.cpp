@@ -4,7 +4,10 @@
 #include "Quillmark/Calendar/CalendarMonthViewCell.h"
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
+#include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "QMCore/Places/QMWallClockDate.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -292,8 +295,14 @@ void CalendarTableView::keyPressEvent(QKeyEvent* event)
 {
     static const QHash<int, int> directions { { Qt::Key_Up, 0 }, { Qt::Key_Down, 1 }, { Qt::Key_Right, 2 },
                                               { Qt::Key_Left, 3 } };
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        openKeyboardDay();
+        event->accept();
+        return;
+    }
     const auto found = directions.constFind(event->key());
-    if (found == directions.cend() || (event->modifiers() & ~Qt::KeypadModifier)) {
+    if (found == directions.cend() || !plain) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
@@ -301,13 +310,52 @@ void CalendarTableView::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void CalendarTableView::handleArrowKeysForDirection(int direction)
+QDate CalendarTableView::keyboardDay() const
 {
     const auto selection = m_dataSource ? m_dataSource->selectionManager() : nullptr;
-    const auto dayViewDate = selection ? selection->dayViewDate() : std::nullopt;
-    if (!dayViewDate || !m_delegate)
+    if (!selection)
+        return {};
+    if (const auto dayViewDate = selection->dayViewDate())
+        return dayViewDate->dateInLocalTimeZone().date();
+    // Nothing opened yet: the keys start on the highlighted day of the
+    // selected entries (the earliest), else on today.
+    QDate earliest;
+    for (QMEntry* entry : selection->selected()) {
+        const auto written = entry->wallClockDate();
+        const QDate day = written ? written->dateInLocalTimeZone().date() : QDate();
+        if (day.isValid() && (!earliest.isValid() || day < earliest))
+            earliest = day;
+    }
+    return earliest.isValid() ? earliest : (today ? today() : QMClock::today());
+}
+
+void CalendarTableView::openKeyboardDay()
+{
+    const QDate day = keyboardDay();
+    if (!day.isValid() || !m_delegate)
         return;
-    const QDate previous = dayViewDate->dateInLocalTimeZone().date();
+    m_delegate->didSelectDate(*this, day, Qt::LeftButton, Qt::NoModifier, QPoint());
+    scrollToDay(day);
+}
+
+void CalendarTableView::scrollToDay(const QDate& day)
+{
+    const qsizetype row = m_dataSource ? m_dataSource->calendarRowForDate(day) : QMXCalendarViewDataSource::notFound;
+    if (row == QMXCalendarViewDataSource::notFound)
+        return;
+    // The month's grid in full when it fits, its title row above it.
+    const QRectF grid = rectOfRow(int(row));
+    const QRectF visible = visibleRect();
+    if (grid.top() >= visible.top() && grid.bottom() <= visible.bottom())
+        return;
+    scrollToRow(int(row) - 1);
+}
+
+void CalendarTableView::handleArrowKeysForDirection(int direction)
+{
+    const QDate previous = keyboardDay();
+    if (!previous.isValid() || !m_delegate)
+        return;
     QDate next;
     switch (direction) {
     case 0:
@@ -325,6 +373,8 @@ void CalendarTableView::handleArrowKeysForDirection(int direction)
     default:
         return;
     }
-    if (next.isValid())
-        m_delegate->didSelectDateInDirection(*this, next, direction, previous);
+    if (!next.isValid())
+        return;
+    m_delegate->didSelectDateInDirection(*this, next, direction, previous);
+    scrollToDay(next);
 }

@@ -6,8 +6,9 @@
 // input: it follows the day under the pointer (hover), turns a click on a
 // day into a call to its calendar delegate (the delegate tells a menu
 // request from a selection), moves the day-view day with the arrow keys (a
-// week up or down, a day left or right) and scrolls to a row with a short
-// animation.
+// week up or down, a day left or right; from the first key on, starting on
+// the highlighted day or today), opens the keys' day with Return as a click
+// would, and scrolls to a row with a short animation.
 //
 // Main thread only.
 
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QVariantAnimation>
 
+#include <functional>
 #include <vector>
 
 class CalendarTableView;
@@ -86,6 +88,15 @@ public:
     CalendarMonthMatrix* hoverMatrix() const { return m_hoverMatrix.data(); }
     void updateHoverCell(CalendarDayCell* cell, CalendarMonthMatrix* matrix);
     void handleArrowKeysForDirection(int direction);
+    // The day the keys act on: the day-view day, else the earliest day of
+    // the selected entries, else today; invalid without a selection.
+    QDate keyboardDay() const;
+    // Return: the keys' day becomes the day-view day, as a click makes it.
+    void openKeyboardDay();
+    // Scrolls the day's month into view unless it is in view.
+    void scrollToDay(const QDate& day);
+    // Today (tests fix it); none: the clock's.
+    std::function<QDate()> today;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -82,6 +82,8 @@ void CalendarViewController::setNowProvider(std::function<QDateTime()> now)
     }
     if (m_delegate)
         m_delegate->setNowProvider(now);
+    if (m_tableView)
+        m_tableView->today = now ? std::function<QDate()>([now] { return now().toLocalTime().date(); }) : nullptr;
 }
 
 QWidget* CalendarViewController::loadView()
@@ -126,6 +128,8 @@ QWidget* CalendarViewController::loadView()
         m_dataSource->setNowProvider(m_now);
         m_dataSource->reloadRowModels();
         m_delegate->setNowProvider(m_now);
+        const auto now = m_now;
+        m_tableView->today = [now] { return now().toLocalTime().date(); };
     }
     m_tableView->setCalendarViewDelegate(m_delegate);
     m_tableView->setDataSource(m_dataSource);

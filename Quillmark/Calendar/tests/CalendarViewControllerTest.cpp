@@ -1,6 +1,7 @@
 // The calendar pane: a click on a day makes it the window's day-view day
 // and highlights it, a right-click opens the day's menu instead, clicks
-// beside the days do nothing, the arrow keys move the day, selected entries
+// beside the days do nothing, the arrow keys move the day (from the first
+// key on) and Return opens it, screen readers read the days, selected entries
 // are highlighted on their days, new entries get their time of day, the
 // day menu counts and acts, and the pane returns to today after a long
 // absence.
@@ -18,7 +19,9 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "QMCore/Places/QMWallClockDate.h"
 
+#include <QAccessible>
 #include <QLocale>
 #include <QScrollBar>
 #include <QTest>
@@ -148,13 +151,88 @@ TEST_F(CalendarViewControllerTest, arrow_keys_move_the_day_by_a_week_or_a_day)
         EXPECT_EQ(dayViewDay(), c.to) << c.from.toString().toStdString() << " " << c.key;
     }
     EXPECT_TRUE(isHighlighted(QDate(2024, 2, 23)));
-    // With entries selected there is no day to move.
+    // With entries selected the keys start on the highlighted day.
     QMEntry* entry = insertEntry(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
     save();
     windowSelection().selectEntry(entry);
     QTest::keyClick(table, Qt::Key_Down);
-    EXPECT_FALSE(windowSelection().dayViewDate().has_value());
-    EXPECT_EQ(windowSelection().selected(), QSet<QMEntry*> { entry });
+    EXPECT_EQ(dayViewDay(), QDate(2024, 3, 12));
+}
+
+TEST_F(CalendarViewControllerTest, the_keys_work_from_the_first_one_and_return_opens_their_day)
+{
+    // Nothing opened or selected: the keys start on today (20 March).
+    const struct {
+        std::vector<Qt::Key> keys;
+        std::optional<QDate> opened;
+    } cases[] = {
+        { { Qt::Key_Return }, QDate(2024, 3, 20) },
+        { { Qt::Key_Enter }, QDate(2024, 3, 20) },
+        { { Qt::Key_Right }, QDate(2024, 3, 21) },
+        { { Qt::Key_Up, Qt::Key_Left }, QDate(2024, 3, 12) },
+        { { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return }, QDate(2024, 4, 3) },
+        { { Qt::Key_Space }, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        CalendarViewController& calendar = makePane();
+        windowSelection().clearAllSelection();
+        ASSERT_FALSE(windowSelection().dayViewDate().has_value());
+        for (const Qt::Key key : c.keys)
+            QTest::keyClick(calendar.tableView(), key);
+        EXPECT_EQ(dayViewDay(), c.opened) << c.keys.size() << " keys, the last " << c.keys.back();
+        if (c.opened) {
+            EXPECT_TRUE(isHighlighted(*c.opened));
+            // Its month is in view.
+            const QRectF grid = calendar.tableView()->rectOfRow(int(calendar.dataSource()->calendarRowForDate(*c.opened)));
+            EXPECT_TRUE(calendar.tableView()->visibleRect().intersects(grid));
+        }
+    }
+}
+
+TEST_F(CalendarViewControllerTest, a_screen_reader_reads_the_months_days_with_their_entries_and_the_highlight)
+{
+    insertEntry(QDateTime(QDate(2024, 3, 8), QTime(9, 0)));
+    insertEntry(QDateTime(QDate(2024, 3, 8), QTime(18, 0)));
+    insertEntry(QDateTime(QDate(2024, 3, 9), QTime(9, 0)));
+    save();
+    makePane();
+    windowSelection().setDayViewDate(QMWallClockDate(QDate(2024, 3, 9).startOfDay(), QTimeZone::systemTimeZone()));
+    QCoreApplication::processEvents();
+    CalendarMonthViewCell* march = monthCell(QDate(2024, 3, 1));
+    ASSERT_NE(march, nullptr);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(march->monthMatrix());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->role(), QAccessible::Table);
+    EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("March 2024"));
+    ASSERT_EQ(grid->childCount(), 31);
+    const struct {
+        int index;
+        QString name;
+        bool selected;
+    } days[] = {
+        { 0, QStringLiteral("Friday, March 1, 2024"), false },
+        { 7, QStringLiteral("Friday, March 8, 2024, 2 entries"), false },
+        { 8, QStringLiteral("Saturday, March 9, 2024, 1 entry"), true },
+        { 30, QStringLiteral("Sunday, March 31, 2024"), false },
+    };
+    for (const auto& day : days) {
+        QAccessibleInterface* cell = grid->child(day.index);
+        ASSERT_NE(cell, nullptr) << day.index;
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        EXPECT_EQ(cell->text(QAccessible::Name), day.name);
+        EXPECT_EQ(bool(cell->state().selected), day.selected) << day.name.toStdString();
+        EXPECT_EQ(grid->indexOfChild(cell), day.index);
+        EXPECT_EQ(cell->parent(), grid);
+        // The point in the middle of the day finds it.
+        EXPECT_EQ(grid->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+    }
+    EXPECT_EQ(grid->child(31), nullptr);
+
+    // The same grid set to April reads April's days.
+    march->monthMatrix()->setDateValue(QDate(2024, 4, 1));
+    EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("April 2024"));
+    ASSERT_EQ(grid->childCount(), 30);
+    EXPECT_EQ(grid->child(0)->text(QAccessible::Name), QStringLiteral("Monday, April 1, 2024"));
 }
 
 TEST_F(CalendarViewControllerTest, selected_entries_are_highlighted_on_their_days)
