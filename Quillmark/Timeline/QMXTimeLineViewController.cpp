@@ -17,6 +17,7 @@
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Places/QMNamedRegion.h"
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/Dragging.h"
@@ -157,6 +158,16 @@ void QMXTimeLineViewController::viewDidLoad()
         [this](const platform::Notification&) { showReviewPromptAlert(); }));
     m_observers.push_back(center.addObserver(QMXShowFeedbackPromptNotificationName, nullptr, {},
         [this](const platform::Notification&) { showFeedbackPromptAlert(); }));
+    // A place named, renamed or unnamed changes the place of every row in it.
+    m_observers.push_back(center.addObserver(QMNamedRegion::namedRegionUpdatedNotification(), nullptr, {},
+        [this](const platform::Notification&) {
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_delegate)
+                    m_delegate->discardAllCells();
+                if (m_table)
+                    m_table->viewport()->update();
+            }, Qt::QueuedConnection);
+        }));
     m_observers.push_back(center.addObserver(revealedEntriesUpdated, nullptr, {},
         [this](const platform::Notification&) {
             QMetaObject::invokeMethod(this, [this] {
