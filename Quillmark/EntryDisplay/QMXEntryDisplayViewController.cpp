@@ -115,7 +115,7 @@ QWidget* QMXEntryDisplayViewController::loadView()
     bar->setObjectName(QStringLiteral("EntryDisplayBar"));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 8, 12, 8);
-    m_dateField = new QLabel(bar);
+    m_dateField = new QMXElidingLabel(bar);
     m_dateField->setObjectName(QStringLiteral("dateField"));
     QFont dateFont = m_dateField->font();
     dateFont.setBold(true);

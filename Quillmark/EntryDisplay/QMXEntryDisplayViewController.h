@@ -11,6 +11,8 @@
 
 #include "Quillmark/EntryDisplay/QMXEntryMetadataDetailViewController.h"
 
+#include "QMXKit/Controls/QMXElidingLabel.h"
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ObserverToken.h"
 #include "platform/foundation/QMError.h"
@@ -94,7 +96,8 @@ public:
     void insertTemplate(QMTemplate* templateObject) override;
     QPushButton* editButton() const { return m_editButton; }
     QMXEntryRecordButton* recordButton() const { return m_recordButton; }
-    QLabel* dateField() const { return m_dateField; }
+    // The date and time; shortened with an ellipsis where the bar is narrow.
+    QMXElidingLabel* dateField() const { return m_dateField; }
     QWidget* initialFirstResponder() override;
 
     bool validateAction(const QString& action, QAction* item) const override;
@@ -123,7 +126,7 @@ private:
     int m_displayMode = QMXEntryDisplayModeReading;
     QMXEntryEditViewController* m_editController = nullptr;
     QMXEntryMetadataDetailViewController* m_metadataController = nullptr;
-    QLabel* m_dateField = nullptr;
+    QMXElidingLabel* m_dateField = nullptr;
     QPushButton* m_editButton = nullptr;
     QMXEntryRecordButton* m_recordButton = nullptr;
     QPointer<QWidget> m_watchedWindow;

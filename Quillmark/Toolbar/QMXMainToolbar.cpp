@@ -207,7 +207,12 @@ public:
         const QSize own = QToolButton::sizeHint();
         return layout() ? layout()->sizeHint().expandedTo(QSize(minimumWidth(), own.height())) : own;
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Narrow, the date inside shortens itself.
+    QSize minimumSizeHint() const override
+    {
+        const QSize own = QToolButton::sizeHint();
+        return layout() ? layout()->minimumSize().expandedTo(QSize(minimumWidth(), own.height())) : own;
+    }
 };
 
 // The search field takes the keyboard when the popover opens.
@@ -460,7 +465,7 @@ void QMXMainToolbar::buildItems()
         label->setMinimumWidth(40);
         auto* inside = new QHBoxLayout(label);
         inside->setContentsMargins(8, 4, 8, 4);
-        m_metadataText = new QLabel(label);
+        m_metadataText = new QMXElidingLabel(label);
         m_metadataText->setFont(metadataLabelFont(m_metadataText->font()));
         m_metadataText->setTextInteractionFlags(Qt::NoTextInteraction);
         m_metadataText->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -22,6 +22,8 @@
 
 #include "Quillmark/Toolbar/QMXTimelineMode.h"
 
+#include "QMXKit/Controls/QMXElidingLabel.h"
+
 #include "platform/foundation/ObserverToken.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Responder.h"
@@ -163,7 +165,7 @@ private:
     QHash<QString, QAction*> m_items;
     QHash<QString, QString> m_iconNames; // by item identifier
     QList<QPointer<QToolButton>> m_segments;
-    QPointer<QLabel> m_metadataText;
+    QPointer<QMXElidingLabel> m_metadataText;
     QPointer<platform::Popover> m_searchPopover;
     QPointer<QMenu> m_filterMenu;
     QPointer<QMXDatePickerPopover> m_datePicker;
