@@ -203,8 +203,15 @@ void QMXEntryMetadataDetailViewController::viewDidLoad()
     std::weak_ptr<bool> alive = m_alive;
     m_regionObserver = platform::NotificationCenter::defaultCenter().addObserver(
         QMNamedRegion::namedRegionUpdatedNotification(), nullptr, {}, [this, alive](const platform::Notification&) {
-            if (alive.lock())
-                reloadMetadataLabel();
+            if (!alive.lock())
+                return;
+            reloadMetadataLabel();
+            // Details that offered to name the place are done once it is
+            // named; they go after the naming sheet has gone.
+            platform::DispatchQueue::main().async([this, alive] {
+                if (alive.lock())
+                    closeLocationDetails();
+            });
         });
 
     // The footer's colours are named ones resolved for the palette: picked
@@ -285,6 +292,9 @@ void QMXEntryMetadataDetailViewController::setRefreshClock(std::shared_ptr<QMClo
 
 void QMXEntryMetadataDetailViewController::setEntry(QMEntry* entry)
 {
+    // The details of the place go with the entry they belong to.
+    if (entry != m_entry)
+        closeLocationDetails();
     m_entry = entry;
     ++m_entryGeneration;
     observeEntry();
@@ -434,6 +444,15 @@ void QMXEntryMetadataDetailViewController::setupLocationPopover()
     // A refresh keeps pinned details pinned.
     if (keepOpen)
         showLocation(m_placeTextField);
+}
+
+void QMXEntryMetadataDetailViewController::closeLocationDetails()
+{
+    if (!m_locationPopover)
+        return;
+    // Unpinning closes them.
+    m_locationPopover->setKeepOpen(false);
+    m_locationPopover->closeAll();
 }
 
 void QMXEntryMetadataDetailViewController::showLocation(QObject* sender)

@@ -10,7 +10,8 @@
 // What the bar changes itself it writes to the entry and saves at once;
 // what goes into the text (formatting, files, templates) it hands to its
 // delegate, the entry pane. It follows the entry's changes at most once
-// every 5 seconds, the "showWordCount" preference and renamed regions.
+// every 5 seconds, the "showWordCount" preference and renamed regions; the
+// place's details close when a region is saved and when the entry changes.
 //
 // Main thread only.
 
@@ -197,6 +198,8 @@ public:
     // A click on the place: pins the location details open with their
     // actions; a second click unpins them.
     void showLocation(QObject* sender);
+    // Unpins and closes the location details (another entry, a place named).
+    void closeLocationDetails();
     QMXTagsPopover* tagsPopover() const;
     QMXDatePickerPopover* datePicker() const;
     // The menu a button opened last, while it is open.

@@ -7,8 +7,8 @@
 // array holding a read-only entry gives a popover that never shows: its
 // show runs the uneditable-entry alert for that entry.
 //
-// It closes on a click (left or right) or on Escape; other keys keep it
-// open.
+// It takes the keyboard (the month calendar first) and closes on a click
+// (left or right) elsewhere or on Escape; other keys keep it open.
 //
 // Main thread only.
 
@@ -39,6 +39,10 @@ public:
 
     // The closing rule for the event being handled (none: stay open).
     static bool shouldCloseForEvent(const QEvent* event);
+
+    // It takes the keys: the arrows move the calendar's day from the first
+    // key on.
+    bool wantsKeyboardFocus() const override { return true; }
 
 protected:
     bool popoverShouldClose() override;

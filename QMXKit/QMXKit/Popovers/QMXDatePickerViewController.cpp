@@ -52,7 +52,10 @@ QWidget* QMXDatePickerViewController::loadView()
     m_timeTextField = new QLabel(tr("Time"), root);
     m_timePicker = new QTimeEdit(root);
     m_timePicker->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
-    fields->addWidget(new QLabel(tr("Date"), root), 0, 0);
+    auto* dateCaption = new QLabel(tr("Date"), root);
+    dateCaption->setBuddy(m_datePicker);
+    m_timeTextField->setBuddy(m_timePicker);
+    fields->addWidget(dateCaption, 0, 0);
     fields->addWidget(m_datePicker, 0, 1);
     fields->addWidget(m_timeTextField, 1, 0);
     fields->addWidget(m_timePicker, 1, 1);
@@ -61,6 +64,7 @@ QWidget* QMXDatePickerViewController::loadView()
     m_calendarDatePicker = new QCalendarWidget(root);
     m_calendarDatePicker->setGridVisible(false);
     m_calendarDatePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendarDatePicker->setAccessibleName(tr("Calendar"));
     column->addWidget(m_calendarDatePicker);
 
     m_allDayToggle = new QCheckBox(tr("All day"), root);
@@ -80,6 +84,14 @@ QWidget* QMXDatePickerViewController::loadView()
     connect(m_calendarDatePicker, &QCalendarWidget::selectionChanged, this, [this] { calendarDatePickerChanged(); });
     m_currentDateLink->clickHandler = [this] { currentDateClicked(); };
     return root;
+}
+
+QWidget* QMXDatePickerViewController::initialFirstResponder()
+{
+    view();
+    // The calendar hands its focus to its grid of days.
+    QWidget* proxy = m_calendarDatePicker ? m_calendarDatePicker->focusProxy() : nullptr;
+    return proxy ? proxy : m_calendarDatePicker.data();
 }
 
 void QMXDatePickerViewController::viewDidLoad()

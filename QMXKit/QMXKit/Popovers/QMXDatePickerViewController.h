@@ -62,6 +62,9 @@ public:
     // The current moment; by default the system clock.
     std::function<QDateTime()> now;
 
+    // The month calendar: arrows move the day, a week up or down.
+    QWidget* initialFirstResponder() override;
+
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
