@@ -36,6 +36,12 @@ struct Folder {
     }
 };
 
+// What the dialog's accept button does (the dialog keeps its accept() to itself).
+void accept(QDialog& dialog)
+{
+    dialog.accept();
+}
+
 TEST(FileChoice, an_accepted_dialog_hands_back_the_chosen_files)
 {
     Folder folder;
@@ -59,7 +65,7 @@ TEST(FileChoice, an_accepted_dialog_hands_back_the_chosen_files)
         QStringList firsts;
         platform::onFilesChosen(dialog.get(), &context, [&](const QStringList& paths) { chosen.append(paths); });
         platform::onFileChosen(dialog.get(), &context, [&](const QString& path) { firsts.append(path); });
-        dialog->accept();
+        accept(*dialog);
         ASSERT_EQ(chosen.size(), 1);
         QStringList sorted = chosen.first();
         sorted.sort();
@@ -86,7 +92,7 @@ TEST(FileChoice, nothing_is_handed_back_when_the_dialog_is_cancelled_or_its_list
             QObject context;
             platform::onFileChosen(dialog.get(), &context, [&](const QString&) { ++calls; });
         }
-        dialog->accept();
+        accept(*dialog);
         EXPECT_EQ(calls, 0) << "the choice reached a listener that is gone";
     }
 }
