@@ -323,6 +323,7 @@ TEST(QMXEntryMenuWindow, the_entry_windows_info_button_opens_the_menu_and_print_
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         dialog.close();
         previewed = true;
+        return false; // closed without printing
     });
     ASSERT_TRUE(window->isVisible());
     controller->rootViewController()->pdfPreviewOfSelectedEntries();
