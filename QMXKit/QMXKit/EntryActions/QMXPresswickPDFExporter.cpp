@@ -289,7 +289,10 @@ void QMXPresswickPDFExporter::printOnto(std::unique_ptr<QPrinter> printer)
         if (!self)
             return;
         std::optional<QMError> failure = error ? errorForRenderFailure(*error) : std::nullopt;
-        if (!error) {
+        if (error) {
+            // No job with part of the pages reaches the printer.
+            self->m_printer->abort();
+        } else {
             const QMPDFStatus closed = self->m_printContext->close();
             if (!closed.ok())
                 failure = errorForRenderFailure(closed.error());

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
 
@@ -345,6 +346,32 @@ TEST_F(QMXExportersTest, printing_to_a_file_writes_the_pages_with_their_text_and
     EXPECT_FALSE(bytes.contains("/Subtype /Image")) << "the pages were printed as pictures";
     const std::unique_ptr<Poppler::Page> first(document->page(0));
     EXPECT_NEAR(first->pageSizeF().width(), 604.8, 1) << "the paper of printing";
+}
+
+TEST_F(QMXExportersTest, printing_to_a_file_that_cannot_be_written_tells_the_user)
+{
+    QMEntry* one = entry(travel, day(3, 1), QStringLiteral("Nowhere to go"));
+    const QString unwritable = path(QStringLiteral("no-such-folder/printed.pdf"));
+    QMXPresswickPDFExporter::setPrintRunner([&](QPrinter& printer, const QString&, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(unwritable);
+        return true;
+    });
+    auto printing = std::make_shared<QMXPresswickPDFExporter>();
+    printing->setPresentationWindow(&window);
+    std::optional<bool> success;
+    printing->printEntries({ one }, [&](bool ok, const std::optional<QMError>&) { success = ok; });
+    ASSERT_TRUE(waitFor([&] { return success.has_value(); }));
+    ASSERT_TRUE(*success);
+    printing->runPrintOperation();
+    ASSERT_TRUE(waitFor([&] { return !printing->isPrinting(); }));
+    platform::Alert* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = shownAlert(QStringLiteral("PrintFailedAlert"))) != nullptr; }))
+        << "the failed print was not told";
+    EXPECT_EQ(alert->messageText(), QStringLiteral("The entries could not be printed"));
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
+    alert->buttons().at(0)->click();
+    settle();
 }
 
 TEST_F(QMXExportersTest, cancelling_the_render_reports_failure_without_an_error)
