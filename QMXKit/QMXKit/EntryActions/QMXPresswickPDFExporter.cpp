@@ -308,7 +308,7 @@ void QMXPresswickPDFExporter::printOnto(std::unique_ptr<QPrinter> printer)
 
 void QMXPresswickPDFExporter::finishPrinting(const std::optional<QMError>& failure)
 {
-    // The printer sends the job once it is let go.
+    // The job went out as the document closed (or was aborted).
     m_printContext.reset();
     m_printer.reset();
     const std::shared_ptr<QMXPresswickPDFExporter> keep = std::move(m_printKeepAlive);
