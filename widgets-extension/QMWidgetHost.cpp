@@ -226,6 +226,11 @@ QMWidgetGalleryDialog* QMWidgetHost::showGallery()
 
 QMWidgetGalleryDialog* QMWidgetHost::openDialog() const { return m_dialog; }
 
+bool QMWidgetHost::isIdle() const
+{
+    return m_placed.all().isEmpty() && !m_dialog;
+}
+
 QMWidgetGalleryDialog* QMWidgetHost::showSettings(const QString& identifier)
 {
     const std::optional<QMPlacedWidget> placed = m_placed.placed(identifier);
@@ -255,6 +260,6 @@ void QMWidgetHost::widgetsChanged()
     const bool any = !m_placed.all().isEmpty();
     if (m_environment.setStartsAtLogin)
         m_environment.setStartsAtLogin(any);
-    if (!any && !m_dialog)
+    if (isIdle())
         emit idle();
 }

@@ -72,6 +72,8 @@ public:
     QMWidgetGalleryDialog* showGallery();
     QMWidgetGalleryDialog* showSettings(const QString& identifier);
     QMWidgetGalleryDialog* openDialog() const;
+    // No widget placed and no dialog open.
+    bool isIdle() const;
 
 signals:
     // No widget is placed and no dialog is open: the host has nothing to do.

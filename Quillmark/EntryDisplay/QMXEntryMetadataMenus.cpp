@@ -22,6 +22,7 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/FileChoice.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -302,8 +303,11 @@ void QMXEntryMetadataDetailViewController::browse()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     QPointer<QMXEntryMetadataDetailViewController> self(this);
-    connect(dialog, &QFileDialog::urlsSelected, this, [self](const QList<QUrl>& urls) {
-        if (self && self->m_delegate && !urls.isEmpty())
+    platform::onFilesChosen(dialog, this, [self](const QStringList& paths) {
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        if (self && self->m_delegate)
             self->m_delegate->insertMediaFromFileURLs(urls, QStringLiteral("Finder"));
     });
     dialog->open();

@@ -56,23 +56,34 @@ QColor journalSummaryButtonColor()
     return QColor(0xE8, 0xEB, 0xED);
 }
 
-QString summaryRowCaption(QMXJournalSummaryRow row)
+} // namespace
+
+QString QMXJournalSummaryRowCaption(QMXJournalSummaryRow row, quint64 count)
 {
+    // One of a kind reads in the singular ("1 ENTRY"); zero and many in the plural.
+    const bool one = count == 1;
     switch (row) {
     case QMXJournalSummaryRow::entries:
-        return QMMainLocalizedString(QStringLiteral("Entries"), QStringLiteral("Journal summary row: entry count"));
+        return one ? QMMainLocalizedString(QStringLiteral("Entry"), QStringLiteral("Journal summary row: one entry"))
+                   : QMMainLocalizedString(QStringLiteral("Entries"), QStringLiteral("Journal summary row: entry count"));
     case QMXJournalSummaryRow::days:
-        return QMMainLocalizedString(QStringLiteral("Days"), QStringLiteral("Journal summary row: days with entries"));
+        return one ? QMMainLocalizedString(QStringLiteral("Day"), QStringLiteral("Journal summary row: one day with entries"))
+                   : QMMainLocalizedString(QStringLiteral("Days"), QStringLiteral("Journal summary row: days with entries"));
     case QMXJournalSummaryRow::places:
-        return QMMainLocalizedString(QStringLiteral("Places"), QStringLiteral("Journal summary row: place count"));
+        return one ? QMMainLocalizedString(QStringLiteral("Place"), QStringLiteral("Journal summary row: one place"))
+                   : QMMainLocalizedString(QStringLiteral("Places"), QStringLiteral("Journal summary row: place count"));
     case QMXJournalSummaryRow::tags:
-        return QMMainLocalizedString(QStringLiteral("Tags"), QStringLiteral("Journal summary row: tag count"));
+        return one ? QMMainLocalizedString(QStringLiteral("Tag"), QStringLiteral("Journal summary row: one tag"))
+                   : QMMainLocalizedString(QStringLiteral("Tags"), QStringLiteral("Journal summary row: tag count"));
     case QMXJournalSummaryRow::photos:
-        return QMMainLocalizedString(QStringLiteral("Photos"), QStringLiteral("Journal summary row: photo count"));
+        return one ? QMMainLocalizedString(QStringLiteral("Photo"), QStringLiteral("Journal summary row: one photo"))
+                   : QMMainLocalizedString(QStringLiteral("Photos"), QStringLiteral("Journal summary row: photo count"));
     case QMXJournalSummaryRow::drawings:
-        return QMMainLocalizedString(QStringLiteral("Drawings"), QStringLiteral("Journal summary row: drawing count"));
+        return one ? QMMainLocalizedString(QStringLiteral("Drawing"), QStringLiteral("Journal summary row: one drawing"))
+                   : QMMainLocalizedString(QStringLiteral("Drawings"), QStringLiteral("Journal summary row: drawing count"));
     case QMXJournalSummaryRow::videos:
-        return QMMainLocalizedString(QStringLiteral("Videos"), QStringLiteral("Journal summary row: video count"));
+        return one ? QMMainLocalizedString(QStringLiteral("Video"), QStringLiteral("Journal summary row: one video"))
+                   : QMMainLocalizedString(QStringLiteral("Videos"), QStringLiteral("Journal summary row: video count"));
     case QMXJournalSummaryRow::audio:
         return QMMainLocalizedString(QStringLiteral("Audio"), QStringLiteral("Journal summary row: audio count"));
     case QMXJournalSummaryRow::audioDuration:
@@ -80,6 +91,8 @@ QString summaryRowCaption(QMXJournalSummaryRow row)
     }
     return {};
 }
+
+namespace {
 
 QString summaryCapitalisedWords(const QString& text)
 {
@@ -231,9 +244,10 @@ QWidget* QMXJournalSummaryViewController::loadView()
         rowLayout->setSpacing(2);
         auto* value = summaryMakeLabel(row, 18, true);
         auto* caption = summaryMakeLabel(row, 10);
-        caption->setText(summaryRowCaption(QMXJournalSummaryRow(i)).toUpper());
+        caption->setText(QMXJournalSummaryRowCaption(QMXJournalSummaryRow(i), 0).toUpper());
         caption->ensurePolished();
         caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(caption->text()) + 2);
+        m_captions[size_t(i)] = caption;
         summarySetTextColor(caption, QColor(0x80, 0x89, 0x8F));
         rowLayout->addWidget(value);
         rowLayout->addWidget(caption);
@@ -502,6 +516,7 @@ void QMXJournalSummaryViewController::updateStatsLabels(const std::array<quint64
     for (const auto& r : rows) {
         m_rows[size_t(r.row)]->setVisible(r.visibility != 0);
         fill(m_values[size_t(r.row)], QMXJournalSummaryCountText(r.shown));
+        fill(m_captions[size_t(r.row)], QMXJournalSummaryRowCaption(r.row, r.shown).toUpper());
     }
     const quint64 seconds = stat(QMJournalStat::audioDuration);
     m_rows[size_t(R::audioDuration)]->setVisible(seconds != 0);

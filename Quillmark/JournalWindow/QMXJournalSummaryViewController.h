@@ -57,6 +57,9 @@ enum class QMXJournalSummaryRow {
 };
 inline constexpr int QMXJournalSummaryRowCount = 9;
 
+// A row's caption for `count` of its kind: singular for one ("Entry"),
+// plural otherwise ("Entries"); audio and its duration have one form.
+QString QMXJournalSummaryRowCaption(QMXJournalSummaryRow row, quint64 count);
 // A count as the page shows it: locale grouping, "0" when it cannot be
 // formatted.
 QString QMXJournalSummaryCountText(quint64 value);
@@ -96,6 +99,7 @@ public:
     QWidget* journalStatsStackView() const { return m_stats; }
     QWidget* statsRow(QMXJournalSummaryRow row) const { return m_rows[size_t(row)]; }
     QLabel* statsValueLabel(QMXJournalSummaryRow row) const { return m_values[size_t(row)]; }
+    QLabel* statsCaptionLabel(QMXJournalSummaryRow row) const { return m_captions[size_t(row)]; }
     QWidget* promptStackView() const { return m_promptArea; }
     QLabel* promptLabel() const { return m_promptLabel; }
     QLabel* answerLabel() const { return m_answer; }
@@ -138,6 +142,7 @@ private:
     QWidget* m_stats = nullptr;
     std::array<QWidget*, QMXJournalSummaryRowCount> m_rows {};
     std::array<QLabel*, QMXJournalSummaryRowCount> m_values {};
+    std::array<QLabel*, QMXJournalSummaryRowCount> m_captions {};
     QWidget* m_promptArea = nullptr;
     QLabel* m_promptHeading = nullptr;
     QLabel* m_promptLabel = nullptr;

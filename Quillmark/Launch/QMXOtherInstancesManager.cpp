@@ -51,8 +51,15 @@ QMXOtherInstancesManager::QMXOtherInstancesManager(QString directory, QString ve
 
 QMXOtherInstancesManager::~QMXOtherInstancesManager()
 {
+    stopListening();
+}
+
+void QMXOtherInstancesManager::stopListening()
+{
+    // Closing a listening server removes its socket file.
     if (m_server)
         m_server->close();
+    m_server.reset();
 }
 
 QMXOtherInstancesManager& QMXOtherInstancesManager::sharedManager()
@@ -122,8 +129,8 @@ bool QMXOtherInstancesManager::quitIfQuillmarkIsAlreadyRunning(const QStringList
         m_exit(0);
         return false;
     }
-    const bool taken = announceToRunningCopy(line);
-    if ((handedOver.isEmpty() || !taken) && m_alreadyRunningAlert)
+    // Taken, the running copy came forward or opened what was handed over.
+    if (!announceToRunningCopy(line) && m_alreadyRunningAlert)
         m_alreadyRunningAlert();
     m_exit(0);
     return false;
@@ -205,6 +212,10 @@ void QMXOtherInstancesManager::acceptConnections()
         QMXLogError("Cannot listen for other copies at (%@): %@", path, m_server->errorString());
         return;
     }
+    // The socket file goes with a clean quit; the guard itself lives on.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &QMXOtherInstancesManager::stopListening,
+                Qt::UniqueConnection);
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readAnnouncement(socket); });
@@ -317,6 +328,11 @@ void QMXOtherInstancesManager::handleAnnouncement(const QByteArray& line)
             m_quit();
         return;
     }
-    if (!announcement->arguments.isEmpty() && m_handOver)
+    if (announcement->arguments.isEmpty()) {
+        if (m_reopen)
+            m_reopen();
+        return;
+    }
+    if (m_handOver)
         m_handOver(announcement->arguments);
 }

@@ -6,21 +6,23 @@
 // (platform/foundation/RuntimeSocket.h: short whatever the home's length).
 // A later copy finds the lock taken, connects and announces itself: one
 // JSON line with its "version" (empty when it has none), "path" and
-// "arguments" (URLs, files). Then it ends with status 0: silently when it
-// handed something over, after the alert "Quillmark is already running"
-// when it was started bare or when the running copy did not take what it
-// handed over. Arguments that make a line longer than an announcement may
-// be are refused with an alert, never cut.
+// "arguments" (URLs, files). Then it ends with status 0: silently when the
+// running copy took the line, after the alert "Quillmark is already
+// running" when that copy did not answer or refused it. Arguments that make
+// a line longer than an announcement may be are refused with an alert,
+// never cut.
 //
 // The running copy reads each announcement: a copy of a version below 2.8
 // (compared numerically: 2.10 is above 2.8) and below its own, or one whose
 // version is empty, makes it quit the normal way, without an alert, so
 // pending saves still run; otherwise what was handed over goes to the
-// hand-over handler. An announcement with "quit" set (the menu-bar helper's
+// hand-over handler, and a bare copy's announcement (no arguments) to the
+// reopen handler, which brings the running copy's window forward. An announcement with "quit" set (the menu-bar helper's
 // "Quit Quillmark") also makes it quit the normal way. A line that is not
 // an announcement (not JSON, no "version", "path" or "arguments" of their
 // kinds, longer than an announcement may be) is logged and dropped, and
-// the sender is told "refused".
+// the sender is told "refused". The socket file goes when the running copy
+// stops listening: when it quits the normal way, or when the guard goes.
 //
 // Main thread only.
 
@@ -56,6 +58,9 @@ public:
 
     // What another copy handed over (URLs of the scheme, files), in order.
     void setHandOverHandler(std::function<void(const QStringList&)> handler) { m_handOver = std::move(handler); }
+    // What a current copy started bare asks for: the running copy's window
+    // in front.
+    void setReopenHandler(std::function<void()> handler) { m_reopen = std::move(handler); }
     // How this copy quits when an old copy starts; the default asks the
     // application to quit the normal way.
     void setQuitHandler(std::function<void()> handler) { m_quit = std::move(handler); }
@@ -70,6 +75,9 @@ public:
     void setExit(Exit exit) { m_exit = std::move(exit); }
 
     bool isListening() const;
+    // Closes the socket and takes its file away; later copies then find no
+    // one to answer. Called as the application quits.
+    void stopListening();
     // Empty when the session offers no private folder for it.
     QString socketPath() const;
     QString lockPath() const;
@@ -100,6 +108,7 @@ private:
     platform::FileLock m_lock;
     std::unique_ptr<QLocalServer> m_server;
     std::function<void(const QStringList&)> m_handOver;
+    std::function<void()> m_reopen;
     std::function<void()> m_quit;
     std::function<void()> m_alreadyRunningAlert = &QMXOtherInstancesManager::showAlreadyRunningAlert;
     std::function<void()> m_tooMuchAlert = &QMXOtherInstancesManager::showTooMuchHandedOverAlert;

@@ -1,3 +1,4 @@
+
 #include "Quillmark/Shell/QMXExportWiring.h"
 
 #include "Quillmark/Export/QMXExportFiles.h"
@@ -11,6 +12,7 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/FileChoice.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -91,7 +93,7 @@ void QMXExportWiring::exportEntries(MainWindowController* controller, Format for
     platform::ManagedObjectContext* context = controller->context();
     QPointer<QWidget> owner(window);
     const QString title = controller->name();
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [context, ids, format, owner, title](const QString& path) {
+    platform::onFileChosen(dialog, dialog, [context, ids, format, owner, title](const QString& path) {
         const QMXExportFiles::Completion done = [owner](bool success, const QString& failure) {
             if (success || !owner)
                 return;

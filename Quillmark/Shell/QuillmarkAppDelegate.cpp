@@ -119,6 +119,14 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
             if (QuillmarkAppDelegate* delegate = instance())
                 delegate->openURLs(urls);
         });
+        // A second start from the menu brings this copy's window forward.
+        guard.setReopenHandler([] {
+            if (QuillmarkAppDelegate* delegate = instance())
+                delegate->executeBlockWhenReady([] {
+                    if (QuillmarkAppDelegate* ready = instance())
+                        ready->applicationShouldHandleReopen();
+                });
+        });
         return guard.quitIfQuillmarkIsAlreadyRunning(handedOver);
     };
     steps.dataVersionCheck = [] {

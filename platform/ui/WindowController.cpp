@@ -61,6 +61,9 @@ void WindowController::setContentViewController(ViewController* controller)
 void WindowController::showWindow(const ActionSender&)
 {
     Window* shown = window();
+    // Brought forward, a minimised window comes back first.
+    if (shown->isMinimized())
+        shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
     shown->show();
     shown->raise();
     shown->activateWindow();

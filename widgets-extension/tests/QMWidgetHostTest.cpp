@@ -20,6 +20,7 @@
 
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -151,6 +152,24 @@ TEST_F(QMWidgetHostTest, removing_the_last_widget_ends_the_login_item_and_leaves
     EXPECT_TRUE(host->windows().isEmpty());
     EXPECT_TRUE(host->placedWidgets().all().isEmpty());
     EXPECT_EQ(idle.count(), 2);
+}
+
+TEST_F(QMWidgetHostTest, the_host_is_idle_only_without_a_widget_and_without_a_dialog)
+{
+    auto host = makeHost();
+    host->start();
+    EXPECT_TRUE(host->isIdle()) << "nothing placed, no dialog";
+    QPointer<QMWidgetGalleryDialog> gallery = host->showGallery();
+    ASSERT_TRUE(gallery);
+    EXPECT_FALSE(host->isIdle()) << "the gallery is open";
+    QSignalSpy idle(host.get(), &QMWidgetHost::idle);
+    gallery->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gallery.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idle.count() == 1; }));
+    EXPECT_TRUE(host->isIdle());
+    QMDesktopWidgetWindow* window = host->addWidget(kA, QMWidgetFamily::systemSmall);
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(host->isIdle()) << "a widget is shown";
 }
 
 TEST_F(QMWidgetHostTest, the_gallery_adds_the_chosen_widget_in_the_chosen_size)

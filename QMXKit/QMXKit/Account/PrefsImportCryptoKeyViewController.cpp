@@ -26,6 +26,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/FileChoice.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -400,7 +401,7 @@ void PrefsImportCryptoKeyViewController::openImageFileClicked()
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setMimeTypeFilters({ QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("application/octet-stream") });
     QPointer<PrefsImportCryptoKeyViewController> weak = this;
-    connect(dialog, &QFileDialog::fileSelected, this, [weak](const QString& path) {
+    platform::onFileChosen(dialog, this, [weak](const QString& path) {
         if (!weak || weak->scanImageFile(path))
             return;
         platform::Alert alert(weak);

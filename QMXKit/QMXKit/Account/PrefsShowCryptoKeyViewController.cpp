@@ -20,6 +20,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/FileChoice.h"
 
 #include <QBuffer>
 #include <QDialogButtonBox>
@@ -399,7 +400,7 @@ void PrefsShowCryptoKeyViewController::clickedSaveKey()
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setMimeTypeFilters({ QStringLiteral("application/pdf") });
     dialog->selectFile(QStringLiteral("QuillmarkKey.pdf"));
-    connect(dialog, &QFileDialog::fileSelected, this, [source = *path](const QString& destination) {
+    platform::onFileChosen(dialog, this, [source = *path](const QString& destination) {
         if (QFile::exists(destination))
             QFile::remove(destination);
         if (!QFile::copy(source, destination))

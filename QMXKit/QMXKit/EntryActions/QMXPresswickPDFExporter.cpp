@@ -2,6 +2,7 @@
 
 #include "QMXKit/EntryActions/ExportUtils.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Logging/QMXLog.h"
 
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -28,20 +30,32 @@ constexpr double pointsPerInch = 72;
 // do not scale the page down.
 constexpr QMXExportPageSize defaultPrintPaper { 8.4, 11 };
 
-void defaultPrintRunner(QPrinter& printer, const QString& pdfPath, bool preview)
+// A paint of the preview's own, on screen; printing from the preview paints
+// onto the printer's PDF engine instead.
+bool paintsForPrinting(QPrinter& printer)
+{
+    return printer.paintEngine() && printer.paintEngine()->type() == QPaintEngine::Pdf;
+}
+
+bool defaultPrintRunner(QPrinter& printer, const QString& pdfPath, bool preview)
 {
     QWidget* window = platform::CommandRouter::mainWindow();
     if (preview) {
         QPrintPreviewDialog dialog(&printer, window);
         dialog.setObjectName(QStringLiteral("EntriesPrintPreview"));
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [pdfPath](QPrinter* target) { QMXPresswickPDFExporter::drawPDFPages(pdfPath, *target); });
-        dialog.exec();
-        return;
+        // The preview shows pictures of the pages; its Print button prints
+        // the pages themselves once the dialog has closed.
+        bool printRequested = false;
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [pdfPath, &printRequested](QPrinter* target) {
+            if (paintsForPrinting(*target))
+                printRequested = true;
+            else
+                QMXPresswickPDFExporter::drawPDFPages(pdfPath, *target);
+        });
+        return dialog.exec() == QDialog::Accepted && printRequested;
     }
     QPrintDialog dialog(&printer, window);
-    if (dialog.exec() == QDialog::Accepted)
-        QMXPresswickPDFExporter::drawPDFPages(pdfPath, printer);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QMXPresswickPDFExporter::PrintRunner& printRunner()
@@ -252,12 +266,66 @@ void QMXPresswickPDFExporter::runPrintOperation()
     const QString path = m_outputURL.toLocalFile();
     if (path.isEmpty() || !platform::PdfDocument::openFile(path).ok())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    configurePrinter(printer);
-    if (printRunner())
-        printRunner()(printer, path, m_previewOnly);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    configurePrinter(*printer);
+    const bool print = printRunner() ? printRunner()(*printer, path, m_previewOnly)
+                                     : defaultPrintRunner(*printer, path, m_previewOnly);
+    if (print)
+        printOnto(std::move(printer));
+}
+
+void QMXPresswickPDFExporter::printOnto(std::unique_ptr<QPrinter> printer)
+{
+    // The renderer draws the pages onto the printer as it draws them into
+    // the file: text stays text and drawings stay vector drawing.
+    printer->setResolution(int(pointsPerInch));
+    m_printer = std::move(printer);
+    m_printContext = QMPDFContext::create();
+    m_printContext->setPdfOutput(QMPDFDataConsumer::toPagedDevice(m_printer.get()));
+    m_printKeepAlive = shared_from_this();
+    const std::weak_ptr<QMXPresswickPDFExporter> weakSelf = m_printKeepAlive;
+    const auto finished = [weakSelf](const std::optional<QMPDFContextError>& error) {
+        const auto self = weakSelf.lock();
+        if (!self)
+            return;
+        std::optional<QMError> failure = error ? errorForRenderFailure(*error) : std::nullopt;
+        if (error) {
+            // No job with part of the pages reaches the printer.
+            self->m_printer->abort();
+        } else {
+            const QMPDFStatus closed = self->m_printContext->close();
+            if (!closed.ok())
+                failure = errorForRenderFailure(closed.error());
+        }
+        self->finishPrinting(failure);
+    };
+    if (m_sortedEntries.isEmpty()) {
+        finishPrinting(std::nullopt);
+        return;
+    }
+    m_printContext->appendEntriesAndWithOtherPages(m_sortedEntries, finished);
+}
+
+void QMXPresswickPDFExporter::finishPrinting(const std::optional<QMError>& failure)
+{
+    // The job went out as the document closed (or was aborted).
+    m_printContext.reset();
+    m_printer.reset();
+    const std::shared_ptr<QMXPresswickPDFExporter> keep = std::move(m_printKeepAlive);
+    if (!failure)
+        return;
+    QMXLogError("Printing entries failed: %@", failure->description());
+    QWidget* window = presentationWindow();
+    auto* alert = new platform::Alert(window);
+    alert->setObjectName(QStringLiteral("PrintFailedAlert"));
+    alert->setMessageText(QMXKitLocalizedString(QStringLiteral("The entries could not be printed"),
+                                                QStringLiteral("Alert title when printing entries failed")));
+    alert->setInformativeText(failure->localizedDescription());
+    const auto done = [alert](platform::ModalResponse) { alert->deleteLater(); };
+    if (window && window->isVisible())
+        alert->beginSheetModal(window, done);
     else
-        defaultPrintRunner(printer, path, m_previewOnly);
+        done(alert->runModal());
 }
 
 void QMXPresswickPDFExporter::configureSavePanel(QFileDialog& panel)

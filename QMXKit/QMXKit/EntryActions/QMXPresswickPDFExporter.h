@@ -4,7 +4,9 @@
 // It serves the export sheet's "PDF (.pdf)" format (the file the user
 // chose, then an alert offering to open or show it) and the application's
 // Print and Print Preview (a temporary file, then runPrintOperation, which
-// prints it through the print dialog or shows it in the print preview).
+// shows the print dialog or the print preview of that file; what is
+// printed is drawn onto the printer by the same renderer, so its pages
+// keep their text and vector drawing as the exported file does).
 //
 // The style, paper and font come from the shared PDF preferences, which the
 // export sheet's options edit. A successful render reports one second after
@@ -23,6 +25,7 @@
 #include <QSizeF>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class QMPDFContext;
@@ -52,9 +55,13 @@ public:
     void previewEntries(const QList<QMEntry*>& entries, Completion completion);
     // Print: into outputURL when set, else a temporary file.
     void printEntries(const QList<QMEntry*>& entries, Completion completion);
-    // Prints the file at outputURL (the print dialog) or shows its print
-    // preview; nothing when it does not open.
+    // Shows the print dialog, or the print preview of the file at
+    // outputURL; nothing when the file does not open. Printing (the dialog
+    // accepted, or Print in the preview) renders the entries onto the
+    // printer; a failure is shown in an alert.
     void runPrintOperation();
+    // True from the start of printing until the printer was let go.
+    bool isPrinting() const { return m_printer != nullptr; }
     void cancelExport();
 
     const QUrl& outputURL() const { return m_outputURL; }
@@ -75,11 +82,12 @@ public:
 
     // How printing reaches the user; the print dialog and the print preview
     // by default. Tests put theirs (they get the configured printer and the
-    // file).
-    using PrintRunner = std::function<void(QPrinter& printer, const QString& pdfPath, bool preview)>;
+    // file); true prints onto the printer as it then is.
+    using PrintRunner = std::function<bool(QPrinter& printer, const QString& pdfPath, bool preview)>;
     static void setPrintRunner(PrintRunner runner);
-    // Draws every page of the PDF at `pdfPath` onto the printer; false when
-    // the file does not open.
+    // Draws a picture of every page of the PDF at `pdfPath` onto the
+    // printer, as the print preview shows them; false when the file does
+    // not open.
     static bool drawPDFPages(const QString& pdfPath, QPrinter& printer);
 
     // How a renderer's end becomes the caller's answer: nothing → success;
@@ -93,6 +101,8 @@ private:
     void doPDFExport();
     void renderFinished(const std::optional<QMPDFContextError>& error);
     void finish(bool success, const std::optional<QMError>& error);
+    void printOnto(std::unique_ptr<QPrinter> printer);
+    void finishPrinting(const std::optional<QMError>& failure);
 
     QPointer<platform::ProgressSheet> m_progressWindow;
     QUrl m_outputURL;
@@ -104,4 +114,7 @@ private:
     std::optional<QMXExportPageSize> m_exportPageSize;
     QPointer<platform::Alert> m_completionAlert;
     std::shared_ptr<QMXPresswickPDFExporter> m_keepAlive;
+    std::unique_ptr<QPrinter> m_printer;
+    std::shared_ptr<QMPDFContext> m_printContext;
+    std::shared_ptr<QMXPresswickPDFExporter> m_printKeepAlive;
 };

@@ -197,6 +197,39 @@ TEST_F(QMXJournalSummaryTest, zero_rows_hide_and_counts_read_in_the_locale)
     EXPECT_TRUE(page.statsRow(R::audioDuration)->isHidden());
 }
 
+TEST_F(QMXJournalSummaryTest, captions_read_in_the_singular_for_one_and_the_plural_otherwise)
+{
+    QMXJournalSummaryViewController& page = showSummary(QSet<QMJournal*> { work });
+    using R = QMXJournalSummaryRow;
+    const struct {
+        R row;
+        QMJournalStat stat;
+        const char* one;
+        const char* many;
+    } rows[] = {
+        { R::entries, QMJournalStat::entryCount, "ENTRY", "ENTRIES" },
+        { R::days, QMJournalStat::daysWithEntriesCount, "DAY", "DAYS" },
+        { R::places, QMJournalStat::placeCount, "PLACE", "PLACES" },
+        { R::tags, QMJournalStat::tagCount, "TAG", "TAGS" },
+        { R::photos, QMJournalStat::photoCountExcludingDrawings, "PHOTO", "PHOTOS" },
+        { R::drawings, QMJournalStat::drawingCount, "DRAWING", "DRAWINGS" },
+        { R::videos, QMJournalStat::videoCount, "VIDEO", "VIDEOS" },
+        { R::audio, QMJournalStat::audioCount, "AUDIO", "AUDIO" },
+    };
+    for (const quint64 count : { quint64(1), quint64(2), quint64(1) }) {
+        QMJournalStatValues values {};
+        for (const auto& r : rows)
+            values[size_t(r.stat)] = count;
+        values[size_t(QMJournalStat::photoCount)] = count;
+        page.updateStatsLabels(values);
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.many);
+            EXPECT_EQ(page.statsValueLabel(r.row)->text(), QString::number(count));
+            EXPECT_EQ(page.statsCaptionLabel(r.row)->text(), QString::fromLatin1(count == 1 ? r.one : r.many));
+        }
+    }
+}
+
 TEST(QMXJournalSummaryTexts, durations_and_counts)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTest>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -66,12 +68,14 @@ protected:
     {
         running.setQuitHandler([this] { ++quits; });
         running.setHandOverHandler([this](const QStringList& handed) { handedOver.append(handed); });
+        running.setReopenHandler([this] { ++reopens; });
         running.setAlreadyRunningAlert([] { ADD_FAILURE() << "the running copy showed the alert"; });
     }
 
     QString directory;
     QMXOtherInstancesManager running;
     int quits = 0;
+    int reopens = 0;
     QStringList handedOver;
 };
 
@@ -129,7 +133,7 @@ TEST_F(QMXOtherInstancesManagerTest, a_copy_of_the_running_version_counts_as_cur
     }
 }
 
-TEST_F(QMXOtherInstancesManagerTest, a_later_copy_hands_its_url_over_or_shows_the_alert_when_bare)
+TEST_F(QMXOtherInstancesManagerTest, a_later_copy_hands_its_url_over_or_brings_the_running_copy_forward_when_bare)
 {
     ASSERT_TRUE(running.quitIfQuillmarkIsAlreadyRunning({}));
     const QString post = QStringLiteral("quillmark2://post?entry=Hello&tags=a,b");
@@ -139,13 +143,52 @@ TEST_F(QMXOtherInstancesManagerTest, a_later_copy_hands_its_url_over_or_shows_th
     EXPECT_TRUE(QTest::qWaitFor([&] { return !handedOver.isEmpty(); }, 5000));
     EXPECT_EQ(handedOver, QStringList { post });
 
+    EXPECT_EQ(reopens, 0) << "a copy with a URL only hands it over";
+
     const LaterCopy bare = startLaterCopy(directory, QStringLiteral("2.10"), {});
     EXPECT_FALSE(bare.ranOn);
     EXPECT_EQ(bare.exitStatus, 0);
-    EXPECT_TRUE(bare.alertShown);
+    EXPECT_FALSE(bare.alertShown) << "the running copy answered";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reopens > 0; }, 5000));
     QTest::qWait(50);
+    EXPECT_EQ(reopens, 1);
     EXPECT_EQ(handedOver, QStringList { post }) << "a bare copy hands nothing over";
     EXPECT_EQ(quits, 0);
+}
+
+TEST_F(QMXOtherInstancesManagerTest, a_running_copy_that_does_not_answer_leaves_the_later_copy_with_the_alert)
+{
+    // The lock is held, as by a copy that hangs, and no one listens.
+    ASSERT_TRUE(QDir().mkpath(directory));
+    QMResult<platform::FileLock> held = platform::FileLock::acquire(QDir(directory).filePath(QStringLiteral("instance.lock")),
+        platform::LockMode::Exclusive, platform::LockWait::Try, {}, 0600);
+    ASSERT_TRUE(held);
+    const QStringList starts[] = { {}, { QStringLiteral("quillmark2://post?entry=Unheard") } };
+    for (const QStringList& arguments : starts) {
+        SCOPED_TRACE(arguments.isEmpty() ? "bare" : "with a URL");
+        const LaterCopy later = startLaterCopy(directory, QStringLiteral("2.10"), arguments);
+        EXPECT_FALSE(later.ranOn);
+        EXPECT_EQ(later.exitStatus, 0);
+        EXPECT_TRUE(later.alertShown) << "the user was not told that nothing happened";
+    }
+}
+
+TEST_F(QMXOtherInstancesManagerTest, the_socket_file_goes_when_the_running_copy_stops_listening)
+{
+    ASSERT_TRUE(running.quitIfQuillmarkIsAlreadyRunning({}));
+    const QString socket = running.socketPath();
+    ASSERT_FALSE(socket.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(socket));
+    running.stopListening();
+    EXPECT_FALSE(running.isListening());
+    EXPECT_FALSE(QFileInfo::exists(socket)) << "the socket file stays";
+    // A guard that goes takes its socket file with it.
+    auto other = std::make_unique<QMXOtherInstancesManager>(directory + QStringLiteral("-other"), QStringLiteral("2.9"));
+    ASSERT_TRUE(other->quitIfQuillmarkIsAlreadyRunning({}));
+    const QString otherSocket = other->socketPath();
+    ASSERT_TRUE(QFileInfo::exists(otherSocket));
+    other.reset();
+    EXPECT_FALSE(QFileInfo::exists(otherSocket)) << "the socket file stays after its guard went";
 }
 
 TEST_F(QMXOtherInstancesManagerTest, the_helpers_quit_request_quits_the_normal_way_whatever_else_it_carries)

@@ -22,7 +22,7 @@ check() { # <description> <command…>
   if "$@"; then pass; else fail "$what"; fi
 }
 need() { command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (scripts/setup.sh installs it)" >&2; exit 1; }; }
-for tool in appstreamcli update-mime-database gio man file fish zsh; do need "$tool"; done
+for tool in appstreamcli update-mime-database update-desktop-database gio man file fish zsh; do need "$tool"; done
 
 cmake --install "$build_dir" --prefix "$prefix" --component desktop-files >"$root/install.log" 2>&1 \
   || { cat "$root/install.log"; echo "FAIL: cmake --install --component desktop-files" >&2; exit 1; }
@@ -75,6 +75,35 @@ other-plist-binary !application/x-quillmark-entry
 plain-text !application/x-quillmark-entry
 EOF
 check "a key file is a PKCS#12 bundle" grep -qx "application/x-quillmark-key application/pkcs12" "$share/mime/subclasses"
+
+# --- "Open with" --------------------------------------------------------------------
+# A text file is offered to the share target, "Add to Quillmark", never to the
+# journal window; the journal window opens the system's own kinds. The
+# desktop offers only programs it finds, so stand-ins of the two are on PATH,
+# and reads the kinds from the cache a package's installation makes.
+update-desktop-database "$share/applications" || fail "update-desktop-database"
+mkdir -p "$root/programs"
+for program in Quillmark Quillmark_Share_Extension; do
+  printf '#!/bin/sh\n' >"$root/programs/$program"
+  chmod +x "$root/programs/$program"
+done
+openers_of() {
+  PATH=$root/programs:$PATH XDG_DATA_HOME=$root/no-data-home XDG_DATA_DIRS=$share gio mime "$1" 2>/dev/null \
+    | sed -n 's/^\t//p' | sort -u
+}
+for kind in text/plain text/markdown text/rtf application/rtf; do
+  openers=$(openers_of "$kind" | paste -sd' ')
+  check "$kind is not offered to the journal window (offered to: $openers)" \
+    test "${openers/quillmark.desktop/}" = "$openers"
+done
+for kind in text/plain text/markdown; do
+  openers=$(openers_of "$kind" | paste -sd' ')
+  check "$kind is offered to Add to Quillmark (offered to: $openers)" grep -qw quillmark-share.desktop <<<"$openers"
+done
+for kind in application/x-quillmark-entry application/x-quillmark-key x-scheme-handler/quillmark; do
+  openers=$(openers_of "$kind" | paste -sd' ')
+  check "$kind is offered to the journal window (offered to: $openers)" grep -qw quillmark.desktop <<<"$openers"
+done
 
 # --- the manual page -----------------------------------------------------------
 page=$share/man/man1/quillmark2.1

@@ -28,6 +28,8 @@ public:
     void printUsage(const ShellworkError& error);
     void printUsage();
     QString usageText() const;
+    // Every option in the order usage lists them.
+    const std::vector<Option*>& options() const { return m_cli.options(); }
 
     // Where usage goes; standard error unless a test replaces it.
     std::function<void(const QString&)> writeError;

@@ -193,7 +193,7 @@ protected:
     static QString home() { return qEnvironmentVariable("QUILLMARK_HOME"); }
 
     // The host program, with xdg-open standing in to write down the links.
-    void startHost()
+    void startHost(const QStringList& arguments = {})
     {
         opened = m_scratch.filePath(QStringLiteral("opened.txt"));
         QDir(m_scratch.path()).mkpath(QStringLiteral("bin"));
@@ -209,7 +209,7 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_scratch.filePath(QStringLiteral("config")));
         host.setProcessEnvironment(environment);
         host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        host.start(QStringLiteral(QM_WIDGETS_EXTENSION_PROGRAM), {});
+        host.start(QStringLiteral(QM_WIDGETS_EXTENSION_PROGRAM), arguments);
         ASSERT_TRUE(host.waitForStarted(20'000));
     }
 
@@ -345,6 +345,42 @@ TEST_F(WidgetsDesktopTest, each_widget_shows_the_store_and_the_streak_follows_a_
     ASSERT_TRUE(waitUntil([&] { return !openedLinks().isEmpty(); }, 10'000));
     EXPECT_EQ(openedLinks().first(), QStringLiteral("quillmark://open?date=") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
                                          + QStringLiteral("&source=streakWidget"));
+}
+
+TEST_F(WidgetsDesktopTest, add_widget_without_a_running_host_shows_the_gallery_and_the_host_stays_while_it_is_open)
+{
+    QM_REQUIRE_XVFB();
+    const std::shared_ptr<platform::UserDefaults> suite = platform::UserDefaults::suite(kHostSuite);
+    QMPlacedWidgets placed(*suite);
+    for (const QMPlacedWidget& earlier : placed.all())
+        placed.remove(earlier.identifier);
+    ASSERT_TRUE(suite->synchronize());
+
+    // As the menu's "Add Widget…" starts it: nothing placed, no host running.
+    startHost({ QStringLiteral("--add-widget") });
+    ASSERT_TRUE(waitUntil([&] { return windowNamed(QStringLiteral("Add Widget")).has_value() || host.state() == QProcess::NotRunning; },
+                          30'000));
+    ASSERT_EQ(host.state(), QProcess::Running) << "the host ended (status " << host.exitCode() << ") without a window";
+    const std::optional<QRect> gallery = windowNamed(QStringLiteral("Add Widget"));
+    ASSERT_TRUE(gallery) << "no gallery";
+    // A while later the gallery and the host are still there.
+    QThread::msleep(1500);
+    EXPECT_EQ(host.state(), QProcess::Running) << "the host ended with the gallery open";
+
+    // Return adds the gallery's first widget; the host stays for it.
+    const ToolRun activate = runTool(QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--name"),
+                                                                  QStringLiteral("^Add Widget"), QStringLiteral("windowactivate"),
+                                                                  QStringLiteral("--sync") });
+    ASSERT_TRUE(activate.ok());
+    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") }).ok());
+    ASSERT_TRUE(waitUntil([&] {
+        suite->synchronize();
+        return QMPlacedWidgets(*suite).all().size() == 1;
+    }, 20'000)) << "the chosen widget was not placed";
+    EXPECT_TRUE(waitUntil([&] { return !windowNamed(QStringLiteral("Add Widget")).has_value(); }, 10'000))
+        << "the gallery stays after Return";
+    QThread::msleep(1500);
+    EXPECT_EQ(host.state(), QProcess::Running) << "the host ended while a widget is shown";
 }
 
 TEST_F(WidgetsDesktopTest, the_widgets_in_the_dark_appearance)

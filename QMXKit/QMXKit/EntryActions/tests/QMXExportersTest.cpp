@@ -16,8 +16,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
+
+#include <poppler/qt6/poppler-qt6.h>
+
+#include <memory>
+#include <optional>
 
 using namespace entryactionstest;
 
@@ -277,6 +283,7 @@ TEST_F(QMXExportersTest, print_preview_renders_a_temporary_file_and_previews_it_
     QList<Printed> printed;
     QMXPresswickPDFExporter::setPrintRunner([&](QPrinter& printer, const QString& pdfPath, bool preview) {
         printed.append({ pdfPath, preview, printer.pageLayout().pageSize().size(QPageSize::Point) });
+        return false; // the dialog cancelled
     });
     auto exporter = std::make_shared<QMXPresswickPDFExporter>();
     exporter->setPresentationWindow(&window);
@@ -302,6 +309,69 @@ TEST_F(QMXExportersTest, print_preview_renders_a_temporary_file_and_previews_it_
     printing->runPrintOperation();
     ASSERT_EQ(printed.size(), 2);
     EXPECT_FALSE(printed[1].preview);
+}
+
+TEST_F(QMXExportersTest, printing_to_a_file_writes_the_pages_with_their_text_and_no_pictures_of_them)
+{
+    const QString text = QStringLiteral("Lanterns along the harbour wall");
+    QMEntry* one = entry(travel, day(3, 1), QStringLiteral("# Evening\n") + text);
+    const QString printedFile = path(QStringLiteral("printed.pdf"));
+    // "Print to File", as the print dialog sets it.
+    QMXPresswickPDFExporter::setPrintRunner([&](QPrinter& printer, const QString&, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printedFile);
+        return true;
+    });
+    auto printing = std::make_shared<QMXPresswickPDFExporter>();
+    printing->setPresentationWindow(&window);
+    std::optional<bool> success;
+    printing->printEntries({ one }, [&](bool ok, const std::optional<QMError>&) { success = ok; });
+    ASSERT_TRUE(waitFor([&] { return success.has_value(); }));
+    ASSERT_TRUE(*success);
+    printing->runPrintOperation();
+    ASSERT_TRUE(waitFor([&] { return !printing->isPrinting(); }));
+    EXPECT_EQ(shownAlert(QStringLiteral("PrintFailedAlert")), nullptr);
+
+    QFile file(printedFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "nothing was printed";
+    const QByteArray bytes = file.readAll();
+    const std::unique_ptr<Poppler::Document> document(Poppler::Document::loadFromData(bytes));
+    ASSERT_TRUE(document && !document->isLocked());
+    ASSERT_GE(document->numPages(), 1);
+    QString printedText;
+    for (int index = 0; index < document->numPages(); ++index)
+        printedText += std::unique_ptr<Poppler::Page>(document->page(index))->text(QRectF()) + QLatin1Char('\n');
+    EXPECT_TRUE(printedText.simplified().contains(text)) << "no text to find in: " << printedText.toStdString();
+    // An entry without pictures prints without any: no page drawn as one.
+    EXPECT_FALSE(bytes.contains("/Subtype /Image")) << "the pages were printed as pictures";
+    const std::unique_ptr<Poppler::Page> first(document->page(0));
+    EXPECT_NEAR(first->pageSizeF().width(), 604.8, 1) << "the paper of printing";
+}
+
+TEST_F(QMXExportersTest, printing_to_a_file_that_cannot_be_written_tells_the_user)
+{
+    QMEntry* one = entry(travel, day(3, 1), QStringLiteral("Nowhere to go"));
+    const QString unwritable = path(QStringLiteral("no-such-folder/printed.pdf"));
+    QMXPresswickPDFExporter::setPrintRunner([&](QPrinter& printer, const QString&, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(unwritable);
+        return true;
+    });
+    auto printing = std::make_shared<QMXPresswickPDFExporter>();
+    printing->setPresentationWindow(&window);
+    std::optional<bool> success;
+    printing->printEntries({ one }, [&](bool ok, const std::optional<QMError>&) { success = ok; });
+    ASSERT_TRUE(waitFor([&] { return success.has_value(); }));
+    ASSERT_TRUE(*success);
+    printing->runPrintOperation();
+    ASSERT_TRUE(waitFor([&] { return !printing->isPrinting(); }));
+    platform::Alert* alert = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (alert = shownAlert(QStringLiteral("PrintFailedAlert"))) != nullptr; }))
+        << "the failed print was not told";
+    EXPECT_EQ(alert->messageText(), QStringLiteral("The entries could not be printed"));
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
+    alert->buttons().at(0)->click();
+    settle();
 }
 
 TEST_F(QMXExportersTest, cancelling_the_render_reports_failure_without_an_error)

@@ -5,7 +5,8 @@
 // is read back from the store file; a click on the place opens the
 // location editor; "Add Media from Today" in the paperclip menu offers the
 // photo library's pictures of the entry's day, and the one clicked is in
-// the stored entry's text with its picture. Screenshots go to
+// the stored entry's text with its picture; "Browse Files..." attaches the
+// file picked in the dialog with keys. Screenshots go to
 // docs/screenshots/journal-window/ (855 and 1440 px wide, dark, 2x and a
 // 16-point font).
 
@@ -51,6 +52,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -466,6 +468,67 @@ TEST_F(EntryMetadataBarWindowTest, record_video_in_the_paperclip_menu_opens_the_
     recorder->close();
     EXPECT_TRUE(waitUntil([&] { return !bar->videoRecorder(); })) << "the closed recorder is still held";
     controller.close();
+}
+
+TEST_F(EntryMetadataBarWindowTest, browse_files_in_the_paperclip_menu_attaches_the_file_picked_in_the_dialog)
+{
+    QM_REQUIRE_XVFB();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    // Outside any photo library: the dialog is the only way it comes in.
+    const QString picture = QDir(scratch.path()).filePath(QStringLiteral("Lighthouse.jpg"));
+    photofixtures::PictureRecipe recipe = photofixtures::capturedAt(QDateTime(QDate(2024, 6, 3), QTime(8, 5)));
+    recipe.width = 320;
+    recipe.height = 240;
+    recipe.colour = QColor(0x30, 0x70, 0xB0);
+    ASSERT_TRUE(photofixtures::writePicture(picture, recipe));
+
+    SharedStore store;
+    QMJournal* garden = nullptr;
+    QMEntry* entry = fill(store.context(), &garden);
+    const QString uuid = entry->uuid();
+    ASSERT_TRUE(storedEntry(uuid).photos.isEmpty());
+    MainWindowController controller(nullptr);
+    controller.applyDefaults();
+    controller.setSaveDefaultsOnClose(false);
+    QWidget* window = controller.window();
+    controller.showWindow();
+    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
+    ASSERT_TRUE(showAndActivate(window));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    root->selection()->selectEntry(entry);
+    QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
+    ASSERT_TRUE(waitUntil([&] { return bar->contentButton()->isVisible() && bar->contentButton()->isEnabled(); }));
+    QTest::qWait(300);
+
+    ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
+    QMenu* content = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Browse Files..."))) != nullptr; }))
+        << "the content menu has no Browse Files";
+    ASSERT_TRUE(clickMenuItem(content, QStringLiteral("Browse Files...")));
+    QPointer<QFileDialog> dialog;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
+                dialog = shown;
+        }
+        return dialog && dialog->isActiveWindow();
+    })) << "no file dialog";
+    // The file's whole path typed into the name field, then Return.
+    ASSERT_TRUE(journalwindowtest::typeText(picture));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); })) << "the dialog stays after Return";
+    ASSERT_TRUE(waitUntil([&] { return entry->photos().size() == 1; })) << "the picked file was not attached";
+    ASSERT_TRUE(waitUntil([&] {
+        const Stored stored = storedEntry(uuid);
+        return stored.photos.size() == 1 && stored.photos.first().hasData;
+    })) << "the photo never reached the store";
+    controller.close();
+
+    const Stored stored = storedEntry(uuid);
+    ASSERT_EQ(stored.photos.size(), 1);
+    EXPECT_TRUE(stored.photos.first().hasData);
+    EXPECT_TRUE(stored.photos.first().inText) << "the photo is not in the entry's text";
 }
 
 TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures_and_the_one_clicked_is_kept)

@@ -2,8 +2,9 @@
 // Export and then "Plain Text / Markdown" or "CSV" chosen with real clicks
 // lead to the export sheet, whose file then holds the entry; Edit and Tag open the tag
 // picker, where a new tag's name and Return make the tag and tag the entry; the info button of an
-// entry's own window opens the same menu with its counts; and the print
-// preview of that entry. The pictures go to docs/screenshots/entry-menu/.
+// entry's own window opens the same menu with its counts; the print
+// preview of that entry; and Print to File in the print dialog, whose file
+// holds the entry's text. The pictures go to docs/screenshots/entry-menu/.
 
 #include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
 #include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
@@ -41,15 +42,22 @@
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
+#include <QPdfDocument>
+#include <QPdfSelection>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -323,11 +331,84 @@ TEST(QMXEntryMenuWindow, the_entry_windows_info_button_opens_the_menu_and_print_
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         dialog.close();
         previewed = true;
+        return false; // closed without printing
     });
     ASSERT_TRUE(window->isVisible());
     controller->rootViewController()->pdfPreviewOfSelectedEntries();
     EXPECT_TRUE(waitUntil([&] { return previewed; }, 20000)) << "no print preview";
     QMXPresswickPDFExporter::setPrintRunner({});
+    controller->close();
+    controller.reset();
+}
+
+// The visible print dialog, once it has the keys.
+QPrintDialog* activePrintDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(widget); dialog && dialog->isVisible() && dialog->isActiveWindow())
+            return dialog;
+    }
+    return nullptr;
+}
+
+TEST(QMXEntryMenuWindow, print_to_a_file_in_the_print_dialog_writes_the_entrys_pages_as_text)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    const QList<QMEntry*> entries = makeEntries(store.context());
+    QMXAppLockingManager locking;
+    auto controller = std::make_unique<QMXSingleEntryWindowController>(&locking, entries.at(0), platform::UiClock::system());
+    platform::Window* window = controller->windowIfLoaded();
+    ASSERT_TRUE(window);
+    window->setGeometry(60, 60, 520, 620);
+    controller->showWindow();
+    ASSERT_TRUE(showAndActivate(window));
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString printed = QDir(scratch.path()).filePath(QStringLiteral("printed.pdf"));
+
+    // The dialog runs its own loop: it is answered from there, with keys
+    // in its output file field ("Print to File (PDF)", the one printer of a
+    // machine without a print service), then Return.
+    QString answered;
+    QTimer answer;
+    answer.setInterval(200);
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        QPrintDialog* dialog = activePrintDialog();
+        if (!dialog || !answered.isEmpty())
+            return;
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!field || !field->isVisible() || !field->isEnabled()) {
+            answered = QStringLiteral("no output file field");
+            dialog->reject();
+            return;
+        }
+        answered = QStringLiteral("typed");
+        clickOn(field);
+        journalwindowtest::pressKeys(QStringLiteral("ctrl+a"));
+        journalwindowtest::typeText(printed);
+        journalwindowtest::pressKeys(QStringLiteral("Return"));
+    });
+    answer.start();
+    controller->rootViewController()->printSelectedEntries();
+    ASSERT_TRUE(waitUntil([&] { return !answered.isEmpty(); }, 30000)) << "no print dialog";
+    ASSERT_EQ(answered, QStringLiteral("typed"));
+    QPdfDocument document;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return QFileInfo(printed).size() > 0 && document.load(printed) == QPdfDocument::Error::None
+                && document.pageCount() > 0;
+        },
+        30000))
+        << "nothing was printed to " << printed.toStdString();
+    QString text;
+    for (int page = 0; page < document.pageCount(); ++page)
+        text += document.getAllText(page).text() + QLatin1Char('\n');
+    EXPECT_TRUE(text.simplified().contains(QStringLiteral("The tide was out and the boats lay on the mud")))
+        << "no text to find in: " << text.toStdString();
+    QFile file(printed);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("/Subtype /Image")) << "the pages were printed as pictures";
     controller->close();
     controller.reset();
 }

@@ -1,6 +1,9 @@
 // The application as programs on a real X server: a running copy, then a
-// second copy started bare (the alert, answered with the Return key) or
-// with a URL of the scheme (handed over, the entry made, a silent exit).
+// second copy started bare (the running copy's window comes forward and
+// the second ends silently; the alert, answered with the Return key, only
+// when the running copy does not answer) or with a URL of the scheme
+// (handed over, the entry made, a silent exit). A clean quit takes the
+// socket file away.
 
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
@@ -12,15 +15,72 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <memory>
+
 using namespace platform::uitest;
 using runningcopies::RunningCopies;
 
 namespace {
 
-TEST_F(RunningCopies, a_bare_second_copy_shows_the_alert_and_ends_while_the_first_runs_on)
+QString activeWindow()
+{
+    return QString::fromUtf8(runTool(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") }).output).trimmed();
+}
+
+// The socket files of the running copies of the home.
+QStringList instanceSockets(const QString& home)
+{
+    QStringList sockets;
+    QDir folder(QDir(home).filePath(QStringLiteral("Instances")));
+    for (const QString& identifier : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QMResult<QString> socket
+            = platform::RuntimeSocket::path(QStringLiteral("instance"), folder.filePath(identifier));
+        if (socket)
+            sockets.append(*socket);
+    }
+    return sockets;
+}
+
+TEST_F(RunningCopies, a_bare_second_copy_brings_the_running_window_forward_and_ends_silently)
 {
     QM_REQUIRE_XVFB();
     QProcess* first = startRunningCopy();
+    const QString window = waitForJournalWindow(first);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    // Out of sight, as behind other work.
+    runTool(QStringLiteral("xdotool"), { QStringLiteral("windowminimize"), QStringLiteral("--sync"), window });
+    ASSERT_TRUE(waitUntil([&] { return windowsOf(first).isEmpty(); }, 20000)) << "the window did not go";
+
+    QProcess* second = start({});
+    QStringList shown;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shown.append(windowsOf(second));
+            return second->state() == QProcess::NotRunning;
+        },
+        30000))
+        << "the second copy did not end";
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(shown.isEmpty()) << "the second copy showed " << windowName(shown.value(0)).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return windowsOf(first).contains(window) && activeWindow() == window; }, 20000))
+        << "the journal window did not come forward";
+    EXPECT_EQ(first->state(), QProcess::Running) << "the first copy must run on";
+}
+
+TEST_F(RunningCopies, a_second_copy_shows_the_alert_when_the_running_copy_does_not_answer)
+{
+    QM_REQUIRE_XVFB();
+    QProcess* first = startRunningCopy();
+    ASSERT_FALSE(waitForJournalWindow(first).isEmpty()) << "no journal window";
+    // Stopped, it holds the lock and its socket but answers nobody; it goes
+    // on once the alert was answered (resumed earlier, it would take the
+    // focus back from the alert with the activations it missed).
+    ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    const std::unique_ptr<QProcess, void (*)(QProcess*)> resumeFirst(
+        first, [](QProcess* stopped) { ::kill(pid_t(stopped->processId()), SIGCONT); });
     QProcess* second = start({});
     QStringList alerts;
     ASSERT_TRUE(waitUntil([&] { return !(alerts = windowsOf(second)).isEmpty(); }, 30000))
@@ -43,6 +103,22 @@ TEST_F(RunningCopies, a_bare_second_copy_shows_the_alert_and_ends_while_the_firs
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(first->state(), QProcess::Running) << "the first copy must run on";
+}
+
+TEST_F(RunningCopies, a_clean_quit_leaves_no_socket_file_behind)
+{
+    QM_REQUIRE_XVFB();
+    QProcess* first = startRunningCopy();
+    const QString window = waitForJournalWindow(first);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    const QStringList sockets = instanceSockets(home);
+    ASSERT_FALSE(sockets.isEmpty());
+    ASSERT_TRUE(std::any_of(sockets.cbegin(), sockets.cend(), [](const QString& socket) { return QFileInfo::exists(socket); }));
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
+    ASSERT_TRUE(platform::uitest::processEnds(*first, 60000)) << "the program did not quit";
+    EXPECT_EQ(first->exitCode(), 0);
+    for (const QString& socket : sockets)
+        EXPECT_FALSE(QFileInfo::exists(socket)) << "left behind: " << socket.toStdString();
 }
 
 TEST_F(RunningCopies, a_second_copy_with_a_post_url_hands_it_over_and_exits_silently)

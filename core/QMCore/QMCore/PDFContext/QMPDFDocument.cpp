@@ -130,6 +130,11 @@ std::shared_ptr<QMPDFDataConsumer> QMPDFDataConsumer::toData(std::shared_ptr<QBy
     return std::shared_ptr<QMPDFDataConsumer>(new QMPDFDataConsumer(Kind::data, QString(), std::move(data)));
 }
 
+std::shared_ptr<QMPDFDataConsumer> QMPDFDataConsumer::toPagedDevice(QPagedPaintDevice* device)
+{
+    return std::shared_ptr<QMPDFDataConsumer>(new QMPDFDataConsumer(Kind::device, QString(), nullptr, device));
+}
+
 std::shared_ptr<QMPDFDataConsumer> QMPDFDataConsumer::discarding()
 {
     static const std::shared_ptr<QMPDFDataConsumer> shared(
@@ -146,6 +151,11 @@ std::unique_ptr<QMPDFDocument> QMPDFDocument::open(const std::shared_ptr<QMPDFDa
     switch (consumer->m_kind) {
     case QMPDFDataConsumer::Kind::discarding:
         document->m_discard = std::make_unique<QMDiscardingPaintDevice>(QSizeF(612, 792));
+        return document;
+    case QMPDFDataConsumer::Kind::device:
+        if (!consumer->m_device)
+            return nullptr;
+        document->m_pagedDevice = consumer->m_device;
         return document;
     case QMPDFDataConsumer::Kind::file:
         document->m_device = std::make_unique<QFile>(consumer->m_path);
@@ -184,6 +194,15 @@ bool QMPDFDocument::beginPage(const QSizeF& size)
         m_discard->setPageSize(size);
         if (!m_painter.isActive() && !m_painter.begin(m_discard.get()))
             return false;
+    } else if (m_pagedDevice) {
+        // The device keeps its paper (a printer's is the user's choice): the
+        // page is drawn on it from the top left, at its own size.
+        if (!m_painter.isActive()) {
+            if (!m_painter.begin(m_pagedDevice))
+                return false;
+        } else if (!m_pagedDevice->newPage()) {
+            return false;
+        }
     } else if (!m_painter.isActive()) {
         m_writer->setPageSize(pointPageSize(size));
         m_writer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);

@@ -1,12 +1,14 @@
 #pragma once
 // Where a PDF context's bytes go, and one open document on it.
 //
-// A QMPDFDataConsumer names the destination: a file, a byte buffer, or the
-// process-wide discarding consumer of probe contexts. A QMPDFDocument writes
-// pages through a QPainter in points with the origin at the page's top left
-// (a QPdfWriter at 72 dots per inch, or a discarding device for the
-// discarding consumer). A closed document carries no document information
-// (the writer's own entries are taken out when it closes).
+// A QMPDFDataConsumer names the destination: a file, a byte buffer, a paged
+// device of the caller's (a printer: the pages reach it as they are drawn,
+// text and vector drawing kept), or the process-wide discarding consumer of
+// probe contexts. A QMPDFDocument writes pages through a QPainter in points
+// with the origin at the page's top left (a QPdfWriter at 72 dots per inch,
+// the caller's device at 72 dots per inch too, or a discarding device for
+// the discarding consumer). A closed document carries no document
+// information (the writer's own entries are taken out when it closes).
 //
 // Thread: the main thread.
 
@@ -19,6 +21,7 @@
 #include <optional>
 
 class QIODevice;
+class QPagedPaintDevice;
 class QPdfWriter;
 class QMDiscardingPaintDevice;
 
@@ -27,6 +30,10 @@ public:
     static std::shared_ptr<QMPDFDataConsumer> toFile(const QString& path);
     // Each document replaces the buffer's contents.
     static std::shared_ptr<QMPDFDataConsumer> toData(std::shared_ptr<QByteArray> data);
+    // Pages drawn onto `device`, set to 72 dots per inch (points are its
+    // units, fonts included), which must outlive the document; the device
+    // keeps its own paper and margins.
+    static std::shared_ptr<QMPDFDataConsumer> toPagedDevice(QPagedPaintDevice* device);
     // One consumer for the whole process that keeps nothing.
     static std::shared_ptr<QMPDFDataConsumer> discarding();
 
@@ -35,15 +42,16 @@ public:
 
 private:
     friend class QMPDFDocument;
-    enum class Kind { file, data, discarding };
-    QMPDFDataConsumer(Kind kind, QString path, std::shared_ptr<QByteArray> data)
-        : m_kind(kind), m_path(std::move(path)), m_data(std::move(data))
+    enum class Kind { file, data, device, discarding };
+    QMPDFDataConsumer(Kind kind, QString path, std::shared_ptr<QByteArray> data, QPagedPaintDevice* device = nullptr)
+        : m_kind(kind), m_path(std::move(path)), m_data(std::move(data)), m_device(device)
     {
     }
 
     Kind m_kind;
     QString m_path;
     std::shared_ptr<QByteArray> m_data;
+    QPagedPaintDevice* m_device;
 };
 
 class QMPDFDocument {
@@ -73,6 +81,8 @@ private:
     std::shared_ptr<QMPDFDataConsumer> m_consumer;
     std::unique_ptr<QIODevice> m_device;
     std::unique_ptr<QPdfWriter> m_writer;
+    // The caller's device, in place of the writer.
+    QPagedPaintDevice* m_pagedDevice = nullptr;
     std::unique_ptr<QMDiscardingPaintDevice> m_discard;
     QPainter m_painter;
     bool m_pageOpen = false;

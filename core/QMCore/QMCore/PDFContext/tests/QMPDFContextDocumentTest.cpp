@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 using Error = QMPDFContextError;
@@ -77,6 +81,46 @@ TEST(QMPDFContextDocument, pages_stop_at_the_hard_limit_and_carry_their_numbers)
         }
         for (const QByteArray& key : { QByteArray("/Title ("), QByteArray("/Creator ("), QByteArray("/Author (") })
             EXPECT_FALSE(bytes.contains(key + "Quillmark")) << key.constData();
+    });
+}
+
+TEST(QMPDFContextDocument, a_paged_device_gets_the_pages_as_drawn_on_its_own_paper)
+{
+    EXPECT_WITH_FONTS({
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("device.pdf"));
+        {
+            // As a printer set up for printing to a file: its paper is the
+            // user's, larger than the context's 300 x 400.
+            QPdfWriter device(path);
+            device.setResolution(72);
+            device.setPageSize(QPageSize(QSizeF(420, 595), QPageSize::Point, QString(), QPageSize::ExactMatch));
+            device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+            const std::shared_ptr<QMPDFContext> context = makeContext();
+            context->setPdfOutput(QMPDFDataConsumer::toPagedDevice(&device));
+            ASSERT_TRUE(context->pushContext().ok());
+            for (int i = 1; i <= 2; ++i) {
+                ASSERT_TRUE(context->startNewPageIfNeeded().ok());
+                context->drawString(platform::AttributedString(QStringLiteral("Body %1").arg(i)), QPointF(-1, -1), true);
+                ASSERT_TRUE(context->endPage(true).ok());
+            }
+            QMPDFContext::popContext();
+            ASSERT_TRUE(context->close().ok());
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const auto document = pdftest::readPDF(bytes);
+        ASSERT_TRUE(document);
+        ASSERT_EQ(document->numPages(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(document->page(i)->pageSizeF(), QSizeF(420, 595)) << "the device's paper";
+            // Drawn in points from the top left: the text within the
+            // context's page, as text.
+            const QString text = document->page(i)->text(QRectF(0, 0, 300, 400)).simplified();
+            EXPECT_TRUE(text.contains(QStringLiteral("Body %1").arg(i + 1))) << text.toStdString();
+        }
+        EXPECT_FALSE(bytes.contains("/Subtype /Image"));
     });
 }
 
