@@ -3530,6 +3530,16 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
         <comment>Alert informative text for online account key error</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Chosen Tags</source>
+        <comment>Accessible name of the tag picker&apos;s list of chosen tags</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Tags</source>
+        <comment>Accessible name of the tag picker&apos;s list of all tags</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QMXPhotoScrubberItemView</name>
@@ -5998,6 +6008,16 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
     <message>
         <source>Empty Trash…</source>
         <comment>Button above the Trash&apos;s entries</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Minutes without input before locking</source>
+        <comment>Security pane: accessible name of the idle lock minutes</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <comment>Accessible name of the reminder&apos;s time</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>

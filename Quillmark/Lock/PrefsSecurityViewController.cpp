@@ -109,6 +109,9 @@ QWidget* PrefsSecurityViewController::loadView()
     m_idleLockTimeField->setObjectName(QStringLiteral("idleLockTimeField"));
     m_idleLockTimeField->setRange(1, 999);
     m_idleLockTimeField->setAccelerated(true);
+    // The box sits between two texts; a screen reader reads it with both.
+    m_idleLockTimeField->setAccessibleName(QMMainLocalizedString(QStringLiteral("Minutes without input before locking"),
+        QStringLiteral("Security pane: accessible name of the idle lock minutes")));
     auto* idleUnit = new QLabel(QMMainLocalizedString(QStringLiteral("minutes without input on the computer"),
                                     QStringLiteral("Security pane: idle lock, after the minutes")),
         view);

@@ -146,6 +146,7 @@ QWidget* PrefsRemindersViewController::loadView()
 
     m_remindersListTableView = new QListView(view);
     m_remindersListTableView->setObjectName(QStringLiteral("remindersListTableView"));
+    m_remindersListTableView->setAccessibleName(prefLocalizedDisplayName());
     m_remindersListTableView->setModel(m_listModel);
     m_remindersListTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_remindersListTableView->setUniformItemSizes(true);

@@ -111,6 +111,9 @@ QWidget* QMXPrefsRemindersDetailController::loadView()
     m_messageField = new QLineEdit(view);
     m_messageField->setObjectName(QStringLiteral("MessageRow"));
     m_timeCell = new QMXReminderTimeCellView(view);
+    // Its label names the row around it, which a screen reader does not read.
+    m_timeCell->timeEdit()->setAccessibleName(
+        QMMainLocalizedString(QStringLiteral("Time"), QStringLiteral("Accessible name of the reminder's time")));
     m_journalPickerButton = new QPushButton(view);
     m_journalPickerButton->setObjectName(QStringLiteral("JournalRow"));
     // A framed button like the template's: a flat one without a reminder

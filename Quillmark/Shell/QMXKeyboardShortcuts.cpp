@@ -16,6 +16,8 @@ const QList<QMXKeyboardShortcut>& QMXKeyboardShortcutTable()
     static const QList<QMXKeyboardShortcut> table {
         // File
         { QStringLiteral("handleNewEntryInNewWindow:"), {}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N) },
+        // Edit (the desktop's standard key for it is the Mac's only)
+        { QStringLiteral("showPreferences:"), {}, QKeySequence(Qt::CTRL | Qt::Key_Comma) },
         // Format (the editor's)
         { QStringLiteral("doHighlight:"), {}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H) },
         { QStringLiteral("doCodeSpan:"), {}, QKeySequence(Qt::CTRL | Qt::Key_E) },
@@ -46,6 +48,9 @@ const QList<QMXKeyboardShortcut>& QMXKeyboardShortcutTable()
         { {}, windowKey("Previous control"), QKeySequence(Qt::SHIFT | Qt::Key_Tab) },
         { {}, windowKey("Previous row of a list"), QKeySequence(Qt::Key_Up) },
         { {}, windowKey("Next row of a list"), QKeySequence(Qt::Key_Down) },
+        { {}, windowKey("Next pane of Preferences (also Ctrl+Tab)"), QKeySequence(Qt::CTRL | Qt::Key_PageDown) },
+        { {}, windowKey("Previous pane of Preferences (also Ctrl+Shift+Tab)"), QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
+        { {}, windowKey("Close Preferences (also Ctrl+W)"), QKeySequence(Qt::Key_Escape) },
     };
     return table;
 }

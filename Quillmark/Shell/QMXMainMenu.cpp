@@ -161,7 +161,8 @@ void buildEditMenu(QMenuBar* bar)
     edit->addSeparator();
     command(edit, QStringLiteral("performFindPanelAction:"), menuText("Find…"), QKeySequence::Find);
     edit->addSeparator();
-    command(edit, QStringLiteral("showPreferences:"), menuText("Preferences…"), QKeySequence::Preferences);
+    command(edit, QStringLiteral("showPreferences:"), menuText("Preferences…"),
+        QMXShortcutFor(QStringLiteral("showPreferences:")));
     CommandRouter::shared().attachMenu(edit);
 }
 

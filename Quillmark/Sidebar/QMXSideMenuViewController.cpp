@@ -281,8 +281,9 @@ QWidget* QMXSideMenuViewController::cellForRow(int row)
     case Kind::newJournal: {
         auto* cell = new QMXSideMenuBasicCellView;
         cell->setObjectName(QStringLiteral("sideMenuNewJournalCellView"));
+        // A row to act on like the others, in their text colour (the
+        // placeholder grey read as a disabled row).
         cell->basicTextField()->setText(QMMainLocalizedString(QStringLiteral("New Journal…")));
-        cell->basicTextField()->setForegroundRole(QPalette::PlaceholderText);
         return cell;
     }
     case Kind::trash: {

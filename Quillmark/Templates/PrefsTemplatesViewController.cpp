@@ -164,6 +164,7 @@ QWidget* PrefsTemplatesViewController::loadView()
 
     m_tableView = new QTableView(view);
     m_tableView->setObjectName(QStringLiteral("templatesTableView"));
+    m_tableView->setAccessibleName(prefLocalizedDisplayName());
     m_tableView->setModel(m_model);
     m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);

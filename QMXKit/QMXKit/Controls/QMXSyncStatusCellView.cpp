@@ -10,7 +10,8 @@ QMXSyncStatusCellView::QMXSyncStatusCellView(QWidget* parent)
     , m_text(new QLabel(this))
 {
     m_image->hide();
-    m_text->setForegroundRole(QPalette::PlaceholderText);
+    // The window's text colour: a dimmer grey read as a disabled control.
+    m_text->setForegroundRole(QPalette::WindowText);
     m_text->setTextFormat(Qt::PlainText);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -41,9 +41,9 @@ QMXTagCellView::QMXTagCellView(QWidget* parent) : QWidget(parent)
 
 void QMXTagCellView::setAlreadyChosen(bool chosen)
 {
-    QPalette palette = m_name->palette();
-    palette.setColor(QPalette::WindowText, chosen ? RGBHex(0xBBBBBB) : this->palette().color(QPalette::WindowText));
-    m_name->setPalette(palette);
+    // Still a choice (choosing it again takes it away), so never the
+    // disabled grey: the palette's dimmer text, readable in every theme.
+    m_name->setForegroundRole(chosen ? QPalette::PlaceholderText : QPalette::WindowText);
 }
 
 QMXTagCellSelectedView::QMXTagCellSelectedView(QWidget* parent) : QWidget(parent)

@@ -22,7 +22,8 @@ public:
     QLabel* tagNameTextField() const { return m_name; }
     QLabel* tagSubtitleTextField() const { return m_subtitle; }
     QLabel* countTextField() const { return m_count; }
-    // Grey when the item is already chosen, else the picker's label colour.
+    // The palette's dimmer text when the item is already chosen, else its
+    // text colour.
     void setAlreadyChosen(bool chosen);
 
 private:

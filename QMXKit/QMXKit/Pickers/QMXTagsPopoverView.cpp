@@ -7,8 +7,6 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Pickers/QMXTagCells.h"
 
-#include "QMCore/Appearance/QMColor.h"
-
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,6 +16,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,6 +58,17 @@ QString countText(qint64 count)
 {
     return count > 0 ? QLocale().toString(count) : QString();
 }
+
+// What a screen reader reads for a row: its texts as the row shows them.
+QString rowReading(const QString& name, const std::optional<QString>& subtitle, const QString& count)
+{
+    QStringList parts { name };
+    if (subtitle && !subtitle->isEmpty())
+        parts.append(*subtitle);
+    if (!count.isEmpty())
+        parts.append(count);
+    return parts.join(QStringLiteral(", "));
+}
 }
 
 QWidget* QMXTagsPopoverViewController::loadView()
@@ -79,15 +89,15 @@ QWidget* QMXTagsPopoverViewController::loadView()
     QFont searchFont = m_searchField->font();
     searchFont.setPointSize(16);
     m_searchField->setFont(searchFont);
-    QPalette searchPalette = m_searchField->palette();
-    searchPalette.setColor(QPalette::PlaceholderText, RGBHex(0xBFBFBF));
-    m_searchField->setPalette(searchPalette);
+    // The placeholder keeps the palette's own colour, which the desktop
+    // makes readable in light and dark themes.
     m_searchField->setPlaceholderText(
         m_allowsCreatingTags
             ? QMXKitLocalizedString(QStringLiteral("Search / Add"),
                                     QStringLiteral("Placeholder for field that allows searching for or adding new tags"))
             : QMXKitLocalizedString(QStringLiteral("Search"),
                                     QStringLiteral("Placeholder for field that allows searching for tags")));
+    m_searchField->setAccessibleName(m_searchField->placeholderText());
     m_searchField->setText(m_searchTextWithoutView);
     m_searchField->installEventFilter(this);
     m_addButton = new QPushButton(QStringLiteral("+"), header);
@@ -101,6 +111,8 @@ QWidget* QMXTagsPopoverViewController::loadView()
     m_highlightLine = makeDivider(root);
     column->addWidget(m_highlightLine);
     m_upperList = makeList(root);
+    m_upperList->setAccessibleName(
+        QMXKitLocalizedString(QStringLiteral("Chosen Tags"), QStringLiteral("Accessible name of the tag picker's list of chosen tags")));
     column->addWidget(m_upperList);
 
     auto* titleRow = new QWidget(root);
@@ -127,6 +139,8 @@ QWidget* QMXTagsPopoverViewController::loadView()
     column->addWidget(titleRow);
     column->addWidget(makeDivider(root));
     m_lowerList = makeList(root);
+    m_lowerList->setAccessibleName(
+        QMXKitLocalizedString(QStringLiteral("All Tags"), QStringLiteral("Accessible name of the tag picker's list of all tags")));
     column->addWidget(m_lowerList, 1);
 
     m_matchingContainer = new QWidget(root);
@@ -262,6 +276,8 @@ void QMXTagsPopoverViewController::reloadUpperList()
         auto* listItem = new QListWidgetItem(m_upperList);
         listItem->setSizeHint(QSize(0, kUpperRowHeight));
         listItem->setFlags(Qt::ItemIsEnabled);
+        listItem->setData(Qt::AccessibleTextRole, rowReading(item->popoverTagDisplayName(), subtitle,
+                                                              cell->countTextField()->text()));
         m_upperList->setItemWidget(listItem, rowView);
     }
     m_upperList->scrollToBottom();
@@ -287,6 +303,8 @@ void QMXTagsPopoverViewController::reloadLowerList()
         cell->setAlreadyChosen(indexOfPopoverItem(m_upperTableTags, item) >= 0);
         auto* listItem = new QListWidgetItem(m_lowerList);
         listItem->setSizeHint(QSize(0, subtitle && !subtitle->isEmpty() ? 44 : 32));
+        listItem->setData(Qt::AccessibleTextRole, rowReading(item->popoverTagDisplayName(), subtitle,
+                                                              cell->countTextField()->text()));
         m_lowerList->setItemWidget(listItem, rowView);
     }
     if (m_selectedLowerRow >= 0 && m_selectedLowerRow < m_lowerList->count())

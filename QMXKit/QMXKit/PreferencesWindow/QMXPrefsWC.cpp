@@ -2,15 +2,20 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
+#include "platform/ui/LayoutTabOrder.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowFrames.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLayout>
 #include <QStyle>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,7 +111,53 @@ platform::Window* QMXPrefsWC::loadWindow()
     m_itemGroup->setExclusive(true);
     for (const QString& identifier : itemIdentifiers())
         m_items.append(makeToolbarItem(identifier));
+    addWindowKeys(window);
     return window;
+}
+
+void QMXPrefsWC::addWindowKeys(platform::Window* window)
+{
+    const auto addKeys = [window](const QList<QKeySequence>& keys, auto react) {
+        auto* action = new QAction(window);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, window, react);
+        window->addAction(action);
+    };
+    // The keys of tabbed windows move between the panes.
+    addKeys({ QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) },
+        [this] { selectNeighbourPane(1); });
+    addKeys({ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
+        [this] { selectNeighbourPane(-1); });
+    QList<QKeySequence> closing = QKeySequence::keyBindings(QKeySequence::Close);
+    closing.prepend(QKeySequence(Qt::Key_Escape));
+    if (!closing.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+        closing.append(QKeySequence(Qt::CTRL | Qt::Key_W));
+    addKeys(closing, [this] { close(); });
+}
+
+void QMXPrefsWC::updatePaneBarTabStop()
+{
+    // The bar is one stop of Tab, at the pane shown, as a tab bar is.
+    const QAction* checked = m_itemGroup ? m_itemGroup->checkedAction() : nullptr;
+    for (QAction* item : std::as_const(m_items)) {
+        if (QWidget* button = m_toolbar->widgetForAction(item))
+            button->setFocusPolicy(item == checked ? Qt::TabFocus : Qt::NoFocus);
+    }
+}
+
+void QMXPrefsWC::selectNeighbourPane(int step)
+{
+    if (m_items.isEmpty())
+        return;
+    const qsizetype count = m_items.size();
+    const qsizetype current = std::max<qsizetype>(0, m_items.indexOf(m_itemGroup->checkedAction()));
+    QAction* item = m_items.at(((current + step) % count + count) % count);
+    toolbarItemSelected(item);
+    // The focus goes to the pane's button, where Tab enters the pane.
+    if (QWidget* button = m_toolbar->widgetForAction(item))
+        button->setFocus(Qt::TabFocusReason);
 }
 
 QAction* QMXPrefsWC::makeToolbarItem(const QString& identifier)
@@ -121,6 +172,9 @@ QAction* QMXPrefsWC::makeToolbarItem(const QString& identifier)
         item->setIcon(image);
     m_itemGroup->addAction(item);
     m_toolbar->addAction(item);
+    // The arrows move between the panes, as in a tab bar.
+    if (QWidget* button = m_toolbar->widgetForAction(item))
+        button->installEventFilter(this);
     connect(item, &QAction::triggered, this, [this, item] { toolbarItemSelected(item); });
     return item;
 }
@@ -163,6 +217,7 @@ void QMXPrefsWC::toolbarItemSelected(QAction* item)
     if (!item)
         return;
     item->setChecked(true);
+    updatePaneBarTabStop();
     shown->setWindowTitle(localizedDisplayNameForItem(item));
     if (QMXPrefsAbstractVC* leaving = m_activeVC.data())
         leaving->willResignActive();
@@ -174,6 +229,9 @@ void QMXPrefsWC::toolbarItemSelected(QAction* item)
     paneView->installEventFilter(this);
     QMXPrefsAbstractVC* previous = m_activeVC.data();
     shown->setContentViewController(pane);
+    // Panes make some controls after the rest; Tab goes down the pane as it
+    // reads.
+    platform::orderTabsAlongLayout(paneView);
     m_activeVC = pane;
     // Panes are never reused; the one replaced goes once the event that
     // replaced it (perhaps its own button) is over.
@@ -201,7 +259,9 @@ void QMXPrefsWC::resizeWindowForPane(QWidget* paneView, bool keepWidth)
     platform::Window* shown = window();
     const QRect old = shown->geometry();
     const int minimumWidth = paneView ? std::max(paneView->minimumSizeHint().width(), paneView->minimumWidth()) : 0;
-    int width = std::max(QMXPrefsWCMinimumContentWidth, minimumWidth);
+    // Every pane's button stays in the bar, however large the font.
+    const int toolbarWidth = m_toolbar && !m_toolbar->isHidden() ? m_toolbar->sizeHint().width() : 0;
+    int width = std::max({ QMXPrefsWCMinimumContentWidth, minimumWidth, toolbarWidth });
     if (keepWidth)
         width = std::max(width, old.width());
     const int height = paneContentHeight(paneView, width);
@@ -235,6 +295,21 @@ void QMXPrefsWC::resizeWindowForPane(QWidget* paneView, bool keepWidth)
 
 bool QMXPrefsWC::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && m_toolbar && watched->parent() == m_toolbar) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool mirrored = m_toolbar->layoutDirection() == Qt::RightToLeft;
+        int step = 0;
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (key->key() == Qt::Key_Right)
+                step = mirrored ? -1 : 1;
+            else if (key->key() == Qt::Key_Left)
+                step = mirrored ? 1 : -1;
+        }
+        if (step != 0) {
+            selectNeighbourPane(step);
+            return true;
+        }
+    }
     // A pane whose texts change after it is shown (a status line filled in)
     // asks for a new layout; the window follows so nothing is clipped.
     if (event->type() == QEvent::LayoutRequest && m_activeVC && m_activeVC->isViewLoaded()

@@ -1,10 +1,16 @@
 #pragma once
 // The preferences window: one toolbar item per pane class, in the order the
 // application gives; selecting an item makes a new pane of that class, puts
-// its view in the window and resizes the window to it (at least 600 wide,
-// the top edge kept where it was, the whole window kept on the screen's
-// free area), again whenever the pane's content needs another height. The window hides while the application
-// is locked (QMXLockingWindowController).
+// its view in the window and resizes the window to it (at least 600 wide and
+// as wide as the whole pane bar, the top edge kept where it was, the whole
+// window kept on the screen's free area), again whenever the pane's content
+// needs another height. The window hides while the application is locked
+// (QMXLockingWindowController).
+//
+// By keyboard: the pane bar is one stop of Tab (the shown pane's button,
+// Left and Right choose the neighbours), and Tab goes on down the pane in
+// the order of its layout; Ctrl+Tab / Ctrl+PageDown and Ctrl+Shift+Tab /
+// Ctrl+PageUp switch panes; Escape and Ctrl+W close the window.
 //
 // The application makes one and installs it with setShared(); menus, URLs
 // and the sync status open it with showForPrefPaneClass() or
@@ -73,6 +79,13 @@ protected:
 
 private:
     QAction* makeToolbarItem(const QString& identifier);
+    // Ctrl+Tab, Ctrl+PageDown and back between the panes; Escape and the
+    // desktop's Close key close the window.
+    void addWindowKeys(platform::Window* window);
+    // The pane `step` places on in the bar, wrapping around; the focus goes
+    // to its button.
+    void selectNeighbourPane(int step);
+    void updatePaneBarTabStop();
     // The height the pane needs at `width`, wrapped texts included.
     static int paneContentHeight(QWidget* paneView, int width);
     // Fits the window to the pane, on the screen's free area; `keepWidth`

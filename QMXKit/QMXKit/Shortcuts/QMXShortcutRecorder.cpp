@@ -38,6 +38,8 @@ QMXShortcutRecorder::QMXShortcutRecorder(QWidget* parent)
     m_clearButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear"),
         QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton)));
     m_clearButton->setToolTip(QMXKitLocalizedString(QStringLiteral("Remove Shortcut"), QStringLiteral("Tooltip of the shortcut recorder's clear button")));
+    // An icon only: screen readers read the tooltip's words as its name.
+    m_clearButton->setAccessibleName(m_clearButton->toolTip());
     layout->addWidget(m_field, 1);
     layout->addWidget(m_clearButton);
     connect(m_field, &QPushButton::clicked, this, [this] { setRecording(!m_recording); });

@@ -5,6 +5,7 @@
 // every interactive control must have a name, the rows their plain title
 // and date, and the editor a text interface giving the entry's text.
 
+#include "Quillmark/tests/xvfb/AccessibilityProbe.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
 #include "platform/ui/testing/XvfbSupport.h"
@@ -15,31 +16,12 @@
 
 #include <gtest/gtest.h>
 
+using accessibilityprobe::PrivateSessionBus;
 using runningcopies::RunningCopies;
 
 namespace {
 
 const QString probe = QStringLiteral(QM_ACCESSIBLE_NAMES_PROBE);
-
-// A session bus of the test's own, stopped with it.
-struct PrivateSessionBus {
-    PrivateSessionBus()
-    {
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (daemon.waitForStarted(10000) && daemon.waitForReadyRead(10000))
-            address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~PrivateSessionBus()
-    {
-        daemon.terminate();
-        if (!daemon.waitForFinished(10000))
-            daemon.kill();
-        daemon.waitForFinished();
-    }
-    QProcess daemon;
-    QString address;
-};
 
 } // namespace
 

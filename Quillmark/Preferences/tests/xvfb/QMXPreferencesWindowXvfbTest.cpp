@@ -1,6 +1,7 @@
 // The preferences window on an X server: opened as the Preferences command
 // opens it, its panes switched with real clicks on the toolbar, each pane
-// photographed for docs/screenshots/prefs-helper/.
+// photographed for docs/screenshots/prefs-helper/; with a larger system font
+// the window grows so every pane's button stays in the bar.
 
 #include "Quillmark/Preferences/PrefsGeneralViewController.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QToolBar>
@@ -120,3 +122,56 @@ TEST(QMXPreferencesWindowXvfb, signed_out_the_sync_status_lines_are_shown_whole)
     QMXPrefsWC::setShared(nullptr);
     delete controller;
 }
+
+namespace preferences_window_test {
+
+class PreferencesWindowFont : public testing::TestWithParam<double> {
+protected:
+    void SetUp() override
+    {
+        saved = QApplication::font();
+        if (GetParam() > 0) {
+            QFont font = saved;
+            font.setPointSizeF(GetParam());
+            QApplication::setFont(font);
+        }
+    }
+    void TearDown() override { QApplication::setFont(saved); }
+    QFont saved;
+};
+
+TEST_P(PreferencesWindowFont, every_pane_keeps_its_button_in_the_bar)
+{
+    QM_REQUIRE_XVFB();
+    journalwindowtest::SharedStore store;
+    QMJournal::insertJournalWithBaseName(QStringLiteral("Journal"), store.context());
+    ASSERT_TRUE(store.context().save().ok());
+    QMXPrefsWC* controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
+    QMXShowPreferencesWindow();
+    platform::Window* window = controller->window();
+    ASSERT_TRUE(showAndActivate(window));
+    QToolBar* bar = controller->toolbar();
+    for (const QString& identifier : controller->itemIdentifiers()) {
+        controller->setCurrentItem(identifier);
+        QTest::qWait(50);
+        QStringList hidden;
+        for (const QString& other : controller->itemIdentifiers()) {
+            QToolButton* button = toolbarButton(*controller, other);
+            if (!button || !button->isVisible() || !bar->rect().contains(button->geometry()))
+                hidden.append(other);
+        }
+        EXPECT_TRUE(hidden.isEmpty()) << "on " << identifier.toStdString() << " at " << window->width()
+                                      << " px the bar hides " << hidden.join(QStringLiteral(", ")).toStdString();
+        EXPECT_GE(window->width(), bar->sizeHint().width()) << identifier.toStdString();
+    }
+    controller->close();
+    QMXPrefsWC::setShared(nullptr);
+    delete controller;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, PreferencesWindowFont, testing::Values(0.0, 15.0, 20.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return info.param > 0 ? std::to_string(int(info.param)) + "_points" : std::string("default");
+                         });
+
+} // namespace preferences_window_test

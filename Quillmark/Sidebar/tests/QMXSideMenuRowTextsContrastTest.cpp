@@ -1,0 +1,83 @@
+// The sidebar's New Journal and sync status rows drawn in a light and a dark
+// desktop palette whose placeholder colour Qt derives from the text (half
+// its strength, as themes that leave it to Qt have it): both rows are rows
+// to act on, so their texts reach 4.5:1 on the pixels, and they look
+// disabled only when they are.
+
+#include "Quillmark/Sidebar/tests/QMXSideMenuTestSupport.h"
+
+#include "platform/ui/testing/TextContrast.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace platform::uitest;
+using namespace sidemenutest;
+
+namespace {
+
+// The placeholder colour as Qt makes it from the text colour.
+QPalette withDerivedPlaceholder(QPalette palette)
+{
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        QColor placeholder = palette.color(group, QPalette::Text);
+        placeholder.setAlpha(128);
+        palette.setColor(group, QPalette::PlaceholderText, placeholder);
+    }
+    return palette;
+}
+
+QPalette light()
+{
+    return withDerivedPlaceholder(lightDesktopPalette());
+}
+
+QPalette dark()
+{
+    return withDerivedPlaceholder(darkDesktopPalette());
+}
+
+struct PaletteCase {
+    const char* name;
+    QPalette (*palette)();
+};
+
+class QMXSideMenuRowTextsContrast : public testing::TestWithParam<PaletteCase> {
+protected:
+    void SetUp() override
+    {
+        saved = QApplication::palette();
+        QApplication::setPalette(GetParam().palette());
+    }
+    void TearDown() override { QApplication::setPalette(saved); }
+    QPalette saved;
+};
+
+TEST_P(QMXSideMenuRowTextsContrast, new_journal_and_the_sync_status_read_as_enabled_rows)
+{
+    SideMenuFixture f;
+    QWidget* view = f.sidebar.view();
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QCoreApplication::processEvents();
+    const QImage picture = view->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    for (const Kind kind : { Kind::newJournal, Kind::syncStatus }) {
+        QWidget* cell = f.table().cellAtRow(f.rowOf(kind));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(cell->isEnabled());
+        const QRect area(cell->mapTo(view, QPoint(0, 0)) * ratio, cell->size() * ratio);
+        const QList<TextRun> runs = textRunsIn(picture, area);
+        EXPECT_FALSE(runs.isEmpty()) << "row " << int(kind) << " shows its text";
+        for (const TextRun& run : runs)
+            EXPECT_GE(run.ratio, 4.5) << "row " << int(kind) << ": " << describeRun(run).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, QMXSideMenuRowTextsContrast,
+                         testing::Values(PaletteCase { "light", &light }, PaletteCase { "dark", &dark }),
+                         [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
+
+} // namespace
