@@ -90,16 +90,22 @@ TEST_F(EditorKeys, an_address_whose_card_cannot_be_made_keeps_its_line_and_every
     newEntry(window);
 
     const QString address = QStringLiteral("http://example.org/offline-page.html");
-    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Link line test\n") + address + QLatin1Char('\n')));
+    // Typed line by line, each ended with Return.
+    const auto typeLine = [](const QString& line) {
+        return journalwindowtest::typeText(line) && journalwindowtest::pressKeys(QStringLiteral("Return"));
+    };
+    ASSERT_TRUE(typeLine(QStringLiteral("Link line test")));
+    ASSERT_TRUE(typeLine(address));
     // The card's fetch is refused; a moment more for its answer to come in.
-    ASSERT_TRUE(waitUntil([&] { return !previews.requests().isEmpty(); }, 30000)) << "the card was never fetched";
+    EXPECT_TRUE(waitUntil([&] { return !previews.requests().isEmpty(); }, 30000)) << "the card was never fetched";
     waitUntil([] { return false; }, 1500);
-    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("see you there\nsecond line")));
+    ASSERT_TRUE(typeLine(QStringLiteral("see you there")));
+    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("second line")));
     waitUntil([] { return false; }, 500);
 
     quit(running, window);
-    EXPECT_EQ(storedText(QStringLiteral("Link line test")),
-              QStringLiteral("Link line test\n") + address + QStringLiteral("\nsee you there\nsecond line"));
+    EXPECT_EQ(storedText(QStringLiteral("Link line test")).toStdString(),
+              (QStringLiteral("Link line test\n") + address + QStringLiteral("\nsee you there\nsecond line")).toStdString());
 }
 
 TEST_F(EditorKeys, ctrl_tab_and_ctrl_shift_tab_lead_out_of_the_editor)
@@ -130,7 +136,7 @@ TEST_F(EditorKeys, ctrl_tab_and_ctrl_shift_tab_lead_out_of_the_editor)
     quit(running, window);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        EXPECT_EQ(storedText(c.title), c.title + QStringLiteral("\twords"));
+        EXPECT_EQ(storedText(c.title).toStdString(), (c.title + QStringLiteral("\twords")).toStdString());
     }
 }
 
