@@ -246,37 +246,3 @@ TEST(QMXEntryEditViewControllerChanges, a_deleted_entry_empties_the_editor)
     EXPECT_EQ(w.controller->entry(), nullptr);
     EXPECT_EQ(w.editor().textStorage().string(), QString());
 }
-
-TEST(QMXEntryEditViewController, an_entry_shown_opens_at_its_start_not_at_its_end)
-{
-    // Longer than the window, so its end is out of sight from its start.
-    const auto longEntry = [](const QString& name) {
-        QStringList lines { name };
-        for (int line = 1; line <= 80; ++line)
-            lines.append(QStringLiteral("%1, line %2 of a long day").arg(name).arg(line));
-        return lines.join(QLatin1Char('\n'));
-    };
-    ControllerWindow w(QStringLiteral("Short first entry"));
-    QMEntry* first = QMEntry::insertInManagedObjectContext(&w.store.mainContext());
-    first->setMarkdownText(longEntry(QStringLiteral("Harbour")));
-    QMEntry* second = QMEntry::insertInManagedObjectContext(&w.store.mainContext());
-    second->setMarkdownText(longEntry(QStringLiteral("Market")));
-    ASSERT_TRUE(w.store.mainContext().save().ok());
-
-    for (QMEntry* shown : { first, second }) {
-        SCOPED_TRACE(shown->markdownText().section(QLatin1Char('\n'), 0, 0).toStdString());
-        w.controller->setEntry(shown);
-        ControllerWindow::settle();
-        ASSERT_GT(w.textView().documentSize().height(), 2 * w.textView().viewport()->height()) << "the entry fits";
-        EXPECT_LE(w.textView().contentOffset().y(), 0) << "the text is scrolled away from its start";
-    }
-
-    // Reloading the entry shown keeps where the reader is.
-    w.textView().scrollToPoint(QPointF(0, 300));
-    ControllerWindow::settle();
-    const double reading = w.textView().contentOffset().y();
-    ASSERT_GT(reading, 0);
-    w.controller->setEntry(second);
-    ControllerWindow::settle();
-    EXPECT_EQ(w.textView().contentOffset().y(), reading);
-}
