@@ -24,12 +24,14 @@ void removeFailedCard(QMEditorRichContentMutator& mutator, const EmbeddedContent
     if (placeholder.isNotFound())
         return;
     const QString& text = mutator.textStorage().string();
-    // Right after its link's text the card's breaks give way to one: the
-    // link's own line ends, and a line typed below the card follows it.
+    // Right after its link's text the card's breaks give way to the link's
+    // own line end: the break that followed the link before the card came,
+    // else one, so a line typed below the card follows the link's line.
     const bool afterLinkText = placeholder.location > 0 && text.at(placeholder.location - 1) != u'\n';
-    const QString replacement = afterLinkText
-        ? QStringLiteral("\n")
-        : analyzer.replacementStringForRemovingEmbeddedContentAtRange(placeholder);
+    const bool breakFollows = placeholder.end() < text.size() && text.at(placeholder.end()) == u'\n';
+    const QString replacement = !afterLinkText
+        ? analyzer.replacementStringForRemovingEmbeddedContentAtRange(placeholder)
+        : (breakFollows ? QString() : QStringLiteral("\n"));
     const Range selection = mutator.selectedRange();
     mutator.removeEmbeddedContent(card, replacement);
     if (selection.isNotFound())

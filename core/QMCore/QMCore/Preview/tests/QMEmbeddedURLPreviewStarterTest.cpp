@@ -160,7 +160,7 @@ TEST_F(QMEmbeddedURLPreviewStarterTest, a_failed_fetch_takes_the_card_out_and_le
     ASSERT_EQ(previews().size(), 1);
     ASSERT_TRUE(spinPreviewsUntil([&] { return previews().isEmpty(); })) << "the card of a failed fetch stayed";
     const QString text = storage.string();
-    EXPECT_EQ(text.toStdString(), (kLink + QStringLiteral("\n\nAfter")).toStdString()) << "the link's text and line stay";
+    EXPECT_EQ(text.toStdString(), (kLink + QStringLiteral("\nAfter")).toStdString()) << "the text is as it was before the card";
     EXPECT_FALSE(text.contains(QChar(0xFFFC))) << "no object is left";
 }
 
