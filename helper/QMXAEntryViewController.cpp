@@ -55,6 +55,9 @@ void QMXAEntryViewController::viewDidLoad()
     connect(root->popoutButton(), &QToolButton::clicked, this, &QMXAEntryViewController::clickedPopOutButton);
     connect(root->moreButton(), &QToolButton::clicked, this, &QMXAEntryViewController::clickedMoreButton);
     connect(root->snoozeButton(), &QPushButton::clicked, this, &QMXAEntryViewController::clickedSnoozeReminderButton);
+    // Escape, which the text takes first, closes the quick entry; the typed
+    // entry stays for the next showing.
+    registerAction(QStringLiteral("cancelOperation:"), [this](const platform::ActionSender&) { closeWindow(); });
 }
 
 bool QMXAEntryViewController::showsReminderControls()

@@ -110,6 +110,20 @@ TEST_F(QMSafariExtensionTest, a_page_comes_as_title_address_and_selection_then_o
     EXPECT_EQ(plain(), before) << "other messages are ignored";
 }
 
+TEST_F(QMSafariExtensionTest, a_selection_that_holds_markdown_is_appended_rendered)
+{
+    handler().messageReceived(QStringLiteral("siteInfo"),
+        page(QStringLiteral("Tide tables"), QStringLiteral("https://example.org/tides"),
+             QStringLiteral("**High water** at [the pier](https://example.org/pier)")));
+    const QString text = plain();
+    EXPECT_TRUE(text.contains(QStringLiteral("High water at the pier"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("**"))) << "the marks are not shown as text";
+    // Written back as markdown, the bold run and the link are there.
+    const QString markdown = composed();
+    EXPECT_TRUE(markdown.contains(QStringLiteral("**High water**"))) << markdown.toStdString();
+    EXPECT_TRUE(markdown.contains(QStringLiteral("[the pier](https://example.org/pier)"))) << markdown.toStdString();
+}
+
 TEST_F(QMSafariExtensionTest, composed_texts_follow_the_page_appended_last)
 {
     struct Case {
@@ -141,7 +155,9 @@ TEST_F(QMSafariExtensionTest, values_that_are_missing_or_no_text_count_as_empty_
     pageHandler.messageReceived(QStringLiteral("siteInfo"), QVariantMap { { QStringLiteral("title"), 42 } });
     EXPECT_EQ(popover().currentURL(), QString()) << "the empty address";
     pageHandler.messageReceived(QStringLiteral("siteInfo"), QVariantMap {});
-    EXPECT_EQ(plain().count(QLatin1Char('\n')), 4) << "two line breaks and the blank line, once";
+    // Empty title, address and selection render to nothing: only the blank
+    // line after the page is added, once.
+    EXPECT_EQ(plain().count(QLatin1Char('\n')), 2);
 }
 
 TEST_F(QMSafariExtensionTest, saving_writes_the_page_into_the_store_and_remembers_the_journal)
@@ -162,7 +178,8 @@ TEST_F(QMSafariExtensionTest, saving_writes_the_page_into_the_store_and_remember
         auto* saved = static_cast<QMEntry*>(found->objects.first());
         // The editor's markdown escapes its syntax characters ("example\.org").
         const QString markdown = QMAttributedStringMarkdownConverter::removeEscapes(saved->markdownText());
-        EXPECT_TRUE(markdown.startsWith(QStringLiteral("Tide tables\nhttps://example.org/tides\nHigh water")))
+        // The page's title is the first line of an empty entry: its title.
+        EXPECT_TRUE(markdown.startsWith(QStringLiteral("# Tide tables\nhttps://example.org/tides\nHigh water")))
             << markdown.toStdString();
         EXPECT_EQ(saved->journal()->name(), QStringLiteral("Travel"));
     });

@@ -201,6 +201,10 @@ std::map<QString, TextView::Action> TextView::makeBuiltInActions()
             sendToCommandHandler(QStringLiteral("cancelOperation:"), argument);
     };
 
+    // Leaving the view by keys.
+    actions[QStringLiteral("selectNextKeyView:")] = [this](const QVariant&) { focusNextPrevChild(true); };
+    actions[QStringLiteral("selectPreviousKeyView:")] = [this](const QVariant&) { focusNextPrevChild(false); };
+
     // Scrolling.
     actions[QStringLiteral("centerSelectionInVisibleArea:")] = [this](const QVariant&) { centerSelectionInVisibleArea(); };
     actions[QStringLiteral("scrollPageUp:")] = [this](const QVariant&) {

@@ -78,6 +78,9 @@ void keyBindingEditing(std::vector<KeyBinding>& t)
     t.push_back({ Qt::Key_Tab, keyBindingNone, one("insertTab:"), {} });
     t.push_back({ Qt::Key_Tab, keyBindingShift, one("insertBacktab:"), {} });
     t.push_back({ Qt::Key_Tab, keyBindingAlt, one("insertTabIgnoringFieldEditor:"), {} });
+    // Where Tab is typed, Ctrl+Tab and Ctrl+Shift+Tab lead out, as in Qt's own text controls.
+    t.push_back({ Qt::Key_Tab, keyBindingCtrl, one("selectNextKeyView:"), {} });
+    t.push_back({ Qt::Key_Tab, keyBindingCtrlShift, one("selectPreviousKeyView:"), {} });
     t.push_back({ Qt::Key_Escape, keyBindingNone, one("cancelOperation:"), {} });
     t.push_back({ Qt::Key_Period, keyBindingCtrl, one("cancelOperation:"), {} });
     // Completion (Option+Escape).

@@ -303,8 +303,28 @@ void QMXEntryEditorView::loadEntry(QMEntry* entry)
         return;
     }
     m_context = entry->managedObjectContext();
+    const bool another = m_entry != entry;
     m_entry = entry;
     m_lastLoadFailed = false;
+    // The loaded text's caret (at its end, for most entries) is not where
+    // the reader starts: another entry opens at its top.
+    m_loadingEntryText = true;
+    loadEntryText(entry);
+    m_loadingEntryText = false;
+    if (another)
+        m_textView->scrollToPoint(QPointF(0, 0));
+    // Whether the entry may be edited is decided at every load.
+    m_textStorage->setUserEditable(!entry->isReadOnly() && !m_lastLoadFailed);
+    // The view forgets what it knew of the previous text.
+    m_textView->setUsesFindBar(false);
+    m_textView->setUsesFindBar(true);
+    const bool editable = m_textView->isEditable();
+    m_textView->setEditable(!editable);
+    m_textView->setEditable(editable);
+}
+
+void QMXEntryEditorView::loadEntryText(QMEntry* entry)
+{
     if (m_textCache) {
         loadEntryTextThroughCache(entry);
     } else if (entry->usingRichText() && !QMXPrefs::sharedPrefs().dev_forceEditorToUseMarkdown()) {
@@ -324,14 +344,6 @@ void QMXEntryEditorView::loadEntry(QMEntry* entry)
     } else {
         setString(QMEditorContentBuilder::trimExtraLineSeparatorsBetweenAdjacentImages(entry->markdownText()));
     }
-    // Whether the entry may be edited is decided at every load.
-    m_textStorage->setUserEditable(!entry->isReadOnly() && !m_lastLoadFailed);
-    // The view forgets what it knew of the previous text.
-    m_textView->setUsesFindBar(false);
-    m_textView->setUsesFindBar(true);
-    const bool editable = m_textView->isEditable();
-    m_textView->setEditable(!editable);
-    m_textView->setEditable(editable);
 }
 
 QString QMXEntryEditorView::string() const
@@ -476,6 +488,8 @@ void QMXEntryEditorView::updateSelectionToRange(platform::TextRange range)
     if (!m_textView)
         return;
     m_textView->setSelectedRange(range);
+    if (m_loadingEntryText)
+        return;
     QPointer<QMXEditorTextView> textView(m_textView);
     QMetaObject::invokeMethod(
         this,

@@ -383,6 +383,8 @@ protected:
 private:
     // The entry's text through the text cache (QMXEntryEditorViewTextCache.cpp).
     void loadEntryTextThroughCache(QMEntry* entry);
+    // The entry's text into the storage, through the text cache when set.
+    void loadEntryText(QMEntry* entry);
     class TextViewDelegateBridge;
     class LayoutDelegateBridge;
 
@@ -428,6 +430,8 @@ private:
 
     QString m_lastMarkdown;
     bool m_lastLoadFailed = false;
+    // While a load places its caret, which is not scrolled to.
+    bool m_loadingEntryText = false;
     bool m_readOnly = false;
     bool m_selectable = true;
     bool m_shouldAllowDragging = true;

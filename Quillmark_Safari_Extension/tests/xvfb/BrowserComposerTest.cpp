@@ -113,7 +113,8 @@ TEST(BrowserComposerTest, the_page_goes_into_the_composer_and_its_entry_into_the
         return !texts.isEmpty();
     }, 15'000));
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Tide tables for the bay\nhttps://example.org/tides\nHigh water at 6:12")))
+    // The page's title, the first line of the new entry, is its title.
+    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("# Tide tables for the bay\nhttps://example.org/tides\nHigh water at 6:12")))
         << texts.first().toStdString();
 }
 

@@ -87,6 +87,23 @@ TEST_F(EntryViewControllerTest, save_writes_the_entry_into_the_store_and_closes_
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(EntryViewControllerTest, escape_in_the_text_closes_the_window_and_keeps_the_typed_entry)
+{
+    quickEntry().quickEntryView()->setEntryText(QStringLiteral("Half a thought"));
+    window->activateWindow();
+    QWidget* text = quickEntry().initialFirstResponder();
+    ASSERT_NE(text, nullptr);
+    text->setFocus();
+    QApplication::processEvents();
+    bool asked = false;
+    controller->setDiscardQuestion([&](std::function<void(bool)>) { asked = true; });
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(asked) << "closing by Escape throws nothing away";
+    EXPECT_TRUE(quickEntry().currentEntryText().contains(QStringLiteral("Half a thought")));
+    EXPECT_EQ(savedEntryCount(), 0);
+}
+
 TEST_F(EntryViewControllerTest, a_failed_save_leaves_the_window_open)
 {
     quickEntry().setErrorPresenter([](const QMError&) {});

@@ -7,7 +7,8 @@
 // after the helper started), and a click on it (the
 // host's Activate) shows the quick entry. Hiding the quick entry gives the
 // focus back to the other program's window that had it before, unless that
-// window has gone.
+// window has gone. Escape closes the quick entry and keeps what was typed;
+// keys alone reach its pickers and Save.
 
 #include "FakeTrayHost.h"
 
@@ -178,6 +179,76 @@ TEST(AgentQuickEntryXvfb, the_quick_entry_window_saves_a_typed_entry_into_the_sh
         EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty() != shown; }, 20000))
             << (shown ? "the shortcut did not show the quick entry" : "the shortcut did not hide the quick entry");
     }
+}
+
+TEST(AgentQuickEntryXvfb, escape_closes_the_quick_entry_and_keys_alone_reach_its_pickers_and_save)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true));
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no session bus could be started";
+    AgentProgram agent({ QStringLiteral("--toggle") }, bus.address);
+    const qint64 pid = agent.process.processId();
+    const auto keys = [](const QString& combination) {
+        runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("--delay"),
+                                             QStringLiteral("80"), combination });
+    };
+    // The quick entry shown (again), active, with the text taking the keys.
+    const auto shownAndActive = [&] {
+        QString window;
+        const bool shown = waitUntil([&] {
+            const QStringList windows = visibleWindowsOf(pid);
+            window = windows.size() == 1 ? windows.first() : QString();
+            return !window.isEmpty() && geometryOf(window).height() > 150;
+        }, 60000);
+        if (shown)
+            runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+        QTest::qWait(300);
+        return shown;
+    };
+    const auto toggle = [&] {
+        AgentProgram again({ QStringLiteral("--toggle") }, bus.address);
+        return platform::uitest::processEnds(again.process, 60000);
+    };
+    ASSERT_TRUE(shownAndActive()) << "no quick-entry window";
+    runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                         QStringLiteral("Kept over Escape") });
+    keys(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(pid).isEmpty(); }, 20000)) << "Escape left the quick entry open";
+
+    // From the text, Ctrl+Shift+Tab leads back to the tag picker and on to
+    // the journal picker; Space opens each.
+    const struct {
+        const char* name;
+        QStringList path;
+    } pickers[] = {
+        { "tag picker", { QStringLiteral("ctrl+shift+Tab") } },
+        { "journal picker", { QStringLiteral("ctrl+shift+Tab"), QStringLiteral("shift+Tab") } },
+    };
+    for (const auto& picker : pickers) {
+        SCOPED_TRACE(picker.name);
+        ASSERT_TRUE(toggle());
+        ASSERT_TRUE(shownAndActive()) << "the quick entry did not come back";
+        for (const QString& step : picker.path)
+            keys(step);
+        keys(QStringLiteral("space"));
+        EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(pid).size() >= 2; }, 20000)) << "the picker did not open";
+        keys(QStringLiteral("Escape"));
+        EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(pid).size() == 1; }, 20000)) << "the picker stayed open";
+        keys(QStringLiteral("Escape"));
+        ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(pid).isEmpty(); }, 20000));
+    }
+
+    // From the text, Ctrl+Tab leads on to Open, Tab to Save, and Space saves
+    // what was typed before Escape.
+    ASSERT_TRUE(toggle());
+    ASSERT_TRUE(shownAndActive());
+    keys(QStringLiteral("ctrl+Tab"));
+    keys(QStringLiteral("Tab"));
+    keys(QStringLiteral("space"));
+    EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(pid).isEmpty(); }, 20000)) << "the window closes after saving";
+    EXPECT_TRUE(waitUntil([&] { return entryTexts().filter(QStringLiteral("Kept over Escape")).size() == 1; }, 20000))
+        << entryTexts().join(QStringLiteral(" | ")).toStdString();
 }
 
 QString activeWindow()

@@ -4,6 +4,10 @@
 #include "platform/foundation/UndoManager.h"
 
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QMimeData>
 
 #include <gtest/gtest.h>
@@ -35,6 +39,48 @@ TEST(TextViewEditing, typed_keys_insert_text_in_the_typing_attributes_and_move_t
     // Control keys and Command combinations type nothing.
     QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(view->string(), QStringLiteral("a\n\tbbc"));
+}
+
+TEST(TextViewEditing, tab_is_typed_and_ctrl_tab_leads_out_to_the_next_or_previous_control)
+{
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* view = new TextView(&window);
+    auto* after = new QPushButton(QStringLiteral("Save"), &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(view);
+    layout->addWidget(after);
+    view->setTypingAttributes(testAttributes());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        int key;
+        QWidget* focused;
+    } cases[] = {
+        { "Ctrl+Tab", Qt::ControlModifier, Qt::Key_Tab, after },
+        { "Ctrl+Shift+Tab", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab, before },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setString(QStringLiteral("ab"));
+        view->setSelectedRange(TextRange(1, 0));
+        view->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Tab);
+        EXPECT_EQ(view->string(), QStringLiteral("a\tb")) << "Tab is typed";
+        EXPECT_TRUE(view->hasFocus());
+        // As the X server hands them over: Shift+Tab comes as Backtab.
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(view, &press);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), c.focused);
+        EXPECT_EQ(view->string(), QStringLiteral("a\tb")) << "nothing more is typed";
+    }
 }
 
 TEST(TextViewEditing, the_delegate_is_asked_first_and_told_after)

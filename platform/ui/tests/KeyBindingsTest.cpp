@@ -90,6 +90,8 @@ TEST(KeyBindings, editing_keys_and_command_shortcuts_run_their_commands)
         { Qt::Key_Tab, Qt::NoModifier, { "insertTab:" } },
         { Qt::Key_Backtab, Qt::ShiftModifier, { "insertBacktab:" } }, // Shift+Tab
         { Qt::Key_Backtab, Qt::NoModifier, { "insertBacktab:" } },
+        { Qt::Key_Tab, Qt::ControlModifier, { "selectNextKeyView:" } },
+        { Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, { "selectPreviousKeyView:" } }, // Ctrl+Shift+Tab
         { Qt::Key_Escape, Qt::NoModifier, { "cancelOperation:" } },
         { Qt::Key_Period, Qt::ControlModifier, { "cancelOperation:" } },
         { Qt::Key_Escape, Qt::AltModifier, { "complete:" } },

@@ -1,7 +1,8 @@
 // A journal window on an X server: an entry selected through the window's
 // selection is read in the detail column, a real click on Edit and typed
 // keys edit it, and the editor's own save stores the text. The screenshots
-// go to docs/screenshots/main-window/.
+// go to docs/screenshots/main-window/. An entry selected for reading and
+// one opened for editing show their starts, not their ends.
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
@@ -99,6 +100,56 @@ TEST(MainWindowControllerWindow, an_entry_is_read_then_edited_and_the_editor_sav
             stored = found->markdownText();
     });
     EXPECT_TRUE(stored.contains(QStringLiteral("Gulls everywhere"))) << stored.toStdString();
+
+    controller.setSaveDefaultsOnClose(false);
+    controller.close();
+}
+
+TEST(MainWindowControllerWindow, an_entry_opened_for_reading_or_editing_shows_its_start)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    QMJournal* journal = QMJournal::defaultJournalInContext(store.context());
+    // Entries longer than the pane, so their ends are out of sight from their starts.
+    const auto longEntry = [&](const QString& name) {
+        QStringList lines { QStringLiteral("# ") + name };
+        for (int line = 1; line <= 80; ++line)
+            lines.append(QStringLiteral("%1, line %2 of a long day").arg(name).arg(line));
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.context());
+        entry->setJournal(journal);
+        entry->setMarkdownText(lines.join(QLatin1Char('\n')));
+        return entry;
+    };
+    QMEntry* read = longEntry(QStringLiteral("Harbour"));
+    QMEntry* edited = longEntry(QStringLiteral("Market"));
+    ASSERT_TRUE(store.context().save().ok());
+
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    MainWindowController controller(nullptr);
+    controller.applyDefaults();
+    controller.window()->resize(1100, 680);
+    controller.showWindow();
+    ASSERT_TRUE(showAndActivate(controller.window()));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    QMXEntryDisplayViewController* display = root->entryDisplayController();
+    QMXEditorTextView* text = display->editController()->editorView()->textView();
+    const auto settled = [] { waitUntil([] { return false; }, 400); };
+
+    auto selection = QMFilteredEntriesSelection::selectionForFilter(*controller.filter());
+    ASSERT_TRUE(selection);
+    selection->selectEntry(read);
+    ASSERT_TRUE(waitUntil([&] { return display->entry() == read; }));
+    settled();
+    ASSERT_GT(text->documentSize().height(), 2 * text->viewport()->height()) << "the entry fits the pane";
+    EXPECT_LE(text->contentOffset().y(), 0) << "the entry read shows its end";
+
+    // Opened for editing, as from the timeline: its start too.
+    root->handleEditForEntry(edited);
+    ASSERT_TRUE(waitUntil([&] { return display->entry() == edited && display->displayMode() == QMXEntryDisplayModeEditing; }));
+    settled();
+    EXPECT_LE(text->contentOffset().y(), 0) << "the entry opened for editing shows its end";
+    const Screenshot opened = screenshotOfWindow(controller.window(), screenshotArea, QStringLiteral("entry-opened-at-its-start"));
+    EXPECT_TRUE(opened.ok()) << opened.problem.toStdString();
 
     controller.setSaveDefaultsOnClose(false);
     controller.close();

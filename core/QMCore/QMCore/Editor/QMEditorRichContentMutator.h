@@ -162,7 +162,8 @@ public:
     // ---- Content insertion ----
 
     // Inserts `transcription` as plain text on a line of its own below the
-    // placeholder of `content`; nothing when the content is not in the text.
+    // placeholder of `content`, with a horizontal rule after it; nothing
+    // when the content is not in the text.
     void addTranscription(const QString& transcription, const EmbeddedContentRef& content);
     // Turns the links in `range` (which must start a line) into embedded
     // objects: a link of an embedded kind is replaced by its object; a link
@@ -180,8 +181,11 @@ public:
     static void setPreviewStarter(PreviewStarter starter);
     // Empty once this mutator is gone: for work that finishes later.
     std::weak_ptr<QMEditorRichContentMutator* const> weakHandle() const { return m_handle; }
-    // Inserts `markdown` as plain text into `range` and queues the caret
-    // after it.
+    // Renders `markdown` (bold, links, lists, headers... as the entry's own
+    // text; a short first line is no title) into `range`, queues the caret
+    // after it and, while autoExpandURLsForPreview is on, turns the links
+    // that start its lines into embedded objects. Empty markdown changes
+    // nothing.
     void replaceContentInWithMarkdownString(Range range, const QString& markdown);
     // `text` with the storage's line style at `range.location` over its
     // whole length when that location lies inside the text, starts a line

@@ -1,5 +1,5 @@
 // Rich content mutator commands that insert content: transcriptions,
-// markdown as plain text, line styles carried into inserted text, and raw
+// rendered markdown, line styles carried into inserted text, and raw
 // link text turned into link objects.
 
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
@@ -8,6 +8,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/text/TextAttributeObject.h"
@@ -31,9 +32,14 @@ void QMEditorRichContentMutator::addTranscription(const QString& transcription, 
     QString inserted = transcription;
     if (position > 0 && string.at(position - 1) != u'\n')
         inserted.prepend(u'\n');
+    const qsizetype textEnd = position + inserted.size();
     if (position < string.size() && string.at(position) != u'\n')
         inserted.append(u'\n');
+    beginEditing();
     replaceContentInRange(Range(position, 0), AttributedString(inserted), QString());
+    // A rule sets the transcription off from what follows it.
+    insertHorizontalLineRule(Range(textEnd, 0));
+    endEditing();
 }
 
 namespace {
@@ -100,9 +106,25 @@ bool QMEditorRichContentMutator::takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbedded
 
 void QMEditorRichContentMutator::replaceContentInWithMarkdownString(Range range, const QString& markdown)
 {
-    const Range target = clampedRange(range);
-    replaceContentInRange(target, AttributedString(markdown), QString());
-    safelySelectRange(Range(target.location + markdown.size(), 0));
+    if (markdown.isEmpty())
+        return;
+    beginEditing();
+    QMMarkdownToAttributedStringRenderer renderer;
+    // Pasted text is never made a title.
+    renderer.setMaxLengthForFirstLineAsHeader(0);
+    renderer.setFont(textStorage().defaultFont());
+    const QMMarkdownToAttributedStringRenderer::TextRef rendered
+        = renderer.renderMarkdown(markdown, renderer.baseAttributes(), true);
+    if (rendered && rendered->length() > 0) {
+        const Range target = clampedRange(range);
+        const AttributedString text = textStorage().textForInsertionAtLocation(target.location, *rendered);
+        replaceContentInRange(target, text, QString());
+        safelySelectRange(Range(target.location + text.length(), 0));
+        QMPrefs* prefs = QMPrefs::sharedPrefs();
+        if (prefs && prefs->autoExpandURLsForPreview())
+            takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(Range(target.location, text.length()));
+    }
+    endEditing();
 }
 
 AttributedString QMEditorRichContentMutator::attributedStringFixingLineStyleIn(const AttributedString& text,

@@ -14,6 +14,37 @@ namespace {
 using Range = platform::TextRange;
 using EmbeddedContentRef = QMEditorRichContentMutator::EmbeddedContentRef;
 
+// A card whose preview never came goes; the line break that ended its link
+// stays, so the link never runs into what was typed below the card, and the
+// caret stays where the user has typed to since.
+void removeFailedCard(QMEditorRichContentMutator& mutator, const EmbeddedContentRef& card)
+{
+    const QMEditorContentAnalyzer& analyzer = mutator.analyzer();
+    const Range placeholder = analyzer.rangeOfEmbeddedContent(card);
+    if (placeholder.isNotFound())
+        return;
+    const QString& text = mutator.textStorage().string();
+    // Right after its link's text the card's breaks give way to the link's
+    // own line end: the break that followed the link before the card came,
+    // else one, so a line typed below the card follows the link's line.
+    const bool afterLinkText = placeholder.location > 0 && text.at(placeholder.location - 1) != u'\n';
+    const bool breakFollows = placeholder.end() < text.size() && text.at(placeholder.end()) == u'\n';
+    const QString replacement = !afterLinkText
+        ? analyzer.replacementStringForRemovingEmbeddedContentAtRange(placeholder)
+        : (breakFollows ? QString() : QStringLiteral("\n"));
+    const Range selection = mutator.selectedRange();
+    mutator.removeEmbeddedContent(card, replacement);
+    if (selection.isNotFound())
+        return;
+    const auto moved = [&](qsizetype location) {
+        if (location >= placeholder.end())
+            return location - placeholder.length + replacement.size();
+        return location > placeholder.location ? placeholder.location + replacement.size() : location;
+    };
+    const qsizetype start = moved(selection.location);
+    mutator.safelySelectRange(Range(start, moved(selection.end()) - start));
+}
+
 void applyPreview(QMEditorRichContentMutator& mutator, const std::shared_ptr<QMEmbeddedURLPreviewFetcher>& fetcher, bool isIdle,
     const EmbeddedContentRef& content, const QString& urlText, qsizetype location)
 {
@@ -50,7 +81,7 @@ void applyPreview(QMEditorRichContentMutator& mutator, const std::shared_ptr<QME
         // The text holds the latest copy (with the fetch's first attributes),
         // which no longer equals the object the fetch began with.
         const EmbeddedContentRef shown = analyzer.embeddedContentAtLocation(range.location);
-        mutator.removeEmbeddedContent(shown ? shown : content);
+        removeFailedCard(mutator, shown ? shown : content);
     }
     mutator.endEditing();
 }

@@ -161,12 +161,57 @@ TEST(QMEditorRichContentMutatorCommandsTest, checkboxClickIsOneCheckmarkStep)
     EXPECT_EQ(setup.editor.undoManager.undoActionName(), QString());
 }
 
-TEST(QMEditorRichContentMutatorCommandsTest, markdownGoesInAsPlainTextWithTheCaretAfterIt)
+struct MarkdownInsertionCase {
+    const char* name;
+    QString markdown;
+    QString expectedString; // after the "Notes\n" line
+    QString boldWords; // empty: no bold run
+    QString linkWord; // empty: no link
+    QString linkTarget;
+    std::vector<LineShape> expectedLines; // of the inserted lines
+};
+
+TEST(QMEditorRichContentMutatorCommandsTest, markdownGoesInRenderedWithTheCaretAfterIt)
 {
+    const QList<MarkdownInsertionCase> cases = {
+        { "bold and a link", QStringLiteral("**bold words** and a [link](https://example.com) here"),
+          QStringLiteral("bold words and a link here"), QStringLiteral("bold words"), QStringLiteral("link"),
+          QStringLiteral("https://example.com"), { kPlain } },
+        { "a bulleted list", QStringLiteral("- eggs\n- flour"), QStringLiteral("eggs\nflour"), {}, {}, {},
+          { kBullet, kBullet } },
+        { "a header", QStringLiteral("# Market day"), QStringLiteral("Market day"), {}, {}, {}, { kHeader1 } },
+        { "a short plain line is no title", QStringLiteral("Short"), QStringLiteral("Short"), {}, {}, {}, { kPlain } },
+    };
+    for (const MarkdownInsertionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString above = QStringLiteral("Notes\n");
+        RichMutatorSetup setup(TextBuilder().text("Notes\n").build());
+        setup.mutator.replaceContentInWithMarkdownString(TextRange(above.size(), 0), c.markdown);
+        const QString text = setup.storage.string();
+        EXPECT_EQ(text, above + c.expectedString);
+        EXPECT_EQ(setup.editor.selection, TextRange(text.size(), 0)) << "the caret follows the insertion";
+        const qsizetype bold = c.boldWords.isEmpty() ? -1 : text.indexOf(c.boldWords);
+        for (qsizetype i = above.size(); i < text.size(); ++i) {
+            const bool inBold = bold >= 0 && i >= bold && i < bold + c.boldWords.size();
+            EXPECT_EQ(setup.storage.attribute(QMTextAttributes::bold(), i).toBool(), inBold) << "at " << i;
+        }
+        if (!c.linkWord.isEmpty()) {
+            const qsizetype link = text.indexOf(c.linkWord, above.size());
+            EXPECT_EQ(setup.storage.attribute(QMTextAttributes::linkURL(), link).toUrl(), QUrl(c.linkTarget));
+            EXPECT_FALSE(setup.storage.attribute(QMTextAttributes::linkURL(), link - 1).isValid());
+        } else {
+            EXPECT_FALSE(setup.storage.containsAttribute(QMTextAttributes::linkURL()));
+        }
+        std::vector<LineShape> lines = lineShapes(setup.mutator);
+        ASSERT_FALSE(lines.empty());
+        lines.erase(lines.begin());
+        EXPECT_EQ(lines, c.expectedLines);
+    }
+
+    // Empty markdown leaves the text as it was.
     RichMutatorSetup setup(TextBuilder().text("ab").build());
-    setup.mutator.replaceContentInWithMarkdownString(TextRange(1, 0), QStringLiteral("# x"));
-    EXPECT_EQ(setup.storage.string(), QStringLiteral("a# xb"));
-    EXPECT_EQ(setup.editor.selection, TextRange(4, 0));
+    setup.mutator.replaceContentInWithMarkdownString(TextRange(1, 1), QString());
+    EXPECT_EQ(setup.storage.string(), QStringLiteral("ab"));
 }
 
 TEST(QMEditorRichContentMutatorCommandsTest, boldAcrossANewlineTogglesOnThenOff)

@@ -83,7 +83,16 @@ TEST(QMEditorRichContentMutatorTest, insertsTranscriptionsOnLinesOfTheirOwn)
     ASSERT_EQ(storage.analyzer().rangeOfEmbeddedContent(image), TextRange(5, 3));
 
     mutator.addTranscription(QStringLiteral("Spoken words"), image);
-    EXPECT_EQ(storage.string(), QStringLiteral("Hello\n") + object + QStringLiteral("\nSpoken words"));
+    // A horizontal rule follows the transcription on its own line.
+    EXPECT_EQ(storage.string(), QStringLiteral("Hello\n") + object + QStringLiteral("\nSpoken words\n") + object + u'\n');
+    const auto rule = storage.analyzer().embeddedContentAtLocation(storage.length() - 2);
+    ASSERT_TRUE(rule && rule->embeddedURL());
+    EXPECT_EQ(rule->embeddedURL()->urlType(), QMEmbeddedURL::embeddedURLForHorizonalRuleLine()->urlType());
+
+    // Below content that text follows: the text keeps its own line after the rule.
+    QMRichTextStorage followed(TextBuilder().placeholder(image).text("Later").build());
+    QMEditorRichContentMutator(followed, nullptr).addTranscription(QStringLiteral("Said"), image);
+    EXPECT_EQ(followed.string(), QStringLiteral("\n") + object + QStringLiteral("\nSaid\n") + object + QStringLiteral("\nLater"));
 
     // Content that is not in the text changes nothing.
     const QString before = storage.string();
@@ -147,8 +156,8 @@ TEST(QMEditorRichContentMutatorTest, withoutADelegateNothingIsHookedUp)
     EXPECT_EQ(mutator.managedObjectContext(), nullptr);
     EXPECT_TRUE(mutator.sendsContentDidChange());
 
-    mutator.replaceContentInWithMarkdownString(TextRange(0, 0), QStringLiteral("# not rendered"));
-    EXPECT_EQ(storage.string(), QStringLiteral("# not rendered"));
+    mutator.replaceContentInWithMarkdownString(TextRange(0, 0), QStringLiteral("# rendered"));
+    EXPECT_EQ(storage.string(), QStringLiteral("rendered"));
     // No editor to select in: the queued caret is dropped.
     EXPECT_FALSE(mutator.selectionChangeIsQueued());
 }

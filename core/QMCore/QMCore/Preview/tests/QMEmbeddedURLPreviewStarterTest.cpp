@@ -160,9 +160,47 @@ TEST_F(QMEmbeddedURLPreviewStarterTest, a_failed_fetch_takes_the_card_out_and_le
     ASSERT_EQ(previews().size(), 1);
     ASSERT_TRUE(spinPreviewsUntil([&] { return previews().isEmpty(); })) << "the card of a failed fetch stayed";
     const QString text = storage.string();
-    EXPECT_TRUE(text.startsWith(kLink + QLatin1Char('\n'))) << "the link's text stays";
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\nAfter")));
+    EXPECT_EQ(text.toStdString(), (kLink + QStringLiteral("\nAfter")).toStdString()) << "the text is as it was before the card";
     EXPECT_FALSE(text.contains(QChar(0xFFFC))) << "no object is left";
+}
+
+TEST_F(QMEmbeddedURLPreviewStarterTest, a_typed_link_whose_card_fails_keeps_its_line_break_and_every_key_typed_after_it)
+{
+    struct Case {
+        const char* name;
+        QString ending; // the key that ends the link
+        QString whileFetching; // typed below the card before its fetch is answered
+        QString afterFailing;
+    };
+    const QList<Case> cases = {
+        { "typing after the failure", QStringLiteral("\n"), QString(), QStringLiteral("see you there\nsecond line") },
+        { "typing while the fetch runs", QStringLiteral("\n"), QStringLiteral("see you there"), QStringLiteral("\nsecond line") },
+        { "a space ending the link", QStringLiteral(" "), QString(), QStringLiteral("and more words") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        previewtest::ScopedPreviewPrefs prefs(true, serviceURL(), QStringLiteral("t0ken"));
+        answer = FakeHTTPReply { 503, "offline", "text/plain" };
+        editortest::EditingTestView view;
+        view.storeContext = &store.mainContext();
+        QMRichEditorEditingDelegate delegate(view.mutator());
+        view.load(QStringLiteral("Link line test\n"));
+        // One key at a time, as the text view hands them over.
+        const auto type = [&](const QString& keys) {
+            for (const QChar character : keys) {
+                const platform::TextRange caret(view.selectedRange().location, 0);
+                if (delegate.textViewShouldChangeTextInRange(view, caret, QString(character)))
+                    view.typeText(caret, QString(character));
+            }
+        };
+        type(kLink + c.ending + c.whileFetching);
+        ASSERT_TRUE(view.text().contains(QChar(0xFFFC))) << "the card follows the link at once";
+        ASSERT_TRUE(spinPreviewsUntil([&] { return !view.text().contains(QChar(0xFFFC)); })) << "the failed card stayed";
+        type(c.afterFailing);
+        EXPECT_EQ(view.text().toStdString(),
+                  (QStringLiteral("Link line test\n") + kLink + QLatin1Char('\n') + c.whileFetching + c.afterFailing).toStdString());
+        EXPECT_EQ(view.selectedRange(), platform::TextRange(view.text().size(), 0)) << "the caret stays where the typing is";
+    }
 }
 
 TEST_F(QMEmbeddedURLPreviewStarterTest, with_automatic_previews_off_a_plain_link_stays_text_and_nothing_is_asked)
