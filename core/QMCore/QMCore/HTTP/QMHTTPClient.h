@@ -12,6 +12,7 @@
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QUrl>
@@ -22,6 +23,8 @@
 inline const QString QMHTTPClientErrorDomain = QStringLiteral("QMHTTPClientErrorDomain");
 // Above every QtNetwork error number.
 inline constexpr int QMHTTPClientReplyTooLargeError = 1001;
+// The host's address was not one the request may reach (QMPublicAddressHTTPClient.h).
+inline constexpr int QMHTTPClientAddressRefusedError = 1002;
 
 using QMHTTPHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -36,6 +39,12 @@ struct QMHTTPRequest {
     // The most body bytes this reply may bring, below the in-memory cap of
     // every reply (QMReplyGuard.h); none: that cap alone.
     std::optional<qint64> maximumBodyBytes;
+    // Connect to this address instead of looking up the URL's host, which
+    // still goes into the Host header and is the name a TLS peer must prove
+    // (an address checked before the request cannot change under it).
+    std::optional<QHostAddress> connectTo;
+    // False: a redirect is the response, for the caller to follow or not.
+    bool followRedirects = true;
 };
 
 struct QMHTTPResponse {
