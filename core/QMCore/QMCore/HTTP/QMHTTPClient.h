@@ -7,7 +7,8 @@
 // are errors, of QMHTTPClientErrorDomain with the QtNetwork error number as
 // code (a request past its time-out fails with QNetworkReply::TimeoutError),
 // or QMHTTPClientReplyTooLargeError for a body past the in-memory cap
-// (QMReplyGuard). Callers decide what a non-2xx status means.
+// (QMReplyGuard), or QMHTTPClientAddressRefusedError for a host that leads
+// where the request may not go. Callers decide what a non-2xx status means.
 
 #include "platform/foundation/QMError.h"
 
