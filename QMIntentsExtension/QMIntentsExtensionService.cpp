@@ -29,6 +29,9 @@ constexpr int kIdleMilliseconds = 60'000;
 // The parameters of one request: an entry's text (409,600 units) and its
 // tags with room to spare; a longer text is no request of ours.
 constexpr qsizetype kMaximumParametersLength = 4 * 1024 * 1024;
+// Our intents' class names are a few dozen characters; a longer one is no
+// intent and goes no further, not even into the log.
+constexpr qsizetype kMaximumIntentClassLength = 128;
 
 QString jsonText(const QVariantMap& map)
 {
@@ -86,9 +89,15 @@ bool QMIntentsExtensionService::registerOnSessionBus()
 
 int QMIntentsExtensionService::Handle(const QString& intentClass, const QString& parametersJSON, QString&)
 {
-    QMXLogInfo("Intents extension is running: %@", intentClass);
     setDelayedReply(true);
     const QDBusMessage request = message();
+    if (intentClass.size() > kMaximumIntentClassLength) {
+        QMXLogError("Refused a request whose intent class name is %d characters long.", int(intentClass.size()));
+        sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                       QStringLiteral("The intent class name is longer than any intent's."));
+        return 0;
+    }
+    QMXLogInfo("Intents extension is running: %@", intentClass);
     if (parametersJSON.size() > kMaximumParametersLength) {
         sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
                        QStringLiteral("The parameters are longer than a request may be."));

@@ -32,6 +32,7 @@ void QMNativeMessagingChannel::readAvailable()
             if (m_reader.error()) {
                 QMXLogError("The browser sent a message the extension does not take (%@); it stops listening.",
                             *m_reader.error());
+                m_refusedFrame = true;
                 end();
                 return;
             }

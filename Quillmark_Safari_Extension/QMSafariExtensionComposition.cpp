@@ -1,7 +1,7 @@
 #include "Quillmark_Safari_Extension/QMSafariExtensionComposition.h"
 
-QMSafariExtensionComposition::QMSafariExtensionComposition()
-    : QMXProgramComposition(QStringLiteral("Quillmark_Safari_Extension"))
+QMSafariExtensionComposition::QMSafariExtensionComposition(const std::function<void()>& startLogging)
+    : QMXProgramComposition(QStringLiteral("Quillmark_Safari_Extension"), startLogging)
 {
 }
 

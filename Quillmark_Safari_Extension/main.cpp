@@ -3,8 +3,10 @@
 // to it in frames on standard input and output (standard output carries
 // nothing else). A click on the toolbar button ("popoverWillShow") shows
 // the composer and asks the page for its title, address and selection; the
-// page's answer ("siteInfo") goes into the composer. The host ends when the
-// browser closes the connection, or when the store cannot be prepared.
+// page's answer ("siteInfo") goes into the composer. It logs into its own
+// folder ("BrowserExt"), errors on standard error too. The host ends when
+// the browser closes the connection (status 0), on a frame it refuses
+// (status 1, logged), or when the store cannot be prepared (status 1).
 //
 //   Quillmark_Safari_Extension [manifest path or extension origin]...
 #include "Quillmark_Safari_Extension/QMNativeMessagingChannel.h"
@@ -14,6 +16,7 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Logging/QMXProcessCrashReporting.h"
+#include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
 #include "QMCore/Logging/QMQtMessages.h"
@@ -39,7 +42,7 @@ int main(int argc, char** argv)
     application.setApplicationDisplayName(QStringLiteral("Quillmark"));
     // Every shared object is installed before anything reaches one; they go
     // in reverse order once main() returns.
-    QMSafariExtensionComposition composition;
+    QMSafariExtensionComposition composition([] { QMXStartProcessLogging(QMXLoggingProcess::browserExtension); });
     QMStartEventTracking();
     QMXStartProcessCrashReporting();
 
@@ -71,7 +74,9 @@ int main(int argc, char** argv)
             handler.popoverWillShow();
         });
     QObject::connect(&channel, &QMNativeMessagingChannel::ended, &application, [] { QCoreApplication::quit(); });
-    const int status = application.exec();
+    int status = application.exec();
+    if (channel.refusedFrame() && status == 0)
+        status = 1;
     window.window()->setContentViewController(nullptr);
     // The composer goes before its window, ahead of the composition's end.
     QMSafariExtensionViewController::setShared(nullptr);

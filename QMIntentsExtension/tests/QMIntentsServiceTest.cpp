@@ -155,6 +155,46 @@ TEST(QMIntentsServiceTest, without_a_store_the_service_asks_for_the_application_
     EXPECT_FALSE(stores.hasNext()) << "no store is created";
 }
 
+// Every line of the log files below `home`.
+QList<QByteArray> logLines(const QString& home)
+{
+    QList<QByteArray> lines;
+    QDirIterator files(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (!path.contains(QStringLiteral("/Logs/")))
+            continue;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            lines.append(file.readAll().split('\n'));
+    }
+    return lines;
+}
+
+TEST(QMIntentsServiceTest, a_ten_megabyte_class_name_is_refused_and_never_logged_whole)
+{
+    QTemporaryDir home;
+    PrivateBus bus(home.path());
+    const QString name = QString(10 * 1024 * 1024, u'x');
+    EXPECT_EQ(bus.handle(name, {}).second.value(QStringLiteral("error")).toString(),
+              QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    EXPECT_EQ(bus.handle(QStringLiteral("FindEntriesIntent"), {}).first, 6) << "the service goes on serving";
+
+    const QByteArray refusal = "Refused a request whose intent class name is 10485760 characters long.";
+    const QDeadlineTimer deadline(20'000);
+    QList<QByteArray> lines = logLines(home.path());
+    while (!lines.join('\n').contains(refusal) && !deadline.hasExpired()) {
+        QThread::msleep(50);
+        lines = logLines(home.path());
+    }
+    ASSERT_TRUE(lines.join('\n').contains(refusal));
+    const QByteArray run(200, 'x');
+    for (const QByteArray& line : lines) {
+        EXPECT_LT(line.size(), 8 * 1024) << line.left(200).toStdString();
+        EXPECT_FALSE(line.contains(run)) << "the name went into the log: " << line.left(200).toStdString();
+    }
+}
+
 TEST(QMIntentsServiceTest, the_installed_service_file_names_the_program_and_the_bus_name)
 {
     QFile file(QStringLiteral(QM_INTENTS_SERVICE_DIR "/com.fernwright.quillmark.Intents.service"));

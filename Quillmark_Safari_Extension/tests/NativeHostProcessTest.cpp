@@ -1,17 +1,43 @@
 // The host program as the browser runs it: frames on its standard input
 // and output, the page asked when the composer shows, the end when the
-// browser closes the connection, and a frame it must not take.
+// browser closes the connection, and a frame it must not take: refused
+// with status 1, told on standard error and in the host's own log folder.
 
 #include "Quillmark_Safari_Extension/QMNativeMessaging.h"
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <cstring>
 
 namespace {
+
+const QByteArray kRefusalLine = "The browser sent a message the extension does not take";
+
+// What the host's log folder holds (the home is the test program's own).
+QByteArray hostLogText()
+{
+    QByteArray text;
+    QDirIterator files(qEnvironmentVariable("QUILLMARK_HOME"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (path.contains(QStringLiteral("/Logs/BrowserExt/")) && file.open(QIODevice::ReadOnly))
+            text += file.readAll();
+    }
+    return text;
+}
+
+QByteArray frameHeader(quint32 length)
+{
+    QByteArray header(sizeof(length), Qt::Uninitialized);
+    std::memcpy(header.data(), &length, sizeof(length));
+    return header;
+}
 
 class NativeHostProcessTest : public ::testing::Test {
 protected:
@@ -70,16 +96,41 @@ TEST_F(NativeHostProcessTest, the_composer_asks_the_page_and_the_host_ends_with_
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 0);
     EXPECT_TRUE(host.readAllStandardOutput().isEmpty()) << "nothing but frames on the channel";
+    EXPECT_TRUE(hostLogText().contains("**** NEW SESSION ****")) << "the host logs into its own folder";
 }
 
 TEST_F(NativeHostProcessTest, a_frame_beyond_the_bound_ends_the_host)
 {
-    const quint32 length = QMNativeMessageReader::maxIncomingFrame + 1;
-    QByteArray header(sizeof(length), Qt::Uninitialized);
-    std::memcpy(header.data(), &length, sizeof(length));
-    host.write(header + QByteArray(64, 'x'));
+    host.write(frameHeader(QMNativeMessageReader::maxIncomingFrame + 1) + QByteArray(64, 'x'));
     ASSERT_TRUE(host.waitForFinished(30'000)) << "the host stops reading and ends";
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 1);
+    EXPECT_TRUE(host.readAllStandardError().contains(kRefusalLine));
+    EXPECT_TRUE(hostLogText().contains(kRefusalLine));
+}
+
+TEST_F(NativeHostProcessTest, every_refused_frame_ends_the_host_with_status_1_and_says_why)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        { "length 0", frameHeader(0) },
+        { "no JSON", frameHeader(5) + "{nope" },
+        { "an object without a name", frameHeader(2) + "{}" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess refused;
+        refused.setProcessEnvironment(host.processEnvironment());
+        refused.start(QStringLiteral(QM_SAFARI_EXTENSION_PROGRAM), {});
+        ASSERT_TRUE(refused.waitForStarted(20'000));
+        refused.write(c.bytes);
+        ASSERT_TRUE(refused.waitForFinished(30'000));
+        EXPECT_EQ(refused.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(refused.exitCode(), 1);
+        EXPECT_TRUE(refused.readAllStandardError().contains(kRefusalLine));
+    }
 }
 
 } // namespace

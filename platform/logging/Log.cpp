@@ -48,6 +48,16 @@ namespace {
 
 } // namespace
 
+QString boundedLogMessage(const QString& text)
+{
+    if (text.size() <= kLogMessageMaximumLength)
+        return text;
+    qsizetype kept = kLogMessageMaximumLength;
+    if (text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.left(kept) + QStringLiteral(" [... cut: %1 more characters]").arg(text.size() - kept);
+}
+
 void Log::log(bool asynchronous, unsigned long level, unsigned long flag, long context, const char* file,
     const char* function, unsigned line, const QString& tag, const QString& message)
 {
@@ -66,6 +76,8 @@ void Log::log(bool asynchronous, unsigned long level, unsigned long flag, long c
 
 void Log::logMessage(bool asynchronous, LogMessage message)
 {
+    if (message.message.size() > kLogMessageMaximumLength)
+        message.message = boundedLogMessage(message.message);
     LogCenter& c = center();
     if (asynchronous)
         c.queue.async([message = std::move(message)] { deliver(message); });

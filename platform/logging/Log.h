@@ -20,8 +20,18 @@ namespace platform {
 
 inline constexpr unsigned long kLogAllFlags = ~0UL;
 
+// The longest message text, in UTF-16 units, that reaches a logger. A
+// message is outside input as often as not (a name a caller sent, a reply's
+// body); a longer one is cut there, never inside a surrogate pair, and ends
+// with the marker that says how much was left out, so a line stays a few
+// kilobytes long in every log.
+inline constexpr qsizetype kLogMessageMaximumLength = 4096;
+// `text` as a logger gets it.
+QString boundedLogMessage(const QString& text);
+
 class Log {
 public:
+    // Both bound the message's text (boundedLogMessage).
     static void log(bool asynchronous, unsigned long level, unsigned long flag, long context, const char* file,
         const char* function, unsigned line, const QString& tag, const QString& message);
     // Delivers an already captured message (its call-site facts are kept).

@@ -265,6 +265,8 @@ size_t LayoutManager::paragraphIndexForCharacter(qsizetype charIndex) const
 void LayoutManager::invalidatePlacementFrom(size_t paragraphIndex)
 {
     m_placedCount = std::min(m_placedCount, paragraphIndex);
+    if (m_usedRectThrough.size() > m_placedCount)
+        m_usedRectThrough.resize(m_placedCount);
     m_extraLineValid = false;
     tellTextViewsLayoutIsInvalid();
 }

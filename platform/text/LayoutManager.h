@@ -40,6 +40,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -190,6 +191,9 @@ public:
     // ---- Counters (for tests and measurements) ----
     // Paragraphs laid out with QTextLayout since construction.
     qint64 paragraphLayoutCount() const { return m_paragraphLayoutCount; }
+    // Paragraphs whose lines usedRectForTextContainer added up since
+    // construction.
+    qint64 usedRectParagraphCount() const { return m_usedRectParagraphCount; }
     qsizetype paragraphCount() const { return qsizetype(m_paragraphs.size()); }
 
 protected:
@@ -249,11 +253,17 @@ private:
     std::vector<std::unique_ptr<LayoutParagraph>> m_paragraphs;
     // Paragraphs [0, m_placedCount) are laid out and placed.
     size_t m_placedCount = 0;
+    // Element i: the used rects of the lines of paragraphs [0, i] united
+    // (none while they have no line), for placed paragraphs only, so that
+    // asking for the used rect after each append costs the new paragraphs,
+    // not the whole text.
+    std::vector<std::optional<QRectF>> m_usedRectThrough;
     bool m_extraLineValid = false;
     QRectF m_extraLineFragmentRect;
     QRectF m_extraLineFragmentUsedRect;
     TextContainer* m_extraLineFragmentContainer = nullptr;
     qint64 m_paragraphLayoutCount = 0;
+    qint64 m_usedRectParagraphCount = 0;
 
     // Called by a storage that is going away.
     void storageWillBeDestroyed();

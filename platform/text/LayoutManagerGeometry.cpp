@@ -324,19 +324,20 @@ QRectF LayoutManager::usedRectForTextContainer(const TextContainer& container)
 {
     if (m_textContainers.empty() || m_textContainers.front().get() != &container || !ensurePlacedThrough(SIZE_MAX))
         return QRectF();
-    QRectF result;
-    bool any = false;
-    const auto add = [&](QRectF rect) {
-        result = any ? result.united(rect) : rect;
-        any = true;
-    };
-    for (const auto& paragraph : m_paragraphs) {
-        for (const LayoutLine& line : paragraph->lines)
-            add(line.usedRect.translated(0, paragraph->top));
+    const auto united = [](const std::optional<QRectF>& sum, QRectF rect) { return sum ? sum->united(rect) : rect; };
+    // Every paragraph is placed now; those placed before were summed already.
+    for (size_t i = m_usedRectThrough.size(); i < m_paragraphs.size(); ++i) {
+        const LayoutParagraph& paragraph = *m_paragraphs[i];
+        std::optional<QRectF> sum = i > 0 ? m_usedRectThrough[i - 1] : std::nullopt;
+        for (const LayoutLine& line : paragraph.lines)
+            sum = united(sum, line.usedRect.translated(0, paragraph.top));
+        m_usedRectThrough.push_back(sum);
+        ++m_usedRectParagraphCount;
     }
+    std::optional<QRectF> result = m_usedRectThrough.empty() ? std::nullopt : m_usedRectThrough.back();
     if (m_extraLineFragmentContainer)
-        add(m_extraLineFragmentUsedRect);
-    return result;
+        result = united(result, m_extraLineFragmentUsedRect);
+    return result.value_or(QRectF());
 }
 
 // ---- Drawing ----

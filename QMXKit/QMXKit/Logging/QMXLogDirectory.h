@@ -15,6 +15,7 @@ inline const QString QMXLogFolderAgent = QStringLiteral("Agent");
 inline const QString QMXLogFolderShareExtension = QStringLiteral("ShareExt");
 inline const QString QMXLogFolderIntentsExtension = QStringLiteral("SiriIntents");
 inline const QString QMXLogFolderWidgetsExtension = QStringLiteral("Widgets");
+inline const QString QMXLogFolderBrowserExtension = QStringLiteral("BrowserExt");
 
 // "<state root>/<group>/Logs", created when missing. Empty when the group
 // container cannot be determined.

@@ -22,6 +22,8 @@ QString QMXLogFolderOfProcess(QMXLoggingProcess process)
         return QMXLogFolderIntentsExtension;
     case QMXLoggingProcess::widgetsExtension:
         return QMXLogFolderWidgetsExtension;
+    case QMXLoggingProcess::browserExtension:
+        return QMXLogFolderBrowserExtension;
     }
     return QMXLogFolderMainApplication;
 }
@@ -35,6 +37,7 @@ bool QMXProcessHonoursVerboseLogging(QMXLoggingProcess process)
         return true;
     case QMXLoggingProcess::intentsExtension:
     case QMXLoggingProcess::widgetsExtension:
+    case QMXLoggingProcess::browserExtension:
         break;
     }
     return false;

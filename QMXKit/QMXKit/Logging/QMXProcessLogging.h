@@ -4,7 +4,7 @@
 // preference counts. Every process that logs to a file calls it at start-up
 // once its application object exists; from then on Qt's own messages land
 // in that process's log file too. The command-line framework logs to the
-// console only and the Safari extension does not log, so neither is here.
+// console only, so it is not here.
 
 #include <QString>
 #include <QStringList>
@@ -15,10 +15,11 @@ enum class QMXLoggingProcess {
     shareExtension,
     intentsExtension,
     widgetsExtension,
+    browserExtension, // the browser extension's native-messaging host
 };
 
 // The process's folder name ("Main", "Agent", "ShareExt", "SiriIntents",
-// "Widgets").
+// "Widgets", "BrowserExt").
 QString QMXLogFolderOfProcess(QMXLoggingProcess process);
 // Whether the process turns verbose logging on when the kit preference asks
 // for it (the main application, the helper and the share extension).

@@ -196,6 +196,38 @@ TEST_F(LogTest, message_record_carries_the_call_site_facts)
     EXPECT_EQ(messages[2].queueLabel, QStringLiteral("com.quillmark.logtest"));
 }
 
+TEST_F(LogTest, a_long_message_reaches_the_loggers_cut_with_a_marker)
+{
+    auto logger = std::make_shared<RecordingLogger>();
+    Log::addLogger(logger);
+    const qsizetype bound = platform::kLogMessageMaximumLength;
+    const QString emoji = QStringLiteral("\U0001F30A");
+    const struct {
+        const char* name;
+        QString text;
+        QString kept;
+        qsizetype leftOut;
+    } cases[] = {
+        { "at the bound", QString(bound, u'a'), QString(bound, u'a'), 0 },
+        { "one past it", QString(bound + 1, u'b'), QString(bound, u'b'), 1 },
+        { "ten megabytes", QString(10 * 1024 * 1024, u'c'), QString(bound, u'c'), 10 * 1024 * 1024 - bound },
+        // The pair that straddles the bound goes whole.
+        { "a pair across the bound", QString(bound - 1, u'd') + emoji + QStringLiteral("e"), QString(bound - 1, u'd'), 3 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logText(true, c.text);
+        Log::flush();
+        const QString got = logger->messages().back().message;
+        if (c.leftOut == 0) {
+            EXPECT_EQ(got, c.text);
+            continue;
+        }
+        EXPECT_EQ(got, c.kept + QStringLiteral(" [... cut: %1 more characters]").arg(c.leftOut));
+        EXPECT_LT(got.size(), bound + 64);
+    }
+}
+
 TEST_F(LogTest, a_logger_may_log_synchronously_from_the_logging_queue)
 {
     // Handling one message by logging another must not deadlock.

@@ -169,6 +169,46 @@ TEST(LayoutManager, a_right_to_left_paragraph_of_natural_alignment_stands_at_the
     });
 }
 
+TEST(LayoutManager, the_used_rect_after_each_append_adds_up_only_the_new_paragraphs)
+{
+    EXPECT_WITH_FONTS({
+        TextStorage storage(QStringLiteral("Start\n"), layoutTestFont());
+        LayoutManager manager;
+        Attached attached(manager, storage, QSizeF(260, TextContainer::LargestSize));
+        const auto fromScratch = [&] {
+            LayoutManager fresh;
+            Attached freshAttached(fresh, storage, attached.container->size());
+            const QRectF used = fresh.usedRectForTextContainer(*freshAttached.container);
+            storage.removeLayoutManager(&fresh);
+            return used;
+        };
+        for (int i = 0; i < 200; ++i) {
+            // A page's title, address and selection, as the composer gets them.
+            storage.replaceCharacters(TextRange(storage.length(), 0),
+                                      QStringLiteral("Title %1\nhttps://example.com/%1\nwords chosen on page %1\n\n").arg(i));
+            const qint64 before = manager.usedRectParagraphCount();
+            const QRectF used = manager.usedRectForTextContainer(*attached.container);
+            EXPECT_LE(manager.usedRectParagraphCount() - before, 5) << "append " << i;
+            if (i % 50 == 0)
+                EXPECT_EQ(used, fromScratch()) << "append " << i;
+        }
+        // An edit high up moves everything below it.
+        const struct {
+            const char* name;
+            std::function<void()> apply;
+        } edits[] = {
+            { "a larger font in the first line", [&] { storage.addAttributes(layoutTestFont(40), TextRange(0, 5)); } },
+            { "a long word that wraps", [&] { storage.replaceCharacters(TextRange(2, 0), QString(80, u'w')); } },
+            { "most of the text deleted", [&] { storage.deleteCharacters(TextRange(10, storage.length() - 40)); } },
+        };
+        for (const auto& edit : edits) {
+            SCOPED_TRACE(edit.name);
+            edit.apply();
+            EXPECT_EQ(manager.usedRectForTextContainer(*attached.container), fromScratch());
+        }
+    });
+}
+
 TEST(LayoutManager, an_edit_lays_out_only_the_paragraphs_it_touched)
 {
     EXPECT_WITH_FONTS({

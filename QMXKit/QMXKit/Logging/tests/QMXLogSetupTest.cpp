@@ -224,6 +224,7 @@ TEST(QMXLogDirectory, each_process_has_its_named_folder)
         { QMXLogFolderShareExtension, "ShareExt" },
         { QMXLogFolderIntentsExtension, "SiriIntents" },
         { QMXLogFolderWidgetsExtension, "Widgets" },
+        { QMXLogFolderBrowserExtension, "BrowserExt" },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);

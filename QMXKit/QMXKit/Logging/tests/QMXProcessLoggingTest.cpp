@@ -31,6 +31,7 @@ const ProcessCase kProcesses[] = {
     { QMXLoggingProcess::shareExtension, "ShareExt" },
     { QMXLoggingProcess::intentsExtension, "SiriIntents" },
     { QMXLoggingProcess::widgetsExtension, "Widgets" },
+    { QMXLoggingProcess::browserExtension, "BrowserExt" },
 };
 
 QString markerOf(QMXLoggingProcess process)
@@ -94,6 +95,7 @@ TEST(QMXProcessLogging, only_the_application_the_helper_and_the_share_extension_
         { QMXLoggingProcess::shareExtension, true },
         { QMXLoggingProcess::intentsExtension, false },
         { QMXLoggingProcess::widgetsExtension, false },
+        { QMXLoggingProcess::browserExtension, false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(QMXProcessHonoursVerboseLogging(c.process), c.honoured) << int(c.process);

@@ -12,12 +12,14 @@
 // Any thread.
 
 #include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/HTTP/QMAddressGuard.h"
 #include "QMCore/Support/Threadsafe.h"
 
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +27,7 @@
 
 class QMEmbeddedURLPreviewFetcher;
 class QMHTTPClient;
+class QMHostResolver;
 
 // Where previews come from. The endpoint is an HTTPS address whose path is
 // "/fetch"; the token travels as its "token" query item.
@@ -33,6 +36,14 @@ struct QMLinkPreviewServiceConfiguration {
     QUrl serviceBaseURL;
     // Sends the service request and the image downloads; null: the network.
     std::shared_ptr<QMHTTPClient> httpClient;
+    // The addresses the answer's pictures may come from: public ones only
+    // (QMAddressGuard.h). A test lets its own loopback server through here;
+    // preferences never do.
+    QMPublicAddressGuard pictureAddresses;
+    // Looks up the pictures' hosts; null: the system's resolver.
+    std::shared_ptr<QMHostResolver> resolver;
+    // The longest one picture may take, look-ups and redirects included.
+    std::chrono::milliseconds pictureTimeout { 10000 };
 
     // The core preferences linkPreviewServiceURLString (else
     // QMLinkPreviewServiceDefaultURLString) and linkPreviewServiceToken.
@@ -56,6 +67,7 @@ public:
     const QString& token() const { return m_configuration.token; }
     const QUrl& serviceBaseURLComponents() const { return m_configuration.serviceBaseURL; }
     const std::shared_ptr<QMHTTPClient>& httpClient() const { return m_configuration.httpClient; }
+    const QMLinkPreviewServiceConfiguration& configuration() const { return m_configuration; }
     const QMEmbeddedURLRef& originalEmbeddedURL() const { return m_originalEmbeddedURL; }
 
     QMEmbeddedURLChangedHandler embeddedURLChangedHandler() const;

@@ -7,11 +7,13 @@
 // are errors, of QMHTTPClientErrorDomain with the QtNetwork error number as
 // code (a request past its time-out fails with QNetworkReply::TimeoutError),
 // or QMHTTPClientReplyTooLargeError for a body past the in-memory cap
-// (QMReplyGuard). Callers decide what a non-2xx status means.
+// (QMReplyGuard), or QMHTTPClientAddressRefusedError for a host that leads
+// where the request may not go. Callers decide what a non-2xx status means.
 
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QUrl>
@@ -22,6 +24,8 @@
 inline const QString QMHTTPClientErrorDomain = QStringLiteral("QMHTTPClientErrorDomain");
 // Above every QtNetwork error number.
 inline constexpr int QMHTTPClientReplyTooLargeError = 1001;
+// The host's address was not one the request may reach (QMPublicAddressHTTPClient.h).
+inline constexpr int QMHTTPClientAddressRefusedError = 1002;
 
 using QMHTTPHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -36,6 +40,12 @@ struct QMHTTPRequest {
     // The most body bytes this reply may bring, below the in-memory cap of
     // every reply (QMReplyGuard.h); none: that cap alone.
     std::optional<qint64> maximumBodyBytes;
+    // Connect to this address instead of looking up the URL's host, which
+    // still goes into the Host header and is the name a TLS peer must prove
+    // (an address checked before the request cannot change under it).
+    std::optional<QHostAddress> connectTo;
+    // False: a redirect is the response, for the caller to follow or not.
+    bool followRedirects = true;
 };
 
 struct QMHTTPResponse {

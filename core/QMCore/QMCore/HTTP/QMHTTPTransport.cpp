@@ -28,7 +28,8 @@ QSslConfiguration QMHTTPTransport::tlsConfiguration(const QList<QSslCertificate>
 
 void QMHTTPTransport::prepare(QNetworkRequest& request) const
 {
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+        m_followsRedirects ? QNetworkRequest::SameOriginRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
     request.setSslConfiguration(tlsConfiguration(m_additionalAuthorities));
 }
 

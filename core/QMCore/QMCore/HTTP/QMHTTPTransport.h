@@ -63,6 +63,10 @@ public:
     // `additionalAuthorities`, peers verified.
     static QSslConfiguration tlsConfiguration(const QList<QSslCertificate>& additionalAuthorities);
 
+    // Off: a redirect is not followed at all but ends the reply as its
+    // response (the caller checks where it leads before it follows).
+    void setFollowsRedirects(bool follows) { m_followsRedirects = follows; }
+
     // Sends `request` with `method` and no body, a body in memory, or a body
     // read from `body` (which the caller keeps alive until the reply ends),
     // under `limits`. The rules above replace whatever `request` says about
@@ -83,4 +87,5 @@ private:
 
     QNetworkAccessManager* m_manager;
     QList<QSslCertificate> m_additionalAuthorities;
+    bool m_followsRedirects = true;
 };

@@ -8,12 +8,33 @@
 #include <algorithm>
 #include <memory>
 
+namespace {
+
+// The request goes to `address`; the server still hears the URL's host and
+// a TLS peer must still prove that name.
+void pinToAddress(QNetworkRequest& networkRequest, const QUrl& url, const QHostAddress& address)
+{
+    QUrl pinned = url;
+    const QString text = address.toString();
+    pinned.setHost(address.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + text + QLatin1Char(']') : text);
+    networkRequest.setUrl(pinned);
+    networkRequest.setRawHeader("Host", url.authority(QUrl::FullyEncoded | QUrl::RemoveUserInfo).toLatin1());
+    networkRequest.setPeerVerifyName(url.host(QUrl::FullyEncoded));
+    // HTTP/2 names the host from the URL alone.
+    networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+}
+
+} // namespace
+
 QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
 {
     QMHTTPTransport transport(m_additionalAuthorities);
+    transport.setFollowsRedirects(request.followRedirects);
     QNetworkRequest networkRequest(request.url);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    if (request.connectTo)
+        pinToAddress(networkRequest, request.url, *request.connectTo);
 
     QMReplyLimits limits = QMReplyLimits::inMemory(request.timeout);
     if (request.maximumBodyBytes)

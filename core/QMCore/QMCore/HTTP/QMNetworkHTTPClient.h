@@ -4,7 +4,8 @@
 // main thread and on dispatch queue threads alike. Redirects, TLS and the
 // reply's bounds follow the transport's rules (QMHTTPTransport.h); a
 // redirect the transport refuses fails with QNetworkReply's
-// InsecureRedirectError.
+// InsecureRedirectError. A request with an address to connect to reaches
+// that address under the URL's host name (QMHTTPRequest::connectTo).
 
 #include "QMCore/HTTP/QMHTTPClient.h"
 

@@ -2,6 +2,7 @@
 
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/HTTP/QMPublicAddressHTTPClient.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/dispatch/DispatchGroup.h"
@@ -23,7 +24,8 @@ const QString kFetchState = QStringLiteral("fetchState");
 const QString kImageState = QStringLiteral("imageState");
 
 // Answers and downloads complete here, one at a time, as the platform's
-// shared URL session delivers its completions.
+// shared URL session delivers its completions. The transfers themselves run
+// on the global queue, so a slow one holds back no other preview.
 const platform::DispatchQueue& previewSessionQueue()
 {
     static const platform::DispatchQueue queue = platform::DispatchQueue::serial(QStringLiteral("com.quillmark.link-preview.session"));
@@ -87,15 +89,20 @@ std::optional<std::pair<qint64, qint64>> previewIconPixelSize(const QByteArray& 
     return std::make_pair(w, h);
 }
 
-// The body of a picture download, when one came.
-std::optional<QByteArray> previewDownload(QMHTTPClient& client, const QUrl& url)
+// The body of a picture download, when one came: from a public address
+// only (checked after each look-up and at each redirect), within the
+// configuration's time and QMEmbeddedURLPreviewImageByteLimit.
+std::optional<QByteArray> previewDownload(QMHTTPClient& client, const QMLinkPreviewServiceConfiguration& configuration,
+                                          const QUrl& url)
 {
     if (!QMEmbeddedURLPreviewIsDownloadableImageURL(url))
         return std::nullopt;
     QMHTTPRequest request;
     request.url = url;
     request.maximumBodyBytes = QMEmbeddedURLPreviewImageByteLimit;
-    QMResult<QMHTTPResponse> reply = client.send(request);
+    request.timeout = configuration.pictureTimeout;
+    QMPublicAddressHTTPClient publicOnly(client, configuration.pictureAddresses, configuration.resolver);
+    QMResult<QMHTTPResponse> reply = publicOnly.send(request);
     if (!reply.ok() || reply->body.isEmpty())
         return std::nullopt;
     return reply->body;
@@ -198,10 +205,11 @@ void QMEmbeddedURLPreviewFetcher::fetch()
     m_store->setAttribute(kImageState, QStringLiteral("fetchingImage"));
     m_store->pushKeepAlive();
     std::shared_ptr<QMEmbeddedURLPreviewFetcher> self = shared_from_this();
-    previewSessionQueue().async([self, requestURL, target = *target] {
+    platform::DispatchQueue::global().async([self, requestURL, target = *target] {
         QMHTTPRequest request;
         request.url = requestURL;
-        self->handleAnswer(self->httpClient().send(request), target);
+        const QMResult<QMHTTPResponse> reply = self->httpClient().send(request);
+        previewSessionQueue().async([self, reply, target] { self->handleAnswer(reply, target); });
     });
     notify();
 }
@@ -257,26 +265,32 @@ void QMEmbeddedURLPreviewFetcher::downloadLogo(const QUrl& logo, const QVariantM
 {
     m_store->pushKeepAlive();
     std::shared_ptr<QMEmbeddedURLPreviewFetcher> self = shared_from_this();
-    previewSessionQueue().async([self, logo, answer] {
-        const std::optional<QByteArray> body = previewDownload(self->httpClient(), logo);
-        if (!body) {
-            self->fetchBestIcon(answer);
-        } else {
-            self->m_store->pushKeepAlive();
-            QMPhotoProcessor::JPEGDataForResizedImageFromData(
-                *body, QMEmbeddedURLPreviewImageMaxDimension,
-                [self, answer](std::optional<QMPhotoProcessorResizeResult> result) {
-                    if (result && !result->data.isEmpty())
-                        self->storeImage(result->data, false);
-                    else
-                        self->fetchBestIcon(answer);
-                    self->m_store->popKeepAlive();
-                    self->notify();
-                });
-        }
-        self->m_store->popKeepAlive();
-        self->notify();
+    platform::DispatchQueue::global().async([self, logo, answer] {
+        const std::optional<QByteArray> body = previewDownload(self->httpClient(), self->m_store->configuration(), logo);
+        previewSessionQueue().async([self, body, answer] { self->logoDownloaded(body, answer); });
     });
+}
+
+void QMEmbeddedURLPreviewFetcher::logoDownloaded(const std::optional<QByteArray>& body, const QVariantMap& answer)
+{
+    if (!body) {
+        fetchBestIcon(answer);
+    } else {
+        m_store->pushKeepAlive();
+        std::shared_ptr<QMEmbeddedURLPreviewFetcher> self = shared_from_this();
+        QMPhotoProcessor::JPEGDataForResizedImageFromData(
+            *body, QMEmbeddedURLPreviewImageMaxDimension,
+            [self, answer](std::optional<QMPhotoProcessorResizeResult> result) {
+                if (result && !result->data.isEmpty())
+                    self->storeImage(result->data, false);
+                else
+                    self->fetchBestIcon(answer);
+                self->m_store->popKeepAlive();
+                self->notify();
+            });
+    }
+    m_store->popKeepAlive();
+    notify();
 }
 
 void QMEmbeddedURLPreviewFetcher::storeImage(const QByteArray& jpeg, bool imageStateFirst)
@@ -346,7 +360,8 @@ void QMEmbeddedURLPreviewFetcher::fetchBestIcon(const QVariantMap& answer)
             continue;
         group.enter();
         platform::DispatchQueue::global().async([self, url, results, group] {
-            if (const std::optional<QByteArray> body = previewDownload(self->httpClient(), url)) {
+            if (const std::optional<QByteArray> body
+                = previewDownload(self->httpClient(), self->m_store->configuration(), url)) {
                 if (const std::optional<std::pair<qint64, qint64>> size = previewIconPixelSize(*body)) {
                     std::lock_guard lock(results->lock);
                     results->sizes[*body] = *size;

@@ -15,9 +15,13 @@
 //
 // The token goes only into the service request's query and is redacted
 // from every log line and error. The logo and icons are fetched only over
-// HTTP(S), redirects never leave their origin (QMHTTPTransport.h), and
-// each picture may bring at most QMEmbeddedURLPreviewImageByteLimit bytes.
-// The token is sent only to an HTTPS endpoint (a loopback one aside).
+// HTTP(S) and only from public addresses, checked after each look-up and
+// at each redirect (QMPublicAddressHTTPClient.h); redirects never leave
+// their origin, and each picture may bring at most
+// QMEmbeddedURLPreviewImageByteLimit bytes within the configuration's
+// pictureTimeout. Transfers run apart from each other, so a slow picture
+// or answer holds back no other. The token is sent only to an HTTPS
+// endpoint (a loopback one aside).
 
 #include "QMCore/Editor/QMEmbeddedURLPreviewFetcherError.h"
 #include "QMCore/Editor/ThreadSafePreviewURLStore.h"
@@ -77,6 +81,7 @@ private:
     void logError(const QString& message) const;
     void handleAnswer(const QMResult<QMHTTPResponse>& reply, const QUrl& target);
     void downloadLogo(const QUrl& logo, const QVariantMap& answer);
+    void logoDownloaded(const std::optional<QByteArray>& body, const QVariantMap& answer);
     void storeImage(const QByteArray& jpeg, bool imageStateFirst);
     QMHTTPClient& httpClient() const;
 
@@ -87,5 +92,6 @@ private:
 };
 
 // Whether a picture of a preview answer may be downloaded from `url`: an
-// absolute http or https address with a host.
+// absolute http or https address with a host. (Where its host leads is
+// checked when it is fetched.)
 bool QMEmbeddedURLPreviewIsDownloadableImageURL(const QUrl& url);

@@ -149,3 +149,31 @@ TEST(QMNetworkHTTPClient, a_trickling_reply_fails_at_its_time_out_not_at_its_end
     EXPECT_FALSE(trickle.progress->ended) << "the request ended before the body did";
     EXPECT_TRUE(httpClientSpinUntil([&] { return trickle.progress->hungUp.load(); }));
 }
+
+TEST(QMNetworkHTTPClient, a_request_pinned_to_an_address_names_its_host_and_may_leave_redirects_to_the_caller)
+{
+    FakeHTTPServer server;
+    server.setHandler([](const FakeHTTPRequest& request) {
+        if (request.target == "/moved")
+            return FakeHTTPReply { 302, {}, "text/plain", std::nullopt, "/there" };
+        return FakeHTTPReply { 200, "here", "text/plain" };
+    });
+    QMNetworkHTTPClient client;
+    const QByteArray authority = "localhost:" + QByteArray::number(server.baseURL().port());
+    QMHTTPRequest request;
+    request.url = QUrl(QStringLiteral("http://") + QString::fromLatin1(authority) + QStringLiteral("/moved"));
+    request.connectTo = QHostAddress(QHostAddress::LocalHost);
+    request.followRedirects = false;
+    const QMResult<QMHTTPResponse> redirect = client.send(request);
+    ASSERT_TRUE(redirect.ok()) << qPrintable(redirect.error().description());
+    EXPECT_EQ(redirect->statusCode, 302);
+    EXPECT_EQ(redirect->header("location"), "/there");
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().headers.value("host"), authority);
+
+    request.followRedirects = true;
+    const QMResult<QMHTTPResponse> followed = client.send(request);
+    ASSERT_TRUE(followed.ok()) << qPrintable(followed.error().description());
+    EXPECT_EQ(followed->body, "here");
+    EXPECT_EQ(server.requests().size(), 3);
+}

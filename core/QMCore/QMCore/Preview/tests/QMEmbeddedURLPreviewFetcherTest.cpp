@@ -1,6 +1,7 @@
 #include "QMCore/Preview/QMEmbeddedURLPreviewFetcher.h"
 
 #include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
+#include "QMCore/HTTP/QMHostResolver.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Store/tests/LogCapture.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QNetworkReply>
 #include <QThread>
 #include <QUrlQuery>
 
@@ -21,6 +23,7 @@
 #include <functional>
 #include <mutex>
 
+using testsupport::FakePacedBody;
 using testsupport::FakeHTTPReply;
 using testsupport::FakeHTTPRequest;
 using testsupport::FakeHTTPServer;
@@ -58,6 +61,27 @@ bool previewSpinUntil(const std::function<bool()>& done)
     return true;
 }
 
+// Answers each name with its next list of addresses (the last one stays).
+class SequenceResolver : public QMHostResolver {
+public:
+    explicit SequenceResolver(QMap<QString, QList<QList<QHostAddress>>> answers)
+        : m_answers(std::move(answers))
+    {
+    }
+    QMResult<QList<QHostAddress>> resolve(const QString& host, std::chrono::milliseconds) override
+    {
+        std::lock_guard lock(m_mutex);
+        QList<QList<QHostAddress>>& queue = m_answers[host];
+        if (queue.isEmpty())
+            return QMError(QMHTTPClientErrorDomain, int(QNetworkReply::HostNotFoundError));
+        return queue.size() > 1 ? queue.takeFirst() : queue.first();
+    }
+
+private:
+    std::mutex m_mutex;
+    QMap<QString, QList<QList<QHostAddress>>> m_answers;
+};
+
 struct Notification {
     bool isIdle = false;
     QMEmbeddedURLRef embeddedURL;
@@ -92,6 +116,9 @@ protected:
         configuration.token = kPreviewToken;
         configuration.serviceBaseURL = QUrl(serverText("/fetch?key=k1"));
         configuration.httpClient = std::make_shared<QMNetworkHTTPClient>();
+        // The test's server stands in for the pictures' hosts outside.
+        configuration.pictureAddresses
+            = QMPublicAddressGuard(QMLoopbackEndpoint { QHostAddress(QHostAddress::LocalHost), quint16(m_server.baseURL().port()) });
         return configuration;
     }
 
@@ -278,6 +305,111 @@ TEST_F(PreviewFetcherTest, pictures_from_other_schemes_redirects_away_and_oversi
         EXPECT_FALSE(attributes.contains("image"));
         EXPECT_FALSE(notes.back().error);
     }
+}
+
+TEST_F(PreviewFetcherTest, pictures_at_the_machine_s_own_addresses_are_refused_unrequested)
+{
+    serveFile("/logo.png", { 200, previewPNG(64, 64), "image/png" });
+    serveFile("/hop", { 302, {}, "text/plain", std::nullopt, "/logo.png" });
+    const QString port = QString::number(m_server.baseURL().port());
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    const struct {
+        const char* name;
+        QString logo;
+        bool testServerAllowed;
+        // The look-ups of "localhost", in turn.
+        QList<QList<QHostAddress>> localhost;
+        bool hopRequested;
+    } cases[] = {
+        { "loopback when no test server is let through", serverText("/logo.png"), false, {}, false },
+        { "a name for loopback when none is", QStringLiteral("http://localhost:") + port + QStringLiteral("/logo.png"),
+          false, { { loopback } }, false },
+        { "loopback mapped into IPv6", QStringLiteral("http://[::ffff:127.0.0.1]:") + port + QStringLiteral("/logo.png"),
+          true, {}, false },
+        { "a name that turns local at the redirect", QStringLiteral("http://localhost:") + port + QStringLiteral("/hop"),
+          true, { { loopback }, { QHostAddress(QStringLiteral("::1")) } }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = m_server.requests().size();
+        QMLinkPreviewServiceConfiguration config = configuration();
+        if (!c.testServerAllowed)
+            config.pictureAddresses = QMPublicAddressGuard();
+        config.resolver = std::make_shared<SequenceResolver>(
+            QMap<QString, QList<QList<QHostAddress>>> { { QStringLiteral("localhost"), c.localhost } });
+        m_answer = { 200, previewJSON({ { "logo", c.logo }, { "icons", QVariantList { c.logo } } }) };
+        const std::vector<Notification> notes
+            = run(link(QUrl(QStringLiteral("https://example.com/a"))),
+                  [](const Notification& n) { return n.isIdle && imageStepEnded(n); }, config);
+        EXPECT_EQ(attribute(notes.back(), "imageState"), QStringLiteral("noImage"));
+        EXPECT_FALSE(notes.back().embeddedURL->attributes()->contains("image"));
+        const QList<FakeHTTPRequest> requests = m_server.requests().mid(before);
+        EXPECT_FALSE(std::any_of(requests.begin(), requests.end(), [](const FakeHTTPRequest& r) { return r.target == "/logo.png"; }));
+        EXPECT_EQ(std::any_of(requests.begin(), requests.end(), [](const FakeHTTPRequest& r) { return r.target == "/hop"; }),
+                  c.hopRequested);
+    }
+}
+
+TEST_F(PreviewFetcherTest, a_picture_that_outlasts_its_time_is_given_up)
+{
+    const FakePacedBody trickle = FakePacedBody::trickle(std::chrono::milliseconds(100), 1000, 'x');
+    serveFile("/slow.png", { 200, {}, "image/png", trickle });
+    serveFile("/icon.png", { 200, previewPNG(48, 48), "image/png" });
+    QMLinkPreviewServiceConfiguration config = configuration();
+    config.pictureTimeout = std::chrono::milliseconds(300);
+    m_answer = { 200, previewJSON({ { "logo", serverText("/slow.png") }, { "icons", QVariantList { serverText("/icon.png") } } }) };
+    const std::vector<Notification> notes = run(link(QUrl(QStringLiteral("https://example.com/a"))),
+        [](const Notification& n) { return n.isIdle && !attribute(n, "image").isEmpty(); }, config);
+    // The logo was dropped for the icon while its body still trickled.
+    const std::optional<QImage>& image = notes.back().embeddedURL->attrFinder()->image();
+    ASSERT_TRUE(image);
+    EXPECT_NEAR(image->width(), 48, 3);
+    EXPECT_FALSE(trickle.progress->ended);
+}
+
+TEST_F(PreviewFetcherTest, a_slow_picture_holds_back_no_other_preview)
+{
+    // Not a picture, and slow: it ends after about eight seconds.
+    const FakePacedBody slow = FakePacedBody::trickle(std::chrono::milliseconds(100), 80, 'x');
+    serveFile("/slow.png", { 200, {}, "image/png", slow });
+    serveFile("/quick.png", { 200, previewPNG(40, 40), "image/png" });
+    m_server.setHandler([this](const FakeHTTPRequest& request) {
+        if (!request.target.startsWith("/fetch"))
+            return route(request);
+        const char* logo = request.target.contains("slow") ? "/slow.png" : "/quick.png";
+        return FakeHTTPReply { 200, previewJSON({ { "logo", serverText(logo) }, { "icons", QVariantList {} } }) };
+    });
+    struct Watch {
+        std::mutex lock;
+        std::vector<Notification> notes;
+        Notification last()
+        {
+            std::lock_guard guard(lock);
+            return notes.empty() ? Notification {} : notes.back();
+        }
+    };
+    const auto start = [this](const char* page) {
+        auto watch = std::make_shared<Watch>();
+        const auto fetcher = QMEmbeddedURLPreviewFetcher::create(link(QUrl(QString::fromLatin1(page))), configuration());
+        fetcher->store().setEmbeddedURLChangedHandler(
+            [watch](const std::shared_ptr<QMEmbeddedURLPreviewFetcher>& f, bool idle) {
+                std::lock_guard guard(watch->lock);
+                watch->notes.push_back({ idle, f->store().embeddedURL(), f->error() });
+            });
+        fetcher->fetch();
+        return watch;
+    };
+    const std::shared_ptr<Watch> slowFetch = start("https://example.com/slow");
+    ASSERT_TRUE(previewSpinUntil([&] { return slow.progress->bytesWritten.load() > 0; }));
+    const std::shared_ptr<Watch> quickFetch = start("https://example.com/quick");
+    ASSERT_TRUE(previewSpinUntil([&] {
+        const Notification last = quickFetch->last();
+        return last.isIdle && !attribute(last, "image").isEmpty();
+    }));
+    EXPECT_FALSE(slow.progress->ended) << "the other preview waited for the slow picture";
+    EXPECT_EQ(attribute(slowFetch->last(), "imageState"), QStringLiteral("fetchingImage"));
+    // The slow one ends in its own time.
+    EXPECT_TRUE(previewSpinUntil([&] { return attribute(slowFetch->last(), "imageState") == QLatin1String("noImage"); }));
 }
 
 TEST_F(PreviewFetcherTest, failed_answers_end_as_failed_with_their_error_and_one_idle_notification)
