@@ -81,7 +81,9 @@ QMStatus EntryCommentUploadHandler::process()
         QMEntryComment* comment = QMEntryComment::fetchComment(decrypted->journalID, decrypted->uuid, context);
         if (!comment)
             comment = QMEntryComment::fetchComment(decrypted->journalID, r.temporaryID, context);
-        if (!comment)
+        if (comment)
+            context.refreshObject(comment, true);
+        else
             comment = QMEntryComment::insertInManagedObjectContext(&context);
         decrypted->applyToEntryComment(*comment);
         if (context.hasChanges())
@@ -145,6 +147,9 @@ QMStatus EntryCommentReactionUploadHandler::process()
                     "ENTRY COMMENT REACTION - Upsert Failed to locate Comment with ID %@.%@", r.journalID, r.commentID);
                 return;
             }
+            // This long-lived context may still hold the comment as it was
+            // before the user's latest change to its reactions.
+            context.refreshObject(comment, true);
             QMEntryCommentReaction* reaction = QMEntryComment::firstReaction(comment->reactions(), reply->userID);
             if (!reaction) {
                 QMSyncEngineLogError("ENTRY COMMENT REACTION - Upsert Failed to locate Reaction by UserID %@",

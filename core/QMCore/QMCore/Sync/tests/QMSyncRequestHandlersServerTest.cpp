@@ -5,123 +5,15 @@
 
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/RSACryptor.h"
-#include "QMCore/Sharing/QMEntryComment.h"
-#include "QMCore/Sharing/QMPendingParticipant.h"
-#include "QMCore/Sync/QMSyncRequest.h"
-#include "QMCore/Sync/tests/QMSyncEngineDevice.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-#include <gtest/gtest.h>
+#include "QMCore/Sync/tests/QMSyncRequestsServerFixture.h"
 
 #include <functional>
 
 namespace request_handlers_server_test {
 
-using engine_device_test::Device;
-using testsupport::QMFakeSyncServer;
+using namespace sync_requests_server_test;
 
-QJsonObject jsonObject(const std::optional<QByteArray>& bytes)
-{
-    return bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
-}
-
-// Public: the case tables reach the helpers through the fixture.
-class QMSyncRequestHandlersServerTest : public ::testing::Test {
-public:
-    void SetUp() override
-    {
-        QMWebClient::clientForWebSession(session)->addCertificateAuthorities({ QMFakeSyncServer::certificate() });
-        device = std::make_unique<Device>(session, userKey);
-        ASSERT_TRUE(device->engine->start().ok());
-    }
-    void TearDown() override { device.reset(); }
-
-    QMManagedObjectContext& main() { return device->store.mainContext(); }
-
-    // Stored requests, read on a context of the store's own.
-    int storedRequests()
-    {
-        int count = 0;
-        std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
-        reader->performAndWait(
-            [&] { count = int(QMSyncRequest::fetchRequests(std::nullopt, std::nullopt, *reader).size()); });
-        return count;
-    }
-    // Asks the engine to work its queue until `remaining` requests are left
-    // and none is under way; false when that never happened.
-    bool processUntil(int remaining)
-    {
-        for (int round = 0; round < 20; ++round) {
-            std::atomic<bool> done = false;
-            device->engine->processPendingSyncRequestsNow([&done] { done = true; });
-            if (!Device::waitUntil([&done] { return done.load(); }))
-                return false;
-            if (storedRequests() == remaining)
-                return true;
-        }
-        return false;
-    }
-    bool served(const QByteArray& method, const QByteArray& path)
-    {
-        for (const testsupport::QMFakeRequest& request : server.requests()) {
-            if (request.method == method && request.path == path)
-                return true;
-        }
-        return false;
-    }
-    QMJournal* journal(const QString& syncID)
-    {
-        QMJournal* made = QMJournal::insertInManagedObjectContext(&main());
-        made->setName(QStringLiteral("Shared ") + syncID);
-        made->setSyncJournalID(syncID);
-        return made;
-    }
-    QMEntryComment* comment(const QString& journalID, const QString& entryID, const QString& uuid)
-    {
-        QMEntryComment* made = QMEntryComment::insertInManagedObjectContext(&main());
-        made->setJournalID(journalID);
-        made->setEntryID(entryID);
-        made->setUuid(uuid);
-        return made;
-    }
-    QMPendingParticipant* pendingParticipant(const QString& userID, const QString& journalID)
-    {
-        QMPendingParticipant* made = QMPendingParticipant::insertInManagedObjectContext(&main());
-        made->setUserID(userID);
-        made->setJournalID(journalID);
-        made->setIsProcessingValue(true);
-        return made;
-    }
-    // Whether the store still holds the comment, read afresh.
-    bool storedComment(const QString& journalID, const QString& uuid)
-    {
-        bool found = false;
-        std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
-        reader->performAndWait([&] { found = QMEntryComment::fetchComment(journalID, uuid, *reader) != nullptr; });
-        return found;
-    }
-    // The requester's stored isProcessing; none when it is gone.
-    std::optional<bool> storedProcessing(const QString& userID, const QString& journalID)
-    {
-        std::optional<bool> processing;
-        std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
-        reader->performAndWait([&] {
-            if (QMPendingParticipant* found = QMPendingParticipant::pendingParticipant(userID, journalID, *reader))
-                processing = found->isProcessingValue();
-        });
-        return processing;
-    }
-
-    QMFakeSyncServer server;
-    const QMWebSession session { server.baseURL(),
-        QMWebAuthToken {
-            engine_device_test::kDeviceUserID, QString::fromLatin1(QMFakeSyncServer::defaultToken), std::nullopt } };
-    const std::shared_ptr<CryptoKeyPair> userKey = crypto_test::newPair();
-    std::unique_ptr<Device> device;
-};
+using QMSyncRequestHandlersServerTest = QMSyncRequestsServerFixture;
 
 struct RequestCase {
     const char* name;
@@ -252,14 +144,8 @@ QByteArray pendingApprovals(const QList<Requester>& requesters, const QString& j
 TEST_F(QMSyncRequestHandlersServerTest, only_a_requester_whose_key_the_invitation_binds_is_granted_the_vault_key)
 {
     // The owner's encrypted journal, on the server with its vault.
-    QMJournal* local = QMJournal::insertInManagedObjectContext(&main());
-    local->setName(QStringLiteral("Family"));
-    local->setHiddenValue(false);
-    local->setWantsEncryptionValue(true);
-    QMTestStore::save(main());
-    device->syncUntilQuiet();
-    ASSERT_EQ(server.journalIDs().size(), 1);
-    const QString journalID = server.journalIDs().first();
+    const QString journalID = syncedEncryptedJournal(QStringLiteral("Family"));
+    ASSERT_FALSE(journalID.isEmpty());
 
     const QByteArray invitationKey = *randomBytesOfLength(32);
     const QByteArray otherKey = *randomBytesOfLength(32);
