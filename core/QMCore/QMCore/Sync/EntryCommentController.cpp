@@ -18,7 +18,7 @@
 
 namespace {
 
-std::optional<QString> currentUserID(platform::ManagedObjectContext& context)
+std::optional<QString> commentingUserID(platform::ManagedObjectContext& context)
 {
     QMUser* user = QMUser::currentUserInContext(context);
     if (!user || user->userID().isEmpty()) {
@@ -90,7 +90,7 @@ void EntryCommentController::submitNewComment(
                     + entryID);
             return;
         }
-        const std::optional<QString> userID = currentUserID(context);
+        const std::optional<QString> userID = commentingUserID(context);
         if (!userID)
             return;
         const std::optional<QString> temporaryID
@@ -125,7 +125,7 @@ void EntryCommentController::submitCommentReaction(QMEntryComment& comment, User
 {
     platform::ManagedObjectContext& context = m_context;
     context.perform([&context, objectID = comment.objectID(), reaction] {
-        const std::optional<QString> userID = currentUserID(context);
+        const std::optional<QString> userID = commentingUserID(context);
         QMEntryComment* found = userID ? commentInContext(objectID, context) : nullptr;
         if (found)
             addReaction(*found, reaction, *userID, context);
@@ -136,7 +136,7 @@ void EntryCommentController::deleteCommentReaction(QMEntryComment& comment) cons
 {
     platform::ManagedObjectContext& context = m_context;
     context.perform([&context, objectID = comment.objectID()] {
-        const std::optional<QString> userID = currentUserID(context);
+        const std::optional<QString> userID = commentingUserID(context);
         QMEntryComment* found = userID ? commentInContext(objectID, context) : nullptr;
         if (found)
             removeReaction(*found, *userID, context);
@@ -147,7 +147,7 @@ void EntryCommentController::toggleCommentReaction(UserReactionType reaction, QM
 {
     platform::ManagedObjectContext& context = m_context;
     context.perform([&context, objectID = comment.objectID(), reaction] {
-        const std::optional<QString> userID = currentUserID(context);
+        const std::optional<QString> userID = commentingUserID(context);
         QMEntryComment* found = userID ? commentInContext(objectID, context) : nullptr;
         if (!found)
             return;
