@@ -76,6 +76,8 @@ public:
     virtual QMResult<QString> decryptedEntryCommentText(
         const std::optional<QByteArray>& encryptedContent, const QString& journalID)
         = 0;
+    // Stores the journal keys a journal record's vault holds for the user.
+    virtual QMStatus importKeysFromJournal(const QMWebJournal& journal) = 0;
 
     // A copy of a comment record (any type with `journalID`,
     // `encryptedContent` and `richTextJSON`) with the text opened into
@@ -187,7 +189,7 @@ public:
     // last such error is returned after the loop. Posts
     // QMImportedCryptoKeysNotification when keys were stored and nothing
     // failed.
-    QMStatus importKeysFromJournal(const QMWebJournal& journal);
+    QMStatus importKeysFromJournal(const QMWebJournal& journal) override;
     QMResult<bool> importJournalKeys(const QMWebJournal& journal, QMManagedObjectContext& context);
 
     // The vault key of a journal record, from the first grant whose user key

@@ -156,7 +156,8 @@ public:
 
     // The launch start: with a current user in the store and a saved token,
     // validates the token and starts the services; otherwise reports why
-    // not. Always ends by posting QMNetServicesStartIfSignedInFinished and
+    // not, and with nobody signed in removes the shared journals left in the
+    // store (QMSharedJournalCleanupManager). Always ends by posting QMNetServicesStartIfSignedInFinished and
     // marking the launch start finished.
     virtual void startIfSignedIn(Completion completion);
     // Called after a successful launch start, before its completion.

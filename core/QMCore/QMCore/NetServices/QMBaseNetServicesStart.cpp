@@ -6,6 +6,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/QMSharedJournalCleanupManager.h"
 #include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
@@ -71,6 +72,9 @@ void QMBaseNetServices::startIfSignedIn(Completion completion)
         if (completion)
             completion(error);
     } else {
+        // Shared journals belong to the signed-in account: left in a store
+        // nobody is signed in to (a sign-out that ended early), they go.
+        QMSharedJournalCleanupManager(work).removeSharedJournalsIfNeeded();
         // A token without a user in the store is left in the keychain.
         const QMError error = QMSyncErrorMake(QMSyncError::notSignedIn);
         if (completion)

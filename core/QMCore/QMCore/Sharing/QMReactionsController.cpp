@@ -34,10 +34,3 @@ void QMReactionsController::removeReaction(QMEntry* entry, platform::ManagedObje
     }
     saveIfPossible(context);
 }
-
-void QMReactionsController::enqueueReactionSyncRequest(QMEntry*, std::optional<UserReactionType>,
-                                                       platform::ManagedObjectContext&)
-{
-    // The persisted "entryReactionUpload" request and its handler come with
-    // the sync-request work; until then nothing is queued.
-}

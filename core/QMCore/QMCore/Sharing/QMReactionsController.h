@@ -28,7 +28,9 @@ public:
     void removeReaction(QMEntry* entry, platform::ManagedObjectContext& context) const;
 
     // Queues the entry's reaction change ("entryReactionUpload", keyed per
-    // entry; no type means removal). Not saved.
+    // entry; no type means removal); nothing when the entry has no UUID or
+    // its journal no sync ID. Not saved. Defined with the sync requests
+    // (Sync/QMSyncRequestQueueing.cpp).
     static void enqueueReactionSyncRequest(QMEntry* entry, std::optional<UserReactionType> type,
                                            platform::ManagedObjectContext& context);
 };

@@ -3,6 +3,8 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Sharing/QMEntryComment.h"
+#include "QMCore/Sharing/QMEntryCommentReaction.h"
+#include "QMCore/Sharing/QMWebEntryCommentReaction.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebRecords/QMWebEntryComment.h"
@@ -68,4 +70,44 @@ EntryReactionFeedHandler::EntryReactionFeedHandler(const QMWebUnifiedEntity& ent
 {
 }
 
-QMStatus EntryReactionFeedHandler::upsert() { return SyncFeedErrorMake(SyncFeedError::missingJournalEncryptionKey); }
+QMStatus EntryReactionFeedHandler::upsert()
+{
+    const std::optional<QMWebEntryCommentReaction> record = m_entity.decodedPayload<QMWebEntryCommentReaction>();
+    if (!record) {
+        QMSyncEngineLogError("REACTION FEED - Error decoding Entry Comment");
+        return {};
+    }
+    if (!m_entity.journalID || !record->commentID) {
+        QMSyncEngineLogError("REACTION FEED - Identifiers for Reaction %@ Not Found!", m_entity.externalID);
+        return {};
+    }
+    QMEntryComment* comment = QMEntryComment::fetchComment(*m_entity.journalID, *record->commentID, m_managedContext);
+    if (!comment) {
+        QMSyncEngineLogError("REACTION FEED - Cannot locate comment %@.%@", *m_entity.journalID, *record->commentID);
+        return {};
+    }
+    // A user has one reaction per comment: a later one replaces it.
+    QMEntryCommentReaction* reaction = QMEntryComment::firstReaction(comment->reactions(), record->userID);
+    if (!reaction)
+        reaction = QMEntryCommentReaction::insertInManagedObjectContext(&m_managedContext);
+    const QString reactionID = record->reactionID.value_or(m_entity.externalID);
+    if (reaction->reactionID() != reactionID)
+        reaction->setReactionID(reactionID);
+    if (reaction->reactionName() != record->reaction)
+        reaction->setReactionName(record->reaction);
+    if (reaction->userID() != record->userID)
+        reaction->setUserID(record->userID);
+    if (reaction->comment() != comment)
+        reaction->setComment(comment);
+    return {};
+}
+
+void EntryReactionFeedHandler::remove()
+{
+    if (QMEntryCommentReaction* reaction
+        = QMEntryCommentReaction::fetchCommentReaction(m_entity.externalID, m_managedContext)) {
+        m_managedContext.deleteObject(reaction);
+        return;
+    }
+    QMSyncEngineLogInfo("REACTION FEED - Deletion Failed: Reaction Not Found!");
+}

@@ -35,8 +35,10 @@ private:
     platform::ManagedObjectContext& m_managedContext;
 };
 
-// Reactions arrive with the reactions feature; until then an upsert waits
-// like a comment's and a delete changes nothing.
+// Another participant's reaction on a comment: an upsert sets the user's one
+// reaction on the stored comment (named by the payload's "id", else the
+// item's external ID), a delete removes the reaction of that ID. Problems
+// are logged and dropped; nothing here waits for a key.
 class EntryReactionFeedHandler : public SyncFeedHandler {
 public:
     static constexpr QMWebUnifiedEntityKind entityKind = QMWebUnifiedEntityKind::entryReaction;
@@ -44,7 +46,7 @@ public:
     EntryReactionFeedHandler(const QMWebUnifiedEntity& entity, std::shared_ptr<QMSyncEncrypting> cryptoService,
         platform::ManagedObjectContext& managedContext);
     QMStatus upsert() override;
-    void remove() override { }
+    void remove() override;
 
 private:
     QMWebUnifiedEntity m_entity;

@@ -1,20 +1,24 @@
 #pragma once
 // The handler of each payload record. Each holds what it is built from and
-// is made afresh for one attempt.
+// is made afresh for one attempt: it makes the server call and then the
+// local update. A failed server call is the attempt's error, returned
+// unchanged, so the request stays stored for a later attempt.
 //
-// These are the handlers' interfaces only: their server calls and local
-// effects arrive with the comment, reaction, notification, participant and
-// journal-key features. Until then process() touches neither the server nor
-// the store and fails with the sync error "unavailable", so every request
-// stays stored for the attempt that can carry it out.
+// The comment and reaction handlers are in QMSyncCommentRequestHandlers.cpp,
+// the participant handlers in QMSyncParticipantRequestHandlers.cpp.
 
 #include "QMCore/Sync/QMSyncRequestHandler.h"
 #include "QMCore/Sync/QMSyncRequestMetadata.h"
+#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/QMWebKeyVault.h"
 
 #include <QStringList>
 
-// Not built yet: answers QMSyncError::unavailable.
-QMError QMSyncRequestHandlerNotAvailableError();
+class QMSyncCryptoService;
+
+// The failure of a handler made without a web client (no signed-in
+// session): QMSyncError::notSignedIn.
+QMError QMSyncRequestHandlerMissingClientError();
 
 // Marks the notifications read (the record's identifier is not used).
 class NotificationMarkAsReadHandler : public SyncRequestHandler {
@@ -132,13 +136,23 @@ private:
     FetchJournalKeysRequest m_request;
 };
 
-// Approves a user waiting to join a shared journal.
+// Approves a user waiting to join a shared journal: the journal's fresh
+// record must still list the user as pending with a public key whose HMAC
+// checks under the invitation key (SignatureChecker); only then is the vault
+// key granted to that key and the key signed with the owner's user key.
+// A requester who fails the check, or a request without the requester's
+// public key, gets nothing and the request completes. Without the signed-in
+// user or their key pair nothing can be signed: the attempt fails (and is
+// retried later) with notSignedIn or encryptionKeyNotFound.
 class ParticipantApprovalRequestHandler : public SyncRequestHandler {
 public:
+    // `cryptoService` opens the vault key and holds the owner's user key;
+    // without one the attempt fails with encryptionKeyNotFound.
     ParticipantApprovalRequestHandler(std::shared_ptr<QMWebClient> client,
-        platform::ManagedObjectContext* managedContext, QString userID, std::optional<QString> publicKey,
-        QString journalID)
+        std::shared_ptr<QMSyncCryptoService> cryptoService, platform::ManagedObjectContext* managedContext,
+        QString userID, std::optional<QString> publicKey, QString journalID)
         : m_client(std::move(client))
+        , m_cryptoService(std::move(cryptoService))
         , m_managedContext(managedContext)
         , m_userID(std::move(userID))
         , m_publicKey(std::move(publicKey))
@@ -151,7 +165,12 @@ public:
     QMStatus process() override;
 
 private:
+    bool shouldGrantAccess(const QMWebJournal& journal) const;
+    QMResult<std::optional<QMWebJournalGrant>> makeGrant(const QMWebJournal& journal) const;
+    QMStatus sendGrant(const std::optional<QMWebJournalGrant>& grant) const;
+
     std::shared_ptr<QMWebClient> m_client;
+    std::shared_ptr<QMSyncCryptoService> m_cryptoService;
     platform::ManagedObjectContext* m_managedContext;
     QString m_userID;
     std::optional<QString> m_publicKey;

@@ -9,6 +9,7 @@
 // entry's UUID, a comment's UUID. A reaction is the raw text of a user
 // reaction type; absent means "remove my reaction".
 
+#include "QMCore/Sharing/UserReactionType.h"
 #include "QMCore/SyncRecords/QMJSONCoding.h"
 #include "QMCore/Sync/QMSyncRequestKind.h"
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
@@ -20,6 +21,13 @@
 #include <optional>
 #include <variant>
 
+class QMEntry;
+class QMEntryComment;
+
+namespace platform {
+class ManagedObjectContext;
+}
+
 // {"journalID", "entryID", "temporaryID", "comment"}: a new comment; the
 // temporary ID is the local comment's UUID until the server names it.
 struct EntryCommentUploadRequest {
@@ -30,6 +38,12 @@ struct EntryCommentUploadRequest {
 
     static QMSyncRequestKind requestKind() { return QMSyncRequestKind::entryCommentUpload; }
     std::optional<QString> uniqueCustomKey() const { return std::nullopt; }
+    // Queues the upload of a new comment on `entry` under a fresh temporary
+    // ID (a new upper-case UUID) and returns that ID; none, and nothing
+    // queued, when the entry has no UUID or its journal no sync ID. Not
+    // saved; call on the context's queue.
+    static std::optional<QString> enqueueUploadRequest(
+        QMEntry& entry, const QString& comment, platform::ManagedObjectContext& context);
 
     static constexpr auto jsonFields()
     {
@@ -49,6 +63,9 @@ struct EntryCommentDeleteRequest {
 
     static QMSyncRequestKind requestKind() { return QMSyncRequestKind::entryCommentDelete; }
     std::optional<QString> uniqueCustomKey() const;
+    // Queues the deletion of `comment` on the server; nothing when it lacks
+    // its UUID, entry ID or journal ID. Not saved.
+    static void enqueueDeleteRequest(QMEntryComment& comment, platform::ManagedObjectContext& context);
 
     static constexpr auto jsonFields()
     {
@@ -69,6 +86,11 @@ struct EntryCommentReactionUploadRequest {
 
     static QMSyncRequestKind requestKind() { return QMSyncRequestKind::entryCommentReactionUpload; }
     std::optional<QString> uniqueCustomKey() const;
+    // Queues the user's reaction on `comment` (none: its removal); nothing,
+    // with an error line, when the comment lacks its journal ID, entry ID or
+    // UUID. Not saved.
+    static void enqueueUpsertRequest(QMEntryComment& comment, std::optional<UserReactionType> reaction,
+        platform::ManagedObjectContext& context);
     // The members that map one to one onto keys; the rest is coded by hand.
     static constexpr auto jsonFields()
     {

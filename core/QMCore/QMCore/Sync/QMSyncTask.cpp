@@ -1,5 +1,6 @@
 #include "QMCore/Sync/QMSyncTask.h"
 
+#include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncRequest.h"
 #include "QMCore/Sync/QMSyncRequestHandlers.h"
@@ -38,8 +39,9 @@ struct HandlerBuilder {
     }
     std::unique_ptr<SyncRequestHandler> operator()(const PendingParticipantApprovalRequest& record) const
     {
-        return std::make_unique<ParticipantApprovalRequestHandler>(
-            context.client, context.managedContext, record.userID, record.publicKey, record.journalID);
+        return std::make_unique<ParticipantApprovalRequestHandler>(context.client,
+            std::dynamic_pointer_cast<QMSyncCryptoService>(context.cryptoService), context.managedContext,
+            record.userID, record.publicKey, record.journalID);
     }
     std::unique_ptr<SyncRequestHandler> operator()(const PendingParticipantDeletionRequest& record) const
     {

@@ -71,6 +71,13 @@ public:
         return keyID;
     }
 
+    // Drops every key of `usage`, as if it had never reached this device.
+    void forget(const CryptoKeyUsage& usage)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_keys.removeIf([&](const Stored& stored) { return stored.keyID.keyUsage == usage; });
+    }
+
     int generations() const { return m_generations; }
     int imports() const { return m_imports; }
     // Makes every later generation fail.

@@ -1,4 +1,5 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
+#include "QMCore/Journals/QMJournal.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/QMCryptoKeySyncer.h"
@@ -319,6 +320,44 @@ TEST_F(QMBaseNetServicesTest, launch_start_table)
             ASSERT_TRUE(kept);
             EXPECT_EQ(*kept, kToken) << "a token without a user stays in the keychain";
         }
+    }
+}
+
+TEST_F(QMBaseNetServicesTest, a_launch_without_a_signed_in_user_removes_the_shared_journals_left_behind)
+{
+    struct Case {
+        const char* name;
+        bool user;
+        QStringList journalsLeft;
+    };
+    const Case cases[] = {
+        { "nobody signed in", false, { "Mine" } },
+        { "a user signed in", true, { "Family", "Mine", "Walks" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        if (c.user)
+            crypto_test::signIn(*store, kToken.userID);
+        QMManagedObjectContext& main = store->mainContext();
+        for (const auto& [name, type] : { std::pair { "Mine", QMJournalType::personal },
+                 std::pair { "Family", QMJournalType::shared }, std::pair { "Walks", QMJournalType::shared } }) {
+            QMJournal* journal = QMJournal::insertInManagedObjectContext(&main);
+            journal->setName(QString::fromLatin1(name));
+            journal->setJournalType(type);
+        }
+        QMTestStore::save(main);
+
+        run([&](QMBaseNetServices::Completion done) { services->startIfSignedIn(done); });
+
+        QStringList left;
+        std::unique_ptr<QMManagedObjectContext> reader = store->newPrivateContext();
+        reader->performAndWait([&] {
+            for (QMJournal* journal : QMJournal::allJournalsInContext(*reader))
+                left << journal->name();
+        });
+        left.sort();
+        EXPECT_EQ(left, c.journalsLeft);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMEntryComment.h"
+#include "QMCore/Sharing/QMEntryCommentReaction.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,66 @@ TEST_F(EntryCommentFeed, a_payload_that_is_no_comment_is_logged_twice_and_droppe
     EXPECT_EQ(log.messages().filter(QStringLiteral("UnifiedEntity Decoding Error: ")).size(), 1);
     EXPECT_TRUE(log.logged(QStringLiteral("ENTRY COMMENT FEED - Error decoding EntryComment")));
     EXPECT_EQ(*context.countForFetchRequest(QMEntryComment::fetchRequest()), 0);
+}
+
+// A reaction item of the feed on comment C1 of KEYED.
+QMWebUnifiedEntity reactionItem(const char* event, const QString& externalID, const nlohmann::json& data,
+    const std::optional<QString>& journalID = QStringLiteral("KEYED"))
+{
+    QMWebUnifiedEntity entity { QStringLiteral("reaction"), QString::fromLatin1(event), externalID, journalID,
+        QStringLiteral("E1"), std::nullopt };
+    entity.payload = JSONValue::fromData(QByteArray::fromStdString(data.dump())).value();
+    return entity;
+}
+
+TEST_F(EntryCommentFeed, a_reaction_item_sets_the_one_reaction_of_its_user_and_a_delete_removes_it)
+{
+    QMEntryComment* comment = QMEntryComment::insertInManagedObjectContext(&context);
+    comment->setJournalID(QStringLiteral("KEYED"));
+    comment->setUuid(QStringLiteral("C1"));
+    QMTestStore::save(context);
+    auto reactions = [&] {
+        QStringList found;
+        for (QMEntryCommentReaction* reaction : comment->reactions())
+            found << reaction->userID() + QLatin1Char(':') + reaction->reactionName() + QLatin1Char(':')
+                    + reaction->reactionID();
+        return found;
+    };
+    struct Step {
+        const char* name;
+        QMWebUnifiedEntity item;
+        QStringList reactions;
+    };
+    const Step steps[] = {
+        { "a new reaction without its own id takes the item's",
+            reactionItem("create", "X1", { { "comment_id", "C1" }, { "user_id", "u2" }, { "reaction", "like" } }),
+            { "u2:like:X1" } },
+        { "the same user again replaces it",
+            reactionItem("update", "X2",
+                { { "id", "R2" }, { "comment_id", "C1" }, { "user_id", "u2" }, { "reaction", "love" } }),
+            { "u2:love:R2" } },
+        { "no journal: nothing", reactionItem("create", "X3", { { "comment_id", "C1" }, { "user_id", "u3" }, { "reaction", "sad" } }, std::nullopt),
+            { "u2:love:R2" } },
+        { "an unknown comment: nothing",
+            reactionItem("create", "X4", { { "comment_id", "C9" }, { "user_id", "u3" }, { "reaction", "sad" } }),
+            { "u2:love:R2" } },
+        { "no user: not a reaction", reactionItem("create", "X5", { { "comment_id", "C1" }, { "reaction", "sad" } }),
+            { "u2:love:R2" } },
+        { "a delete of an unknown ID: nothing", reactionItem("delete", "R9", nlohmann::json::object()),
+            { "u2:love:R2" } },
+        { "a delete of its ID removes it", reactionItem("delete", "R2", nlohmann::json::object()), {} },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        context.performAndWait([&] {
+            EntryReactionFeedHandler handler(step.item, service, context);
+            if (step.item.rawEvent == QStringLiteral("delete"))
+                handler.remove();
+            else
+                EXPECT_TRUE(handler.upsert().ok()) << "a reaction never waits for a key";
+        });
+        EXPECT_EQ(reactions(), step.reactions);
+    }
 }
 
 } // namespace comment_feed_test

@@ -136,6 +136,11 @@ public:
     // A delete revision made on the server (no payload); `purged` adds
     // "purgeCompleted". False when the journal is unknown.
     bool deleteEntry(const QString& journalID, const QString& entryID, bool purged);
+    // A member of the journal's served record set to `json` (any JSON
+    // value), as a change another party made on the server: the journal's
+    // hash and position in the list move on. False for an unknown journal
+    // or bytes that are no JSON.
+    bool setJournalMember(const QString& journalID, const QString& key, const QByteArray& json);
     // The clock of "saveDate", "sync_date" and deletion dates (default:
     // the current time).
     void setClock(std::function<QDateTime()> clock);

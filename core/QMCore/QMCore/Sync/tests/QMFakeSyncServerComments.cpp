@@ -6,7 +6,9 @@
 //   subscriptions[]         comment-subscription bodies
 //   reactions.<j>/<e>       the entry's reaction (removed by DELETE)
 //   commentReactions.<j>/<e>/<c>
-//   comments.<j>/<e>.<id>   posted comments {"content"}; DELETE removes one
+//   comments.<j>/<e>.<id>   posted comments {"content"} (IDs "C1", "C2"...,
+//                           answered as the server's comment by the user);
+//                           DELETE removes one
 #include "QMCore/Sync/tests/QMFakeSyncServerState.h"
 
 namespace testsupport {
@@ -91,6 +93,16 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::commentRoutes(const FakeRout
             return fakeError(404, "No reaction");
         comments["commentReactions"].erase(comment);
         return QMFakeReply::empty(204);
+    }
+    if (route.is("POST", { "api", "journals", "*", "entries", "*", "comments" })) {
+        if (!body || !body->contains("content") || !(*body)["content"].is_string())
+            return fakeError(400, "content is required");
+        const std::string id = "C" + std::to_string(++commentCount);
+        comments["comments"][entry][id] = FakeJSON { { "content", (*body)["content"] } };
+        return fakeJSONReply(200,
+            FakeJSON { { "id", id }, { "journal_id", route.segment(2).toStdString() },
+                { "entry_id", route.segment(4).toStdString() }, { "author_id", userIDText() },
+                { "content", (*body)["content"] }, { "created_at", "2026-01-02T03:04:05Z" } });
     }
     if (route.is("DELETE", { "api", "journals", "*", "entries", "*", "comments", "*" })) {
         FakeJSON& list = comments["comments"][entry];

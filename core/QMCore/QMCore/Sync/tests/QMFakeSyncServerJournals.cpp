@@ -181,4 +181,20 @@ QMFakeReply QMFakeSyncServer::State::matchJournals(const FakeRoute& route) const
     return fakeJSONReply(200, list);
 }
 
+bool QMFakeSyncServer::setJournalMember(const QString& journalID, const QString& key, const QByteArray& json)
+{
+    const FakeJSON value = FakeJSON::parse(json.constBegin(), json.constEnd(), nullptr, false);
+    if (value.is_discarded())
+        return false;
+    std::lock_guard lock(m_state->mutex);
+    auto it = m_state->journals.find(journalID);
+    if (it == m_state->journals.end())
+        return false;
+    it->served[key.toStdString()] = value;
+    it->served.erase("hash");
+    it->served["hash"] = attributesHash(it->served);
+    it->sequence = ++m_state->journalSequence;
+    return true;
+}
+
 } // namespace testsupport

@@ -93,6 +93,7 @@ struct QMFakeSyncServer::State {
     QMap<QString, FakeUnreadMarker> unreadMarkers;
     FakeJSON shares = FakeJSON::object(); // QMFakeSyncServerShares.cpp
     FakeJSON comments = FakeJSON::object(); // QMFakeSyncServerComments.cpp
+    int commentCount = 0; // the posted comments, for their IDs
     FakeJSON messaging = FakeJSON::object(); // QMFakeSyncServerMessaging.cpp
     // Print orders, templates, weather, notification feed and Instagram
     // links (QMFakeSyncServerServices.cpp).

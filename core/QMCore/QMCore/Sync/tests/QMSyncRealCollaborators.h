@@ -2,8 +2,8 @@
 // The engine's real collaborators for a device that talks to the fake sync
 // server, for tests and benchmarks alike (no test framework here): the
 // factory keeps what it made so the caller can wait on it, the upload
-// client trusts the server's certificate, and a delegate tells when
-// uploads end.
+// client and the sync-requests processor's own web client trust the
+// server's certificate, and a delegate tells when uploads end.
 
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
@@ -11,6 +11,7 @@
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/Sync/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
+#include "QMCore/Sync/QMSyncRequestsProcessor.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
@@ -93,6 +94,13 @@ public:
         journalUpdater = std::dynamic_pointer_cast<QMSyncEngineJournalUpdaterAdapter>(
             QMSyncEngineCollaboratorFactory::makeJournalUpdater(inputs));
         return journalUpdater;
+    }
+    std::shared_ptr<QMSyncEngineRequestsProcessing> makeSyncRequestsProcessor(const Inputs& inputs) override
+    {
+        auto client = std::make_shared<QMWebClient>(inputs.session);
+        client->addCertificateAuthorities({ testsupport::QMFakeSyncServer::certificate() });
+        return std::make_shared<QMSyncRequestsProcessor>(
+            SyncRequestContext { &inputs.context, std::move(client), inputs.cryptoService });
     }
     QMResult<std::shared_ptr<QMNSEntryUploadClient>> makeEntryUploadClient(const Inputs& inputs,
         const QString& workingDirectory, std::weak_ptr<QMNSEntryUploadClientDelegate> delegate) override

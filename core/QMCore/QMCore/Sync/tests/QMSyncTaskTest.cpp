@@ -126,13 +126,25 @@ TEST(SyncTask, each_payload_record_gets_its_own_handler_whatever_the_stored_kind
     EXPECT_EQ(read->notificationIDs(), (QStringList { "n1", "n2" }));
 }
 
-TEST(SyncTask, handlers_not_built_yet_fail_so_their_requests_stay_stored)
+TEST(SyncTask, a_handler_made_without_a_signed_in_session_fails_so_its_request_stays_stored)
 {
     QMTestStore store;
-    SyncTask task { .metadata = FetchJournalKeysRequest { "j" } };
-    const QMStatus status = task.makeHandler(SyncRequestContext { &store.mainContext(), {}, {} })->process();
-    ASSERT_FALSE(status.ok());
-    EXPECT_TRUE(QMSyncErrorIs(status.error(), QMSyncError::unavailable));
+    const SyncRequestMetadata records[] = {
+        NotificationMarkAsReadRequest { { "n1" }, std::nullopt },
+        EntryReactionUploadRequest { "e", "j", QStringLiteral("like") },
+        EntryCommentUploadRequest { "j", "e", "t", "c" },
+        EntryCommentDeleteRequest { "c", "e", "j" },
+        EntryCommentReactionUploadRequest { "j", "e", "c", {} },
+        FetchJournalKeysRequest { "j" },
+        PendingParticipantApprovalRequest { "u", "j", QStringLiteral("PEM") },
+        PendingParticipantDeletionRequest { "u", "j" },
+    };
+    for (const SyncRequestMetadata& record : records) {
+        SyncTask task { .metadata = record };
+        const QMStatus status = task.makeHandler(SyncRequestContext { &store.mainContext(), {}, {} })->process();
+        ASSERT_FALSE(status.ok()) << int(QMSyncRequestMetadataKind(record));
+        EXPECT_TRUE(QMSyncErrorIs(status.error(), QMSyncError::notSignedIn)) << int(QMSyncRequestMetadataKind(record));
+    }
 }
 
 } // namespace sync_task_test

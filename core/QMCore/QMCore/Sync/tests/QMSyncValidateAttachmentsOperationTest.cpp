@@ -31,6 +31,7 @@ public:
     {
         return QMError();
     }
+    QMStatus importKeysFromJournal(const QMWebJournal&) override { return QMError(); }
 };
 
 class QMSyncValidateAttachmentsOperationTest : public QMSyncMediaFixture {

@@ -1,0 +1,146 @@
+#pragma once
+// A signed-in device whose engine runs its real collaborators against the
+// fake sync server, for tests of the stored sync requests: a request saved
+// by a context of the test (as a user action saves it) reaches the engine's
+// processor, whose handlers call the server and update the store.
+
+#include "QMCore/Sharing/QMEntryComment.h"
+#include "QMCore/Sharing/QMPendingParticipant.h"
+#include "QMCore/Sync/QMSyncRequest.h"
+#include "QMCore/Sync/tests/QMSyncEngineDevice.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace sync_requests_server_test {
+
+using engine_device_test::Device;
+using testsupport::QMFakeSyncServer;
+
+inline QJsonObject jsonObject(const std::optional<QByteArray>& bytes)
+{
+    return bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
+}
+
+// Public: the case tables reach the helpers through the fixture.
+class QMSyncRequestsServerFixture : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        QMWebClient::clientForWebSession(session)->addCertificateAuthorities({ QMFakeSyncServer::certificate() });
+        device = std::make_unique<Device>(session, userKey);
+        ASSERT_TRUE(device->engine->start().ok());
+    }
+    void TearDown() override { device.reset(); }
+
+    QMManagedObjectContext& main() { return device->store.mainContext(); }
+
+    // Stored requests, read on a context of the store's own.
+    int storedRequests()
+    {
+        int count = 0;
+        std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
+        reader->performAndWait(
+            [&] { count = int(QMSyncRequest::fetchRequests(std::nullopt, std::nullopt, *reader).size()); });
+        return count;
+    }
+    // Asks the engine to work its queue until `remaining` requests are left
+    // and none is under way; false when that never happened (a hang guard,
+    // not a timing check).
+    bool processUntil(int remaining)
+    {
+        for (int round = 0; round < 600; ++round) {
+            std::atomic<bool> done = false;
+            device->engine->processPendingSyncRequestsNow([&done] { done = true; });
+            if (!Device::waitUntil([&done] { return done.load(); }))
+                return false;
+            if (storedRequests() == remaining && runningRequests() == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    int runningRequests()
+    {
+        int count = 0;
+        std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
+        reader->performAndWait(
+            [&] { count = int(QMSyncRequest::fetchRequests(std::nullopt, true, *reader).size()); });
+        return count;
+    }
+    bool served(const QByteArray& method, const QByteArray& path)
+    {
+        for (const testsupport::QMFakeRequest& request : server.requests()) {
+            if (request.method == method && request.path == path)
+                return true;
+        }
+        return false;
+    }
+    // An encrypted journal of the signed-in user, synced: the server holds
+    // it with its vault, the device its key. Its server ID.
+    QString syncedEncryptedJournal(const QString& name)
+    {
+        QMJournal* local = QMJournal::insertInManagedObjectContext(&main());
+        local->setName(name);
+        local->setHiddenValue(false);
+        local->setWantsEncryptionValue(true);
+        QMTestStore::save(main());
+        const QStringList before = server.journalIDs();
+        device->syncUntilQuiet();
+        EXPECT_TRUE(Device::waitUntil([this] { return !device->engineHasUnsavedChanges(); }));
+        main().refreshAllObjects();
+        for (const QString& journalID : server.journalIDs()) {
+            if (!before.contains(journalID))
+                return journalID;
+        }
+        ADD_FAILURE() << "the journal did not reach the server";
+        return QString();
+    }
+    QMEntryComment* comment(const QString& journalID, const QString& entryID, const QString& uuid)
+    {
+        QMEntryComment* made = QMEntryComment::insertInManagedObjectContext(&main());
+        made->setJournalID(journalID);
+        made->setEntryID(entryID);
+        made->setUuid(uuid);
+        return made;
+    }
+    QMPendingParticipant* pendingParticipant(const QString& userID, const QString& journalID)
+    {
+        QMPendingParticipant* made = QMPendingParticipant::insertInManagedObjectContext(&main());
+        made->setUserID(userID);
+        made->setJournalID(journalID);
+        made->setIsProcessingValue(true);
+        return made;
+    }
+    // Whether the store still holds the comment, read afresh.
+    bool storedComment(const QString& journalID, const QString& uuid)
+    {
+        bool found = false;
+        std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
+        reader->performAndWait([&] { found = QMEntryComment::fetchComment(journalID, uuid, *reader) != nullptr; });
+        return found;
+    }
+    // The requester's stored isProcessing; none when it is gone.
+    std::optional<bool> storedProcessing(const QString& userID, const QString& journalID)
+    {
+        std::optional<bool> processing;
+        std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
+        reader->performAndWait([&] {
+            if (QMPendingParticipant* found = QMPendingParticipant::pendingParticipant(userID, journalID, *reader))
+                processing = found->isProcessingValue();
+        });
+        return processing;
+    }
+
+    QMFakeSyncServer server;
+    const QMWebSession session { server.baseURL(),
+        QMWebAuthToken {
+            engine_device_test::kDeviceUserID, QString::fromLatin1(QMFakeSyncServer::defaultToken), std::nullopt } };
+    const std::shared_ptr<CryptoKeyPair> userKey = crypto_test::newPair();
+    std::unique_ptr<Device> device;
+};
+
+} // namespace sync_requests_server_test
