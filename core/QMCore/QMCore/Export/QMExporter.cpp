@@ -13,8 +13,8 @@
 #include "QMCore/Store/QMStoreStack.h"
 
 #include "platform/dispatch/DispatchGroup.h"
-#include "platform/foundation/AtomicFile.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,8 +22,8 @@
 
 #include <cerrno>
 #include <sys/stat.h>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 

@@ -23,7 +23,7 @@ constexpr int kChildEntries = 1500;
 // Well past the file buffer, so the new text reaches the disk before the kill.
 constexpr qint64 kBytesBeforeKill = 96 * 1024;
 
-// A plain-text export whose process is killed once `budget` bytes went out.
+// A plain-text export whose process is killed once kBytesBeforeKill bytes went out.
 class KilledMidwayExporter : public QMPlainTextExporter {
 public:
     using QMPlainTextExporter::QMPlainTextExporter;
