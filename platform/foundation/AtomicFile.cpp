@@ -228,6 +228,14 @@ QMStatus AtomicFile::commit(const QString& temporaryPath, const QString& path, m
     return moveIntoPlace(fd, temporary, *names, directoryFd.get(), permissions, path);
 }
 
+mode_t AtomicFile::permissionsToKeep(const QString& path, mode_t otherwise)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
+        return status.st_mode & 07777;
+    return otherwise;
+}
+
 QMResult<QByteArray> AtomicFile::read(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(0)))

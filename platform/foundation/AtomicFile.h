@@ -49,6 +49,9 @@ public:
     // write() does. On failure the temporary file is removed and `path` is
     // left untouched; errors as for write().
     static QMStatus commit(const QString& temporaryPath, const QString& path, mode_t permissions = 0644);
+    // The permission bits of the file at `path` when there is one, else
+    // `otherwise`: a file written again over keeps the mode its owner gave it.
+    static mode_t permissionsToKeep(const QString& path, mode_t otherwise);
 
     // Points where tests interrupt a write. Not for production use.
     struct Hooks {

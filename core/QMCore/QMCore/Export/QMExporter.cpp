@@ -35,10 +35,7 @@ constexpr qint64 kZipArchiveUnits = 85;
 // alone, one exported again over keeps the mode its owner gave it.
 mode_t exportFileMode(const QString& path)
 {
-    struct stat status { };
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
-        return status.st_mode & 07777;
-    return 0600;
+    return platform::AtomicFile::permissionsToKeep(path, 0600);
 }
 
 void removeQuietly(const QString& path)
