@@ -5,6 +5,9 @@ option(QM_BUILD_BENCHMARKS "Build the Google Benchmark programs in bench/" ON)
 # OFF leaves the benchmarks out of the default target: `--target qm_benchmarks`
 # builds them (CI does so beside its window tests, scripts/test.sh).
 option(QM_BENCHMARKS_IN_ALL "Build the benchmarks with everything else" ON)
+# The QtMultimedia back end the programs use unless QT_MEDIA_BACKEND says
+# otherwise, and the one the tests run with (platform/player/MediaBackend.h).
+set(QM_MEDIA_BACKEND "ffmpeg" CACHE STRING "QtMultimedia back end of the programs and the tests")
 option(QM_UNITY_BUILD "Compile each target's sources in batches (one compiler run per batch)" ON)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)

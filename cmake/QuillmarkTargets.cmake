@@ -50,7 +50,9 @@ endfunction()
 # program costs far more than most tests, so one process per test would spend
 # the run starting processes. A failing shard's output names the failed tests
 # ("[  FAILED  ] Suite.Test"); run one alone with --gtest_filter. Tests run in
-# a private container directory so they never touch the real home.
+# a private container directory so they never touch the real home, and with
+# the media back end the programs are built for (QM_MEDIA_BACKEND), whatever
+# GStreamer plugins the machine has.
 # WIDGETS gives the program a QApplication (on the offscreen platform unless
 # QT_QPA_PLATFORM says otherwise) instead of a QCoreApplication.
 # Does nothing when QM_BUILD_TESTS is off.
@@ -94,7 +96,7 @@ function(qm_add_test name)
   foreach(index RANGE ${last})
     add_test(NAME ${name}.shard${index} COMMAND ${launcher} $<TARGET_FILE:${name}> --gtest_brief=1)
     set_tests_properties(${name}.shard${index} PROPERTIES
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};GTEST_OUTPUT=json:${CMAKE_BINARY_DIR}/test-results/${name}.shard${index}.json"
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};GTEST_OUTPUT=json:${CMAKE_BINARY_DIR}/test-results/${name}.shard${index}.json;QT_MEDIA_BACKEND=${QM_MEDIA_BACKEND}"
       LABELS "${labels}"
       TIMEOUT 1200)
     if(ARG_XVFB)

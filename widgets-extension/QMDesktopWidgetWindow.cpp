@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,8 +38,28 @@ QMDesktopWidgetWindow::QMDesktopWidgetWindow(QMPlacedWidget placement, QMWidgetT
     m_placeSettled.setInterval(kPlaceSettleMs);
     connect(&m_placeSettled, &QTimer::timeout, this, [this] { emit placeChanged(pos()); });
     connect(m_runner, &QMWidgetTimelineRunner::currentItemChanged, this, &QMDesktopWidgetWindow::rebuildView);
+    m_storeProblem = new QLabel(this);
+    m_storeProblem->setObjectName(QStringLiteral("storeProblem"));
+    m_storeProblem->setWordWrap(true);
+    m_storeProblem->setAlignment(Qt::AlignCenter);
+    m_storeProblem->setAutoFillBackground(true);
+    m_storeProblem->setBackgroundRole(QPalette::Window);
+    m_storeProblem->setForegroundRole(QPalette::WindowText);
+    m_storeProblem->setMargin(QMWidgetPoints(kCornerRadius));
+    m_storeProblem->hide();
     rebuildView();
 }
+
+void QMDesktopWidgetWindow::setStoreProblem(const QString& problem)
+{
+    m_storeProblem->setText(problem);
+    m_storeProblem->setAccessibleName(problem);
+    m_storeProblem->setGeometry(rect());
+    m_storeProblem->setVisible(!problem.isEmpty());
+    m_storeProblem->raise();
+}
+
+QString QMDesktopWidgetWindow::storeProblem() const { return m_storeProblem->isHidden() ? QString() : m_storeProblem->text(); }
 
 void QMDesktopWidgetWindow::rebuildView()
 {
@@ -50,6 +71,7 @@ void QMDesktopWidgetWindow::rebuildView()
     m_view = item->makeView(m_placement.family, this);
     m_view->setGeometry(rect());
     m_view->show();
+    m_storeProblem->raise();
     if (hadFocus)
         setFocus();
 }
@@ -170,6 +192,7 @@ void QMDesktopWidgetWindow::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_view)
         m_view->setGeometry(rect());
+    m_storeProblem->setGeometry(rect());
     QBitmap shape(size());
     shape.fill(Qt::color0);
     QPainter painter(&shape);

@@ -7,7 +7,8 @@
 // its menu (right click, the Menu key) edits, removes or adds widgets.
 // Tab moves between the linked parts and Return or Space opens the focused
 // one. The view is made again when the entry changes and when the
-// appearance switches between light and dark.
+// appearance switches between light and dark. A store that cannot be
+// opened is said over the view, so an empty journal is never all it shows.
 //
 // Main thread only.
 
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class QLabel;
 class QMWidgetTimelineRunner;
 class QMenu;
 
@@ -38,6 +40,9 @@ public:
     void activate(const QPoint& position);
     // Makes the view again from the runner's current entry.
     void rebuildView();
+    // What is wrong with the store, said over the view (empty: nothing).
+    void setStoreProblem(const QString& problem);
+    QString storeProblem() const;
 
     // The window's menu, made anew.
     QMenu* makeMenu();
@@ -67,6 +72,7 @@ private:
     QMPlacedWidget m_placement;
     QMWidgetTimelineRunner* m_runner;
     QPointer<QWidget> m_view;
+    QLabel* m_storeProblem = nullptr;
     std::optional<QPoint> m_pressAt;
     bool m_dragging = false;
     QPoint m_dragOffset;

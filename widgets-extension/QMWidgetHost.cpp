@@ -2,6 +2,7 @@
 
 #include "widgets-extension/QMDesktopWidgetWindow.h"
 #include "widgets-extension/QMWidgetGalleryDialog.h"
+#include "widgets-extension/QMWidgetStoreAccess.h"
 #include "widgets-extension/QMWidgetTimelineRunner.h"
 
 #include "widgets/QMWidgetCenter.h"
@@ -133,6 +134,7 @@ QMDesktopWidgetWindow* QMWidgetHost::show(const QMPlacedWidget& placed)
         }
     });
     m_windows.insert(identifier, window);
+    window->setStoreProblem(m_storeProblem);
     window->move(placed.position.value_or(freePlace(window->size())));
     window->show();
     if (!placed.position) {
@@ -210,6 +212,16 @@ void QMWidgetHost::reloadTimelines(const std::optional<QString>& kind)
         if (!kind || window->placement().kind == *kind)
             window->runner()->reload();
     }
+}
+
+void QMWidgetHost::followStore(QMWidgetStoreAccess* access)
+{
+    connect(access, &QMWidgetStoreAccess::changed, this, [this, access] {
+        m_storeProblem = access->problem();
+        for (QMDesktopWidgetWindow* window : std::as_const(m_windows))
+            window->setStoreProblem(m_storeProblem);
+        reloadTimelines(std::nullopt);
+    });
 }
 
 QMWidgetGalleryDialog* QMWidgetHost::showGallery()

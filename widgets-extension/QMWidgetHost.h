@@ -23,6 +23,7 @@
 #include <optional>
 
 class QMDesktopWidgetWindow;
+class QMWidgetStoreAccess;
 class QMWidgetGalleryDialog;
 class QMWidgetTimelineRunner;
 
@@ -67,6 +68,9 @@ public:
     void setFamily(const QString& identifier, QMWidgetFamily family);
     // New timelines for the widgets of `kind` (none: of every kind).
     void reloadTimelines(const std::optional<QString>& kind);
+    // Follows the store the widgets read: every widget says what is wrong
+    // with it, and all take new timelines once it opens or fails.
+    void followStore(QMWidgetStoreAccess* access);
 
     // The gallery ("Add Widget…"), or the settings of one widget; one at a time.
     QMWidgetGalleryDialog* showGallery();
@@ -91,5 +95,6 @@ private:
     Environment m_environment;
     QHash<QString, QMDesktopWidgetWindow*> m_windows;
     QPointer<QMWidgetGalleryDialog> m_dialog;
+    QString m_storeProblem;
     platform::ObserverToken m_reloadObserver;
 };

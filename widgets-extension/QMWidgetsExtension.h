@@ -1,21 +1,21 @@
 #pragma once
 // The widget bundle the host runs: the four widgets, Daily Prompt, On This
 // Day, Streak and Today in that order, each reading the shared store
-// through one context provider that opens the existing store (never
-// creating or migrating it) and gives its main context.
+// through one context provider: the bundle's store access
+// (QMWidgetStoreAccess), which opens the existing store off the main thread
+// and gives its main context.
 
 #include "widgets/QMWidgetConfiguration.h"
 
 #include <QList>
 
+#include <memory>
 
-namespace platform {
-class ManagedObjectContext;
-}
+class QMWidgetStoreAccess;
 
 class QMWidgetsExtension {
 public:
-    // Widgets on the shared store (createContext).
+    // Widgets on the shared store, through storeAccess().
     QMWidgetsExtension();
     // Widgets on another store (tests).
     explicit QMWidgetsExtension(QMWidgetContextProvider contextProvider);
@@ -23,12 +23,10 @@ public:
     // The four configurations, in the bundle's order.
     QList<QMWidgetConfiguration> body() const;
     const QMWidgetContextProvider& contextProvider() const { return m_contextProvider; }
-
-    // The shared data model's main context once the store is prepared (a
-    // prepared model answers at once); none, with a warning, while it cannot
-    // be. Concurrent first requests share one preparation.
-    static platform::ManagedObjectContext* createContext();
+    // How the widgets reach the shared store; null for widgets on another store.
+    QMWidgetStoreAccess* storeAccess() const { return m_storeAccess.get(); }
 
 private:
+    std::shared_ptr<QMWidgetStoreAccess> m_storeAccess;
     QMWidgetContextProvider m_contextProvider;
 };

@@ -46,6 +46,7 @@ int main(int argc, char** argv)
 
     const QMWidgetsExtension bundle;
     QMWidgetHost host(bundle.body(), platform::UserDefaults::standard(), QMWidgetHost::desktopEnvironment());
+    host.followStore(bundle.storeAccess());
     QMWidgetsBusService service([&host] { host.showGallery(); });
     if (!service.registerOnSessionBus())
         QMXLogWarn("The widgets could not claim their name on the session bus; a second copy may run.");

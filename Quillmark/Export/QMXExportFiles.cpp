@@ -10,6 +10,7 @@
 #include "QMCore/Types/QMHTMLText.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QDir>
@@ -67,17 +68,17 @@ struct PageMedia {
         if (copied.contains(name))
             return link;
         const QString target = QDir(folder).filePath(name);
-        // A page exported again over an earlier one takes the files anew.
-        QFile::remove(target);
-        QFile source(stored);
         // Only the folder beside the page: a page that cannot be written
         // makes no folders on its way.
         const QFileInfo place(folder);
         const bool folderReady = place.isDir() || place.dir().mkdir(place.fileName());
-        if (!folderReady || !source.copy(target)) {
+        // A page exported again over an earlier one takes the files anew,
+        // each replacing the earlier copy only once complete.
+        const QMStatus copiedWhole = folderReady ? platform::AtomicFile::copy(stored, target, 0600) : QMStatus();
+        if (!folderReady || !copiedWhole) {
             if (failure.isEmpty())
-                failure = source.errorString().isEmpty() ? QStringLiteral("a media file could not be copied")
-                                                         : source.errorString();
+                failure = folderReady ? copiedWhole.error().localizedDescription()
+                                      : QStringLiteral("a media file could not be copied");
             return QString();
         }
         copied.insert(name);

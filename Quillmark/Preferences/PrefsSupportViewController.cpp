@@ -19,6 +19,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/WallClock.h"
 
 #include <QApplication>
@@ -321,9 +322,7 @@ QString PrefsSupportViewController::copyArchiveForMail(const QMDiagnosticReport&
     const QString source = report.diagnosticsZipURL().toLocalFile();
     if (source.isEmpty() || !QFileInfo::exists(source))
         return {};
-    if (QFileInfo::exists(target))
-        QFile::remove(target);
-    return QFile::copy(source, target) ? target : QString();
+    return platform::AtomicFile::copy(source, target, 0600) ? target : QString();
 }
 
 PrefsSupportViewController::Mail PrefsSupportViewController::mailForReport(const QMDiagnosticReport& report) const

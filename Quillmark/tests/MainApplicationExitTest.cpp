@@ -5,6 +5,8 @@
 
 #include "QMCore/DataModel/QMDataModel.h"
 
+#include "platform/objectstore/sql/SQLiteConnection.h"
+#include "platform/testsupport/SelfProcess.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -178,4 +181,57 @@ TEST(MainApplicationExit, an_unreadable_store_ends_the_launch_as_a_failure_and_i
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_EQ(after.readAll(), store.bytes) << "the store file was written over";
     }
+}
+
+// The helper process: takes the store file exclusively, as another program
+// of the user might, and keeps it until its input closes.
+TEST(MainApplicationStoreHolder, DISABLED_holdTheStoreUntilInputCloses)
+{
+    const QString path = qEnvironmentVariable("QM_HELD_STORE");
+    if (path.isEmpty())
+        GTEST_SKIP() << "only runs as a helper process";
+    QMResult<std::unique_ptr<platform::SQLiteConnection>> connection
+        = platform::SQLiteConnection::open(path, platform::SQLiteConnection::OpenMode::ReadWrite);
+    ASSERT_TRUE(connection.ok());
+    ASSERT_TRUE((*connection)->execute(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE")).ok());
+    std::printf("holding the store\n");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    EXPECT_TRUE((*connection)->execute(QStringLiteral("ROLLBACK")).ok());
+}
+
+// A healthy store another program keeps locked ends the launch after one
+// wait, told as in use and not damaged, and opens once it is let go.
+TEST(MainApplicationExit, a_store_another_program_keeps_locked_is_told_as_in_use_and_not_as_damaged)
+{
+    const QString home = testsupport::makeScratchDirectory(QStringLiteral("locked-store"));
+    ASSERT_TRUE(testsupport::presetHelperOfferAnswered(home));
+    const ApplicationRun made = runApplication(home, false);
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    QString path;
+    QDirIterator found(home, { QStringLiteral("Quillmark.sqlite") }, QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext())
+        path = found.next();
+    ASSERT_FALSE(path.isEmpty());
+
+    std::unique_ptr<QProcess> holder = testsupport::startSelf(
+        QStringLiteral("MainApplicationStoreHolder.DISABLED_holdTheStoreUntilInputCloses"), { { "QM_HELD_STORE", path } });
+    QByteArray said;
+    while (!said.contains("holding the store") && holder->state() != QProcess::NotRunning && holder->waitForReadyRead(60000))
+        said += holder->readAll();
+    ASSERT_TRUE(said.contains("holding the store")) << said.constData();
+
+    const ApplicationRun locked = runApplication(home, false);
+    ASSERT_TRUE(locked.ended);
+    EXPECT_EQ(locked.status, 1) << locked.err.toStdString();
+    EXPECT_TRUE(locked.err.contains(QStringLiteral("is in use by another program"))) << locked.err.toStdString();
+    EXPECT_FALSE(locked.err.contains(QStringLiteral("backup"))) << locked.err.toStdString();
+    EXPECT_FALSE(locked.err.contains(QStringLiteral("could not read"))) << locked.err.toStdString();
+
+    holder->closeWriteChannel();
+    const testsupport::SelfRun held = testsupport::finishSelf(*holder);
+    EXPECT_TRUE(held.helperPassed()) << held.output.toStdString();
+    const ApplicationRun again = runApplication(home, false);
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,34 +76,36 @@ void AtomicFile::setHooks(Hooks hooks)
 
 namespace {
 
-    // The temporary file, filled by `fill` (which answers 0 or an errno
-    // value), synced and renamed over `path`.
-    QMStatus replaceFileWith(const QString& path, mode_t permissions, const std::function<int(int fd)>& fill)
+    // The names of `path`'s folder, of the target and of a temporary file
+    // pattern beside it; false for a path that names no file.
+    struct TargetNames {
+        QByteArray directory;
+        QByteArray target;
+        QByteArray temporaryPattern;
+    };
+
+    std::optional<TargetNames> targetNames(const QString& path)
     {
         const QFileInfo info(path);
         if (path.isEmpty() || path.contains(QChar(0)) || info.fileName().isEmpty())
-            return QMError::fromErrno(EINVAL, path);
+            return std::nullopt;
+        TargetNames names;
+        names.directory = QFile::encodeName(info.absolutePath());
+        names.target = QFile::encodeName(info.absoluteFilePath());
+        names.temporaryPattern = names.directory + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
+        return names;
+    }
 
-        const QByteArray directory = QFile::encodeName(info.absolutePath());
-        const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-
-        // Opened first so that a missing directory fails before anything is created.
-        Descriptor directoryFd(::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (directoryFd.get() < 0)
-            return QMError::fromErrno(errno, path);
-
-        QByteArray temporary = directory + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
-        Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-        if (fd.get() < 0)
-            return QMError::fromErrno(errno, path);
-
+    // Gives the complete temporary file its permissions, syncs it and renames
+    // it over the target, then syncs the folder; the temporary file goes on
+    // failure. `fd` is the temporary file's descriptor, closed here.
+    QMStatus moveIntoPlace(Descriptor& fd, const QByteArray& temporary, const TargetNames& names, int directoryFd,
+                           mode_t permissions, const QString& path)
+    {
         const auto fail = [&](int error) -> QMStatus {
             ::unlink(temporary.constData());
             return QMError::fromErrno(error, path);
         };
-
-        if (const int error = fill(fd.get()))
-            return fail(error);
         if (::fchmod(fd.get(), permissions & 07777) != 0)
             return fail(errno);
         if (::fsync(fd.get()) != 0)
@@ -115,12 +118,37 @@ namespace {
                 return fail(error);
         }
 
-        if (::rename(temporary.constData(), target.constData()) != 0)
+        if (::rename(temporary.constData(), names.target.constData()) != 0)
             return fail(errno);
 
-        if (::fsync(directoryFd.get()) != 0 && errno != EINVAL)
+        if (::fsync(directoryFd) != 0 && errno != EINVAL)
             return QMError::fromErrno(errno, path);
         return {};
+    }
+
+    // The temporary file, filled by `fill` (which answers 0 or an errno
+    // value), synced and renamed over `path`.
+    QMStatus replaceFileWith(const QString& path, mode_t permissions, const std::function<int(int fd)>& fill)
+    {
+        const std::optional<TargetNames> names = targetNames(path);
+        if (!names)
+            return QMError::fromErrno(EINVAL, path);
+
+        // Opened first so that a missing directory fails before anything is created.
+        Descriptor directoryFd(::open(names->directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (directoryFd.get() < 0)
+            return QMError::fromErrno(errno, path);
+
+        QByteArray temporary = names->temporaryPattern;
+        Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+        if (fd.get() < 0)
+            return QMError::fromErrno(errno, path);
+
+        if (const int error = fill(fd.get())) {
+            ::unlink(temporary.constData());
+            return QMError::fromErrno(error, path);
+        }
+        return moveIntoPlace(fd, temporary, *names, directoryFd.get(), permissions, path);
     }
 
 } // namespace
@@ -157,6 +185,55 @@ QMStatus AtomicFile::copy(const QString& sourcePath, const QString& path, mode_t
                 return error;
         }
     });
+}
+
+QMResult<QString> AtomicFile::createTemporary(const QString& path)
+{
+    const std::optional<TargetNames> names = targetNames(path);
+    if (!names)
+        return QMError::fromErrno(EINVAL, path);
+    QByteArray temporary = names->temporaryPattern;
+    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return QMError::fromErrno(errno, path);
+    return QFile::decodeName(temporary);
+}
+
+QMStatus AtomicFile::commit(const QString& temporaryPath, const QString& path, mode_t permissions)
+{
+    const QByteArray temporary = QFile::encodeName(temporaryPath);
+    const std::optional<TargetNames> names = targetNames(path);
+    if (!names || temporaryPath.isEmpty() || temporaryPath.contains(QChar(0))) {
+        if (!temporaryPath.isEmpty())
+            ::unlink(temporary.constData());
+        return QMError::fromErrno(EINVAL, path);
+    }
+    // A rename only replaces the target whole within its own folder.
+    if (QFile::encodeName(QFileInfo(temporaryPath).absolutePath()) != names->directory) {
+        ::unlink(temporary.constData());
+        return QMError::fromErrno(EXDEV, path);
+    }
+    Descriptor directoryFd(::open(names->directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directoryFd.get() < 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return QMError::fromErrno(error, path);
+    }
+    Descriptor fd(::open(temporary.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return QMError::fromErrno(error, path);
+    }
+    return moveIntoPlace(fd, temporary, *names, directoryFd.get(), permissions, path);
+}
+
+mode_t AtomicFile::permissionsToKeep(const QString& path, mode_t otherwise)
+{
+    struct stat status { };
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
+        return status.st_mode & 07777;
+    return otherwise;
 }
 
 QMResult<QByteArray> AtomicFile::read(const QString& path)

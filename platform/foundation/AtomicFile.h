@@ -39,6 +39,20 @@ public:
     // The whole content of `path`; errors as for write().
     static QMResult<QByteArray> read(const QString& path);
 
+    // For a file written in pieces over time (an export): a new, empty
+    // temporary file beside `path` (owner-only, named as write() names its
+    // own), to be filled by the caller and then given to commit(). Until
+    // then `path` stays as it was, whatever happens to the process.
+    static QMResult<QString> createTemporary(const QString& path);
+    // Syncs the complete `temporaryPath` (made by createTemporary for
+    // `path`), gives it exactly `permissions` and renames it over `path`, as
+    // write() does. On failure the temporary file is removed and `path` is
+    // left untouched; errors as for write().
+    static QMStatus commit(const QString& temporaryPath, const QString& path, mode_t permissions = 0644);
+    // The permission bits of the file at `path` when there is one, else
+    // `otherwise`: a file written again over keeps the mode its owner gave it.
+    static mode_t permissionsToKeep(const QString& path, mode_t otherwise);
+
     // Points where tests interrupt a write. Not for production use.
     struct Hooks {
         // Called once the temporary file holds the complete, synced data and

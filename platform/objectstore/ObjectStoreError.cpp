@@ -13,4 +13,13 @@ QMError objectStoreError(ObjectStoreErrorCode code, const QString& message, cons
     return QMError(ObjectStoreErrorDomain, code, info);
 }
 
+int sqlitePrimaryResultCode(const QMError& error)
+{
+    if (error.domain() == ObjectStoreErrorDomain && error.code() == SQLiteError
+        && error.userInfo().contains(ObjectStoreSQLiteCodeKey))
+        return error.userInfo().value(ObjectStoreSQLiteCodeKey).toInt() & 0xff;
+    const std::optional<QMError> underlying = error.underlyingError();
+    return underlying ? sqlitePrimaryResultCode(*underlying) : 0;
+}
+
 } // namespace platform

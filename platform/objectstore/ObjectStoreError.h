@@ -33,4 +33,9 @@ enum ObjectStoreErrorCode : int {
 QMError objectStoreError(ObjectStoreErrorCode code, const QString& message, const QString& entity = {},
                          const QString& property = {});
 
+// SQLite's primary result code (sqlite3.h: 5 busy, 6 locked, 11 damaged,
+// 26 not a database) behind `error`, its own or that of an error it wraps;
+// 0 when no SQLite failure is behind it.
+int sqlitePrimaryResultCode(const QMError& error);
+
 } // namespace platform

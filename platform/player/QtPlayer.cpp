@@ -1,5 +1,7 @@
 #include "platform/player/QtPlayer.h"
 
+#include "platform/player/MediaBackend.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QTimer>
@@ -27,13 +29,11 @@ namespace {
 
 namespace {
 
-    // Debian's GStreamer back end needs plugin packages a machine may lack
-    // (and then fails inside its constructor); the FFmpeg one plays the
-    // files the system stores with what platform/av already needs.
+    // A process that did not choose its back end at its start (a test
+    // program run by hand) still plays through the one it is built for.
     QMediaPlayer* makeMediaPlayer(QObject* parent)
     {
-        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        useBuiltMediaBackend();
         return new QMediaPlayer(parent);
     }
 

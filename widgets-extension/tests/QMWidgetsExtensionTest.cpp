@@ -1,7 +1,8 @@
 // The widget bundle: the four widgets in their order, each reading the
-// store through the bundle's context provider, and that provider opening
-// only an existing store, once, trying again after a failure.
+// store through the bundle's context provider, and the store access behind
+// it opening only an existing store, once, trying again after a failure.
 
+#include "widgets-extension/QMWidgetStoreAccess.h"
 #include "widgets-extension/QMWidgetsExtension.h"
 
 #include "QMCore/Store/tests/LogCapture.h"
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QSignalSpy>
 #include <QThread>
+
+#include <chrono>
 
 namespace {
 
@@ -43,20 +47,28 @@ TEST(QMWidgetsExtensionTest, the_bundle_lists_four_widgets_each_with_the_context
 
 TEST(QMWidgetsExtensionTest, the_context_opens_only_an_existing_store_and_is_the_same_each_time)
 {
+    QMDataModel::setSharedDataModel(nullptr);
     storeside::LogCapture log;
-    EXPECT_EQ(QMWidgetsExtension::createContext(), nullptr);
-    EXPECT_EQ(QMWidgetsExtension::createContext(), nullptr) << "every request tries again";
+    QMWidgetStoreAccess access(QMWidgetStoreAccess::sharedStoreOpening(), std::chrono::hours(1));
+    QSignalSpy answered(&access, &QMWidgetStoreAccess::changed);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        EXPECT_EQ(access.context(), nullptr);
+        ASSERT_TRUE(answered.size() >= attempt || answered.wait(60000)) << "attempt " << attempt;
+        EXPECT_EQ(access.problem(), QString()) << "no store yet is nothing to complain about";
+    }
     QDirIterator stores(qEnvironmentVariable("QUILLMARK_HOME"), { QStringLiteral("Quillmark.sqlite") }, QDir::Files,
                         QDirIterator::Subdirectories);
     EXPECT_FALSE(stores.hasNext()) << "no store is created";
-    EXPECT_EQ(log.messages().filter(QStringLiteral("Unable to create context for widgets: ")).size(), 2);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Unable to open the store for widgets: ")).size(), 2)
+        << "every request tries again";
 
     // The application makes the store; the next request finds it.
     ASSERT_TRUE(QMXDataModel::prepDataModelAtURL(QMXDataModel::dataStoreURL(), true).ok());
-    platform::ManagedObjectContext* context = QMWidgetsExtension::createContext();
+    platform::ManagedObjectContext* context = access.context();
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context, &QMXDataModel::sharedDataModel()->mainContext());
-    EXPECT_EQ(QMWidgetsExtension::createContext(), context);
+    EXPECT_EQ(access.context(), context);
+    QMDataModel::setSharedDataModel(nullptr);
 }
 
 } // namespace

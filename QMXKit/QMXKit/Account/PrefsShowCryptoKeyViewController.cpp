@@ -18,6 +18,7 @@
 
 #include "platform/cloudkit/CloudDatabase.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/FileChoice.h"
@@ -401,10 +402,9 @@ void PrefsShowCryptoKeyViewController::clickedSaveKey()
     dialog->setMimeTypeFilters({ QStringLiteral("application/pdf") });
     dialog->selectFile(QStringLiteral("QuillmarkKey.pdf"));
     platform::onFileChosen(dialog, this, [source = *path](const QString& destination) {
-        if (QFile::exists(destination))
-            QFile::remove(destination);
-        if (!QFile::copy(source, destination))
-            QMXLogWarn("Unable to save the recovery kit to %@", destination);
+        // An earlier kit there is replaced only by a complete one.
+        if (const QMStatus saved = platform::AtomicFile::copy(source, destination, 0600); !saved)
+            QMXLogWarn("Unable to save the recovery kit to %@: %@", destination, saved.error().description());
     });
     m_saveDialog = dialog;
     dialog->open();

@@ -2,6 +2,8 @@
 
 #include "QMCore/Logging/QMLog.h"
 
+#include "platform/foundation/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -133,9 +135,10 @@ QMStatus PersistentPropertyList::writeProps(const QVariantMap& dictionary)
     const QMResult<QByteArray> data = platform::PropertyList::write(dictionary, format());
     if (!data)
         return data.error();
-    QFile file(propertyListURL().toLocalFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*data) != data->size())
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError, file.errorString());
+    // Replaced whole: a reader, or a process killed while writing, never
+    // leaves a list cut short.
+    if (QMStatus written = platform::AtomicFile::write(propertyListURL().toLocalFile(), *data); !written)
+        return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError, written.error().description());
     return {};
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/foundation/SharedObjects.h"
 #include "platform/keychain/Keychain.h"
+#include "platform/player/MediaBackend.h"
 
 #include <QDir>
 
@@ -83,5 +84,8 @@ void QMXInstallProcessServices(platform::Composition& composition, const std::fu
 QMXProgramComposition::QMXProgramComposition(const QString& program, const std::function<void()>& startLogging)
     : m_composition(program)
 {
+    // Before any window, player or recorder exists: Qt picks its media back
+    // end at the first.
+    platform::useBuiltMediaBackend();
     QMXInstallProcessServices(m_composition, startLogging);
 }

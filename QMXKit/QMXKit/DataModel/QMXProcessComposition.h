@@ -30,9 +30,10 @@
 
 void QMXInstallProcessServices(platform::Composition& composition, const std::function<void()>& startLogging = {});
 
-// A program's composition root: the process services at construction, then
-// whatever the program adds through composition(); all of it removed in
-// reverse when it ends.
+// A program's composition root: the media back end the program is built for
+// (platform/player/MediaBackend.h) and the process services at
+// construction, then whatever the program adds through composition(); all
+// of it removed in reverse when it ends.
 class QMXProgramComposition {
 public:
     explicit QMXProgramComposition(const QString& program, const std::function<void()>& startLogging = {});

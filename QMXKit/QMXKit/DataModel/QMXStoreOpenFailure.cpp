@@ -16,12 +16,8 @@ constexpr int sqliteNotADatabase = 26;
 // SQLite's own words for a file that is no database or a damaged one.
 bool isUnreadableDatabase(const QMError& error)
 {
-    if (error.domain() == platform::ObjectStoreErrorDomain && error.code() == platform::SQLiteError) {
-        const int code = error.userInfo().value(platform::ObjectStoreSQLiteCodeKey).toInt() & 0xff;
-        return code == sqliteCorrupt || code == sqliteNotADatabase;
-    }
-    const std::optional<QMError> underlying = error.underlyingError();
-    return underlying && isUnreadableDatabase(*underlying);
+    const int code = platform::sqlitePrimaryResultCode(error);
+    return code == sqliteCorrupt || code == sqliteNotADatabase;
 }
 
 // The error's own sentence, without its full stop (it stands in brackets).
@@ -51,10 +47,29 @@ std::optional<QString> QMXUnreadableStorePath(const QMError& error)
     return QDir::cleanPath(path);
 }
 
+bool QMXStoreWasBusy(const QMError& error)
+{
+    return error.is(QMCocoaErrorDomain, platform::NSPersistentStoreTimeoutError);
+}
+
 QMXStoreOpenFailure QMXDescribeStoreOpenFailure(const QMError& error, const QString& storePath)
 {
     QMXStoreOpenFailure failure;
     const QString reason = reasonOf(error);
+    if (QMXStoreWasBusy(error)) {
+        const QString path = error.userInfo().value(QMFilePathErrorKey).toString();
+        const QString named = QDir::cleanPath(path.isEmpty() ? storePath : path);
+        failure.title = QStringLiteral("Quillmark’s store is in use");
+        failure.explanation
+            = QStringLiteral("Another program keeps the store “%1” locked (%2). The store is not damaged and "
+                             "nothing in it was changed.\n\nClose the other program that uses it, or wait until it "
+                             "is done, then open Quillmark again.")
+                  .arg(named, reason);
+        failure.line = QStringLiteral("Quillmark’s store “%1” is in use by another program (%2); it is not damaged. "
+                                      "Close the other program, or wait until it is done, and try again.")
+                           .arg(named, reason);
+        return failure;
+    }
     if (const std::optional<QString> unreadable = QMXUnreadableStorePath(error)) {
         failure.title = QStringLiteral("Quillmark could not read its store");
         failure.explanation

@@ -1,8 +1,8 @@
 #pragma once
 // What a person is told when the shared store cannot be opened: whether the
 // file is there but cannot be read (empty, damaged, not a store — it is
-// left exactly as it is, never replaced), and the words for a window and
-// for one line of the command line.
+// left exactly as it is, never replaced), or is only in use by another
+// program, and the words for a window and for one line of the command line.
 
 #include "platform/foundation/QMError.h"
 
@@ -23,6 +23,10 @@ struct QMXStoreOpenFailure {
 // read as a store; none for other failures (locked, full disk, a newer
 // version, no store yet).
 std::optional<QString> QMXUnreadableStorePath(const QMError& error);
+
+// Whether the failure is a store another program kept locked: it is in
+// use, not damaged, and opens once that program lets it go.
+bool QMXStoreWasBusy(const QMError& error);
 
 // The words for any failure to open the store at `storePath` (the error's
 // own file when it names one).

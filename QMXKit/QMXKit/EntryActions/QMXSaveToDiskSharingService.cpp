@@ -2,6 +2,7 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/ui/Sheet.h"
 
 #include <QDir>
@@ -30,9 +31,9 @@ bool QMXSaveToDiskSharingService::canPerformWithItems(const QVariantList& items)
 
 void QMXSaveToDiskSharingService::saveCopy(const QUrl& source, const QUrl& destination)
 {
-    const QString target = destination.toLocalFile();
-    QFile::remove(target);
-    QFile::copy(source.toLocalFile(), target);
+    // A copy beside the chosen file replaces it once complete: a failed
+    // save leaves what was there.
+    (void)platform::AtomicFile::copy(source.toLocalFile(), destination.toLocalFile(), 0600);
 }
 
 void QMXSaveToDiskSharingService::performWithItems(const QVariantList& items)

@@ -112,7 +112,7 @@ void Main::failWithError(const ShellworkError& error)
         && platformError->code() == platform::NSPersistentStoreIncompatibleVersionHashError) {
         writeShellworkOutput(stderr, QStringLiteral("\nError: Quillmark database needs to be upgraded. Please launch "
                                                     "Quillmark to upgrade the database, then try again."));
-    } else if (platformError && QMXUnreadableStorePath(*platformError)) {
+    } else if (platformError && (QMXUnreadableStorePath(*platformError) || QMXStoreWasBusy(*platformError))) {
         // One line: what happened to the store, and what to do.
         const QMXStoreOpenFailure failure
             = QMXDescribeStoreOpenFailure(*platformError, QMXDataModel::dataStoreURL().toLocalFile());

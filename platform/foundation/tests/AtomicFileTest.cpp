@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -202,4 +203,61 @@ TEST(AtomicFile, copy_streams_the_source_into_place_and_a_failure_keeps_the_old_
     EXPECT_EQ(noSource.error().userInfo().value(QMFilePathErrorKey).toString(), missing);
     EXPECT_FALSE(AtomicFile::copy(directory, target).ok()) << "a folder is no file to copy";
     EXPECT_EQ(AtomicFile::read(target).valueOr({}), largeContent('s'));
+}
+
+TEST(AtomicFile, a_file_written_in_pieces_replaces_the_target_only_when_committed)
+{
+    const QString directory = testsupport::makeScratchDirectory(QStringLiteral("atomic-pieces"));
+    const QString target = directory + QStringLiteral("/export.txt");
+    ASSERT_TRUE(AtomicFile::write(target, QByteArrayLiteral("earlier export")).ok());
+
+    struct Case {
+        const char* name;
+        int injectedErrno; // 0: the commit goes through
+    };
+    const Case cases[] = { { "rename refused", ENOSPC }, { "committed", 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HooksReset reset;
+        const QMResult<QString> temporary = AtomicFile::createTemporary(target);
+        ASSERT_TRUE(temporary.ok());
+        EXPECT_EQ(QFileInfo(*temporary).absolutePath(), directory) << "beside the target, so a rename replaces it";
+        EXPECT_EQ(testsupport::filePermissions(*temporary), mode_t(0600));
+        {
+            QFile pieces(*temporary);
+            ASSERT_TRUE(pieces.open(QIODevice::WriteOnly | QIODevice::Append));
+            for (int piece = 0; piece < 3; ++piece)
+                pieces.write(largeContent(char('a' + piece)));
+        }
+        EXPECT_EQ(AtomicFile::read(target).valueOr({}), QByteArrayLiteral("earlier export"));
+
+        QByteArray seenAtRename;
+        AtomicFile::setHooks({ [&](const QString& path) {
+            seenAtRename = AtomicFile::read(path).valueOr({});
+            return c.injectedErrno;
+        } });
+        const QMStatus committed = AtomicFile::commit(*temporary, target, 0640);
+        EXPECT_EQ(seenAtRename.size(), 3 * largeContent('a').size()) << "complete before it is renamed";
+        EXPECT_EQ(entriesOf(directory), QStringList { QStringLiteral("export.txt") });
+        if (c.injectedErrno) {
+            ASSERT_FALSE(committed.ok());
+            EXPECT_TRUE(committed.error().is(QMPOSIXErrorDomain, c.injectedErrno));
+            EXPECT_EQ(AtomicFile::read(target).valueOr({}), QByteArrayLiteral("earlier export"));
+        } else {
+            ASSERT_TRUE(committed.ok()) << committed.error().description().toStdString();
+            EXPECT_EQ(AtomicFile::read(target).valueOr({}), seenAtRename);
+            EXPECT_EQ(testsupport::filePermissions(target), mode_t(0640));
+        }
+    }
+
+    // A temporary file of another folder could not replace the target whole.
+    const QString elsewhere = testsupport::makeScratchDirectory(QStringLiteral("atomic-elsewhere"));
+    const QMResult<QString> stray = AtomicFile::createTemporary(elsewhere + QStringLiteral("/export.txt"));
+    ASSERT_TRUE(stray.ok());
+    const QMStatus refused = AtomicFile::commit(*stray, target);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().is(QMPOSIXErrorDomain, EXDEV));
+    EXPECT_FALSE(QFileInfo::exists(*stray));
+    EXPECT_EQ(AtomicFile::read(target).valueOr({}).size(), 3 * largeContent('a').size());
+    EXPECT_FALSE(AtomicFile::createTemporary(directory + QStringLiteral("/missing/export.txt")).ok());
 }

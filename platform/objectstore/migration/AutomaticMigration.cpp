@@ -21,6 +21,10 @@ QMStatus migrateStoreIfNeeded(const QString& path, const ManagedObjectModel& des
     if (!info.isFile() || info.size() == 0)
         return {};
     QMResult<QVariantMap> metadata = PersistentStore::metadataForStoreAtPath(path);
+    // A store another program keeps locked is reported at once rather than
+    // waited for a second time when it opens.
+    if (!metadata && metadata.error().is(QMCocoaErrorDomain, NSPersistentStoreTimeoutError))
+        return metadata.error();
     if (!metadata || isConfigurationCompatibleWithStoreMetadata(destination, *metadata))
         return {};
 

@@ -1,6 +1,7 @@
 #include "platform/objectstore/store/PersistentStore.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/store/HistoryTables.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
@@ -59,9 +60,20 @@ std::optional<QVariantMap> metadataFromPlist(const QByteArray& bytes)
 QMResult<std::optional<StoredMetadata>> readStoredMetadata(StoreConnection& connection, const QString& path)
 {
     QMResult<bool> exists = connection.sqlite().hasTable(QStringLiteral("Z_METADATA"));
-    if (!exists)
-        return wrapped(NSPersistentStoreInvalidTypeError,
-                       QStringLiteral("The file is not an SQLite store."), path, exists.error());
+    if (!exists) {
+        // Only SQLite's own words for a file that is no database or a
+        // damaged one say so; a locked store or a failing disk is no verdict
+        // on the file.
+        constexpr int sqliteCorrupt = 11;
+        constexpr int sqliteNotADatabase = 26;
+        const int code = sqlitePrimaryResultCode(exists.error());
+        if (code == sqliteCorrupt || code == sqliteNotADatabase)
+            return wrapped(NSPersistentStoreInvalidTypeError, QStringLiteral("The file is not an SQLite store."), path,
+                           exists.error());
+        return busyStoreErrorOr(
+            wrapped(NSPersistentStoreOpenError, QStringLiteral("The store cannot be read."), path, exists.error()),
+            path);
+    }
     if (!*exists)
         return std::optional<StoredMetadata>();
     QMResult<QList<QVariantList>> rows = connection.query(
@@ -112,7 +124,7 @@ QMResult<std::unique_ptr<PersistentStore>> PersistentStore::open(const ManagedOb
     std::unique_ptr<PersistentStore> store(new PersistentStore(model, path, options));
     QMStatus opened = store->m_inMemory ? store->openMemory() : store->openFile();
     if (!opened)
-        return opened.error();
+        return busyStoreErrorOr(opened.error(), path);
     return store;
 }
 
@@ -504,7 +516,7 @@ QMResult<QVariantMap> PersistentStore::metadataForStoreAtPath(const QString& pat
                        probe.error());
     QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(**probe, path);
     if (!stored)
-        return stored.error();
+        return busyStoreErrorOr(stored.error(), path);
     if (!*stored)
         return persistentStoreError(NSPersistentStoreInvalidTypeError, QStringLiteral("The file is not a store."),
                                     path);

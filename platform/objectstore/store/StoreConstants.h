@@ -45,6 +45,9 @@ enum PersistentStoreErrorCode : int {
     NSPersistentStoreSaveError = 134030,
     // The store could not be opened.
     NSPersistentStoreOpenError = 134080,
+    // Another connection (of this process or another) kept the store locked
+    // past the busy timeout: the store is in use, not damaged.
+    NSPersistentStoreTimeoutError = 134090,
     // The store was written with another model version.
     NSPersistentStoreIncompatibleVersionHashError = 134100,
     // Migration was asked for but could not be done.
@@ -62,5 +65,10 @@ inline const QString ConflictingSnapshotsKey = QStringLiteral("conflictingSnapsh
 
 // A QMCocoaErrorDomain error with a message.
 QMError persistentStoreError(int code, const QString& message, const QString& path = {});
+
+// NSPersistentStoreTimeoutError for the store at `path`, wrapping the SQLite
+// failure `underlying`, when that failure is a busy or locked database;
+// otherwise `underlying` itself.
+QMError busyStoreErrorOr(const QMError& underlying, const QString& path);
 
 } // namespace platform

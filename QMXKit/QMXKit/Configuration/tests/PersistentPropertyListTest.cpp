@@ -1,6 +1,8 @@
 #include "QMXKit/Configuration/PersistentPropertyList.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/testsupport/SelfProcess.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -169,4 +172,43 @@ TEST_F(PersistentPropertyListTest, typed_reads_answer_only_values_of_their_type)
     list->setInteger(12, "i");
     EXPECT_TRUE(list->boolForKey("b"));
     EXPECT_EQ(list->integerForKey("i"), 12);
+}
+
+// The helper process: changes a key of the list the test names and is
+// killed while the new list is being put in place.
+TEST(PersistentPropertyListKilledWriter, DISABLED_changeAKey)
+{
+    const QString path = qEnvironmentVariable("QM_KILLED_PLIST");
+    if (path.isEmpty())
+        GTEST_SKIP() << "only runs as a helper process";
+    QMResult<std::unique_ptr<PersistentPropertyList>> list =
+        PersistentPropertyList::createWithPropertyListURL(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(list.ok());
+    platform::AtomicFile::setHooks({ [](const QString&) {
+        ::raise(SIGKILL);
+        return 0;
+    } });
+    (*list)->setValue(QString(5000, QLatin1Char('n')), QStringLiteral("note"));
+    ADD_FAILURE() << "the list was written without being killed";
+}
+
+TEST_F(PersistentPropertyListTest, a_writer_killed_while_writing_leaves_the_earlier_list_whole)
+{
+    QVariantMap earlier;
+    for (int i = 0; i < 200; ++i)
+        earlier.insert(QStringLiteral("key%1").arg(i), QString(100, QLatin1Char('o')));
+    writeFile(earlier, platform::PropertyListFormat::Binary);
+
+    const testsupport::SelfRun child = testsupport::runSelf(
+        QStringLiteral("PersistentPropertyListKilledWriter.DISABLED_changeAKey"), { { "QM_KILLED_PLIST", m_path } });
+    ASSERT_TRUE(child.finished);
+    ASSERT_EQ(child.exitCode, -1) << "the writer was to be killed:\n" << child.output.toStdString();
+    EXPECT_EQ(fileContents(), earlier);
+
+    // The next writer puts its list in place as usual.
+    auto list = open();
+    ASSERT_TRUE(list);
+    list->setValue(QStringLiteral("after"), QStringLiteral("note"));
+    EXPECT_EQ(fileContents().value("note"), QVariant(QStringLiteral("after")));
+    EXPECT_EQ(fileContents().size(), earlier.size() + 1);
 }

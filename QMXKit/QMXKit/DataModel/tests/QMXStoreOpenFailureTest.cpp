@@ -66,3 +66,36 @@ TEST(QMXStoreOpenFailure, only_a_store_file_that_is_there_but_unreadable_counts_
         }
     }
 }
+
+TEST(QMXStoreOpenFailure, a_store_in_use_by_another_program_is_told_as_busy_and_never_as_damaged)
+{
+    const QString folder = testsupport::makeScratchDirectory(QStringLiteral("store-busy"));
+    const QString there = QDir(folder).filePath(QStringLiteral("Quillmark.sqlite"));
+    ASSERT_TRUE(QFile(there).open(QIODevice::WriteOnly));
+    const struct {
+        const char* name;
+        QMError error;
+        bool busy;
+    } cases[] = {
+        { "kept locked", platform::busyStoreErrorOr(storeError(platform::NSPersistentStoreOpenError, there, sqliteError(5)), there),
+          true },
+        { "locked while its metadata was read",
+          platform::busyStoreErrorOr(storeError(platform::NSPersistentStoreInvalidTypeError, there, sqliteError(6)), there),
+          true },
+        { "damaged", storeError(platform::NSPersistentStoreOpenError, there, sqliteError(11)), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QMXStoreWasBusy(c.error), c.busy);
+        const QMXStoreOpenFailure words = QMXDescribeStoreOpenFailure(c.error, there);
+        EXPECT_FALSE(words.line.contains(QLatin1Char('\n'))) << "one line";
+        EXPECT_TRUE(words.line.contains(there)) << words.line.toStdString();
+        EXPECT_EQ(words.title.contains(QStringLiteral("in use")), c.busy) << words.title.toStdString();
+        EXPECT_EQ(words.explanation.contains(QStringLiteral("another program")), c.busy);
+        EXPECT_EQ(words.explanation.contains(QStringLiteral("backup")), !c.busy) << words.explanation.toStdString();
+        if (c.busy) {
+            EXPECT_FALSE(QMXUnreadableStorePath(c.error).has_value());
+            EXPECT_TRUE(words.explanation.contains(QStringLiteral("not damaged")));
+        }
+    }
+}

@@ -14,6 +14,7 @@
 
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,12 +23,20 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 constexpr qint64 kOverallUnits = 100;
 constexpr qint64 kZipEntryUnits = 15;
 constexpr qint64 kZipArchiveUnits = 85;
+
+// An export is the plain text of the journals: a new file is the owner's
+// alone, one exported again over keeps the mode its owner gave it.
+mode_t exportFileMode(const QString& path)
+{
+    return platform::AtomicFile::permissionsToKeep(path, 0600);
+}
 
 void removeQuietly(const QString& path)
 {
@@ -128,30 +137,30 @@ void QMExporter::exportToZipFile(const QUrl& destination, Completion completion)
             if (completion)
                 completion(success);
         };
-        QMResult<QUrl> temporaryURL = tempFileURL();
-        if (!temporaryURL) {
-            self->setError(temporaryURL.error());
+        // The archive is made beside its destination and renamed over it
+        // once complete: a failed or interrupted export leaves an earlier
+        // archive there whole.
+        const QString destinationPath = destination.toLocalFile();
+        QMResult<QString> temporaryPath = platform::AtomicFile::createTemporary(destinationPath);
+        if (!temporaryPath) {
+            self->setError(temporaryPath.error());
             finish(false);
             return;
         }
-        const QMStatus exported = self->performZipExport(*temporaryURL);
+        const QMStatus exported = self->performZipExport(QUrl::fromLocalFile(*temporaryPath));
         if (!exported) {
             self->setError(exported.error());
             finish(false);
             return;
         }
-        const QString temporaryPath = temporaryURL->toLocalFile();
-        const QString destinationPath = destination.toLocalFile();
-        QFile::remove(destinationPath);
-        if (!QFile::rename(temporaryPath, destinationPath)) {
-            const QMError moveError = QMError::fromErrno(errno ? errno : EIO, destinationPath);
-            QMLogError("Problem moving file from temp %@ to final %@ destination due to error %@.", temporaryPath,
-                       destinationPath, moveError.description());
-            self->setError(moveError);
+        const QMStatus moved = platform::AtomicFile::commit(*temporaryPath, destinationPath, exportFileMode(destinationPath));
+        if (!moved) {
+            QMLogError("Problem moving file from temp %@ to final %@ destination due to error %@.", *temporaryPath,
+                       destinationPath, moved.error().description());
+            self->setError(moved.error());
             finish(false);
             return;
         }
-        QFile::remove(temporaryPath);
         finish(true);
     });
 }
@@ -243,8 +252,16 @@ QMStatus QMExporter::performSingleFileExport(const QUrl& destination)
     }
     finishExport();
     m_singleFileExportURL.reset();
-    if (!status)
-        QFile::remove(destination.toLocalFile());
+    // The entries went into a file beside the destination, which replaces
+    // it only now that it is complete.
+    const std::optional<QString> temporary = std::exchange(m_singleFileTemporaryPath, std::nullopt);
+    if (temporary) {
+        const QString destinationPath = destination.toLocalFile();
+        if (status)
+            status = platform::AtomicFile::commit(*temporary, destinationPath, exportFileMode(destinationPath));
+        else
+            QFile::remove(*temporary);
+    }
     return status;
 }
 

@@ -13,9 +13,9 @@
 //
 // Make exporters with std::make_shared: a running export keeps its exporter
 // alive. One exporter runs one export at a time; it may run several one
-// after another. The working folder and the archive's temporary file live
-// in the process's private temporary root (owner-only), since an export
-// holds the plain text of encrypted journals.
+// after another. The working folder lives in the process's private
+// temporary root (owner-only), since an export holds the plain text of
+// encrypted journals.
 //
 // Every export reports once through its completion, on the global
 // user-initiated queue: false with error() set when it failed, including
@@ -91,11 +91,14 @@ public:
     void cancel();
 
     // Each starts the export on the global user-initiated queue and
-    // returns at once. The ZIP export writes the archive to a temporary
-    // file and moves it over `destination` when it is complete.
+    // returns at once. The ZIP export and the single-file export write a
+    // temporary file beside `destination` and rename it over it when it is
+    // complete, so a failed or interrupted export leaves an earlier file
+    // there whole. A new file is the owner's alone (0600); one replaced
+    // keeps its mode.
     void exportToZipFile(const QUrl& destination, Completion completion);
-    // Every entry goes into the one file at `destination`, which is
-    // replaced; no media are collected.
+    // Every entry goes into the one file at `destination`; no media are
+    // collected. An empty selection leaves `destination` as it was.
     void exportToSingleFile(const QUrl& destination, Completion completion);
     // Leaves the output files and hard links (or copies) of the media in
     // the working folder, which the completion gets also on failure.
@@ -164,6 +167,8 @@ private:
     std::optional<QMError> m_stagingDirectoryError;
     QList<QPair<QUrl, QString>> m_attachmentURLs;
     std::optional<QUrl> m_singleFileExportURL;
+    // The file beside the destination the single-file export writes.
+    std::optional<QString> m_singleFileTemporaryPath;
     QHash<platform::ManagedObjectID, std::shared_ptr<QMExportOutputStream>> m_journalStreams;
     std::shared_ptr<QMExportOutputStream> m_defaultStream;
 };

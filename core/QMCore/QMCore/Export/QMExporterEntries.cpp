@@ -11,6 +11,8 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMStoreStack.h"
 
+#include "platform/foundation/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,10 +39,9 @@ QString escapedFileName(const QString& name)
 
 // Creates the empty file exclusively, so an export never writes into a
 // file that someone else put in its place.
-QMStatus createEmptyFile(const QString& path, bool replace)
+QMStatus createEmptyFile(const QString& path)
 {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
-    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return QMError::fromErrno(errno, path);
     ::close(fd);
@@ -180,8 +181,15 @@ QMResult<std::shared_ptr<QMExportOutputStream>> QMExporter::makeOutputStream(QMJ
     const QString name = escapedFileName(baseFileName(journal));
     const QString extension = QLatin1Char('.') + fileExtension();
     QString path;
+    QString createdName;
     if (m_singleFileExportURL) {
-        path = m_singleFileExportURL->toLocalFile();
+        const QString destination = m_singleFileExportURL->toLocalFile();
+        QMResult<QString> temporary = platform::AtomicFile::createTemporary(destination);
+        if (!temporary)
+            return temporary.error();
+        m_singleFileTemporaryPath = *temporary;
+        path = *temporary;
+        createdName = QFileInfo(destination).fileName();
     } else {
         const QDir folder(m_stagingDirectoryURL.toLocalFile());
         path = folder.filePath(name + extension);
@@ -195,17 +203,18 @@ QMResult<std::shared_ptr<QMExportOutputStream>> QMExporter::makeOutputStream(QMJ
             }
             ++number;
         }
+        const QMStatus created = createEmptyFile(path);
+        if (!created)
+            return created.error();
+        createdName = QFileInfo(path).fileName();
     }
-    const QMStatus created = createEmptyFile(path, m_singleFileExportURL.has_value());
-    if (!created)
-        return created.error();
     std::shared_ptr<QMExportOutputStream> stream = streamForFile(path);
     if (!stream) {
         QMLogError("Output stream could not be created for export at url %@", path);
         return QMExporterError(QMExporterErrorCode::streamCreationError);
     }
     std::lock_guard lock(m_mutex);
-    m_journalFilesCreated.append(QFileInfo(path).fileName());
+    m_journalFilesCreated.append(createdName);
     return stream;
 }
 

@@ -3,6 +3,8 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/PDFContext/QMDiscardingPaintDevice.h"
 
+#include "platform/foundation/AtomicFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
@@ -157,9 +159,16 @@ std::unique_ptr<QMPDFDocument> QMPDFDocument::open(const std::shared_ptr<QMPDFDa
             return nullptr;
         document->m_pagedDevice = consumer->m_device;
         return document;
-    case QMPDFDataConsumer::Kind::file:
-        document->m_device = std::make_unique<QFile>(consumer->m_path);
+    case QMPDFDataConsumer::Kind::file: {
+        // Drawn into a file beside the destination, which replaces an
+        // earlier one only once the document is complete.
+        QMResult<QString> temporary = platform::AtomicFile::createTemporary(consumer->m_path);
+        if (!temporary)
+            return nullptr;
+        document->m_temporaryPath = *temporary;
+        document->m_device = std::make_unique<QFile>(*temporary);
         break;
+    }
     case QMPDFDataConsumer::Kind::data:
         if (!consumer->m_data)
             return nullptr;
@@ -236,6 +245,16 @@ bool QMPDFDocument::close()
         if (auto* file = qobject_cast<QFile*>(m_device.get()))
             written = file->flush() && written;
         m_device->close();
+    }
+    if (m_temporaryPath) {
+        const QString destination = m_consumer->m_path;
+        if (written)
+            written = platform::AtomicFile::commit(
+                          *m_temporaryPath, destination, platform::AtomicFile::permissionsToKeep(destination, 0644))
+                          .ok();
+        else
+            QFile::remove(*m_temporaryPath);
+        m_temporaryPath.reset();
     }
     return written;
 }

@@ -8,7 +8,10 @@
 // with the origin at the page's top left (a QPdfWriter at 72 dots per inch,
 // the caller's device at 72 dots per inch too, or a discarding device for
 // the discarding consumer). A closed document carries no document
-// information (the writer's own entries are taken out when it closes).
+// information (the writer's own entries are taken out when it closes). A
+// file destination is drawn into a temporary file beside it, which replaces
+// the file only when the document closes complete: an earlier file there
+// stays whole until then, even when the process ends midway.
 //
 // Thread: the main thread.
 
@@ -80,6 +83,8 @@ private:
 
     std::shared_ptr<QMPDFDataConsumer> m_consumer;
     std::unique_ptr<QIODevice> m_device;
+    // The file beside a file destination that the document is drawn into.
+    std::optional<QString> m_temporaryPath;
     std::unique_ptr<QPdfWriter> m_writer;
     // The caller's device, in place of the writer.
     QPagedPaintDevice* m_pagedDevice = nullptr;

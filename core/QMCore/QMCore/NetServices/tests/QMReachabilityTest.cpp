@@ -1,5 +1,6 @@
 // The reachability object against a stand-in platform target.
 
+#include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/NetServices/QMReachability.h"
 #include "QMCore/NetServices/tests/QMNetworkPathTestDoubles.h"
 #include "QMCore/Store/tests/LogCapture.h"

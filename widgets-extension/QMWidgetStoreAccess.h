@@ -1,0 +1,64 @@
+#pragma once
+// How the widget host reaches the shared store. The store is opened on a
+// background queue, never on the main thread: a store another program keeps
+// locked holds its opener for the busy timeout, and the widgets stay drawn
+// and answer meanwhile. Only an existing store is opened (never created or
+// migrated). A failed opening is tried again a while later; until then the
+// widgets show what went wrong (a store in use, one that cannot be read)
+// instead of an empty journal. A missing store is no problem to show: the
+// application has not made one yet.
+//
+// context() may be asked from any thread; changed() comes on the main thread.
+
+#include "platform/foundation/QMError.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace platform {
+class ManagedObjectContext;
+}
+
+class QMWidgetStoreAccess : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(std::optional<QMError>)>;
+    // Opens the store and installs the shared data model; `done` may run on
+    // any thread.
+    using Opening = std::function<void(Completion done)>;
+    // The shared store of the group, without creating it.
+    static Opening sharedStoreOpening();
+
+    explicit QMWidgetStoreAccess(Opening opening = sharedStoreOpening(),
+                                 std::chrono::milliseconds retryAfter = std::chrono::seconds(30), QObject* parent = nullptr);
+
+    // The shared data model's main context once the store is open (at once
+    // when this process prepared it already); none while it opens or could
+    // not be opened. The first request starts the opening.
+    platform::ManagedObjectContext* context();
+    // What the widgets say instead of the journal; empty while the store
+    // opens, once it is open, and while there is none yet.
+    QString problem() const;
+    // Starts an opening now unless one runs or the store is open.
+    void tryNow();
+
+signals:
+    // The store opened, or an opening failed (problem() tells).
+    void changed();
+
+private:
+    void finished(std::optional<QMError> error);
+
+    Opening m_opening;
+    QTimer m_retry;
+    mutable std::mutex m_mutex;
+    bool m_openingRuns = false;
+    bool m_open = false;
+    QString m_problem;
+};
