@@ -6,6 +6,7 @@
 
 #include "QMCore/Preview/QMEditorTextCache.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <cmath>
@@ -16,9 +17,11 @@ int resizeCount = 0;
 
 std::shared_ptr<QMXMultipleEntryViewItem> sharedSizingItem()
 {
-    static std::weak_ptr<QMXMultipleEntryViewItem> shared;
-    if (auto item = shared.lock())
-        return item;
+    // Made once and kept: pages that come and go measure on the same card,
+    // already laid out at their column width, instead of building a new one.
+    static std::shared_ptr<QMXMultipleEntryViewItem> shared;
+    if (shared)
+        return shared;
     auto* card = new QMXMultipleEntryViewItem();
     card->setAutoupdates(false);
     card->updateEntryObserver();
@@ -30,9 +33,13 @@ std::shared_ptr<QMXMultipleEntryViewItem> sharedSizingItem()
     card->view()->setAttribute(Qt::WA_DontShowOnScreen);
     card->view()->show();
     card->layoutCard();
-    std::shared_ptr<QMXMultipleEntryViewItem> item(card);
-    shared = item;
-    return item;
+    shared.reset(card);
+    // Its widgets go at quit, while the application object still stands:
+    // a widget outliving it crashes the exit.
+    if (auto* application = QCoreApplication::instance()) {
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, [] { shared.reset(); });
+    }
+    return shared;
 }
 
 } // namespace

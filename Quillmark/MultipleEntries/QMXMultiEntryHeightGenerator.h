@@ -1,9 +1,8 @@
 #pragma once
 // How tall an entry's card (QMXMultipleEntryViewItem) is at a column width,
 // before any card for it exists: one card shared by every generator of the
-// process (made with the first, let go with the last, so that its editor's
-// script engine ends before the application does), never on a screen, is
-// given the entry and laid out at the width, and its text's
+// process (made with the first and kept until the application quits), never
+// on a screen, is given the entry and laid out at the width, and its text's
 // used height plus the card's fixed parts is the answer. The same card
 // class, editor and text cache as the cards on screen make the answer exact.
 //

@@ -3,7 +3,10 @@
 #include "Quillmark/Timeline/QMXAttributedTextPainter.h"
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 
+#include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/Windows/QMXTextScale.h"
+
+#include "QMXKit/Controls/QMXButtons.h"
 
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -25,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QUrlQuery>
 
 #include <map>
 #include <memory>
@@ -164,7 +168,18 @@ void QMXTimeLineEntryView::updateMetadataLabel(QMEntry& entry)
     // Pinned entries stand out of date order: their line carries the date.
     if (m_pinned)
         components |= QMEntryMetadataComponentDate;
-    m_metadataText = metadataFormatter(components, showTimeSinceLastEdit).metadataString(entry, metadataFont());
+    // The line reads journal, tags, then the rest; the tags are chips.
+    const QMEntryMetadataComponents rest = components & ~(QMEntryMetadataComponentJournal | QMEntryMetadataComponentTags);
+    m_metadataText = metadataFormatter(rest, showTimeSinceLastEdit).metadataString(entry, metadataFont());
+    m_metadataJournalText = components & QMEntryMetadataComponentJournal
+        ? metadataFormatter(QMEntryMetadataComponentJournal, false).metadataString(entry, metadataFont())
+        : platform::AttributedString();
+    m_tags = QMXTimelineMetadataChips::Tags();
+    if (components & QMEntryMetadataComponentTags) {
+        m_tags.names = entry.tagNames();
+        if (journal)
+            m_tags.color = journal->color();
+    }
     m_concealMetadataText = journal && journal->concealValue()
         ? metadataFormatter(QMEntryMetadataComponentTime, false).metadataString(entry, metadataFont())
         : platform::AttributedString();
@@ -206,6 +221,8 @@ void QMXTimeLineEntryView::updatePhotoContainerWithEntry(QMEntry& entry)
         const qint64 done = entry.checklistCompletedItemsValue();
         const qint64 total = entry.checklistTotalItemsValue();
         m_media.checklistText = QString::asprintf("%d/%d", int(done), int(total));
+        m_media.checklistCompleted = int(done);
+        m_media.checklistTotal = int(total);
         m_media.checklistDone = done == total;
     }
     m_media.visualBackdrop = photos > 0 || videos > 0 || pdfs > 0;
@@ -260,8 +277,117 @@ QRectF QMXTimeLineEntryView::dateColumnRect(const QRectF& bounds)
     return QRectF(bounds.x() + QMXScaled(8), bounds.y() + QMXScaled(10), QMXScaled(44), QMXScaled(44));
 }
 
+QRectF QMXTimeLineEntryView::mediaBlockRect(const QRectF& bounds) const
+{
+    if (!m_media.shown)
+        return {};
+    const double side = QMXScaled(60);
+    const double right = bounds.right() - QMXScaled(12);
+    return QRectF(right - side, bounds.y() + (bounds.height() - side) / 2, side, side);
+}
+
+QRectF QMXTimeLineEntryView::textArea(const QRectF& bounds) const
+{
+    const QRectF block = mediaBlockRect(bounds);
+    const double right = block.isEmpty() ? bounds.right() - QMXScaled(12) : block.left() - QMXScaled(10);
+    // The design's room, grown with the desktop's font.
+    const double contentHeight = m_contentHeight * QMXLayoutScale();
+    const double left = bounds.x() + QMXScaled(60);
+    const double top = bounds.y() + std::max(2.0, (bounds.height() - contentHeight) / 2);
+    return QRectF(left, top, std::max(0.0, right - left), contentHeight);
+}
+
+QMXTimeLineEntryView::MetadataLine QMXTimeLineEntryView::metadataLine(const QRectF& bounds,
+                                                                      QMXTimelineMetadataChips& chips) const
+{
+    const QRectF area = textArea(bounds);
+    const double height = QMXScaled(16);
+    const QRectF line(area.left(), area.bottom() - height, area.width(), height);
+    const double gap = QMXScaled(6);
+    MetadataLine parts;
+    double x = line.left();
+    if (!m_metadataJournalText.string().isEmpty()) {
+        const double wanted = std::ceil(QFontMetricsF(metadataFont()).horizontalAdvance(m_metadataJournalText.string())) + 1;
+        parts.journal = QRectF(x, line.top(), std::min(wanted, line.width()), height);
+        x = parts.journal.right() + gap;
+    }
+    if (!m_tags.names.isEmpty() && x < line.right()) {
+        const QSizeF size = chips.tagsSize(m_tags, line.right() - x);
+        parts.tags = QRectF(QPointF(x, line.center().y() - size.height() / 2), size);
+        x = parts.tags.right() + gap;
+    }
+    parts.rest = QRectF(x, line.top(), std::max(0.0, line.right() - x), height);
+    return parts;
+}
+
+QRectF QMXTimeLineEntryView::checklistBadgeRect(const QRectF& bounds, QMXTimelineMetadataChips& chips) const
+{
+    return checklistBadgeRectInBlock(mediaBlockRect(bounds), chips);
+}
+
+QRectF QMXTimeLineEntryView::checklistBadgeRectInBlock(const QRectF& block, QMXTimelineMetadataChips& chips) const
+{
+    if (!m_media.shown || m_media.bare || !m_media.checklist)
+        return {};
+    const QSizeF size = chips.checklistBadgeSize(m_media.checklistCompleted, m_media.checklistTotal);
+    return QRectF(QPointF(block.center().x() - size.width() / 2, block.bottom() - 4 - size.height()), size);
+}
+
+QString QMXTimeLineEntryView::tagAt(const QRectF& bounds, const QPointF& point, QMXTimelineMetadataChips& chips) const
+{
+    if (m_concealed || m_tags.names.isEmpty())
+        return {};
+    const QRectF tags = metadataLine(bounds, chips).tags;
+    if (!tags.contains(point))
+        return {};
+    return chips.tagAt(m_tags, tags.width(), point - tags.topLeft());
+}
+
+bool QMXTimeLineEntryView::clickTagAt(const QRectF& bounds, const QPointF& point, QMXTimelineMetadataChips& chips)
+{
+    if (m_concealed || m_tags.names.isEmpty())
+        return false;
+    const QRectF tags = metadataLine(bounds, chips).tags;
+    if (!tags.contains(point))
+        return false;
+    return chips.clickTagAt(m_tags, tags.width(), point - tags.topLeft(), tagsViewDelegate());
+}
+
+QMXRoundedTagsViewDelegate QMXTimeLineEntryView::tagsViewDelegate()
+{
+    QMXRoundedTagsViewDelegate delegate;
+    delegate.roundedTagsViewTagClicked = [this](QMXRoundedTagsView* view, QMXFlatButton* tag) {
+        roundedTagsViewTagClicked(view, tag);
+    };
+    return delegate;
+}
+
+QUrl QMXTimeLineEntryView::filterURLForTag(const QString& tag)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("quillmark2"));
+    url.setHost(QStringLiteral("filter"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("tag"), tag);
+    url.setQuery(query);
+    return url;
+}
+
+void QMXTimeLineEntryView::roundedTagsViewTagClicked(QMXRoundedTagsView*, QMXFlatButton* tag)
+{
+    if (!tag)
+        return;
+    const QUrl url = filterURLForTag(tag->title());
+    if (openProgramLink) {
+        openProgramLink(url);
+        return;
+    }
+    QMXQuillmarkURLDispatcher(QMXQuillmarkURLDispatcher::applicationEnvironment())
+        .handleQuillmarkURL(url.toString(QUrl::FullyEncoded));
+}
+
 void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const QPalette& palette,
-                                bool emphasized) const
+                                bool emphasized, QMXTimelineMetadataChips& chips) const
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -286,20 +412,15 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
     }
 
     // Media block at the right.
-    const double mediaSide = QMXScaled(60);
-    double right = bounds.right() - QMXScaled(12);
-    if (m_media.shown) {
-        const QRectF block(right - mediaSide, bounds.y() + (bounds.height() - mediaSide) / 2, mediaSide, mediaSide);
-        drawMediaBlock(painter, block, emphasized);
-        right = block.left() - QMXScaled(10);
-    }
+    if (m_media.shown)
+        drawMediaBlock(painter, mediaBlockRect(bounds), emphasized, chips);
 
     // Excerpt and metadata line, centred in the row.
-    // The design's room, grown with the desktop's font.
-    const double contentHeight = m_contentHeight * QMXLayoutScale();
-    const double left = bounds.x() + QMXScaled(60);
-    const double top = bounds.y() + std::max(2.0, (bounds.height() - contentHeight) / 2);
-    const double width = std::max(0.0, right - left);
+    const QRectF area = textArea(bounds);
+    const double left = area.left();
+    const double top = area.top();
+    const double width = area.width();
+    const double contentHeight = area.height();
     const double metadataHeight = QMXScaled(16);
     if (!m_concealed) {
         QMXAttributedTextStyle excerpt;
@@ -330,8 +451,16 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
         metadata.color = QMXTimelineColorNamed(QStringLiteral("MetadataText"));
         if (emphasized)
             metadata.overrideColor = Qt::white;
-        QMXDrawAttributedText(painter, m_metadataText,
-                              QRectF(left, top + contentHeight - metadataHeight, width, metadataHeight), metadata);
+        const MetadataLine line = metadataLine(bounds, chips);
+        if (!line.journal.isEmpty())
+            QMXDrawAttributedText(painter, m_metadataJournalText, line.journal, metadata);
+        if (!line.tags.isEmpty()) {
+            QMXTimelineMetadataChips::Tags tags = m_tags;
+            tags.emphasized = emphasized;
+            chips.drawTags(painter, line.tags.topLeft(), tags, line.tags.width());
+        }
+        if (!line.rest.isEmpty())
+            QMXDrawAttributedText(painter, m_metadataText, line.rest, metadata);
     } else {
         painter.fillRect(bounds.adjusted(QMXScaled(56), 4, -4, -4), QMXTimelineColorNamed(QStringLiteral("TimelineConcealBackground")));
         painter.setFont(QMXScaledSystemFont(12));
@@ -346,7 +475,8 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
     painter.restore();
 }
 
-void QMXTimeLineEntryView::drawMediaBlock(QPainter& painter, const QRectF& block, bool emphasized) const
+void QMXTimeLineEntryView::drawMediaBlock(QPainter& painter, const QRectF& block, bool emphasized,
+                                          QMXTimelineMetadataChips& chips) const
 {
     painter.save();
     QPainterPath rounded;
@@ -385,12 +515,17 @@ void QMXTimeLineEntryView::drawMediaBlock(QPainter& painter, const QRectF& block
         counters << (m_media.audioDuration.isEmpty() ? QStringLiteral("♪") : QStringLiteral("♪ %1").arg(m_media.audioDuration));
     if (m_media.pdfs > 0)
         counters << QStringLiteral("PDF %1").arg(m_media.pdfs);
-    if (m_media.checklist)
-        counters << (m_media.checklistDone ? QStringLiteral("☑ ") : QStringLiteral("☐ ")) + m_media.checklistText;
+    // The checklist's progress is its badge at the foot of the block.
+    QRectF counterRoom = block.adjusted(4, 4, -4, -4);
+    const QRectF badge = checklistBadgeRectInBlock(block, chips);
+    if (!badge.isEmpty()) {
+        chips.drawChecklistBadge(painter, badge.topLeft(), m_media.checklistCompleted, m_media.checklistTotal);
+        counterRoom.setBottom(badge.top() - 2);
+    }
     if (!counters.isEmpty()) {
         painter.setFont(QMXScaledSystemFont(10));
         painter.setPen(m_media.bare ? QColor(Qt::white) : counterColor(emphasized));
-        painter.drawText(block.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, counters.join(u'\n'));
+        painter.drawText(counterRoom, Qt::AlignCenter | Qt::TextWordWrap, counters.join(u'\n'));
     }
     painter.restore();
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The cell of one entry in the timeline: a date column (weekday and day of
 // month) on the first entry of a day, a rich excerpt of up to 500
-// characters, a metadata line (time, tags, place, locality, weather, and the
-// journal when asked), pin and favourite marks, a media block with counters
-// (photos, videos, audio duration, PDFs, checklist progress) over the
-// thumbnail of the first photo or video, and an overlay over an entry of a
-// concealed journal.
+// characters, a metadata line (the journal when asked, the tags as rounded
+// chips, then time, place, locality and weather), pin and favourite marks, a
+// media block with counters (photos, videos, audio duration, PDFs, and the
+// checklist's progress badge) over the thumbnail of the first photo or
+// video, and an overlay over an entry of a concealed journal. A click on a
+// tag chip opens the filter of that tag.
 //
 // The list is virtualised, so a cell is not a widget: displayEntry() reads
 // everything the cell shows from the entry once, the timeline's delegate
@@ -17,6 +18,10 @@
 //
 // Main thread only.
 
+#include "Quillmark/Timeline/QMXTimelineMetadataChips.h"
+
+#include "QMXKit/Pickers/QMXRoundedTagsView.h"
+
 #include "platform/objectstore/value/ManagedObjectID.h"
 #include "platform/text/AttributedString.h"
 
@@ -26,6 +31,7 @@
 #include <QRectF>
 #include <QString>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -56,6 +62,9 @@ public:
     bool allowsUserInteraction = true;
     bool selected = false;
     QMEntryPreviewCache* entryTextCache = nullptr;
+    // Where a tag's filter link goes; the application's link handling when
+    // not set.
+    std::function<void(const QUrl&)> openProgramLink;
     // Runs on the main thread when a thumbnail arrives after displayEntry()
     // returned (one already in memory is there at once and calls nothing).
     std::function<void()> thumbnailArrived;
@@ -69,7 +78,13 @@ public:
     const platform::AttributedString& originalText() const { return m_originalText; }
     // The excerpt without foreground colours: what is drawn.
     const platform::AttributedString& colorStrippedText() const { return m_colorStrippedText; }
+    // The metadata line without the journal and the tags.
     const platform::AttributedString& metadataText() const { return m_metadataText; }
+    // The journal's name at the head of the line, when asked for.
+    const platform::AttributedString& metadataJournalText() const { return m_metadataJournalText; }
+    // The tags shown as chips, sorted by name, and their colour (the
+    // journal's).
+    const QMXTimelineMetadataChips::Tags& tags() const { return m_tags; }
     // The time-only line shown over a concealed entry.
     const platform::AttributedString& concealMetadataText() const { return m_concealMetadataText; }
     const QString& dayOfWeekText() const { return m_dayOfWeekText; }
@@ -91,6 +106,8 @@ public:
         int pdfs = 0;
         bool checklist = false;
         QString checklistText; // "%d/%d"
+        int checklistCompleted = 0;
+        int checklistTotal = 0;
         bool checklistDone = false;
         bool visualBackdrop = false; // photos, videos or PDFs tint the backdrop
     };
@@ -104,9 +121,32 @@ public:
     // charcoal otherwise.
     QColor counterColor(bool emphasized) const;
 
-    // Paints the cell into `bounds` (the row). `emphasized`: a selected row
-    // of the focused list, drawn in white.
-    void draw(QPainter& painter, const QRectF& bounds, const QPalette& palette, bool emphasized) const;
+    // Paints the cell into `bounds` (the row) with the list's chips.
+    // `emphasized`: a selected row of the focused list, drawn in white.
+    void draw(QPainter& painter, const QRectF& bounds, const QPalette& palette, bool emphasized,
+              QMXTimelineMetadataChips& chips) const;
+
+    // Where the parts of the metadata line lie in a row of `bounds`.
+    struct MetadataLine {
+        QRectF journal;
+        QRectF tags;
+        QRectF rest;
+    };
+    MetadataLine metadataLine(const QRectF& bounds, QMXTimelineMetadataChips& chips) const;
+    // Where the checklist badge lies in a row of `bounds`; empty without one.
+    QRectF checklistBadgeRect(const QRectF& bounds, QMXTimelineMetadataChips& chips) const;
+    // The tag whose chip holds `point` in a row of `bounds`; empty for none.
+    QString tagAt(const QRectF& bounds, const QPointF& point, QMXTimelineMetadataChips& chips) const;
+    // A click at `point`: on a tag chip it goes through the chip to
+    // roundedTagsViewTagClicked (true); elsewhere nothing happens (false).
+    bool clickTagAt(const QRectF& bounds, const QPointF& point, QMXTimelineMetadataChips& chips);
+
+    // ---- As the tags view's delegate ----
+    QMXRoundedTagsViewDelegate tagsViewDelegate();
+    // Opens the filter of the chip's tag.
+    void roundedTagsViewTagClicked(QMXRoundedTagsView* view, QMXFlatButton* tag);
+    // The program's link to the filter of one tag.
+    static QUrl filterURLForTag(const QString& tag);
     // Where the date column lies in a row of `bounds` (clicks on it show the
     // day).
     static QRectF dateColumnRect(const QRectF& bounds);
@@ -115,7 +155,11 @@ private:
     void updateMetadataLabel(QMEntry& entry);
     void updatePhotoContainerWithEntry(QMEntry& entry);
     void requestThumbnail(QMEntry& entry);
-    void drawMediaBlock(QPainter& painter, const QRectF& block, bool emphasized) const;
+    void drawMediaBlock(QPainter& painter, const QRectF& block, bool emphasized, QMXTimelineMetadataChips& chips) const;
+    // The room of the excerpt and the metadata line, and of the media block.
+    QRectF textArea(const QRectF& bounds) const;
+    QRectF mediaBlockRect(const QRectF& bounds) const;
+    QRectF checklistBadgeRectInBlock(const QRectF& block, QMXTimelineMetadataChips& chips) const;
 
     // Shared with the image cache's answer, which may come after the cell
     // is gone or has been given another entry.
@@ -128,6 +172,8 @@ private:
     platform::AttributedString m_originalText;
     platform::AttributedString m_colorStrippedText;
     platform::AttributedString m_metadataText;
+    platform::AttributedString m_metadataJournalText;
+    QMXTimelineMetadataChips::Tags m_tags;
     platform::AttributedString m_concealMetadataText;
     QString m_dayOfWeekText;
     QString m_dayOfMonthText;

@@ -469,6 +469,9 @@ bool QMXTimeLineViewController::eventFilter(QObject* watched, QEvent* event)
                 QMConcealedJournalsManager::shared().temporarilyRevealEntry(entry);
                 return true;
             }
+            // A tag chip opens its tag's filter instead of choosing the row.
+            if (cell && m_delegate->clickTagAt(index, m_table->visualRect(index), press->position()))
+                return true;
             if (cell && cell->displayDay && cell->allowsUserInteraction
                 && QMXTimeLineEntryView::dateColumnRect(m_table->visualRect(index)).contains(press->position())) {
                 timelineEntryViewCalendarDateClicked(entry);

@@ -58,6 +58,7 @@ const QMXTimeLineEntryView* QMXTimelineItemDelegate::cellForIndex(const QModelIn
     fresh->displayJournalInMetadata = options.displayJournalInMetadata;
     fresh->showTimeSinceLastEdit = options.showTimeSinceLastEdit;
     fresh->allowsUserInteraction = options.allowsUserInteraction;
+    fresh->openProgramLink = m_openProgramLink;
     const QPointer<const QMXTimelineItemDelegate> self(this);
     const QPersistentModelIndex row(index);
     fresh->thumbnailArrived = [self, row] {
@@ -71,6 +72,18 @@ const QMXTimeLineEntryView* QMXTimelineItemDelegate::cellForIndex(const QModelIn
     QMXTimeLineEntryView* kept = fresh.get();
     m_cells.insert(entry, fresh.release());
     return kept;
+}
+
+bool QMXTimelineItemDelegate::clickTagAt(const QModelIndex& index, const QRectF& rowRect, const QPointF& point)
+{
+    auto* cell = const_cast<QMXTimeLineEntryView*>(cellForIndex(index));
+    return cell && cell->clickTagAt(rowRect, point, m_chips);
+}
+
+void QMXTimelineItemDelegate::setProgramLinkOpener(std::function<void(const QUrl&)> opener)
+{
+    m_openProgramLink = std::move(opener);
+    m_cells.clear();
 }
 
 void QMXTimelineItemDelegate::entryChanged(QMEntry* entry)
@@ -105,7 +118,7 @@ void QMXTimelineItemDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         painter->fillRect(bounds, QMXTimelineColorNamed(QStringLiteral("TimelineHoverColor")));
     }
     if (cell)
-        cell->draw(*painter, bounds, option.palette, appearance.emphasized);
+        cell->draw(*painter, bounds, option.palette, appearance.emphasized, m_chips);
     if (m_dropRow.isValid() && m_dropRow == QPersistentModelIndex(index)) {
         // Where the dropped media will go.
         painter->save();

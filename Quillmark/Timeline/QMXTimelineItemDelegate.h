@@ -9,6 +9,7 @@
 // Main thread only.
 
 #include "Quillmark/Timeline/QMXTimeLineEntryView.h"
+#include "Quillmark/Timeline/QMXTimelineMetadataChips.h"
 
 #include <QCache>
 #include <QPersistentModelIndex>
@@ -49,6 +50,14 @@ public:
     // The row a drag of media is over, outlined; none for none.
     void setDropRow(const QPersistentModelIndex& row) { m_dropRow = row; }
     const QPersistentModelIndex& dropRow() const { return m_dropRow; }
+    // The tag chips and checklist badges every row is painted with.
+    QMXTimelineMetadataChips& chips() const { return m_chips; }
+    // A click at `point` of the list: on a row's tag chip it opens that
+    // tag's filter (true); elsewhere nothing happens (false).
+    bool clickTagAt(const QModelIndex& index, const QRectF& rowRect, const QPointF& point);
+    // Where the cells send their tags' filter links (the application's link
+    // handling when not set).
+    void setProgramLinkOpener(std::function<void(const QUrl&)> opener);
     // How many cells asked the image cache for a thumbnail so far.
     int thumbnailRequestCount() const { return m_thumbnailRequests; }
 
@@ -60,6 +69,8 @@ private:
     QMEntryPreviewCache* m_previewCache;
     std::function<CellOptions()> m_cellOptions;
     mutable QCache<QMEntry*, QMXTimeLineEntryView> m_cells;
+    mutable QMXTimelineMetadataChips m_chips;
+    std::function<void(const QUrl&)> m_openProgramLink;
     mutable int m_filled = 0;
     mutable int m_thumbnailRequests = 0;
     QPersistentModelIndex m_dropRow;

@@ -60,6 +60,25 @@ TEST(QMXMultiEntryHeightGenerator, repeated_measurements_reuse_the_width)
     EXPECT_GT(one, QMXMultipleEntryViewItem::editorTopMargin + QMXMultipleEntryViewItem::metadataAreaHeight);
 }
 
+TEST(QMXMultiEntryHeightGenerator, the_measuring_card_outlives_every_generator)
+{
+    QMTestStore store;
+    auto cache = std::make_shared<QMEditorTextCache>(&store.mainContext());
+    QMEntry* entry = makeEntry(store, longText);
+    double first = 0;
+    {
+        QMXMultiEntryHeightGenerator page(nullptr, cache, QStringLiteral("EntryItem"));
+        first = page.heightForEntry(entry, 233);
+    }
+    // The last generator is gone; the next page measures on the same card,
+    // still laid out at the column width the first page left.
+    const int resizes = QMXMultiEntryHeightGenerator::sizingItemResizeCount();
+    QMXMultiEntryHeightGenerator next(nullptr, cache, QStringLiteral("EntryItem"));
+    EXPECT_EQ(next.sizingItem().view()->width(), 233);
+    EXPECT_EQ(next.heightForEntry(entry, 233), first);
+    EXPECT_EQ(QMXMultiEntryHeightGenerator::sizingItemResizeCount(), resizes) << "no new card to size";
+}
+
 TEST(QMXMultiEntryHeightGenerator, a_card_of_the_measured_height_holds_its_text)
 {
     QMTestStore store;

@@ -1,0 +1,210 @@
+// The tag chips and the checklist badge of the timeline's rows on the
+// offscreen platform: a row paints its tags as chips in the journal's
+// colour instead of listing them in its text, a click on a chip goes to
+// that tag's filter link and leaves the row unselected while a click
+// elsewhere on the row still selects it, the link carries any tag name
+// whole, and a row with a checklist paints its progress badge.
+
+#include "TimelineFixture.h"
+
+#include "Quillmark/Timeline/QMXChecklistProgressView.h"
+#include "Quillmark/Timeline/QMXTimeLineEntryView.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
+#include "Quillmark/Timeline/QMXTimelineMetadataChips.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
+
+#include "QMXKit/Controls/QMXButtons.h"
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Appearance/QMPaletteColors.h"
+#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+// How many pixels of `area` are within `tolerance` of `colour`.
+int pixelsNear(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 40)
+{
+    int near = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor seen = image.pixelColor(x, y);
+            near += std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green())
+                    + std::abs(seen.blue() - colour.blue()) < tolerance ? 1 : 0;
+        }
+    return near;
+}
+
+class QMXTimelineRowChipsTest : public TimelineFixture {
+protected:
+    void SetUp() override
+    {
+        TimelineFixture::SetUp();
+        QMXPrefs::sharedPrefs().setTimelineScrollPosition(0);
+        QMXPrefs::sharedPrefs().setOpenEntryIDs(std::nullopt);
+        work->setColor(QColor(0xD0, 0x40, 0x30));
+        entries.value(QStringLiteral("MAR15"))->addTagsWithTagNames({ QStringLiteral("harbour"), QStringLiteral("birds") });
+        entries.value(QStringLiteral("MAR05B"))->setMarkdownText(QStringLiteral("Packing\n- [x] rope\n- [ ] lamp\n- [ ] map"));
+        save();
+        timeline.reset(QMXTimeLineViewController::controllerWithFilter(filter));
+        timeline->view()->resize(520, 500);
+        timeline->cellDelegate()->setProgramLinkOpener([this](const QUrl& url) { links.append(url); });
+        timeline->view()->show();
+        drainMainQueue();
+    }
+    void TearDown() override
+    {
+        timeline.reset();
+        TimelineFixture::TearDown();
+    }
+
+    QModelIndex indexOf(const char* uuid)
+    {
+        return timeline->model()->index(timeline->model()->rowOfEntry(entries.value(QString::fromLatin1(uuid))));
+    }
+    const QMXTimeLineEntryView& cellOf(const char* uuid)
+    {
+        const QMXTimeLineEntryView* cell = timeline->cellDelegate()->cellForIndex(indexOf(uuid));
+        EXPECT_TRUE(cell);
+        return *cell;
+    }
+    QRect rowRect(const char* uuid) { return timeline->table()->visualRect(indexOf(uuid)); }
+    // Where each tag chip of the row lies in the list, by its title.
+    QHash<QString, QRect> chipsOf(const char* uuid)
+    {
+        QMXTimelineMetadataChips& chips = timeline->cellDelegate()->chips();
+        const QMXTimeLineEntryView& cell = cellOf(uuid);
+        const QRectF tags = cell.metadataLine(rowRect(uuid), chips).tags;
+        chips.tagsSize(cell.tags(), tags.width());
+        QHash<QString, QRect> found;
+        for (QMXFlatButton* chip : chips.tagsView().tagViews())
+            found.insert(chip->title(), chip->geometry().translated(tags.topLeft().toPoint()));
+        return found;
+    }
+    // The row as the list paints it.
+    QImage paintRow(const char* uuid, bool selected = false)
+    {
+        const QRect rect = rowRect(uuid);
+        QImage image(timeline->table()->viewport()->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(timeline->table()->viewport());
+        option.rect = rect;
+        option.state = QStyle::State_Enabled | (selected ? QStyle::State_Selected : QStyle::State_None);
+        timeline->cellDelegate()->paint(&painter, option, indexOf(uuid));
+        painter.end();
+        return image;
+    }
+
+    std::unique_ptr<QMXTimeLineViewController> timeline;
+    QList<QUrl> links;
+};
+
+TEST_F(QMXTimelineRowChipsTest, a_row_paints_its_tags_as_chips_in_the_journals_colour)
+{
+    const QMXTimeLineEntryView& cell = cellOf("MAR15");
+    EXPECT_EQ(cell.tags().names, (QStringList { QStringLiteral("birds"), QStringLiteral("harbour") }));
+    EXPECT_EQ(cell.tags().color, work->color());
+    EXPECT_FALSE(cell.metadataText().string().contains(QStringLiteral("harbour")))
+        << "the tags are chips, not text: " << cell.metadataText().string().toStdString();
+    EXPECT_TRUE(cellOf("JAN10").tags().names.isEmpty());
+
+    const QHash<QString, QRect> chips = chipsOf("MAR15");
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_LT(chips.value(QStringLiteral("birds")).right(), chips.value(QStringLiteral("harbour")).left())
+        << "sorted by name, on one line";
+    EXPECT_EQ(chips.value(QStringLiteral("birds")).center().y(), chips.value(QStringLiteral("harbour")).center().y());
+    // Both chips lie in the row, below its excerpt.
+    const QRect row = rowRect("MAR15");
+    for (const QRect& chip : chips)
+        EXPECT_TRUE(row.contains(chip)) << chip.x() << "," << chip.y();
+
+    // The chip colour is the journal's, a tenth darker; nothing of it on
+    // an untagged row.
+    const QColor journal = work->color();
+    const QColor chipColour = QColor::fromRgbF(journal.redF() * 0.9f, journal.greenF() * 0.9f, journal.blueF() * 0.9f);
+    const QImage painted = paintRow("MAR15");
+    for (const QRect& chip : chips)
+        EXPECT_GT(pixelsNear(painted, chip, chipColour), chip.width() * chip.height() / 3);
+    const QImage untagged = paintRow("JAN10");
+    EXPECT_EQ(pixelsNear(untagged, rowRect("JAN10"), chipColour), 0);
+}
+
+TEST_F(QMXTimelineRowChipsTest, a_click_lands_on_the_chip_under_it_and_only_there)
+{
+    QMXTimelineMetadataChips& chips = timeline->cellDelegate()->chips();
+    const QMXTimeLineEntryView& cell = cellOf("MAR15");
+    const QRect row = rowRect("MAR15");
+    const QHash<QString, QRect> placed = chipsOf("MAR15");
+    const QRectF line = cell.metadataLine(row, chips).tags;
+    const struct {
+        QPointF point;
+        QString tag;
+    } cases[] = {
+        { placed.value(QStringLiteral("birds")).center(), QStringLiteral("birds") },
+        { placed.value(QStringLiteral("harbour")).center(), QStringLiteral("harbour") },
+        { placed.value(QStringLiteral("harbour")).topLeft() + QPointF(1, 1), QStringLiteral("harbour") },
+        { row.center(), QString() },                                     // the excerpt
+        { QPointF(line.right() + 20, line.center().y()), QString() },     // the rest of the line
+        { QPointF(line.left() - 3, line.center().y()), QString() },       // before the chips
+    };
+    for (const auto& probe : cases)
+        EXPECT_EQ(cell.tagAt(row, probe.point, chips), probe.tag) << probe.point.x() << "," << probe.point.y();
+}
+
+TEST_F(QMXTimelineRowChipsTest, a_click_on_a_chip_opens_its_tags_filter_and_does_not_choose_the_row)
+{
+    InteractionTableView* table = timeline->table();
+    const QRect harbour = chipsOf("MAR15").value(QStringLiteral("harbour"));
+    ASSERT_FALSE(harbour.isEmpty());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, harbour.center());
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links.first(), QMXTimeLineEntryView::filterURLForTag(QStringLiteral("harbour")));
+    EXPECT_EQ(links.first().scheme(), QStringLiteral("quillmark2"));
+    EXPECT_EQ(links.first().host(), QStringLiteral("filter"));
+    EXPECT_TRUE(timeline->currentlySelectedEntriesInTable().isEmpty()) << "the chip's click chose the row";
+
+    // Elsewhere on the row the click chooses the row as before.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rowRect("MAR15").center());
+    EXPECT_EQ(links.size(), 1);
+    EXPECT_EQ(timeline->currentlySelectedEntriesInTable(), QList<QMEntry*> { entries.value(QStringLiteral("MAR15")) });
+}
+
+TEST(QMXTimelineTagLink, the_filter_link_carries_any_tag_name_whole)
+{
+    for (const QString& tag : { QStringLiteral("harbour"), QStringLiteral("50% off"), QStringLiteral("a&tag=b"),
+                                QStringLiteral("café au lait"), QStringLiteral("#one+two"), QStringLiteral("?/x#y") }) {
+        // The application reads the link back from its text.
+        const QUrl read(QMXTimeLineEntryView::filterURLForTag(tag).toString(QUrl::FullyEncoded));
+        const QUrlQuery query(read);
+        EXPECT_EQ(read.host(), QStringLiteral("filter")) << tag.toStdString();
+        EXPECT_EQ(query.queryItems(QUrl::FullyDecoded).size(), 1) << tag.toStdString();
+        EXPECT_EQ(query.queryItemValue(QStringLiteral("tag"), QUrl::FullyDecoded), tag);
+    }
+}
+
+TEST_F(QMXTimelineRowChipsTest, a_row_with_a_checklist_paints_its_progress_badge)
+{
+    QMXTimelineMetadataChips& chips = timeline->cellDelegate()->chips();
+    const QRect row = rowRect("MAR05B");
+    const QRectF badge = cellOf("MAR05B").checklistBadgeRect(row, chips);
+    ASSERT_FALSE(badge.isEmpty());
+    EXPECT_TRUE(QRectF(row).contains(badge));
+    EXPECT_EQ(chips.checklistBadge().totalCompleteLabel()->text(), QStringLiteral("1 / 3"));
+    const QImage painted = paintRow("MAR05B");
+    EXPECT_GT(pixelsNear(painted, badge.toAlignedRect(), qmi_metal(), 30), badge.width() * badge.height() / 3)
+        << "no badge painted";
+    for (const char* plain : { "MAR15", "JAN10" })
+        EXPECT_TRUE(cellOf(plain).checklistBadgeRect(rowRect(plain), chips).isEmpty()) << plain;
+}
+
+} // namespace
