@@ -46,6 +46,17 @@ int InteractionTableView::selectedRow() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
+// The list view announces every new current row as the focus; a row chosen
+// for the list from elsewhere (a new entry, whose editor has the keys) is
+// not where the reader's attention goes.
+void InteractionTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (hasFocus())
+        QListView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
 void InteractionTableView::keyPressEvent(QKeyEvent* event)
 {
     if (QMXKeyCommandHandler::sharedHandler().handleKeyDownEvent(*event, this))
