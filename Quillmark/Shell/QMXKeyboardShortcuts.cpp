@@ -16,6 +16,8 @@ const QList<QMXKeyboardShortcut>& QMXKeyboardShortcutTable()
     static const QList<QMXKeyboardShortcut> table {
         // File
         { QStringLiteral("handleNewEntryInNewWindow:"), {}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N) },
+        // Edit
+        { QStringLiteral("toggleEditingEntry:"), {}, QKeySequence(Qt::CTRL | Qt::Key_Return) },
         // Format (the editor's)
         { QStringLiteral("doHighlight:"), {}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H) },
         { QStringLiteral("doCodeSpan:"), {}, QKeySequence(Qt::CTRL | Qt::Key_E) },
@@ -46,6 +48,8 @@ const QList<QMXKeyboardShortcut>& QMXKeyboardShortcutTable()
         { {}, windowKey("Previous control"), QKeySequence(Qt::SHIFT | Qt::Key_Tab) },
         { {}, windowKey("Previous row of a list"), QKeySequence(Qt::Key_Up) },
         { {}, windowKey("Next row of a list"), QKeySequence(Qt::Key_Down) },
+        { {}, windowKey("Menu of the focused item"), QKeySequence(Qt::SHIFT | Qt::Key_F10) },
+        { {}, windowKey("Menu of the focused item"), QKeySequence(Qt::Key_Menu) },
     };
     return table;
 }

@@ -7,7 +7,9 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/ui/AppearanceFollower.h"
+#include "platform/ui/ContextMenuKeys.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -274,6 +276,20 @@ void QMXSideMenuTableView::focusOutEvent(QFocusEvent* event)
     QTableView::focusOutEvent(event);
     updateBackgroundStyles();
     viewport()->update();
+}
+
+void QMXSideMenuTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        int row = currentIndex().isValid() ? currentIndex().row() : -1;
+        if (row < 0 && !selectedRowIndexes().isEmpty())
+            row = *std::min_element(selectedRowIndexes().cbegin(), selectedRowIndexes().cend());
+        if (QWidget* cell = row >= 0 ? cellAtRow(row) : nullptr; cell && platform::ContextMenuKeys::open(cell)) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::contextMenuEvent(event);
 }
 
 void QMXSideMenuTableView::paintEvent(QPaintEvent*)
