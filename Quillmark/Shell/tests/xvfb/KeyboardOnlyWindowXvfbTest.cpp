@@ -2,7 +2,8 @@
 // keyboard alone: an entry already written is edited through Ctrl+Return,
 // Edit > Edit Entry chosen by its letters, or the header's Edit button
 // reached with Tab; Tab goes on through the foot bar's controls, which
-// screen readers see as named push buttons; Shift+F10 and the Menu key open
+// screen readers see as named push buttons, and reaches the journal
+// summary's menu button; Shift+F10 and the Menu key open
 // the menu a right click opens; every item of every menu has an
 // underlined letter of its own; and the search popover opened with Ctrl+F
 // names its field and results and reads an entry's words.
@@ -277,6 +278,26 @@ TEST_F(KeyboardWindow, tab_walks_the_entrys_header_and_foot_bar_as_named_push_bu
     for (const char* name : { "Edit", "Add to Entry", "Tags", "Journal", "Word Count" })
         EXPECT_TRUE(reached.contains(QString::fromLatin1(name))) << name << " not reached: " << reached.join(u',').toStdString();
     EXPECT_TRUE(contentMenuOpened) << "Space on Add to Entry opened no menu";
+
+    // With no entry chosen the journal's summary shows: Tab from the list
+    // reaches its "…" menu, and Space opens it.
+    root->selection()->selectEntries({});
+    InteractionTableView* table = timeline->table();
+    table->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return table->hasFocus() && root->selectedEntries().isEmpty(); }));
+    bool journalMenuOpened = false;
+    for (int press = 0; press < 6 && !journalMenuOpened; ++press) {
+        ASSERT_TRUE(pressKeys(QStringLiteral("Tab")));
+        QTest::qWait(80);
+        const auto [name, role] = focusAsRead();
+        if (name != QStringLiteral("Journal Menu"))
+            continue;
+        EXPECT_EQ(role, QAccessible::Button);
+        ASSERT_TRUE(pressKeys(QStringLiteral("space")));
+        journalMenuOpened = !titlesOf(openMenu()).isEmpty();
+        ASSERT_TRUE(closeMenu());
+    }
+    EXPECT_TRUE(journalMenuOpened) << "Tab and Space never opened the journal's menu";
 }
 
 TEST_F(KeyboardWindow, shift_f10_and_the_menu_key_open_the_menu_a_right_click_opens)
