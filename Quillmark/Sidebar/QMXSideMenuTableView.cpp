@@ -280,14 +280,9 @@ void QMXSideMenuTableView::focusOutEvent(QFocusEvent* event)
 
 void QMXSideMenuTableView::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (event->reason() == QContextMenuEvent::Keyboard) {
-        int row = currentIndex().isValid() ? currentIndex().row() : -1;
-        if (row < 0 && !selectedRowIndexes().isEmpty())
-            row = *std::min_element(selectedRowIndexes().cbegin(), selectedRowIndexes().cend());
-        if (QWidget* cell = row >= 0 ? cellAtRow(row) : nullptr; cell && platform::ContextMenuKeys::open(cell)) {
-            event->accept();
-            return;
-        }
+    if (event->reason() == QContextMenuEvent::Keyboard && platform::ContextMenuKeys::openOnCurrentRow(this)) {
+        event->accept();
+        return;
     }
     QTableView::contextMenuEvent(event);
 }

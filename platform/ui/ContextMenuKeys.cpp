@@ -1,10 +1,14 @@
 #include "platform/ui/ContextMenuKeys.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -62,6 +66,20 @@ bool ContextMenuKeys::open(QWidget* widget)
                             QApplication::keyboardModifiers());
     QApplication::sendEvent(widget, &event);
     return event.isAccepted();
+}
+
+bool ContextMenuKeys::openOnCurrentRow(QAbstractItemView* list)
+{
+    if (!list)
+        return false;
+    QModelIndex row = list->currentIndex();
+    if (!row.isValid() && list->selectionModel() && list->selectionModel()->hasSelection()) {
+        QModelIndexList selected = list->selectionModel()->selectedIndexes();
+        std::sort(selected.begin(), selected.end());
+        row = selected.first();
+    }
+    QWidget* cell = row.isValid() ? list->indexWidget(row) : nullptr;
+    return cell && open(cell);
 }
 
 } // namespace platform

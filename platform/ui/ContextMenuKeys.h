@@ -7,10 +7,12 @@
 //
 // Widgets that open a menu only on a right mouse press answer the keyboard's
 // event too (QContextMenuEvent::Keyboard), with the same menu for the item
-// that has the keyboard's attention.
+// that has the keyboard's attention; a list whose rows are widgets hands
+// the keyboard's event to its current row's widget.
 //
 // Main thread only.
 
+class QAbstractItemView;
 class QWidget;
 
 namespace platform {
@@ -24,6 +26,9 @@ public:
     // Sends the widget the context-menu event of the keyboard, as the Menu
     // key does, at the point Qt gives that key; true when someone took it.
     static bool open(QWidget* widget);
+    // Sends it to the widget of the list's current row (or first selected
+    // one); false when that row has no widget or the widget took none.
+    static bool openOnCurrentRow(QAbstractItemView* list);
 };
 
 } // namespace platform

@@ -2,6 +2,9 @@
 
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 
+#include "platform/ui/ContextMenuKeys.h"
+
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -55,6 +58,15 @@ void InteractionTableView::currentChanged(const QModelIndex& current, const QMod
         QListView::currentChanged(current, previous);
     else
         QAbstractItemView::currentChanged(current, previous);
+}
+
+void InteractionTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Keyboard && platform::ContextMenuKeys::openOnCurrentRow(this)) {
+        event->accept();
+        return;
+    }
+    QListView::contextMenuEvent(event);
 }
 
 void InteractionTableView::keyPressEvent(QKeyEvent* event)
