@@ -239,6 +239,16 @@ TEST_F(KeyboardWindow, an_entry_already_written_is_edited_from_the_list_with_key
         ASSERT_TRUE(c.startEditing(*this));
         ASSERT_TRUE(waitUntil([&] { return display()->displayMode() == QMXEntryDisplayModeEditing && focusIsInEditor(); }))
             << "mode " << display()->displayMode();
+        // The menu item says what it does now.
+        ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
+        QStringList editItems = titlesOf(openMenu());
+        ASSERT_TRUE(closeMenu());
+        EXPECT_TRUE(editItems.contains(QStringLiteral("Done Editing"))) << editItems.join(u',').toStdString();
+        EXPECT_FALSE(editItems.contains(QStringLiteral("Edit Entry")));
+        // A second Escape leaves the menu bar, which gives the keys back.
+        if (qobject_cast<QMenuBar*>(QApplication::focusWidget()))
+            ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+        ASSERT_TRUE(waitUntil([&] { return focusIsInEditor(); }));
         ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+End")));
         ASSERT_TRUE(typeText(QString::fromLatin1(c.words)));
         // Done: the same key leaves editing and the text is the entry's.
