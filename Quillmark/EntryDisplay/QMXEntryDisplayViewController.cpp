@@ -30,6 +30,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
@@ -75,7 +76,10 @@ QMXEntryDisplayViewController::QMXEntryDisplayViewController(QObject* parent) : 
         QMXEditorDidBecomeActiveNotification, nullptr, {},
         [this](const platform::Notification& notification) { editorBecameActiveElsewhere(notification); });
     registerAction(QMXResponderActions::toggleEditingEntry, [this](const platform::ActionSender&) { toggleDisplayMode(); },
-                   [this](QAction*) { return !isTrashSelected(); });
+                   [this](QAction* item) {
+                       titleEditingItem(item);
+                       return !isTrashSelected();
+                   });
     registerAction(QStringLiteral("commandEnter:"), [this](const platform::ActionSender&) { toggleDisplayMode(); });
     registerAction(QStringLiteral("moveToNextEntry:"), [this](const platform::ActionSender&) { moveToNextEntry(); });
     registerAction(QStringLiteral("moveToPreviousEntry:"),
@@ -287,6 +291,14 @@ void QMXEntryDisplayViewController::toggleDisplayMode()
         setDisplayMode(QMXEntryDisplayModeReading);
     else if (m_displayMode == QMXEntryDisplayModeReading)
         setDisplayMode(QMXEntryDisplayModeEditing);
+}
+
+void QMXEntryDisplayViewController::titleEditingItem(QAction* item) const
+{
+    if (item)
+        item->setText(m_displayMode == QMXEntryDisplayModeEditing
+                          ? QMMainLocalizedString(QStringLiteral("Done Editing"), QStringLiteral("Main menu item"))
+                          : QMMainLocalizedString(QStringLiteral("Edit Entry"), QStringLiteral("Main menu item")));
 }
 
 void QMXEntryDisplayViewController::forceRefreshOfEntry()

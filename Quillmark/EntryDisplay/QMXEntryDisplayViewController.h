@@ -24,6 +24,8 @@
 
 #include <memory>
 
+class QAction;
+
 class QLabel;
 class QPushButton;
 class QMEntry;
@@ -61,6 +63,8 @@ public:
     // Editing needs a shown entry that may be edited; otherwise the pane
     // stays reading.
     void setDisplayMode(int mode);
+    // "Edit Entry" or, while editing, "Done Editing": the command's menu item.
+    void titleEditingItem(QAction* item) const;
     void toggleDisplayMode();
     // Reapplies the mode and reloads the entry.
     void forceRefreshOfEntry();

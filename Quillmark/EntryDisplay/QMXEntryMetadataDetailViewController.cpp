@@ -108,8 +108,22 @@ ClickableTextField* makeMetadataField(QWidget* parent, const QString& name, cons
     palette.setColor(QPalette::WindowText, metadataFooterTextColor());
     field->setPalette(palette);
     field->setContentsMargins(4, 2, 4, 2);
+    field->setFocusPolicy(Qt::TabFocus);
     field->hide();
     return field;
+}
+
+// Space or Return on a field that shows its details on hover shows or hides
+// them, as resting the pointer on it does; under the pointer they follow it.
+void toggleHoverDetails(QMXHoverPopoverController* controller, const QWidget* field)
+{
+    if (!controller || field->underMouse() || controller->models().isEmpty() || !controller->models().first())
+        return;
+    QMXHoverPopoverModel* model = controller->models().first();
+    if (model->isOpenOrOpening())
+        model->close();
+    else
+        model->openNow();
 }
 
 } // namespace
@@ -259,6 +273,14 @@ void QMXEntryMetadataDetailViewController::viewDidLoad()
     };
     m_placeTextField->clickMenuHandler = [this, alive](ClickableTextField*, QContextMenuEvent*) -> QMenu* {
         return alive.lock() ? buildLocationMenu() : nullptr;
+    };
+    m_wordCountTextField->clickHandler = [this, alive] {
+        if (alive.lock())
+            toggleHoverDetails(m_wordCountPopover, m_wordCountTextField);
+    };
+    m_weatherTextField->clickHandler = [this, alive] {
+        if (alive.lock())
+            toggleHoverDetails(m_weatherPopover, m_weatherTextField);
     };
     m_journalTextField->setKeyEquivalent(QStringLiteral("j"));
     m_journalTextField->setKeyEquivalentModifierMask(Qt::ControlModifier | Qt::AltModifier);

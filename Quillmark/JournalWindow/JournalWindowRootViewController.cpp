@@ -399,7 +399,10 @@ bool JournalWindowRootViewController::validateAction(const QString& action, QAct
         return !trashShown;
     if (action == A::toggleFavoriteForSelectedEntries)
         return selectedCount > 0 && !trashShown;
-    if (action == A::toggleEditingEntry)
+    if (action == A::toggleEditingEntry) {
+        if (m_entryDisplayController)
+            m_entryDisplayController->titleEditingItem(item);
         return selectedCount == 1 && !trashShown;
+    }
     return QMXViewController::validateAction(action, item);
 }

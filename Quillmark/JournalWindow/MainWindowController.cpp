@@ -120,7 +120,8 @@ platform::Window* MainWindowController::loadWindow()
             QMXShowToolbarEntryMenu(root->selectedEntries(), sender);
     };
     connectToolbarToJournalContents();
-    // Tab and F6 go sidebar, toolbar, list, entry.
+    // Tab and F6 go sidebar, toolbar, list, entry; Tab also through the
+    // toolbar's buttons and the entry's header, text and foot bar.
     const QPointer<JournalWindowRootViewController> columns(root);
     const auto entryOf = [columns](int column) {
         return [columns, column]() -> QWidget* {
@@ -135,7 +136,7 @@ platform::Window* MainWindowController::loadWindow()
         { root->sideMenuViewController()->view(), entryOf(0), false },
         { window->toolbar(), {}, true },
         { root->journalContents()->view(), entryOf(1), false },
-        { root->detailController()->view(), entryOf(2), false },
+        { root->detailController()->view(), entryOf(2), true },
     });
     // Every filter's change retitles every journal window; each reads its own.
     m_titleObserver = platform::NotificationCenter::defaultCenter().addObserver(

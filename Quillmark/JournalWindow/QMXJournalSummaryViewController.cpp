@@ -221,6 +221,7 @@ QWidget* QMXJournalSummaryViewController::loadView()
     // The title keeps the corner radius plus its inset clear on each side.
     m_menuButton->setFixedSize(44, 22);
     m_menuButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Journal Menu")));
+    m_menuButton->setFocusPolicy(Qt::TabFocus);
     header->addWidget(m_menuButton, 0, Qt::AlignVCenter);
     header->addStretch(1);
     column->addLayout(header);

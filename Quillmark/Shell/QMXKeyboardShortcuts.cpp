@@ -16,8 +16,9 @@ const QList<QMXKeyboardShortcut>& QMXKeyboardShortcutTable()
     static const QList<QMXKeyboardShortcut> table {
         // File
         { QStringLiteral("handleNewEntryInNewWindow:"), {}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N) },
-        // Edit (the desktop's standard key for it is the Mac's only)
+        // Edit (Qt has no standard Preferences key on Linux)
         { QStringLiteral("showPreferences:"), {}, QKeySequence(Qt::CTRL | Qt::Key_Comma) },
+        { QStringLiteral("toggleEditingEntry:"), {}, QKeySequence(Qt::CTRL | Qt::Key_Return) },
         // Format (the editor's)
         { QStringLiteral("doHighlight:"), {}, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H) },
         { QStringLiteral("doCodeSpan:"), {}, QKeySequence(Qt::CTRL | Qt::Key_E) },
@@ -51,6 +52,8 @@ const QList<QMXKeyboardShortcut>& QMXKeyboardShortcutTable()
         { {}, windowKey("Next pane of Preferences (also Ctrl+Tab)"), QKeySequence(Qt::CTRL | Qt::Key_PageDown) },
         { {}, windowKey("Previous pane of Preferences (also Ctrl+Shift+Tab)"), QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
         { {}, windowKey("Close Preferences (also Ctrl+W)"), QKeySequence(Qt::Key_Escape) },
+        { {}, windowKey("Menu of the focused item"), QKeySequence(Qt::SHIFT | Qt::Key_F10) },
+        { {}, windowKey("Menu of the focused item"), QKeySequence(Qt::Key_Menu) },
     };
     return table;
 }

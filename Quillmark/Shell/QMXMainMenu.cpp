@@ -14,6 +14,7 @@
 
 #include "platform/ui/CommandActionSelector.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QList>
 #include <QMenu>
@@ -159,6 +160,11 @@ void buildEditMenu(QMenuBar* bar)
     command(edit, QStringLiteral("delete:"), menuText("Delete"));
     command(edit, QStringLiteral("selectAll:"), menuText("Select All"), QKeySequence::SelectAll);
     edit->addSeparator();
+    // The entry being read or edited; its header's Edit/Done button sends
+    // the same command.
+    command(edit, QStringLiteral("toggleEditingEntry:"), menuText("Edit Entry"),
+        QMXShortcutFor(QStringLiteral("toggleEditingEntry:")));
+    edit->addSeparator();
     command(edit, QStringLiteral("performFindPanelAction:"), menuText("Find…"), QKeySequence::Find);
     edit->addSeparator();
     command(edit, QStringLiteral("showPreferences:"), menuText("Preferences…"),
@@ -265,6 +271,8 @@ void buildHelpMenu(QMenuBar* bar)
     const QList<QMXWebLinks::Link>& links = QMXWebLinks::all();
     for (int index = 0; index < links.size(); ++index) {
         const QMXWebLinks::Link& link = links[index];
+        if (!link.inHelpMenu)
+            continue;
         // Guides, then the product's pages, then the legal ones.
         if (link.action == QStringLiteral("showWebsiteURL:") || link.action == QStringLiteral("showAcknowledgementsURL:"))
             help->addSeparator();
@@ -291,6 +299,8 @@ void QMXMainMenu::populate(QMenuBar* menuBar)
     buildWindowMenu(menuBar);
     buildHelpMenu(menuBar);
     QMXDeveloperMenu::addTo(menuBar);
+    for (QMenu* menu : menuBar->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        platform::keepMenuMnemonics(menu);
     QList<QPointer<QMenuBar>>& bars = populatedBars();
     bars.removeAll(QPointer<QMenuBar>());
     bars.append(menuBar);

@@ -9,7 +9,7 @@ const QList<Link>& all()
         { QStringLiteral("gettingStartedURL:"), QStringLiteral("Getting Started"),
             QStringLiteral("https://quillmark.app/guides/getting-started") },
         { QStringLiteral("showKeyboardURL:"), QStringLiteral("Keyboard Shortcuts"),
-            QStringLiteral("https://quillmark.app/guides/keyboard-shortcuts") },
+            QStringLiteral("https://quillmark.app/guides/keyboard-shortcuts"), false },
         { QStringLiteral("showCLIGuideURL:"), QStringLiteral("Command Line Guide"),
             QStringLiteral("https://quillmark.app/guides/command-line") },
         { QStringLiteral("showSyncDashboardURL:"), QStringLiteral("Sync Dashboard"), QStringLiteral("https://web.quillmark.app/") },

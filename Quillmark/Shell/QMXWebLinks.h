@@ -14,6 +14,9 @@ struct Link {
     QString action;   // "showHelpURL:"
     QString title;    // the menu item's English title
     QString address;  // the built-in address
+    // Help's "Keyboard Shortcuts" opens the window of the menu bar's own
+    // keys; the web page of them stays a command without an item.
+    bool inHelpMenu = true;
 };
 
 // The fourteen link commands in Help-menu order.

@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -202,6 +203,15 @@ void QMXSideMenuJournalCellView::mousePressEvent(QMouseEvent* event)
         return;
     }
     QMXSideMenuRoundedCellView::mousePressEvent(event);
+}
+
+// The right press above has opened the mouse's menu already; this is the
+// keyboard's (the Menu key or Shift+F10).
+void QMXSideMenuJournalCellView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        showJournalMenu();
 }
 
 void QMXSideMenuJournalCellView::showJournalMenu()

@@ -7,7 +7,9 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/ui/AppearanceFollower.h"
+#include "platform/ui/ContextMenuKeys.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
@@ -274,6 +276,15 @@ void QMXSideMenuTableView::focusOutEvent(QFocusEvent* event)
     QTableView::focusOutEvent(event);
     updateBackgroundStyles();
     viewport()->update();
+}
+
+void QMXSideMenuTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Keyboard && platform::ContextMenuKeys::openOnCurrentRow(this)) {
+        event->accept();
+        return;
+    }
+    QTableView::contextMenuEvent(event);
 }
 
 void QMXSideMenuTableView::paintEvent(QPaintEvent*)

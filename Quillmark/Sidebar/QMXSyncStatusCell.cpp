@@ -5,6 +5,7 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QLayout>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -37,6 +38,20 @@ void QMXSyncStatusCell::mousePressEvent(QMouseEvent* event)
         return;
     }
     event->accept();
+    popUpSyncStatusMenu();
+}
+
+// The right press above has opened the mouse's menu already; this is the
+// keyboard's (the Menu key or Shift+F10).
+void QMXSyncStatusCell::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        popUpSyncStatusMenu();
+}
+
+void QMXSyncStatusCell::popUpSyncStatusMenu()
+{
     QMenu* menu = makeSyncStatusMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(mapToGlobal(QPoint(0, height() + 6)));

@@ -1,7 +1,7 @@
 #pragma once
 // The sync status row of the sidebar: the kit's status row (icon and one
-// line), driven by the sidebar's sync controller. A right-click offers
-// "Sync Settings".
+// line), driven by the sidebar's sync controller. A right-click, the Menu key
+// or Shift+F10 offers "Sync Settings".
 //
 // Main thread only.
 
@@ -25,4 +25,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void popUpSyncStatusMenu();
 };

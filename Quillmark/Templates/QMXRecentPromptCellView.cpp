@@ -21,6 +21,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -143,8 +144,21 @@ QMenu* QMXRecentPromptCellView::makeContextMenu()
 void QMXRecentPromptCellView::mousePressEvent(QMouseEvent* event)
 {
     QWidget::mousePressEvent(event);
-    if (event->button() != Qt::RightButton)
-        return;
+    if (event->button() == Qt::RightButton)
+        popUpContextMenu();
+}
+
+// The right press above has opened the mouse's menu already; this is the
+// keyboard's (the Menu key or Shift+F10).
+void QMXRecentPromptCellView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        popUpContextMenu();
+}
+
+void QMXRecentPromptCellView::popUpContextMenu()
+{
     QMenu* menu = makeContextMenu();
     if (menu->isEmpty()) {
         delete menu;

@@ -53,9 +53,11 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    void popUpContextMenu();
     void fill();
 
     QMPromptSchedule* m_promptSchedule = nullptr;

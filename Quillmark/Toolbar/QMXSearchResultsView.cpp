@@ -21,6 +21,21 @@ QMXSearchResultsModel::QMXSearchResultsModel(SearchPopoverViewController* contro
 {
 }
 
+// A reader hears what the row shows: the entry's matching words (or its
+// title), then its date.
+QString QMXSearchResultsModel::accessibleTextForEntry(QMEntry* entry) const
+{
+    QString text = m_controller->excerptForEntry(entry, nullptr).simplified();
+    if (text.isEmpty()) {
+        text = entry->title().trimmed();
+        while (text.startsWith(QLatin1Char('#')))
+            text.remove(0, 1);
+        text = text.trimmed();
+    }
+    const QString date = SearchPopoverViewController::dateTextForEntry(entry);
+    return text.isEmpty() ? date : QStringLiteral("%1, %2").arg(text, date);
+}
+
 int QMXSearchResultsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_controller->searchResults().size());
@@ -39,7 +54,8 @@ QVariant QMXSearchResultsModel::data(const QModelIndex& index, int role) const
         if (QMLocation* location = result.location())
             return location->displayName();
         if (QMEntry* entry = result.entry())
-            return SearchPopoverViewController::dateTextForEntry(entry);
+            return role == Qt::AccessibleTextRole ? accessibleTextForEntry(entry)
+                                                  : SearchPopoverViewController::dateTextForEntry(entry);
     }
     if (role == Qt::SizeHintRole)
         return QSize(0, SearchPopoverViewController::heightOfRow(result));

@@ -10,6 +10,7 @@
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
+class QMEntry;
 class SearchPopoverViewController;
 struct QMXSearchPopoverGroupResult;
 
@@ -25,6 +26,8 @@ public:
     void reload();
 
 private:
+    QString accessibleTextForEntry(QMEntry* entry) const;
+
     SearchPopoverViewController* m_controller;
 };
 

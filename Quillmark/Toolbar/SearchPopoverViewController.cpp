@@ -448,6 +448,8 @@ QWidget* SearchPopoverViewController::loadView()
     font.setPointSizeF(font.pointSizeF() * 1.25);
     m_searchField->setFont(font);
     m_searchField->setPlaceholderText(QMMainLocalizedString(QStringLiteral("Search")));
+    m_searchField->setAccessibleName(
+        QMMainLocalizedString(QStringLiteral("Search Entries"), QStringLiteral("Screen reader name of the search field")));
     m_searchField->setMinimumWidth(360);
     m_searchField->installEventFilter(this);
     m_clearButton = new QToolButton(header);
@@ -461,6 +463,8 @@ QWidget* SearchPopoverViewController::loadView()
 
     m_tableView = new QListView(root);
     m_tableView->setObjectName(QStringLiteral("searchResults"));
+    m_tableView->setAccessibleName(
+        QMMainLocalizedString(QStringLiteral("Search Results"), QStringLiteral("Screen reader name of the search results")));
     m_model = new QMXSearchResultsModel(this, m_tableView);
     m_tableView->setModel(m_model);
     m_tableView->setItemDelegate(new QMXSearchResultsItemDelegate(this, m_tableView));

@@ -32,7 +32,10 @@ CommandRouter::CommandRouter(QObject* parent)
     : QObject(parent)
 {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        connect(app, &QApplication::focusChanged, this, &CommandRouter::setNeedsValidation);
+        connect(app, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            ResponderChain::noteFocusChange(old, now);
+            setNeedsValidation();
+        });
         connect(app, &QGuiApplication::focusWindowChanged, this, &CommandRouter::setNeedsValidation);
     }
 }

@@ -69,11 +69,13 @@ QList<QWidget*> PaneFocusCycle::focusableIn(int pane) const
     return widgets;
 }
 
-bool PaneFocusCycle::enter(int pane, bool forward)
+bool PaneFocusCycle::enter(int pane, bool forward, bool byArea)
 {
     const Pane& target = m_panes[pane];
     QWidget* widget = target.entry ? target.entry() : nullptr;
-    if (target.walkInside || !widget || !widget->isVisible() || !widget->isEnabled()) {
+    // Tab walks an area's widgets in order; F6 goes to the area's own place.
+    const bool walking = target.walkInside && !byArea;
+    if (walking || !widget || !widget->isVisible() || !widget->isEnabled()) {
         const QList<QWidget*> widgets = focusableIn(pane);
         widget = widgets.isEmpty() ? nullptr : (forward || !target.walkInside ? widgets.first() : widgets.last());
     }
@@ -95,21 +97,21 @@ bool PaneFocusCycle::focusNext(bool forward)
             return true;
         }
     }
-    return focusNextPaneFrom(current, forward);
+    return focusNextPaneFrom(current, forward, false);
 }
 
 bool PaneFocusCycle::focusNextPane(bool forward)
 {
-    return focusNextPaneFrom(paneOfFocus(), forward);
+    return focusNextPaneFrom(paneOfFocus(), forward, true);
 }
 
-bool PaneFocusCycle::focusNextPaneFrom(int current, bool forward)
+bool PaneFocusCycle::focusNextPaneFrom(int current, bool forward, bool byArea)
 {
     const int count = int(m_panes.size());
     for (int step = 1; step <= count; ++step) {
         const int start = current < 0 ? (forward ? -1 : count) : current;
         const int pane = ((start + (forward ? step : -step)) % count + count) % count;
-        if (pane != current && usable(pane) && enter(pane, forward))
+        if (pane != current && usable(pane) && enter(pane, forward, byArea))
             return true;
     }
     return false;

@@ -1,8 +1,9 @@
 #pragma once
 // The areas of a window that the keyboard moves between, in order (in a
 // journal window: sidebar, toolbar, list, entry). Tab and Shift+Tab go to
-// the next or previous area, and through the buttons of an area that is
-// walked inside (a toolbar); F6 and Shift+F6 go from area to area only.
+// the next or previous area, and through the controls of an area that is
+// walked inside (a toolbar, the entry with its bars); F6 and Shift+F6 go
+// from area to area only.
 // Arrows stay the business of the area itself (lists move their rows).
 // Both directions wrap around; hidden or empty areas are skipped.
 //
@@ -26,7 +27,8 @@ public:
         // The widget that takes the focus when the area is entered; null: the
         // area's first focusable widget.
         std::function<QWidget*()> entry;
-        // Tab walks the area's own focusable widgets before leaving it.
+        // Tab walks the area's own focusable widgets, in order, before
+        // leaving it (F6 still enters at `entry`).
         bool walkInside = false;
     };
 
@@ -43,8 +45,8 @@ public:
     int paneOfFocus() const;
 
 private:
-    bool focusNextPaneFrom(int current, bool forward);
-    bool enter(int pane, bool forward);
+    bool focusNextPaneFrom(int current, bool forward, bool byArea);
+    bool enter(int pane, bool forward, bool byArea);
     QList<QWidget*> focusableIn(int pane) const;
     bool usable(int pane) const;
 

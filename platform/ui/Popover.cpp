@@ -1,5 +1,6 @@
 #include "platform/ui/Popover.h"
 
+#include "platform/ui/ContextMenuKeys.h"
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WindowFrames.h"
@@ -67,6 +68,7 @@ bool popoverFitsAlongEdge(const QRect& frame, const QRect& available, Popover::E
 Popover::Popover(QObject* parent)
     : QObject(parent)
 {
+    ContextMenuKeys::install();
     registerAction(QStringLiteral("cancelOperation:"), [this](const ActionSender&) { performClose(); },
         [this](QAction*) { return m_behavior != Behavior::ApplicationDefined; });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -3,6 +3,7 @@
 #include "platform/ui/StandardEditResponder.h"
 #include "platform/ui/ViewController.h"
 
+#include <QMenuBar>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -12,6 +13,7 @@ namespace platform::ResponderChain {
 namespace {
 
 const char* const windowControllerProperty = "qm_windowController";
+const char* const focusBeforeMenuBarProperty = "qm_focusBeforeMenuBar";
 // Far beyond any real widget depth; stops a chain that a program bent into
 // a loop.
 constexpr int longestChain = 4096;
@@ -106,9 +108,21 @@ QObject* firstResponder(QWidget* window)
     if (!window)
         return nullptr;
     QWidget* focus = window->focusWidget();
+    // Alt takes the focus into the menu bar while its menus are worked with
+    // the keyboard; their commands are for what had it before.
+    if (auto* bar = qobject_cast<QMenuBar*>(focus)) {
+        const QPointer<QWidget> before = bar->property(focusBeforeMenuBarProperty).value<QPointer<QWidget>>();
+        focus = before && before->window() == window ? before.data() : nullptr;
+    }
     if (focus && focus->window() == window)
         return focus;
     return window;
+}
+
+void noteFocusChange(QWidget* old, QWidget* now)
+{
+    if (qobject_cast<QMenuBar*>(now) && old && old->window() == now->window() && !qobject_cast<QMenuBar*>(old))
+        now->setProperty(focusBeforeMenuBarProperty, QVariant::fromValue(QPointer<QWidget>(old)));
 }
 
 void setWindowController(QWidget* window, QObject* controller)

@@ -37,6 +37,10 @@ bool tryToPerform(QObject* start, const QString& action, const ActionSender& sen
 // The window's first responder: its focus widget when that lies inside it,
 // otherwise the window itself.
 QObject* firstResponder(QWidget* window);
+// Follows the application's focus (the command router calls it), so that
+// while the menu bar has the keyboard the first responder is still the
+// widget it took the focus from.
+void noteFocusChange(QWidget* old, QWidget* now);
 
 // The object that controls a top-level window (its window controller, the
 // popover it shows, ...): the chain goes there after the window.

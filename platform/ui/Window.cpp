@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/ui/CommandStrip.h"
+#include "platform/ui/ContextMenuKeys.h"
 #include "platform/ui/ViewController.h"
 
 #include <QCloseEvent>
@@ -23,6 +24,7 @@ bool& commandStripDefault()
 Window::Window(QWidget* parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), m_stripShown(commandStripDefault())
 {
+    ContextMenuKeys::install();
 }
 
 Window::~Window() = default;

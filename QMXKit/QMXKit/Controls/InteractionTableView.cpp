@@ -2,6 +2,9 @@
 
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 
+#include "platform/ui/ContextMenuKeys.h"
+
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -44,6 +47,26 @@ int InteractionTableView::selectedRow() const
         return current.row();
     const QModelIndexList rows = selectionModel()->selectedIndexes();
     return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+// The list view announces every new current row as the focus; a row chosen
+// for the list from elsewhere (a new entry, whose editor has the keys) is
+// not where the reader's attention goes.
+void InteractionTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (hasFocus())
+        QListView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
+void InteractionTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Keyboard && platform::ContextMenuKeys::openOnCurrentRow(this)) {
+        event->accept();
+        return;
+    }
+    QListView::contextMenuEvent(event);
 }
 
 void InteractionTableView::keyPressEvent(QKeyEvent* event)

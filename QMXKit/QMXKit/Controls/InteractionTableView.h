@@ -3,7 +3,9 @@
 // clicks on a row to its interaction delegate, lets the Up arrow on the
 // first ordinary row hand the focus back (to a search field above the
 // list), selects the first or last selectable row on Home and End, and can
-// slide its scrolling.
+// slide its scrolling. Only while it has the keyboard does a new current
+// row tell screen readers that it took the focus. The keyboard's menu keys
+// open the menu of the current row's widget, where rows are widgets.
 //
 // Group rows are the rows whose model answers true for GroupRowRole; which
 // rows may be selected is what the model's flags say (ItemIsSelectable).
@@ -72,6 +74,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

@@ -1,10 +1,12 @@
 #include "QMXKit/Controls/QMXButtons.h"
 
 #include "QMXKit/Controls/QMXImageDrawing.h"
+#include "QMXKit/Controls/QMXKitAccessibility.h"
 #include "QMXKit/Layout/QMXLayoutExtensions.h"
 
 #include "platform/ui/ResponderChain.h"
 
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -53,6 +55,7 @@ QFont buttonFontNamed(const QString& name, double size)
 QMXMouseTrackingButton::QMXMouseTrackingButton(QWidget* parent) : QWidget(parent)
 {
     setEnabled(true);
+    QMXKitAccessibility::install();
 }
 
 void QMXMouseTrackingButton::setHighlighted(bool highlighted)
@@ -180,6 +183,55 @@ void QMXMouseTrackingButton::mouseReleaseEvent(QMouseEvent* event)
     setHighlighted(false);
     if (inside)
         performClickAction();
+}
+
+void QMXMouseTrackingButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool press = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (press && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && canTrack() && !m_action.isEmpty()) {
+        event->accept();
+        performClickAction();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// The right press has opened the mouse's menu already; this is the
+// keyboard's (the Menu key or Shift+F10).
+void QMXMouseTrackingButton::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_menu) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        m_menu->popup(mapToGlobal(QPoint(0, height())));
+}
+
+void QMXMouseTrackingButton::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void QMXMouseTrackingButton::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void QMXMouseTrackingButton::paintFocusRing(QPainter& painter, double cornerRadius) const
+{
+    if (!hasFocus())
+        return;
+    painter.save();
+    painter.setOpacity(1);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), cornerRadius, cornerRadius);
+    painter.restore();
 }
 
 // ---- QMXFlatButton ----
@@ -374,6 +426,8 @@ void QMXFlatButton::paintEvent(QPaintEvent*)
             imageRect = QRectF(bounds.center() - QPointF(size.width() / 2, size.height() / 2), size);
         QMXDrawImageInRect(painter, m_image, imageRect, 1, alpha);
     }
+    painter.setClipping(false);
+    paintFocusRing(painter, m_cornerRadius);
 }
 
 void QMXFlatButton::enterEvent(QEnterEvent* event)
@@ -461,4 +515,5 @@ void QMXMultiStateButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setOpacity(alphaValue());
     QMXDrawImageInRect(painter, shownImage(), rect(), 0);
+    paintFocusRing(painter, 3);
 }

@@ -5,8 +5,10 @@
 // sends its action when released inside, hands drags beyond 10 points to an
 // optional handler (which may end the press, for instance to start a drag of
 // its own), answers a one-character key equivalent and shows its menu on a
-// right click. Its action is a command (selector text): to its target when
-// it has one, else along the responder chain from the button.
+// right click (and on the keyboard's menu keys). Its action is a command
+// (selector text): to its target when it has one, else along the responder
+// chain from the button. With the focus, Space and Return press it; screen
+// readers see a push button with a press action (QMXKitAccessibility.h).
 //
 // QMXFlatButton paints a flat rounded rectangle in a plain colour (hover,
 // pressed and disabled variants), an optional inner border, and either a
@@ -31,6 +33,7 @@
 
 class QLabel;
 #include <QMenu>
+class QPainter;
 class QShortcut;
 
 class QMXMouseTrackingButton : public QWidget {
@@ -77,7 +80,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool canTrack() const;
+    // The focus ring of a button that has the keyboard's focus.
+    void paintFocusRing(QPainter& painter, double cornerRadius) const;
 
 private:
     void updateShortcut();

@@ -1,5 +1,7 @@
 #include "QMXKit/Controls/QMXTextFields.h"
 
+#include "QMXKit/Controls/QMXKitAccessibility.h"
+
 #include "platform/ui/ResponderChain.h"
 
 #include <QContextMenuEvent>
@@ -19,6 +21,7 @@ const Qt::KeyboardModifiers fieldDeviceIndependentModifiers =
 ClickableTextField::ClickableTextField(QWidget* parent) : QLabel(parent)
 {
     setAutoFillBackground(false);
+    QMXKitAccessibility::install();
 }
 
 void ClickableTextField::setHoverBackgroundColor(const std::optional<QColor>& color)
@@ -136,6 +139,30 @@ void ClickableTextField::contextMenuEvent(QContextMenuEvent* event)
     QLabel::contextMenuEvent(event);
 }
 
+void ClickableTextField::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (clickHandler || !m_action.isEmpty())) {
+        event->accept();
+        performActionIfPossible();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void ClickableTextField::focusInEvent(QFocusEvent* event)
+{
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void ClickableTextField::focusOutEvent(QFocusEvent* event)
+{
+    QLabel::focusOutEvent(event);
+    update();
+}
+
 void ClickableTextField::enterEvent(QEnterEvent* event)
 {
     if (m_hoverBackgroundColor)
@@ -164,6 +191,12 @@ void ClickableTextField::paintEvent(QPaintEvent* event)
         painter.fillPath(path, *fill);
     }
     QLabel::paintEvent(event);
+    if (hasFocus()) {
+        QPainter ring(this);
+        ring.setRenderHint(QPainter::Antialiasing);
+        ring.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        ring.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+    }
 }
 
 QMXHoverableLabel::QMXHoverableLabel(QWidget* parent) : QLabel(parent) { }

@@ -7,7 +7,9 @@
 // highlights while pressed and paints a rounded hover background. With
 // allowStandardTextFieldMouseEditing the label handles the mouse as usual
 // (selecting its text) and every press runs the action; without it a click
-// (press and release inside) runs it once.
+// (press and release inside) runs it once. A field that takes the focus is
+// pressed with Space or Return and shows a focus ring; screen readers see a
+// push button (QMXKitAccessibility.h).
 //
 // QMXHoverableLabel changes its text colour while the pointer is over it.
 //
@@ -63,6 +65,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -92,6 +92,8 @@ QWidget* QMXLockScreenViewController::loadView()
     m_unlockButton->setFocusPolicy(Qt::NoFocus);
     m_unlockButton->setToolTip(QMXKitLocalizedString(QStringLiteral("Quillmark is locked"),
         QStringLiteral("Tooltip of the padlock on the lock screen")));
+    m_unlockButton->setAccessibleName(
+        QMXKitLocalizedString(QStringLiteral("Unlock"), QStringLiteral("Screen reader name of the lock screen's padlock")));
     connect(m_unlockButton, &QToolButton::clicked, this, [this] { unlockButtonClicked(); });
 
     auto* title = new QLabel(
@@ -107,6 +109,8 @@ QWidget* QMXLockScreenViewController::loadView()
     m_passwordTextField->setEchoMode(QLineEdit::Password);
     m_passwordTextField->setPlaceholderText(
         QMXKitLocalizedString(QStringLiteral("Password"), QStringLiteral("Placeholder of the lock screen's password field")));
+    m_passwordTextField->setAccessibleName(
+        QMXKitLocalizedString(QStringLiteral("Password"), QStringLiteral("Screen reader name of the lock screen's password field")));
     m_passwordTextField->setFixedWidth(260);
     m_passwordTextField->setAlignment(Qt::AlignCenter);
     connect(m_passwordTextField, &QLineEdit::returnPressed, this, [this] { passwordFieldDidReturn(); });

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBoundaryFinder>
@@ -517,6 +518,12 @@ void QMXAudioPlaceholderView::startDrag()
 bool QMXAudioPlaceholderView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_button) {
+        // The keyboard's menu keys (Menu, Shift+F10) open what a right click opens.
+        if (event->type() == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+            makeMenu()->popup(m_button->mapToGlobal(QPoint(0, m_button->height())));
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonPress) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::RightButton || (mouse->modifiers() & Qt::ControlModifier)) {

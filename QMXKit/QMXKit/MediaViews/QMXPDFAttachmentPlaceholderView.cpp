@@ -327,9 +327,13 @@ void QMXPDFAttachmentPlaceholderView::mouseReleaseEvent(QMouseEvent* event)
     m_pressPosition.reset();
 }
 
+// The right press has opened the mouse's menu already; this is the
+// keyboard's (the Menu key or Shift+F10).
 void QMXPDFAttachmentPlaceholderView::contextMenuEvent(QContextMenuEvent* event)
 {
-    makeMenu()->popup(event->globalPos());
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        makeMenu()->popup(event->globalPos());
 }
 
 void QMXPDFAttachmentPlaceholderView::resizeEvent(QResizeEvent* event)

@@ -130,13 +130,18 @@ protected:
         }
         m_pressPosition.reset();
     }
-    void contextMenuEvent(QContextMenuEvent* event) override { popUpMenu(event->globalPos()); }
+    // The right press has opened the mouse's menu already; this is the
+    // keyboard's (the Menu key or Shift+F10).
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        event->accept();
+        if (event->reason() == QContextMenuEvent::Keyboard)
+            popUpMenu(mapToGlobal(rect().center()));
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && m_gallery)
             m_gallery->presentQuickLookForMediaURL(dataURL);
-        else if (event->key() == Qt::Key_Menu)
-            popUpMenu(mapToGlobal(rect().center()));
         else
             QWidget::keyPressEvent(event);
     }

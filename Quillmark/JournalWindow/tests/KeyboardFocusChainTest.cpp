@@ -1,5 +1,5 @@
 // The journal window by keyboard: Tab and Shift+Tab walk sidebar, toolbar
-// (button by button), list and entry and wrap around; F6 and Shift+F6 go
+// (button by button), list and entry (control by control) and wrap around; F6 and Shift+F6 go
 // area by area; Tab leaves the sidebar without changing its selection, and
 // arrows move inside it.
 
@@ -92,15 +92,18 @@ protected:
         settle();
         ASSERT_EQ(areaOfFocus(), QStringLiteral("sidebar"));
     }
-    int toolbarStops() const
+    // The Tab stops inside an area.
+    static int stopsIn(const QWidget* area)
     {
         int stops = 0;
-        for (QWidget* child : window->toolbar()->findChildren<QWidget*>()) {
-            if (child->isVisible() && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus))
+        for (QWidget* child : area->findChildren<QWidget*>()) {
+            if (child->isVisible() && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus) && !child->focusProxy())
                 ++stops;
         }
         return stops;
     }
+    int toolbarStops() const { return stopsIn(window->toolbar()); }
+    int entryStops() const { return stopsIn(root->detailController()->view()); }
 
     std::unique_ptr<MainWindowController> controller;
     QMXMainWindow* window = nullptr;
@@ -110,8 +113,10 @@ protected:
 TEST_F(KeyboardFocusChainTest, tab_and_shift_tab_walk_the_areas_in_order_and_wrap)
 {
     focusSidebar();
-    // Into the toolbar, through its other buttons, then list, entry and back.
-    const int presses = toolbarStops() + 3;
+    // Into the toolbar, through its other buttons, then list, through the
+    // entry's controls and back.
+    ASSERT_GT(entryStops(), 1) << "the entry's bars take Tab";
+    const int presses = toolbarStops() + entryStops() + 2;
     const QStringList forward = walk(Qt::Key_Tab, Qt::NoModifier, presses);
     EXPECT_EQ(forward, (QStringList{ "toolbar", "list", "entry", "sidebar" }));
     focusSidebar();

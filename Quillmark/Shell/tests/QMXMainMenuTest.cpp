@@ -26,6 +26,7 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/Mnemonics.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/ResponderChain.h"
 
@@ -45,7 +46,7 @@ QStringList titlesOf(const QMenu* menu)
     QStringList titles;
     for (const QAction* action : menu->actions()) {
         if (!action->isSeparator())
-            titles.append(action->text());
+            titles.append(platform::titleAsShown(action->text()));
     }
     return titles;
 }
@@ -140,21 +141,28 @@ TEST_F(QMXMainMenuTest, holds_every_menu_with_its_commands)
         (QStringList { "New Entry", "New Entry In New Window", "New Entry From Template", "New Entry In Journal",
             "New Journal…", "Import", "Export", "Print…", "Print Preview…", "Close", "Quit Quillmark" }));
     EXPECT_EQ(titlesOf(menus[1]),
-        (QStringList { "Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Find…", "Preferences…" }));
+        (QStringList { "Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Edit Entry", "Find…",
+            "Preferences…" }));
     EXPECT_EQ(titlesOf(menus[3]),
         (QStringList { "Hide Journals", "Bigger Text", "Smaller Text", "Default Text Size", "Fonts…" }));
     EXPECT_EQ(titlesOf(menus[4]), (QStringList { "Show Journal Window", "Sync Now", "Print Orders…", "Lock Quillmark" }));
-    // Every link command, then Keyboard Shortcuts and About.
+    // Every link command of the menu, then Keyboard Shortcuts and About;
+    // each title once.
     QStringList helpSelectors;
+    QStringList helpTitles;
     for (const QAction* action : menus[6]->actions()) {
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             helpSelectors.append(CommandRouter::selectorOf(action));
+            helpTitles.append(action->text());
+        }
     }
-    ASSERT_EQ(helpSelectors.size(), 16);
-    EXPECT_EQ(helpSelectors.at(14), QStringLiteral("showKeyboardShortcuts:"));
+    ASSERT_EQ(helpSelectors.size(), 15);
+    EXPECT_EQ(helpSelectors.at(13), QStringLiteral("showKeyboardShortcuts:"));
     EXPECT_EQ(helpSelectors.last(), QStringLiteral("orderFrontAboutWindow:"));
     for (const QMXWebLinks::Link& link : QMXWebLinks::all())
-        EXPECT_TRUE(helpSelectors.contains(link.action)) << link.action.toStdString();
+        EXPECT_EQ(helpSelectors.contains(link.action), link.inHelpMenu) << link.action.toStdString();
+    EXPECT_EQ(helpTitles.count(QStringLiteral("Keyboard Shortcuts")), 1);
+    EXPECT_EQ(helpTitles.removeDuplicates(), 0) << helpTitles.join(u',').toStdString();
 }
 
 QAction* itemWithSelector(const QMenu* menu, const char* selector)
@@ -357,9 +365,9 @@ TEST_F(QMXMainMenuTest, the_new_entry_items_swap_titles_and_commands_but_keep_th
     for (const Case& c : cases) {
         QMXPrefs::sharedPrefs().setShouldOpenEntryInNewWindow(c.newWindow);
         openMenu(file);
-        EXPECT_EQ(first->text(), QString::fromUtf8(c.firstTitle));
+        EXPECT_EQ(platform::titleAsShown(first->text()), QString::fromUtf8(c.firstTitle));
         EXPECT_EQ(CommandRouter::selectorOf(first), QString::fromUtf8(c.firstAction));
-        EXPECT_EQ(second->text(), QString::fromUtf8(c.secondTitle));
+        EXPECT_EQ(platform::titleAsShown(second->text()), QString::fromUtf8(c.secondTitle));
         EXPECT_EQ(CommandRouter::selectorOf(second), QString::fromUtf8(c.secondAction));
         EXPECT_EQ(first->shortcut(), firstShortcut);
         EXPECT_EQ(second->shortcut(), secondShortcut);

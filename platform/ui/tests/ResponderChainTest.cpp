@@ -1,4 +1,5 @@
 #include "platform/ui/ResponderChain.h"
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
@@ -7,6 +8,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -219,4 +222,38 @@ TEST(ResponderChain, qt_item_views_take_select_all_and_copy)
             EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("row 1"));
         }
     }
+}
+
+TEST(ResponderChain, while_the_menu_bar_has_the_keyboard_commands_go_to_what_had_it_before)
+{
+    CommandRouter::shared();
+    Window window;
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* editor = new RecordingResponder({ QStringLiteral("copy:") });
+    layout->addWidget(editor);
+    window.setCentralWidget(content);
+    QMenuBar* bar = window.menuBar();
+    bar->addMenu(QStringLiteral("&Edit"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    editor->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(editor->hasFocus());
+    ASSERT_EQ(ResponderChain::firstResponder(&window), editor);
+    // Alt puts the menu bar into keyboard mode, which takes the focus.
+    bar->setFocus(Qt::MenuBarFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    EXPECT_EQ(ResponderChain::firstResponder(&window), editor);
+    EXPECT_TRUE(CommandRouter::shared().validate(QStringLiteral("copy:")));
+    editor->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(ResponderChain::firstResponder(&window), editor);
+    // A menu bar that never took the focus from anything leads to the window.
+    Window other;
+    other.menuBar()->addMenu(QStringLiteral("&File"));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    other.menuBar()->setFocus(Qt::MenuBarFocusReason);
+    EXPECT_EQ(ResponderChain::firstResponder(&other), &other);
 }

@@ -1,0 +1,69 @@
+#!/usr/bin/python3
+"""Prints what a screen reader is told about the focus of a running
+program, through AT-SPI.
+
+  focus-events.py PID [SECONDS]
+
+Waits up to 60 seconds for the program's first frame to show, prints
+"ready", then for SECONDS (10) prints one line per object of the program
+that takes the focus ("focus<TAB>role<TAB>name"), and exits 0; 2 when the
+program's window never showed in the tree."""
+
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+
+def application(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for index in range(desktop.childCount):
+        app = desktop.getChildAtIndex(index)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:  # an application that went away meanwhile
+            continue
+    return None
+
+
+def shown_frame(app):
+    for index in range(app.childCount):
+        frame = app.getChildAtIndex(index)
+        if frame is not None and frame.getRole() == pyatspi.ROLE_FRAME \
+                and frame.getState().contains(pyatspi.STATE_SHOWING):
+            return frame
+    return None
+
+
+def main():
+    pid = int(sys.argv[1])
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        app = application(pid)
+        if app is not None and shown_frame(app) is not None:
+            break
+        time.sleep(0.5)
+    else:
+        print("no window of process %d in the accessibility tree" % pid, flush=True)
+        return 2
+
+    def focused(event):
+        try:
+            if event.detail1 != 1 or event.source is None or event.source.get_process_id() != pid:
+                return
+            print("focus\t%s\t%s" % (event.source.getRoleName(), event.source.name or ""), flush=True)
+        except Exception:  # an object that went away meanwhile
+            pass
+
+    pyatspi.Registry.registerEventListener(focused, "object:state-changed:focused")
+    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    GLib.idle_add(lambda: print("ready", flush=True) and False)
+    pyatspi.Registry.start()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
