@@ -44,6 +44,7 @@ class QMXUiClock;
 class QMXContentLayoutRectObserver;
 class QMXEntryConflictAlertPresenter;
 class QMXEntryEditorView;
+class QMTextEmbeddedContent;
 class QMXWaitForPromiseDragSheetController;
 
 namespace platform {
@@ -124,6 +125,9 @@ public:
     // own rich text is inserted, media become attachments.
     void pasteResults(const QList<QMXPasteboardResult>& results, platform::TextRange range, const QString& linkTitle,
         const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet);
+    // Puts a pasted embedded content into `range`; its media of another
+    // entry are copied into this one and inserted at the range instead.
+    void pasteEmbeddedContent(QMXEntryEditorView& view, const QMTextEmbeddedContent& content, platform::TextRange range);
     // Imports the results as attachments of the entry and inserts them at
     // the selection: photos and videos as one gallery, the others one by one.
     void insertAttachments(const QList<QMXPasteboardResult>& results,

@@ -10,6 +10,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
+#include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
@@ -65,6 +66,16 @@ bool pasteboardHasContentTheEditorTakes(const platform::Pasteboard& pasteboard)
 bool QMXEntryEditViewController::editorViewPasteWithPasteboard(QMXEntryEditorView& view, platform::Pasteboard& pasteboard,
     platform::TextRange range)
 {
+    if (QMXEmbeddedContentPasteboard::hasEmbeddedContent(pasteboard)) {
+        const QMResult<std::shared_ptr<QMTextEmbeddedContent>> content
+            = QMXEmbeddedContentPasteboard::readEmbeddedContent(pasteboard);
+        if (content) {
+            pasteEmbeddedContent(view, **content, range);
+            return true;
+        }
+        // Whatever else the pasteboard offers is still taken.
+        QMXLogError("A pasted embedded content could not be read: %@", content.error().localizedDescription());
+    }
     const std::shared_ptr<QMXPasteboardContentRetriever> retriever = QMXPasteboardContentRetriever::make(pasteboard);
     retriever->progressSheetWindow = hostWindow();
     const bool handled = pasteboardHasContentTheEditorTakes(pasteboard);
@@ -78,6 +89,37 @@ bool QMXEntryEditViewController::editorViewPasteWithPasteboard(QMXEntryEditorVie
             sheet->dismissSheet();
     });
     return handled;
+}
+
+void QMXEntryEditViewController::pasteEmbeddedContent(QMXEntryEditorView& view, const QMTextEmbeddedContent& content,
+    platform::TextRange range)
+{
+    // Media of another entry are copied into this one, as when an
+    // attachment itself is pasted; the rest is the content again.
+    QList<QMXPasteboardResult> foreign;
+    platform::ManagedObjectContext* context = m_entryBackstore ? m_entryBackstore->managedObjectContext() : nullptr;
+    for (const QMEmbeddedURLRef& url : content.embeddedURLs()) {
+        auto* attachment = dynamic_cast<QMAttachment*>(url->momentObject(context));
+        if (attachment && attachment->entry() && attachment->entry() != m_entryBackstore) {
+            QMXPasteboardResult result;
+            result.attachment = attachment;
+            result.type = attachment->utiType();
+            if (const QUrl data = attachment->dataURL(); !data.isEmpty())
+                result.url = data;
+            foreign.append(result);
+        }
+    }
+    if (!foreign.isEmpty()) {
+        if (range.length > 0)
+            view.textStorage().replaceCharacters(range, platform::AttributedString());
+        view.setSelectedRange(platform::TextRange(range.location, 0));
+        insertAttachments(foreign, nullptr);
+        return;
+    }
+    QMEditorRichContentMutator& mutator = view.contentMutator();
+    view.textStorage().replaceCharacters(range,
+        mutator.attributedStringFixingLineStyleIn(content.embeddableAttributedText(), range));
+    editorViewRequestsAttachEmbeddedMoments(view);
 }
 
 void QMXEntryEditViewController::pasteResults(const QList<QMXPasteboardResult>& results, platform::TextRange range,

@@ -6,6 +6,7 @@
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
@@ -201,6 +202,12 @@ platform::PasteboardItem QMXEditorTextView::pasteboardItemForSelected() const
         else if (it.value().typeId() == QMetaType::QString)
             item.setString(it.value().toString(), it.key());
     }
+    // A content selected on its own also travels as itself: its file for
+    // other programs, its archive for an editor.
+    const platform::TextRange selection = selectedRange();
+    if (!selection.isNotFound() && selection.end() <= storage.length())
+        if (const auto content = QMXEmbeddedContentPasteboard::soleEmbeddedContent(storage.attributedSubstring(selection)))
+            QMXEmbeddedContentPasteboard::writeForms(*content, item);
     return item;
 }
 

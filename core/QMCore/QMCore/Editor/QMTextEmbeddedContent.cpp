@@ -276,12 +276,12 @@ bool QMTextEmbeddedContent::canInsert(const QMEmbeddedURL& url) const
 
 QStringList QMTextEmbeddedContent::readableTypeIdentifiersForItemProvider()
 {
-    return { UTTypeData };
+    return { QMTextEmbeddedContentPasteboardType };
 }
 
 QStringList QMTextEmbeddedContent::writableTypeIdentifiersForItemProvider()
 {
-    return { UTTypeData };
+    return { UTTypeUTF8PlainText, QMTextEmbeddedContentPasteboardType };
 }
 
 QMResult<std::shared_ptr<QMTextEmbeddedContent>> QMTextEmbeddedContent::objectWithItemProviderData(
@@ -300,7 +300,11 @@ QMResult<std::shared_ptr<QMTextEmbeddedContent>> QMTextEmbeddedContent::objectWi
 
 void QMTextEmbeddedContent::loadData(const QString& typeIdentifier, const LoadDataHandler& handler) const
 {
-    if (typeIdentifier != UTTypeData)
+    if (typeIdentifier == UTTypeUTF8PlainText) {
+        loadFileURLData(handler);
+        return;
+    }
+    if (typeIdentifier != QMTextEmbeddedContentPasteboardType)
         return;
     QMResult<QByteArray> archive = platform::KeyedArchive::encode(*this);
     if (!archive) {

@@ -40,6 +40,10 @@ class ManagedObjectContext;
 
 class QMMutableTextEmbeddedContent;
 
+// The type a content's own archive travels under on clipboards and drags
+// ("application/x-com.fernwright.quillmark.embedded-content" on the wire).
+inline const QString QMTextEmbeddedContentPasteboardType = QStringLiteral("com.fernwright.quillmark.embedded-content");
+
 // A position in a media group: item within section (always 0 here).
 struct QMEmbeddedContentIndexPath {
     qsizetype item = 0;
@@ -130,7 +134,9 @@ public:
     void removeInvalidAttachments(platform::ManagedObjectContext& context);
 
     // ---- Pasteboard data ----
-    // Only the generic-data form (the keyed archive) is offered.
+    // Written: the file of the first embedded URL as plain text (its URL
+    // string), then the content's keyed archive under
+    // QMTextEmbeddedContentPasteboardType. Read: the archive.
     static QStringList readableTypeIdentifiersForItemProvider();
     static QStringList writableTypeIdentifiersForItemProvider();
     // A new content (no style, a new identifier) from an archive made by
@@ -140,8 +146,12 @@ public:
     static QMResult<std::shared_ptr<QMTextEmbeddedContent>> objectWithItemProviderData(const QByteArray& data,
                                                                                        const QString& typeIdentifier);
     using LoadDataHandler = std::function<void(const std::optional<QByteArray>& data, const std::optional<QMError>& error)>;
-    // The generic-data type: calls `handler` once with the archive or the
-    // archiver's error before returning. Any other type: never calls it.
+    // QMTextEmbeddedContentPasteboardType: calls `handler` once with the
+    // archive or the archiver's error. Plain text: calls it once with the
+    // UTF-8 file URL of the first URL's attachment (its data file when it
+    // holds its data, else its thumbnail's), or with nothing and no error
+    // when there is no attachment, file or shared store. Both before
+    // returning; any other type never calls it.
     void loadData(const QString& typeIdentifier, const LoadDataHandler& handler) const;
 
     // Same list (pairwise isEqual), equal styles (both absent or equal) and
@@ -155,6 +165,9 @@ public:
     void encode(platform::KeyedArchiver& archiver) const override;
 
 protected:
+    // The plain-text form; looks the attachment up on the shared store's
+    // main context (QMEmbeddedAttachmentLookups.cpp).
+    void loadFileURLData(const LoadDataHandler& handler) const;
     // Logs when the list is neither one URL nor a group of groupable ones.
     void warnIfNonGroupableURLs() const;
     template <typename T>

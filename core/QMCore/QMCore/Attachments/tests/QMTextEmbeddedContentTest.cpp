@@ -1,7 +1,9 @@
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/QMPhotoThumbnail.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
@@ -9,6 +11,8 @@
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -413,15 +417,18 @@ TEST_F(QMTextEmbeddedContentTest, archive_keeps_the_list_and_nothing_else)
 
 TEST_F(QMTextEmbeddedContentTest, pasteboard_data_round_trip)
 {
-    EXPECT_EQ(QMTextEmbeddedContent::writableTypeIdentifiersForItemProvider(), QStringList{ UTTypeData });
-    EXPECT_EQ(QMTextEmbeddedContent::readableTypeIdentifiersForItemProvider(), QStringList{ UTTypeData });
+    EXPECT_EQ(QMTextEmbeddedContent::writableTypeIdentifiersForItemProvider(),
+              (QStringList{ UTTypeUTF8PlainText, QMTextEmbeddedContentPasteboardType }));
+    EXPECT_EQ(QMTextEmbeddedContent::readableTypeIdentifiersForItemProvider(),
+              QStringList{ QMTextEmbeddedContentPasteboardType });
 
     const auto content
         = QMTextEmbeddedContent::create({ momentPhoto(QStringLiteral("a")), momentPhoto(QStringLiteral("b")) });
     content->setStyle(std::make_shared<QMTextEmbeddedContentStyle>());
     int calls = 0;
     std::optional<QByteArray> data;
-    content->loadData(UTTypeData, [&](const std::optional<QByteArray>& bytes, const std::optional<QMError>& error) {
+    content->loadData(QMTextEmbeddedContentPasteboardType,
+                      [&](const std::optional<QByteArray>& bytes, const std::optional<QMError>& error) {
         ++calls;
         data = bytes;
         EXPECT_FALSE(error);
@@ -436,12 +443,88 @@ TEST_F(QMTextEmbeddedContentTest, pasteboard_data_round_trip)
     EXPECT_FALSE((*pasted)->style());
 
     content->loadData(QStringLiteral("public.png"), [&](const auto&, const auto&) { ++calls; });
-    content->loadData(UTTypeUTF8PlainText, [&](const auto&, const auto&) { ++calls; });
+    content->loadData(UTTypeData, [&](const auto&, const auto&) { ++calls; });
     EXPECT_EQ(calls, 1);
 
     const auto garbage = QMTextEmbeddedContent::objectWithItemProviderData(QByteArray("\x01\x02not an archive", 16), UTTypeData);
     ASSERT_FALSE(garbage);
     EXPECT_TRUE(garbage.error().is(QMCocoaErrorDomain, QMCoderReadCorruptError)) << garbage.error().description().toStdString();
+}
+
+TEST_F(QMTextEmbeddedContentTest, plain_text_form_is_the_file_of_the_first_attachment)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto stack = std::make_shared<QMTestStoreStack>(folder.filePath(QStringLiteral("Quillmark.sqlite")));
+    std::shared_ptr<QMStoreStack> saved = QMStoreStack::exchangeShared(stack);
+    platform::ManagedObjectContext& context = stack->mainContext();
+
+    const QString photoDigest = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString thumbnailDigest = QStringLiteral("fedcba9876543210fedcba9876543210");
+    const auto photo = [&](const QString& id, bool hasData, bool withThumbnail) {
+        QMPhoto* made = QMPhoto::insertInManagedObjectContext(&context);
+        made->setIdentifier(id);
+        made->setMd5(photoDigest);
+        made->setHasDataValue(hasData);
+        if (withThumbnail) {
+            QMPhotoThumbnail* thumbnail = QMPhotoThumbnail::insertInManagedObjectContext(&context);
+            thumbnail->setMd5(thumbnailDigest);
+            made->setThumbnail(thumbnail);
+        }
+        return made;
+    };
+    const QUrl dataFile = photo(QStringLiteral("WITHDATA"), true, true)->dataURL();
+    const QUrl thumbnailFile = photo(QStringLiteral("THUMBONLY"), false, true)->thumbnail()->dataURL();
+    photo(QStringLiteral("NOTHING"), false, false);
+    QMTestStore::save(context);
+    ASSERT_TRUE(dataFile.isLocalFile());
+    ASSERT_TRUE(thumbnailFile.isLocalFile());
+    ASSERT_NE(dataFile, thumbnailFile);
+
+    struct Case {
+        const char* name;
+        QList<QMEmbeddedURLRef> urls;
+        std::optional<QUrl> file;
+    };
+    const std::vector<Case> cases = {
+        { "photo with its data", { momentPhoto(QStringLiteral("WITHDATA")) }, dataFile },
+        { "photo without data", { momentPhoto(QStringLiteral("THUMBONLY")) }, thumbnailFile },
+        { "first of a group", { momentPhoto(QStringLiteral("THUMBONLY")), momentPhoto(QStringLiteral("WITHDATA")) },
+            thumbnailFile },
+        { "neither data nor thumbnail", { momentPhoto(QStringLiteral("NOTHING")) }, std::nullopt },
+        { "no attachment", { momentPhoto(QStringLiteral("GONE")) }, std::nullopt },
+        { "not a moment", { external(QStringLiteral("https://example.com"), QMEmbeddedURLTypePreview) }, std::nullopt },
+        { "empty content", {}, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        std::optional<QByteArray> data;
+        std::optional<QMError> error;
+        QMTextEmbeddedContent::create(c.urls)->loadData(UTTypeUTF8PlainText,
+            [&](const std::optional<QByteArray>& bytes, const std::optional<QMError>& failure) {
+                ++calls;
+                data = bytes;
+                error = failure;
+            });
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(error);
+        ASSERT_EQ(data.has_value(), c.file.has_value());
+        if (c.file)
+            EXPECT_EQ(QUrl(QString::fromUtf8(*data)), *c.file);
+    }
+
+    // Without a store open there is nothing to look the file up in.
+    QMStoreStack::exchangeShared(nullptr);
+    int calls = 0;
+    QMTextEmbeddedContent::create({ momentPhoto(QStringLiteral("WITHDATA")) })
+        ->loadData(UTTypeUTF8PlainText, [&](const std::optional<QByteArray>& bytes, const std::optional<QMError>& failure) {
+            ++calls;
+            EXPECT_FALSE(bytes);
+            EXPECT_FALSE(failure);
+        });
+    EXPECT_EQ(calls, 1);
+    QMStoreStack::exchangeShared(std::move(saved));
 }
 
 TEST_F(QMTextEmbeddedContentTest, pasted_archives_are_decoded_only_within_bounds)
