@@ -225,9 +225,10 @@ void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<Q
     m_entryGroupRow = -1;
     const QList<platform::ManagedObjectID> firstPage = operation->firstPage();
     if (!firstPage.isEmpty()) {
+        platform::ManagedObjectContext* context = searchContext();
         QMJournal* journal = nullptr;
-        if (operation->journalID())
-            journal = dynamic_cast<QMJournal*>(searchContext()->objectWithID(*operation->journalID()));
+        if (operation->journalID() && context)
+            journal = dynamic_cast<QMJournal*>(context->objectWithID(*operation->journalID()));
         auto group = std::make_shared<QMXSearchPopoverGroupResult>();
         group->title = journal ? QMMainLocalizedString(QStringLiteral("%@ Entries")).replace(QStringLiteral("%@"), QMJournalDisplayName(journal))
                                : QMMainLocalizedString(QStringLiteral("All Entries"));
@@ -236,7 +237,7 @@ void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<Q
         group->appliesToAllJournals = false;
         m_entryGroupRow = int(rows.size());
         rows.append({ nullptr, group });
-        rows.append(QMXSearchResultsModel::entryRows(searchContext(), firstPage, m_pageSize));
+        rows.append(QMXSearchResultsModel::entryRows(context, firstPage, m_pageSize));
     }
     m_model->setResults(std::move(rows));
     for (int row = 0; chosen && row < m_model->results().size(); ++row) {
