@@ -87,12 +87,11 @@ void fillListEntries(const QString& file, const ListBenchSchema& schema, qint64 
     sqlite3_close(db);
 }
 
-namespace {
-
-ListBenchStore prepareListStore(const QString& cacheDirectory)
+ListBenchStore makeListBenchStore(const QString& cacheDirectory, const QString& folder, int count,
+                                  const ListBenchText& text)
 {
     const benchcache::CachedStoreFile cache = benchcache::cachedStoreFile(
-        cacheDirectory, QStringLiteral("entry-list-bench-cache"), QStringLiteral("entries-%1.sqlite").arg(kListEntries));
+        cacheDirectory, folder, QStringLiteral("entries-%1.sqlite").arg(count));
     ListBenchStore store;
     store.file = cache.file;
     platform::PersistentStoreCoordinator coordinator(QMQuillmarkModel());
@@ -119,18 +118,17 @@ ListBenchStore prepareListStore(const QString& cacheDirectory)
     }
     if (!coordinator.removePersistentStore(*opened).ok())
         benchStoreFailure(QStringLiteral("cannot close the new store"));
-    fillListEntries(store.file, store.schema, journalPK, kListEntries, [](int index) {
-        return QStringLiteral("Entry %1: a day of writing, walking and reading.").arg(index).toUtf8();
-    });
+    fillListEntries(store.file, store.schema, journalPK, count, text);
     benchcache::markCachedStoreReady(cache);
     return store;
 }
 
-} // namespace
-
 const ListBenchStore& listBenchStore(const QString& cacheDirectory)
 {
-    static const ListBenchStore store = prepareListStore(cacheDirectory);
+    static const ListBenchStore store =
+        makeListBenchStore(cacheDirectory, QStringLiteral("entry-list-bench-cache"), kListEntries, [](int index) {
+            return QStringLiteral("Entry %1: a day of writing, walking and reading.").arg(index).toUtf8();
+        });
     return store;
 }
 

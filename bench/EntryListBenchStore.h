@@ -55,6 +55,11 @@ using ListBenchText = std::function<QByteArray(int index)>;
 void fillListEntries(const QString& file, const ListBenchSchema& schema, qint64 journalPK, int count,
                      const ListBenchText& text);
 
+// A store of `count` entries of `text` in one journal, made on first use in
+// `cacheDirectory`/`folder` (or found there).
+ListBenchStore makeListBenchStore(const QString& cacheDirectory, const QString& folder, int count,
+                                  const ListBenchText& text);
+
 // Prints the failure with the program's name and exits.
 using benchcache::benchStoreFailure;
 

@@ -10,9 +10,12 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Tags/QMTag.h"
 
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
 #include <QFontDatabase>
 #include <QLocale>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTextLayout>
 
 QMXSearchResultsModel::QMXSearchResultsModel(SearchPopoverViewController* controller, QObject* parent)
@@ -38,14 +41,14 @@ QString QMXSearchResultsModel::accessibleTextForEntry(QMEntry* entry) const
 
 int QMXSearchResultsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_controller->searchResults().size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QVariant QMXSearchResultsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_controller->searchResults().size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const SearchPopoverResult& result = m_controller->searchResults().at(index.row());
+    const SearchPopoverResult& result = m_rows.at(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         if (result.group)
             return result.group->title;
@@ -64,16 +67,80 @@ QVariant QMXSearchResultsModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags QMXSearchResultsModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid() || index.row() >= m_controller->searchResults().size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return Qt::NoItemFlags;
-    const bool selectable = SearchPopoverViewController::isSelectableRow(m_controller->searchResults().at(index.row()));
+    const bool selectable = SearchPopoverViewController::isSelectableRow(m_rows.at(index.row()));
     return selectable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled;
 }
 
-void QMXSearchResultsModel::reload()
+bool QMXSearchResultsModel::canFetchMore(const QModelIndex& parent) const
 {
+    return !parent.isValid() && m_context && !m_waiting.isEmpty();
+}
+
+void QMXSearchResultsModel::fetchMore(const QModelIndex& parent)
+{
+    // Whoever follows a change of the rows may ask for more from inside it:
+    // the view asks again once the change is over.
+    if (!canFetchMore(parent) || m_changing)
+        return;
+    const QScopedValueRollback<bool> changing(m_changing, true);
+    const QList<platform::ManagedObjectID> page = m_waiting.mid(0, m_pageSize);
+    m_waiting.remove(0, page.size());
+    const QList<SearchPopoverResult> rows = entryRows(m_context, page, m_pageSize);
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, m_entryEnd, m_entryEnd + int(rows.size()) - 1);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        m_rows.insert(m_entryEnd + i, rows.at(i));
+    m_entryEnd += int(rows.size());
+    endInsertRows();
+}
+
+void QMXSearchResultsModel::setResults(QList<SearchPopoverResult> rows)
+{
+    const QScopedValueRollback<bool> changing(m_changing, true);
     beginResetModel();
+    m_rows = std::move(rows);
+    m_entryEnd = int(m_rows.size());
+    m_waiting.clear();
+    m_context = nullptr;
     endResetModel();
+}
+
+void QMXSearchResultsModel::setWaitingEntries(platform::ManagedObjectContext* context,
+                                              QList<platform::ManagedObjectID> ids, int pageSize)
+{
+    m_context = context;
+    m_waiting = std::move(ids);
+    m_pageSize = std::max(1, pageSize);
+}
+
+void QMXSearchResultsModel::appendResult(const SearchPopoverResult& row)
+{
+    const QScopedValueRollback<bool> changing(m_changing, true);
+    beginInsertRows({}, int(m_rows.size()), int(m_rows.size()));
+    m_rows.append(row);
+    endInsertRows();
+}
+
+void QMXSearchResultsModel::resultChanged(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    emit dataChanged(index(row), index(row));
+}
+
+QList<SearchPopoverResult> QMXSearchResultsModel::entryRows(platform::ManagedObjectContext* context,
+                                                           const QList<platform::ManagedObjectID>& ids, int batch)
+{
+    QList<SearchPopoverResult> rows;
+    if (!context)
+        return rows;
+    // One query loads the page's values when the first of them is drawn.
+    for (platform::ManagedObject* object : context->faultsForIDs(ids, batch))
+        rows.append({ object, nullptr });
+    return rows;
 }
 
 QMXSearchResultsItemDelegate::QMXSearchResultsItemDelegate(SearchPopoverViewController* controller, QObject* parent)
@@ -93,7 +160,7 @@ QFont QMXSearchResultsItemDelegate::excerptFont(bool bold)
 QString QMXSearchResultsItemDelegate::applyFilterText(const QMXSearchPopoverGroupResult& group)
 {
     return QMMainLocalizedString(QStringLiteral("Apply Filter (%lu)"))
-        .replace(QStringLiteral("%lu"), QLocale().toString(group.resultCount));
+        .replace(QStringLiteral("%lu"), group.complete() ? QLocale().toString(group.resultCount) : QStringLiteral("\u2026"));
 }
 
 QRect QMXSearchResultsItemDelegate::applyFilterRect(const QRect& row, const QFont& font,

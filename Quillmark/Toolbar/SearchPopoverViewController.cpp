@@ -18,7 +18,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Search/QMEntrySearchOperation.h"
+#include "QMCore/Search/QMPagedEntrySearchOperation.h"
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchIndexQueue.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
@@ -58,6 +58,7 @@ QMLocation* SearchPopoverResult::location() const
 SearchPopoverViewController::SearchPopoverViewController(QObject* parent)
     : platform::ViewController(parent)
     , m_searchQueue(QStringLiteral("SearchPopoverViewController"))
+    , m_model(new QMXSearchResultsModel(this, this))
 {
     m_searchQueue.setMaxConcurrentOperationCount(1);
     registerAction(QStringLiteral("moveDown:"), [this](const platform::ActionSender&) { moveDown(); });
@@ -89,6 +90,11 @@ void SearchPopoverViewController::setCriteria(std::shared_ptr<QMFilteredEntriesC
         });
 }
 
+const QList<SearchPopoverResult>& SearchPopoverViewController::searchResults() const
+{
+    return m_model->results();
+}
+
 platform::ManagedObjectContext* SearchPopoverViewController::searchContext() const
 {
     if (m_context)
@@ -118,7 +124,7 @@ void SearchPopoverViewController::searchTextDidChange()
 {
     const QString trimmed = m_searchField ? m_searchField->text().trimmed() : QString();
     if (trimmed == m_lastRawSearchTFValue && !(trimmed.isEmpty() && m_searchField && m_searchField->text().isEmpty()
-                                                && !m_searchResults.isEmpty()))
+                                                && !m_model->results().isEmpty()))
         return;
     updateSearchFieldState();
     m_lastRawSearchTFValue = trimmed;
@@ -161,76 +167,81 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
         QMXLogWarn("Delaying search for (%@), search index db is currently rebuilding...", text);
         return;
     }
+    // From here on only this search's reports are taken.
+    const int generation = ++m_searchGeneration;
+    m_pendingApply.reset();
     m_searchText = QMSearchIndex::stringByAppendingPrefixCharToCurrentTokenInSearchString(text, currentPosition);
     platform::ManagedObjectContext* context = searchContext();
     QMSearchIndexQueue* indexQueue = searchIndexQueue();
     if (!context || !indexQueue) {
         // Without an index nothing can match.
-        m_searchResults.clear();
-        if (m_model)
-            m_model->reload();
+        m_entryGroupRow = -1;
+        m_model->setResults({});
         updatePopoverSize();
         return;
     }
-    auto operation = std::make_shared<QMEntrySearchOperation>(m_searchText, *context, *indexQueue);
+    auto operation = std::make_shared<QMPagedEntrySearchOperation>(m_searchText, *context, *indexQueue);
     const auto journals = m_criteria ? m_criteria->journals() : std::nullopt;
-    operation->setJournal(journals && !journals->isEmpty() ? *journals->begin() : nullptr);
-    const std::weak_ptr<QMEntrySearchOperation> weakOperation = operation;
+    if (journals && !journals->isEmpty() && *journals->begin())
+        operation->setJournalID((*journals->begin())->platform::ManagedObject::objectID());
+    operation->setPageSize(m_pageSize);
+    const std::weak_ptr<QMPagedEntrySearchOperation> weakOperation = operation;
     QPointer<SearchPopoverViewController> self(this);
     // The queue travels with the operation, which keeps a reference to it.
     std::shared_ptr<QMSearchIndexQueue> keepIndex = m_searchIndexQueue;
-    operation->setCompletionBlock([self, weakOperation, keepIndex] {
-        // The queue lets go of a finished operation: the report holds it
-        // until the main queue has taken its results.
-        std::shared_ptr<QMEntrySearchOperation> finished = weakOperation.lock();
-        QMetaObject::invokeMethod(qApp, [self, finished] {
+    // The reports hold the operation until the main queue has taken its results.
+    operation->setFirstPageBlock([self, weakOperation, generation] {
+        std::shared_ptr<QMPagedEntrySearchOperation> running = weakOperation.lock();
+        QMetaObject::invokeMethod(qApp, [self, running, generation] {
             if (self)
-                self->searchCompleted(finished);
+                self->searchFirstPageArrived(running, generation);
+        }, Qt::QueuedConnection);
+    });
+    operation->setCompletionBlock([self, weakOperation, keepIndex, generation] {
+        std::shared_ptr<QMPagedEntrySearchOperation> finished = weakOperation.lock();
+        QMetaObject::invokeMethod(qApp, [self, finished, generation] {
+            if (self)
+                self->searchCompleted(finished, generation);
         }, Qt::QueuedConnection);
     });
     ++m_searchesStarted;
     m_searchQueue.addOperation(operation);
 }
 
-void SearchPopoverViewController::searchCompleted(const std::shared_ptr<QMEntrySearchOperation>& operation)
+void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<QMPagedEntrySearchOperation>& operation,
+                                                         int generation)
 {
-    if (!operation)
+    if (!operation || generation != m_searchGeneration)
         return;
     // The chosen row survives fresh results of the same search, so Return
     // still opens what is highlighted.
     const int chosenRow = selectedRow();
-    platform::ManagedObject* chosen =
-        chosenRow >= 0 && chosenRow < m_searchResults.size() ? m_searchResults.at(chosenRow).object : nullptr;
-    m_searchResults.clear();
+    const QList<SearchPopoverResult>& shown = m_model->results();
+    platform::ManagedObject* chosen = chosenRow >= 0 && chosenRow < shown.size() ? shown.at(chosenRow).object : nullptr;
     m_excerpts.clear();
+    QList<SearchPopoverResult> rows;
     for (platform::ManagedObject* object : operation->metadataResults())
-        m_searchResults.append({ object, nullptr });
-    QMJournal* journal = operation->journal();
-    const QList<QMEntry*> entryResults = operation->entryResults();
-    const QList<QMEntry*> allResults = operation->allEntriesResults();
-    if (!entryResults.isEmpty()) {
+        rows.append({ object, nullptr });
+    m_entryGroupRow = -1;
+    const QList<platform::ManagedObjectID> firstPage = operation->firstPage();
+    if (!firstPage.isEmpty()) {
+        platform::ManagedObjectContext* context = searchContext();
+        QMJournal* journal = nullptr;
+        if (operation->journalID() && context)
+            journal = dynamic_cast<QMJournal*>(context->objectWithID(*operation->journalID()));
         auto group = std::make_shared<QMXSearchPopoverGroupResult>();
         group->title = journal ? QMMainLocalizedString(QStringLiteral("%@ Entries")).replace(QStringLiteral("%@"), QMJournalDisplayName(journal))
                                : QMMainLocalizedString(QStringLiteral("All Entries"));
-        group->entriesForFilter = allResults;
-        group->resultCount = entryResults.size();
+        // Counted once every match is ordered.
+        group->resultCount = -1;
         group->appliesToAllJournals = false;
-        m_searchResults.append({ nullptr, group });
-        for (QMEntry* entry : entryResults)
-            m_searchResults.append({ entry, nullptr });
+        m_entryGroupRow = int(rows.size());
+        rows.append({ nullptr, group });
+        rows.append(QMXSearchResultsModel::entryRows(context, firstPage, m_pageSize));
     }
-    if (journal && !allResults.isEmpty()) {
-        auto group = std::make_shared<QMXSearchPopoverGroupResult>();
-        group->title = QMMainLocalizedString(QStringLiteral("All Entries"));
-        group->entriesForFilter = allResults;
-        group->resultCount = allResults.size();
-        group->appliesToAllJournals = true;
-        m_searchResults.append({ nullptr, group });
-    }
-    if (m_model)
-        m_model->reload();
-    for (int row = 0; chosen && row < m_searchResults.size(); ++row) {
-        if (m_searchResults.at(row).object == chosen) {
+    m_model->setResults(std::move(rows));
+    for (int row = 0; chosen && row < m_model->results().size(); ++row) {
+        if (m_model->results().at(row).object == chosen) {
             selectRow(row);
             break;
         }
@@ -238,6 +249,39 @@ void SearchPopoverViewController::searchCompleted(const std::shared_ptr<QMEntryS
     emit searchResultsChanged();
     QPointer<SearchPopoverViewController> self(this);
     // After the table has laid out its rows.
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->updatePopoverSize();
+    });
+}
+
+void SearchPopoverViewController::searchCompleted(const std::shared_ptr<QMPagedEntrySearchOperation>& operation,
+                                                  int generation)
+{
+    if (!operation || generation != m_searchGeneration || operation->isCancelled())
+        return;
+    const QList<platform::ManagedObjectID> entries = operation->entryResults();
+    const QList<platform::ManagedObjectID> all = operation->allEntriesResults();
+    const qsizetype shown = operation->firstPage().size();
+    if (m_entryGroupRow >= 0) {
+        const auto& group = m_model->results().at(m_entryGroupRow).group;
+        group->entryIDsForFilter = all;
+        group->resultCount = entries.size();
+        m_model->resultChanged(m_entryGroupRow);
+    }
+    m_model->setWaitingEntries(searchContext(), entries.mid(shown), m_pageSize);
+    if (operation->journalID() && !all.isEmpty()) {
+        auto group = std::make_shared<QMXSearchPopoverGroupResult>();
+        group->title = QMMainLocalizedString(QStringLiteral("All Entries"));
+        group->entryIDsForFilter = all;
+        group->resultCount = all.size();
+        group->appliesToAllJournals = true;
+        m_model->appendResult({ nullptr, group });
+    }
+    if (const auto pending = std::exchange(m_pendingApply, nullptr))
+        applyFilterForGroupResult(pending);
+    emit searchResultsChanged();
+    QPointer<SearchPopoverViewController> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
             self->updatePopoverSize();
@@ -259,7 +303,7 @@ int SearchPopoverViewController::heightOfRow(const SearchPopoverResult& result)
 
 std::shared_ptr<QMXSearchPopoverGroupResult> SearchPopoverViewController::firstGroupResult() const
 {
-    for (const auto& result : m_searchResults) {
+    for (const auto& result : m_model->results()) {
         if (result.group)
             return result.group;
     }
@@ -272,7 +316,18 @@ void SearchPopoverViewController::applyFilterForGroupResult(const std::shared_pt
         m_popover->performClose();
     if (!group || !m_criteria)
         return;
-    const QSet<QMEntry*> entries(group->entriesForFilter.begin(), group->entriesForFilter.end());
+    if (!group->complete()) {
+        // Its matches are still being ordered: applied when they are.
+        m_pendingApply = group;
+        return;
+    }
+    platform::ManagedObjectContext* context = searchContext();
+    QSet<QMEntry*> entries;
+    entries.reserve(group->entryIDsForFilter.size());
+    for (const platform::ManagedObjectID& id : group->entryIDsForFilter) {
+        if (auto* entry = context ? dynamic_cast<QMEntry*>(context->objectWithID(id)) : nullptr)
+            entries.insert(entry);
+    }
     m_criteria->setEntriesMatchingSearch(entries, m_lastRawSearchTFValue);
     if (group->appliesToAllJournals)
         m_criteria->setJournals(std::nullopt);
@@ -282,9 +337,9 @@ void SearchPopoverViewController::openEntryAtRowIndex(int row)
 {
     if (m_popover)
         m_popover->performClose();
-    if (row < 0 || row >= m_searchResults.size())
+    if (row < 0 || row >= m_model->results().size())
         return;
-    const SearchPopoverResult& result = m_searchResults.at(row);
+    const SearchPopoverResult& result = m_model->results().at(row);
     if (QMEntry* entry = result.entry())
         tryToPerformForPrimaryAndSecondaryWithSelector(QMXResponderActions::handleReadForEntry, entry);
     else if (QMTag* tag = result.tag(); tag && m_criteria)
@@ -308,9 +363,9 @@ bool SearchPopoverViewController::tryToPerformForPrimaryAndSecondaryWithSelector
 void SearchPopoverViewController::handleTableSelectionChanged()
 {
     const int row = selectedRow();
-    if (row < 0 || row >= m_searchResults.size())
+    if (row < 0 || row >= m_model->results().size())
         return;
-    if (QMEntry* entry = m_searchResults.at(row).entry())
+    if (QMEntry* entry = m_model->results().at(row).entry())
         tryToPerformForPrimaryAndSecondaryWithSelector(QMXResponderActions::handleReadWithoutDismissalForEntry, entry);
 }
 
@@ -365,7 +420,7 @@ QImage SearchPopoverViewController::thumbnailForEntry(QMEntry* entry)
 void SearchPopoverViewController::updatePopoverSize()
 {
     int height = 0;
-    for (const auto& result : m_searchResults) {
+    for (const auto& result : m_model->results()) {
         height += heightOfRow(result);
         if (height >= kMaximumTableHeight)
             break;
@@ -390,8 +445,8 @@ void SearchPopoverViewController::moveDown()
     m_tableView->setFocus();
     if (selectedRow() >= 0)
         return;
-    for (int row = 0; row < m_searchResults.size(); ++row) {
-        if (isSelectableRow(m_searchResults.at(row))) {
+    for (int row = 0; row < m_model->results().size(); ++row) {
+        if (isSelectableRow(m_model->results().at(row))) {
             selectRow(row);
             return;
         }
@@ -465,7 +520,6 @@ QWidget* SearchPopoverViewController::loadView()
     m_tableView->setObjectName(QStringLiteral("searchResults"));
     m_tableView->setAccessibleName(
         QMMainLocalizedString(QStringLiteral("Search Results"), QStringLiteral("Screen reader name of the search results")));
-    m_model = new QMXSearchResultsModel(this, m_tableView);
     m_tableView->setModel(m_model);
     m_tableView->setItemDelegate(new QMXSearchResultsItemDelegate(this, m_tableView));
     m_tableView->setFrameShape(QFrame::NoFrame);
@@ -516,25 +570,35 @@ bool SearchPopoverViewController::eventFilter(QObject* watched, QEvent* event)
             }
             if (key->key() == Qt::Key_Up) {
                 int firstSelectable = -1;
-                for (int i = 0; i < m_searchResults.size() && firstSelectable < 0; ++i)
-                    firstSelectable = isSelectableRow(m_searchResults.at(i)) ? i : -1;
+                for (int i = 0; i < m_model->results().size() && firstSelectable < 0; ++i)
+                    firstSelectable = isSelectableRow(m_model->results().at(i)) ? i : -1;
                 if (row <= firstSelectable) {
                     moveUpFromFirstRow();
                     return true;
                 }
                 // Skip group rows on the way up.
                 int previous = row - 1;
-                while (previous >= 0 && !isSelectableRow(m_searchResults.at(previous)))
+                while (previous >= 0 && !isSelectableRow(m_model->results().at(previous)))
                     --previous;
                 if (previous >= 0)
                     selectRow(previous);
                 return true;
             }
             if (key->key() == Qt::Key_Down) {
-                int next = row + 1;
-                while (next < m_searchResults.size() && !isSelectableRow(m_searchResults.at(next)))
-                    ++next;
-                if (next < m_searchResults.size())
+                const auto nextSelectable = [&] {
+                    int next = row + 1;
+                    while (next < m_model->results().size() && !isSelectableRow(m_model->results().at(next)))
+                        ++next;
+                    return next;
+                };
+                int next = nextSelectable();
+                // Past the entry rows made so far: the next page of entries.
+                if ((next >= m_model->results().size() || !m_model->results().at(next).entry())
+                    && m_model->canFetchMore({})) {
+                    m_model->fetchMore({});
+                    next = nextSelectable();
+                }
+                if (next < m_model->results().size())
                     selectRow(next);
                 return true;
             }
@@ -544,7 +608,7 @@ bool SearchPopoverViewController::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = m_tableView->indexAt(mouse->position().toPoint());
         if (index.isValid() && mouse->button() == Qt::LeftButton) {
-            const SearchPopoverResult& result = m_searchResults.at(index.row());
+            const SearchPopoverResult& result = m_model->results().at(index.row());
             if (result.isGroup()) {
                 const QRect apply = QMXSearchResultsItemDelegate::applyFilterRect(m_tableView->visualRect(index),
                                                                               m_tableView->font(), *result.group);

@@ -1,9 +1,11 @@
 #pragma once
 // The search popover's content: the user types, the full-text index is
 // searched at once (one search at a time on the popover's own serial queue,
-// the previous ones cancelled), and the list shows the matching tags and
-// other metadata, then the entries of the window's journal under a group
-// row, then a group of all journals' matches. Moving through the entries
+// the previous ones cancelled and their reports dropped), and the list shows
+// the matching tags and other metadata, then the entries of the window's
+// journal under a group row, then a group of all journals' matches. The
+// first page of entries is shown as soon as it is known; the count and the
+// other entries follow, and entry rows are made as the list scrolls. Moving through the entries
 // previews each in the window; opening one reads it; a group row's "Apply
 // Filter" makes the matches the window's search filter.
 //
@@ -12,8 +14,11 @@
 // "handleReadForEntry:" and "handleReadWithoutDismissalForEntry:", each with
 // the entry as the sender's value (QMEntry*).
 //
-// Main thread only; the searches run on the serial queue and report back to
-// the main queue.
+// Main thread only; the searches run on the serial queue, order their
+// matches on a reading context of their own, and report back to the main
+// queue.
+
+#include "Quillmark/Toolbar/SearchPopoverResult.h"
 
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/foundation/ObserverToken.h"
@@ -32,7 +37,7 @@
 #include <memory>
 
 class QMEntry;
-class QMEntrySearchOperation;
+class QMPagedEntrySearchOperation;
 class QMFilteredEntriesCriteria;
 class QMImageCache;
 class QMLocation;
@@ -43,26 +48,6 @@ namespace platform {
 class ManagedObject;
 class ManagedObjectContext;
 }
-
-// A group row: applying it makes `entriesForFilter` the window's search result.
-struct QMXSearchPopoverGroupResult {
-    QString title;
-    QList<QMEntry*> entriesForFilter;
-    qint64 resultCount = 0;
-    bool appliesToAllJournals = false;
-};
-
-// One row of the result list: an object of the index (entry, tag, place or
-// another metadata object) or a group.
-struct SearchPopoverResult {
-    platform::ManagedObject* object = nullptr;
-    std::shared_ptr<QMXSearchPopoverGroupResult> group;
-
-    QMEntry* entry() const;
-    QMTag* tag() const;
-    QMLocation* location() const;
-    bool isGroup() const { return group != nullptr; }
-};
 
 class SearchPopoverViewController : public platform::ViewController {
     Q_OBJECT
@@ -101,7 +86,11 @@ public:
 
     const QString& searchText() const { return m_searchText; }
     const QString& lastRawSearchTFValue() const { return m_lastRawSearchTFValue; }
-    const QList<SearchPopoverResult>& searchResults() const { return m_searchResults; }
+    // The rows made so far (entries beyond them wait in the model).
+    const QList<SearchPopoverResult>& searchResults() const;
+    QMXSearchResultsModel* resultsModel() const { return m_model; }
+    // Entries made into rows at a time (the first page, and each page the list fetches).
+    void setPageSize(int size) { m_pageSize = std::max(1, size); }
     platform::OperationQueue& searchQueue() { return m_searchQueue; }
     // Searches added to the queue so far (each text change that searched).
     int searchesStarted() const { return m_searchesStarted; }
@@ -113,7 +102,10 @@ public:
     void updateSearchFieldState();
     void updateSearchTextFromLastRaw();
     void updateSearchText(const QString& text, qsizetype currentPosition);
-    void searchCompleted(const std::shared_ptr<QMEntrySearchOperation>& operation);
+    // A search's first page and metadata; then all of its matches. Reports
+    // of any search but the newest are dropped.
+    void searchFirstPageArrived(const std::shared_ptr<QMPagedEntrySearchOperation>& operation, int generation);
+    void searchCompleted(const std::shared_ptr<QMPagedEntrySearchOperation>& operation, int generation);
     std::shared_ptr<QMXSearchPopoverGroupResult> firstGroupResult() const;
     void applyFilterForGroupResult(const std::shared_ptr<QMXSearchPopoverGroupResult>& group);
     void openEntryAtRowIndex(int row);
@@ -163,7 +155,13 @@ private:
     std::shared_ptr<QMImageCache> m_imageCache;
     QString m_searchText;
     QString m_lastRawSearchTFValue;
-    QList<SearchPopoverResult> m_searchResults;
+    // The newest search; older ones' reports are dropped.
+    int m_searchGeneration = 0;
+    int m_pageSize = 50;
+    // The row of the journal's group of the newest search, or -1.
+    int m_entryGroupRow = -1;
+    // A group applied before its search had every match: applied on completion.
+    std::shared_ptr<QMXSearchPopoverGroupResult> m_pendingApply;
     // Excerpts of the rows drawn since the last results, for repaints.
     struct Excerpt {
         QString text;
@@ -178,5 +176,5 @@ private:
     QPointer<QLineEdit> m_searchField;
     QPointer<QToolButton> m_clearButton;
     QPointer<QListView> m_tableView;
-    QMXSearchResultsModel* m_model = nullptr;
+    QMXSearchResultsModel* m_model;
 };

@@ -1,13 +1,11 @@
 #include "QMCore/Search/QMEntrySearchOperation.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Search/QMSearchIndexQueue.h"
-#include "QMCore/Tags/QMTag.h"
+#include "QMCore/Search/QMSearchMetadataObjects.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
@@ -149,35 +147,10 @@ void QMEntrySearchOperation::main()
 
         QList<platform::ManagedObject*> objects;
         for (const QMSearchMetadataResult& hit : unmapped)
-            objects.append(objectsForMetadataResult(hit, entries));
+            objects.append(QMSearchMetadataObjects(hit, m_context, entries));
         setEntryResults(entries);
         setMetadataResults(objects);
     });
-}
-
-QList<platform::ManagedObject*> QMEntrySearchOperation::objectsForMetadataResult(const QMSearchMetadataResult& result,
-                                                                                QList<QMEntry*>& entryResults)
-{
-    const QString& text = result.metadata();
-    QList<platform::ManagedObject*> objects;
-    if (result.type() == kQMSearchIndexMetadataTypeAttachmentID) {
-        QMAttachment* attachment = QMAttachment::existingAttachmentWithIdentifier(text.toUpper(), m_context);
-        if (attachment && attachment->entry()) {
-            entryResults.append(attachment->entry());
-            objects.append(attachment);
-        }
-    } else if (result.type() == kQMSearchIndexMetadataTypeTag) {
-        const QList<QMTag*> tags = QMTag::existingTagsWithNameIgnoringCase(text, m_context).value_or(QList<QMTag*>{});
-        for (QMTag* tag : tags)
-            objects.append(tag);
-    } else if (result.type() == kQMSearchIndexMetadataTypeJournal) {
-        QMJournal* journal = QMJournal::existingJournalWithName(text, m_context);
-        if (journal && !journal->hiddenValue())
-            objects.append(journal);
-    } else if (QMNamedRegion* region = QMNamedRegion::placeWithNameIgnoringCase(text, m_context)) {
-        objects.append(region);
-    }
-    return objects;
 }
 
 // ---- places ----

@@ -79,8 +79,6 @@ protected:
 
 private:
     QList<QMLocation*> searchLocations(const QString& attribute);
-    QList<platform::ManagedObject*> objectsForMetadataResult(const QMSearchMetadataResult& result,
-                                                             QList<QMEntry*>& entryResults);
 
     const QString m_searchString;
     platform::ManagedObjectContext& m_context;
