@@ -11,9 +11,11 @@
 #include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/Sync/QMSyncEngineMediaTransfer.h"
 #include "QMCore/Sync/QMSyncJournalCrypting.h"
+#include "QMCore/Sync/QMSyncPullUnreadMarkersOperation.h"
 #include "QMCore/Sync/QMSyncPushUnreadMarkersOperation.h"
 #include "QMCore/Sync/QMSyncRequestsProcessor.h"
 #include "QMCore/Sync/QMSyncThumbnailOperations.h"
+#include "QMCore/Sync/QMSyncUnifiedFeedPullOperation.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
@@ -236,9 +238,18 @@ std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeOperat
             return settle;
         }
         break;
-    case Work::pullUnreadMarkers:
-    case Work::unifiedFeedPull:
-        break;
+    case Work::pullUnreadMarkers: {
+        auto pull = std::make_shared<QMSyncPullUnreadMarkersOperation>(
+            inputs.sharedContext, QMWebClient::clientForWebSession(inputs.session));
+        pull->setName(workName(work));
+        return pull;
+    }
+    case Work::unifiedFeedPull: {
+        auto pull = std::make_shared<QMSyncUnifiedFeedPullOperation>(
+            inputs.sharedContext, QMWebClient::clientForWebSession(inputs.session), inputs.cryptoService);
+        pull->setName(workName(work));
+        return pull;
+    }
     }
     return idleOperation(workName(work));
 }

@@ -89,6 +89,14 @@ QMFakeSyncServer::~QMFakeSyncServer() = default;
 QMFakeReply QMFakeSyncServer::handle(const QMFakeRequest& request)
 {
     State& state = *m_state;
+    std::function<void()> feedGate;
+    {
+        std::lock_guard lock(state.mutex);
+        if (request.path == "/api/feed")
+            feedGate = state.feedGate;
+    }
+    if (feedGate)
+        feedGate();
     std::lock_guard lock(state.mutex);
     if (auto failure = state.failures.find(request.path); failure != state.failures.end()) {
         const int status = failure->status;

@@ -20,6 +20,7 @@
 //        stored contents are dropped and a purged deletion appended)
 //                                            entries
 //   GET, DELETE /api/shares/unread-entries   unread markers
+//   GET  /api/feed (cursor)                  the unified feed
 //   /api/print…, /api/v1/templates, /api/weather/token,
 //   /api/users/notifications/feed, /instagram/…
 //                                            QMFakeSyncServerServices.cpp
@@ -176,6 +177,14 @@ public:
     // comment on the server, as if posted elsewhere.
     std::optional<QByteArray> commentsAsReceived() const;
     void addComment(const QString& journalID, const QString& entryID, const QString& commentID);
+    // An item (a JSON object: "kind", "event", "external_id", ...) appended
+    // to the unified feed (GET /api/feed), as if another member commented
+    // or reacted. The feed is served two items a page; the cursor is the
+    // position after the page, and the last page is marked finished.
+    void addFeedItem(const QByteArray& itemJSON);
+    // From now on `gate` runs on the server's thread before each feed
+    // request is answered (null: none); a test holds a page back with it.
+    void holdFeedRequests(std::function<void()> gate);
     // Text-message and reminder calls (QMFakeSyncServerMessaging.cpp).
     std::optional<QByteArray> messagingAsReceived() const;
     // Print orders, the template gallery, the weather token, the

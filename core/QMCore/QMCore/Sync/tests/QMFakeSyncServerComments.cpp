@@ -9,6 +9,9 @@
 //   comments.<j>/<e>.<id>   posted comments {"content"} (IDs "C1", "C2"...,
 //                           answered as the server's comment by the user);
 //                           DELETE removes one
+//   feed[]                  the unified feed's items, served
+//                           `feedPageSize` a page; the cursor is the
+//                           position after the page
 #include "QMCore/Sync/tests/QMFakeSyncServerState.h"
 
 namespace testsupport {
@@ -48,9 +51,15 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::commentRoutes(const FakeRout
         const std::optional<qint64> cursor = fakeCursor(route.query);
         if (cursor && *cursor < 0)
             return fakeError(400, "cursor must be a number");
+        const FakeJSON& all = comments.contains("feed") ? comments["feed"] : FakeJSON::array();
+        const qint64 start = cursor.value_or(0);
+        FakeJSON page = FakeJSON::array();
+        qint64 next = start;
+        for (; next < qint64(all.size()) && next < start + feedPageSize; ++next)
+            page.push_back(all[size_t(next)]);
         return fakeJSONReply(200,
-            FakeJSON { { "cursor", std::to_string(cursor.value_or(0) + 1) }, { "finished", true },
-                { "data", FakeJSON::array() } });
+            FakeJSON { { "cursor", std::to_string(next) }, { "finished", next >= qint64(all.size()) },
+                { "data", page } });
     }
     if (route.is("PUT", { "api", "users", "devices", "push", "settings" })) {
         if (!body || !body->contains("disable_all") || !(*body)["disable_all"].is_boolean()
@@ -130,6 +139,18 @@ std::optional<QByteArray> QMFakeSyncServer::commentsAsReceived() const
 {
     std::lock_guard lock(m_state->mutex);
     return fakeDump(m_state->comments);
+}
+
+void QMFakeSyncServer::addFeedItem(const QByteArray& itemJSON)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->comments["feed"].push_back(FakeJSON::parse(itemJSON.toStdString()));
+}
+
+void QMFakeSyncServer::holdFeedRequests(std::function<void()> gate)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->feedGate = std::move(gate);
 }
 
 } // namespace testsupport

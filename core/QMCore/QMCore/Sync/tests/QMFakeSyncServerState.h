@@ -94,6 +94,9 @@ struct QMFakeSyncServer::State {
     FakeJSON shares = FakeJSON::object(); // QMFakeSyncServerShares.cpp
     FakeJSON comments = FakeJSON::object(); // QMFakeSyncServerComments.cpp
     int commentCount = 0; // the posted comments, for their IDs
+    qint64 feedPageSize = 2; // unified-feed items a page
+    // Run before a unified-feed request is answered, outside the mutex.
+    std::function<void()> feedGate;
     FakeJSON messaging = FakeJSON::object(); // QMFakeSyncServerMessaging.cpp
     // Print orders, templates, weather, notification feed and Instagram
     // links (QMFakeSyncServerServices.cpp).
