@@ -39,9 +39,11 @@ QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
     QMReplyLimits limits = QMReplyLimits::inMemory(request.timeout);
     if (request.maximumBodyBytes)
         limits.maximumBodyBytes = std::min(*limits.maximumBodyBytes, std::max<qint64>(*request.maximumBodyBytes, 0));
+    // The loop first: it gives a worker thread of the dispatch pool its event
+    // dispatcher, without which the reply's time-out timers would never start.
+    QEventLoop loop;
     std::unique_ptr<QNetworkReply> reply(transport.send(networkRequest, request.method, request.body, limits));
     if (!reply->isFinished()) {
-        QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }

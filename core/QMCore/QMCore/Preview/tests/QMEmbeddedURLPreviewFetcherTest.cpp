@@ -356,7 +356,9 @@ TEST_F(PreviewFetcherTest, a_picture_that_outlasts_its_time_is_given_up)
     serveFile("/slow.png", { 200, {}, "image/png", trickle });
     serveFile("/icon.png", { 200, previewPNG(48, 48), "image/png" });
     QMLinkPreviewServiceConfiguration config = configuration();
-    config.pictureTimeout = std::chrono::milliseconds(300);
+    // Long enough for the quick icon on a loaded machine, far short of the
+    // logo's hundred seconds.
+    config.pictureTimeout = std::chrono::seconds(3);
     m_answer = { 200, previewJSON({ { "logo", serverText("/slow.png") }, { "icons", QVariantList { serverText("/icon.png") } } }) };
     const std::vector<Notification> notes = run(link(QUrl(QStringLiteral("https://example.com/a"))),
         [](const Notification& n) { return n.isIdle && !attribute(n, "image").isEmpty(); }, config);
