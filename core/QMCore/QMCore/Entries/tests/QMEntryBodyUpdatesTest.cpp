@@ -371,7 +371,10 @@ TEST_F(QMEntryBodyUpdatesTest, transcription_goes_below_its_audio_in_rich_text_o
     QMEntry* entry = newEntry(store);
     entry->setRichTextJSON(audioJSON);
     entry->insertTranscriptionText(QStringLiteral("spoken words"), audio);
-    EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), QStringLiteral("Intro\n[E]spoken words\nAfter"));
+    // The words, then a horizontal rule that sets them apart from what follows.
+    EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), QStringLiteral("Intro\n[E]spoken words[E]After"));
+    EXPECT_TRUE(entry->richTextJSON().contains(QStringLiteral(R"("type":"horizontalRuleLine")")))
+        << entry->richTextJSON().toStdString();
 
     const QString afterFirst = entry->richTextJSON();
     entry->insertTranscriptionText(QStringLiteral("elsewhere"), otherAudio);
