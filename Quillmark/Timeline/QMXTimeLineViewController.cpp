@@ -158,25 +158,18 @@ void QMXTimeLineViewController::viewDidLoad()
         [this](const platform::Notification&) { showReviewPromptAlert(); }));
     m_observers.push_back(center.addObserver(QMXShowFeedbackPromptNotificationName, nullptr, {},
         [this](const platform::Notification&) { showFeedbackPromptAlert(); }));
+    // Every row is drawn anew from fresh cells, on the main thread.
+    const auto redrawRows = [this](const platform::Notification&) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (m_delegate)
+                m_delegate->discardAllCells();
+            if (m_table)
+                m_table->viewport()->update();
+        }, Qt::QueuedConnection);
+    };
     // A place named, renamed or unnamed changes the place of every row in it.
-    m_observers.push_back(center.addObserver(QMNamedRegion::namedRegionUpdatedNotification(), nullptr, {},
-        [this](const platform::Notification&) {
-            QMetaObject::invokeMethod(this, [this] {
-                if (m_delegate)
-                    m_delegate->discardAllCells();
-                if (m_table)
-                    m_table->viewport()->update();
-            }, Qt::QueuedConnection);
-        }));
-    m_observers.push_back(center.addObserver(revealedEntriesUpdated, nullptr, {},
-        [this](const platform::Notification&) {
-            QMetaObject::invokeMethod(this, [this] {
-                if (m_delegate)
-                    m_delegate->discardAllCells();
-                if (m_table)
-                    m_table->viewport()->update();
-            }, Qt::QueuedConnection);
-        }));
+    m_observers.push_back(center.addObserver(QMNamedRegion::namedRegionUpdatedNotification(), nullptr, {}, redrawRows));
+    m_observers.push_back(center.addObserver(revealedEntriesUpdated, nullptr, {}, redrawRows));
 }
 
 void QMXTimeLineViewController::makeModel()
