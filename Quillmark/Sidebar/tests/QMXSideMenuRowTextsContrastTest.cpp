@@ -6,6 +6,7 @@
 
 #include "Quillmark/Sidebar/tests/QMXSideMenuTestSupport.h"
 
+#include "platform/ui/testing/PalettedTest.h"
 #include "platform/ui/testing/TextContrast.h"
 
 #include <QApplication>
@@ -39,21 +40,8 @@ QPalette dark()
     return withDerivedPlaceholder(darkDesktopPalette());
 }
 
-struct PaletteCase {
-    const char* name;
-    QPalette (*palette)();
-};
 
-class QMXSideMenuRowTextsContrast : public testing::TestWithParam<PaletteCase> {
-protected:
-    void SetUp() override
-    {
-        saved = QApplication::palette();
-        QApplication::setPalette(GetParam().palette());
-    }
-    void TearDown() override { QApplication::setPalette(saved); }
-    QPalette saved;
-};
+class QMXSideMenuRowTextsContrast : public platform::uitest::PalettedTest { };
 
 TEST_P(QMXSideMenuRowTextsContrast, new_journal_and_the_sync_status_read_as_enabled_rows)
 {
@@ -77,7 +65,7 @@ TEST_P(QMXSideMenuRowTextsContrast, new_journal_and_the_sync_status_read_as_enab
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, QMXSideMenuRowTextsContrast,
-                         testing::Values(PaletteCase { "light", &light }, PaletteCase { "dark", &dark }),
-                         [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
+                         testing::Values(platform::uitest::PaletteChoice { "light", &light }, platform::uitest::PaletteChoice { "dark", &dark }),
+                         platform::uitest::paletteCaseName);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 
+#include "platform/ui/testing/PalettedTest.h"
 #include "platform/ui/testing/TextContrast.h"
 
 #include <QAccessible>
@@ -93,21 +94,8 @@ TEST(QMXTagsPopoverReading, the_field_the_lists_and_every_row_have_names)
               (QStringList { QStringLiteral("harbour, 2"), QStringLiteral("market, 1"), QStringLiteral("rain, 1") }));
 }
 
-struct PaletteCase {
-    const char* name;
-    QPalette (*palette)();
-};
 
-class QMXTagsPopoverContrast : public testing::TestWithParam<PaletteCase> {
-protected:
-    void SetUp() override
-    {
-        saved = QApplication::palette();
-        QApplication::setPalette(GetParam().palette());
-    }
-    void TearDown() override { QApplication::setPalette(saved); }
-    QPalette saved;
-};
+class QMXTagsPopoverContrast : public platform::uitest::PalettedTest { };
 
 TEST_P(QMXTagsPopoverContrast, the_placeholder_and_the_rows_reach_four_and_a_half_to_one)
 {
@@ -142,8 +130,8 @@ TEST_P(QMXTagsPopoverContrast, the_placeholder_and_the_rows_reach_four_and_a_hal
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, QMXTagsPopoverContrast,
-                         testing::Values(PaletteCase { "light", &lightDesktopPalette },
-                                         PaletteCase { "dark", &darkDesktopPalette }),
-                         [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
+                         testing::Values(platform::uitest::PaletteChoice { "light", &lightDesktopPalette },
+                                         platform::uitest::PaletteChoice { "dark", &darkDesktopPalette }),
+                         platform::uitest::paletteCaseName);
 
 } // namespace
