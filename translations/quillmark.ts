@@ -1015,6 +1015,10 @@ If you would like to remove your data from our servers, first disable sync above
         <source>Set to now</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Calendar</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QMXHorizontalDragView</name>
@@ -3540,6 +3544,26 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
         <comment>Accessible name of the tag picker&apos;s list of all tags</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The entries could not be printed</source>
+        <comment>Alert title when printing entries failed</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unlock</source>
+        <comment>Screen reader name of the lock screen&apos;s padlock</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <comment>Screen reader name of the lock screen&apos;s password field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Entry</source>
+        <comment>Main menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QMXPhotoScrubberItemView</name>
@@ -6018,6 +6042,61 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
     <message>
         <source>Time</source>
         <comment>Accessible name of the reminder&apos;s time</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Done Editing</source>
+        <comment>Main menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Entry</source>
+        <comment>Main menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entry</source>
+        <comment>Journal summary row: one entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <comment>Journal summary row: one day with entries</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <comment>Journal summary row: one place</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <comment>Journal summary row: one tag</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photo</source>
+        <comment>Journal summary row: one photo</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drawing</source>
+        <comment>Journal summary row: one drawing</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <comment>Journal summary row: one video</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search Entries</source>
+        <comment>Screen reader name of the search field</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search Results</source>
+        <comment>Screen reader name of the search results</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
