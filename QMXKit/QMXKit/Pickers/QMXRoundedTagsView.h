@@ -13,6 +13,7 @@
 //
 // Main thread only.
 
+#include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Pickers/QMXRoundedTagsPopupMenu.h"
 #include "QMXKit/Pickers/QMXRoundedTagsViewModel.h"
 
@@ -31,8 +32,6 @@
 #include <optional>
 
 class QLabel;
-class QMXFlatButton;
-class QMXMultiStateButton;
 class QMXRoundedTagsView;
 
 // Both optional: a missing one is not called, and without a click handler
