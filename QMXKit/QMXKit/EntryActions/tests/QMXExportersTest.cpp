@@ -44,6 +44,25 @@ protected:
     }
     QString path(const QString& name) const { return QDir(directory).filePath(name); }
 
+    // Prints `entry` as "Print to File" into `file`, as the print dialog sets
+    // it, and waits until the printing has ended; false when it did not.
+    [[nodiscard]] bool printToFile(QMEntry* entry, const QString& file)
+    {
+        QMXPresswickPDFExporter::setPrintRunner([file](QPrinter& printer, const QString&, bool) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            return true;
+        });
+        auto printing = std::make_shared<QMXPresswickPDFExporter>();
+        printing->setPresentationWindow(&window);
+        std::optional<bool> success;
+        printing->printEntries({ entry }, [&](bool ok, const std::optional<QMError>&) { success = ok; });
+        if (!waitFor([&] { return success.has_value(); }) || !*success)
+            return false;
+        printing->runPrintOperation();
+        return waitFor([&] { return !printing->isPrinting(); });
+    }
+
     QList<QUrl> revealed;
     QList<QUrl> opened;
 };
@@ -316,20 +335,7 @@ TEST_F(QMXExportersTest, printing_to_a_file_writes_the_pages_with_their_text_and
     const QString text = QStringLiteral("Lanterns along the harbour wall");
     QMEntry* one = entry(travel, day(3, 1), QStringLiteral("# Evening\n") + text);
     const QString printedFile = path(QStringLiteral("printed.pdf"));
-    // "Print to File", as the print dialog sets it.
-    QMXPresswickPDFExporter::setPrintRunner([&](QPrinter& printer, const QString&, bool) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printedFile);
-        return true;
-    });
-    auto printing = std::make_shared<QMXPresswickPDFExporter>();
-    printing->setPresentationWindow(&window);
-    std::optional<bool> success;
-    printing->printEntries({ one }, [&](bool ok, const std::optional<QMError>&) { success = ok; });
-    ASSERT_TRUE(waitFor([&] { return success.has_value(); }));
-    ASSERT_TRUE(*success);
-    printing->runPrintOperation();
-    ASSERT_TRUE(waitFor([&] { return !printing->isPrinting(); }));
+    ASSERT_TRUE(printToFile(one, printedFile));
     EXPECT_EQ(shownAlert(QStringLiteral("PrintFailedAlert")), nullptr);
 
     QFile file(printedFile);
@@ -352,19 +358,7 @@ TEST_F(QMXExportersTest, printing_to_a_file_that_cannot_be_written_tells_the_use
 {
     QMEntry* one = entry(travel, day(3, 1), QStringLiteral("Nowhere to go"));
     const QString unwritable = path(QStringLiteral("no-such-folder/printed.pdf"));
-    QMXPresswickPDFExporter::setPrintRunner([&](QPrinter& printer, const QString&, bool) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(unwritable);
-        return true;
-    });
-    auto printing = std::make_shared<QMXPresswickPDFExporter>();
-    printing->setPresentationWindow(&window);
-    std::optional<bool> success;
-    printing->printEntries({ one }, [&](bool ok, const std::optional<QMError>&) { success = ok; });
-    ASSERT_TRUE(waitFor([&] { return success.has_value(); }));
-    ASSERT_TRUE(*success);
-    printing->runPrintOperation();
-    ASSERT_TRUE(waitFor([&] { return !printing->isPrinting(); }));
+    ASSERT_TRUE(printToFile(one, unwritable));
     platform::Alert* alert = nullptr;
     ASSERT_TRUE(waitFor([&] { return (alert = shownAlert(QStringLiteral("PrintFailedAlert"))) != nullptr; }))
         << "the failed print was not told";
