@@ -65,10 +65,15 @@ QVariant toValue(const T& value)
 
 // `object` as the entity class T, or null when it is not one (an entity
 // whose objects are made by another class than the generated one).
+// A generated class names itself (entityClassName), so its objects are
+// told apart without its type information; other classes are cast.
 template <class T>
 T* objectAs(ManagedObject* object)
 {
-    return dynamic_cast<T*>(object);
+    if constexpr (requires { T::entityClassName; })
+        return object && object->isOfEntityClass(T::entityClassName) ? static_cast<T*>(object) : nullptr;
+    else
+        return dynamic_cast<T*>(object);
 }
 
 // The objects of `objects` (any list or set of managed-object pointers) that
@@ -80,7 +85,7 @@ QList<T*> objectsAs(const Objects& objects)
     QList<T*> typed;
     typed.reserve(objects.size());
     for (auto* object : objects) {
-        if (T* t = dynamic_cast<T*>(object))
+        if (T* t = objectAs<T>(object))
             typed.append(t);
     }
     return typed;

@@ -43,6 +43,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace platform {
 
@@ -130,6 +131,16 @@ public:
     // scalar key derived from it). Subclasses add theirs to what their base
     // returns; none here.
     virtual QSet<QString> keyPathsForValuesAffectingValueForKey(const QString& key) const;
+
+    // Whether the object is of the generated entity class `className` or of
+    // a class derived from it. Typed relationship access casts with it, so a
+    // library need not link the library of every class its entities point to
+    // (a dynamic_cast would need that class's type information).
+    virtual bool isOfEntityClass(std::string_view className) const
+    {
+        (void)className;
+        return false;
+    }
 
     virtual void awakeFromInsert() {}
     // Called instead of awakeFromInsert on the object a child context's save

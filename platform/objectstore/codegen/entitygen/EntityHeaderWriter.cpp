@@ -136,6 +136,10 @@ QByteArray headerText(const EntityPlan& p, const GeneratorOptions& options)
                    .arg(p.className);
     }
     out += QStringLiteral("    static platform::FetchRequest fetchRequest();\n\n");
+    out += QStringLiteral("    static constexpr std::string_view entityClassName = \"%1\";\n").arg(p.className);
+    out += QStringLiteral("    bool isOfEntityClass(std::string_view className) const override\n"
+                          "    {\n        return className == entityClassName || %1::isOfEntityClass(className);\n    }\n\n")
+               .arg(p.baseClass);
     out += QStringLiteral("    %1 objectID() const { return %1(platform::ManagedObject::objectID()); }\n\n").arg(p.idClass);
 
     for (const AttributePlan& a : p.attributes)
