@@ -9,19 +9,19 @@ namespace editor_text_node {
 
 namespace {
 
-using Type = EmbeddedObjectNode::EmbeddedObjectType;
+using EmbeddedType = EmbeddedObjectNode::EmbeddedObjectType;
 
-constexpr std::array<std::pair<Type, const char*>, 10> typeNames = { {
-    { Type::photo, "photo" },
-    { Type::audio, "audio" },
-    { Type::video, "video" },
-    { Type::pdfAttachment, "pdfAttachment" },
-    { Type::externalAudio, "externalAudio" },
-    { Type::externalVideo, "externalVideo" },
-    { Type::markdown, "markdown" },
-    { Type::entryLink, "entryLink" },
-    { Type::horizontalRuleLine, "horizontalRuleLine" },
-    { Type::preview, "preview" },
+constexpr std::array<std::pair<EmbeddedType, const char*>, 10> typeNames = { {
+    { EmbeddedType::photo, "photo" },
+    { EmbeddedType::audio, "audio" },
+    { EmbeddedType::video, "video" },
+    { EmbeddedType::pdfAttachment, "pdfAttachment" },
+    { EmbeddedType::externalAudio, "externalAudio" },
+    { EmbeddedType::externalVideo, "externalVideo" },
+    { EmbeddedType::markdown, "markdown" },
+    { EmbeddedType::entryLink, "entryLink" },
+    { EmbeddedType::horizontalRuleLine, "horizontalRuleLine" },
+    { EmbeddedType::preview, "preview" },
 } };
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 
 const QString webAuthScheme = QStringLiteral("cloudkit-icloud.com.quillmarkapp.quillmark");
 
-QString setting(const QString& key, const QString& fallback)
+QString cloudKitSetting(const QString& key, const QString& fallback)
 {
     const QString configured = platform::UserDefaults::standard().stringForKey(key);
     return configured.isEmpty() ? fallback : configured;
@@ -71,8 +71,8 @@ QString QMCloudKit::apiToken(CloudKitEnvironment environment)
 {
     // No token is built in: a deployment sets its own.
     if (environment == CloudKitEnvironment::Development)
-        return setting(QStringLiteral("QMCloudKitDevelopmentAPIToken"), QString());
-    return setting(QStringLiteral("QMCloudKitProductionAPIToken"), QString());
+        return cloudKitSetting(QStringLiteral("QMCloudKitDevelopmentAPIToken"), QString());
+    return cloudKitSetting(QStringLiteral("QMCloudKitProductionAPIToken"), QString());
 }
 
 CloudKitEnvironment QMCloudKit::environmentNow()
@@ -171,7 +171,7 @@ std::optional<QString> QMCloudKit::authTokenFromWebAuthResponse(const QUrl& url)
 
 QUrl QMCloudKit::webServicesURL()
 {
-    return QUrl(setting(QStringLiteral("QMCloudKitWebServicesURL"), QStringLiteral("https://api.apple-cloudkit.com")));
+    return QUrl(cloudKitSetting(QStringLiteral("QMCloudKitWebServicesURL"), QStringLiteral("https://api.apple-cloudkit.com")));
 }
 
 std::optional<QUrl> QMCloudKit::redirectURLFromReply(const std::optional<QByteArray>& body)

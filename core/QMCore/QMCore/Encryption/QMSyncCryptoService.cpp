@@ -16,7 +16,7 @@
 
 namespace {
 
-std::mutex& sharedMutex()
+std::mutex& cryptoServiceMutex()
 {
     static std::mutex mutex;
     return mutex;
@@ -41,13 +41,13 @@ QMSyncCryptoService::QMSyncCryptoService(
 
 std::shared_ptr<QMSyncCryptoService> QMSyncCryptoService::shared()
 {
-    std::lock_guard lock(sharedMutex());
+    std::lock_guard lock(cryptoServiceMutex());
     return sharedService();
 }
 
 void QMSyncCryptoService::setShared(std::shared_ptr<QMSyncCryptoService> service)
 {
-    std::lock_guard lock(sharedMutex());
+    std::lock_guard lock(cryptoServiceMutex());
     sharedService() = std::move(service);
 }
 

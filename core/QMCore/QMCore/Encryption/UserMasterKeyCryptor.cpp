@@ -9,7 +9,7 @@
 
 namespace {
 
-QString setting(const QString& key, const QString& fallback)
+QString cryptorSetting(const QString& key, const QString& fallback)
 {
     const QString configured = platform::UserDefaults::standard().stringForKey(key);
     return configured.isEmpty() ? fallback : configured;
@@ -33,12 +33,12 @@ std::optional<QMSyncSymmetricCryptor> UserMasterKey::cryptor() const
 
 QString UserMasterKey::backupPasswordPrefix()
 {
-    return setting(QStringLiteral("QMMasterKeyBackupPasswordPrefix"), QStringLiteral("qm7"));
+    return cryptorSetting(QStringLiteral("QMMasterKeyBackupPasswordPrefix"), QStringLiteral("qm7"));
 }
 
 QString UserMasterKey::backupSaltPrefix()
 {
-    return setting(QStringLiteral("QMMasterKeyBackupSaltPrefix"), QStringLiteral("qmkey"));
+    return cryptorSetting(QStringLiteral("QMMasterKeyBackupSaltPrefix"), QStringLiteral("qmkey"));
 }
 
 // A known weakness, kept because every copy in the cloud database and in

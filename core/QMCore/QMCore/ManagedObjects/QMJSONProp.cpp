@@ -15,7 +15,7 @@
 
 namespace {
 
-bool isString(const QVariant& value)
+bool isStringValue(const QVariant& value)
 {
     return value.metaType() == QMetaType::fromType<QString>();
 }
@@ -173,14 +173,14 @@ std::shared_ptr<QMJSONPropStr> QMJSONPropStr::propWithReadOnlyKeyPath(const QStr
 std::optional<QVariant> QMJSONPropStr::jsonExportValueFromObj(platform::ManagedObject* object) const
 {
     const QVariant value = valueFromObj(object);
-    if (!isString(value) || value.toString().isEmpty())
+    if (!isStringValue(value) || value.toString().isEmpty())
         return std::nullopt;
     return value;
 }
 
 QVariant QMJSONPropStr::realValueFromJSONValue(const QVariant& value, platform::ManagedObject*) const
 {
-    if (isString(value))
+    if (isStringValue(value))
         return value;
     if (platform::variantHoldsNumberOrBoolean(value))
         return numberString(value);
@@ -235,7 +235,7 @@ QVariant QMJSONPropBool::realValueFromJSONValue(const QVariant& value, platform:
 {
     if (platform::variantHoldsNumberOrBoolean(value))
         return value;
-    if (isString(value))
+    if (isStringValue(value))
         return QVariant(qm_boolValue(value.toString()));
     return {};
 }
@@ -262,7 +262,7 @@ std::optional<QVariant> QMJSONPropDate::jsonExportValueFromObj(platform::Managed
 
 QVariant QMJSONPropDate::realValueFromJSONValue(const QVariant& value, platform::ManagedObject*) const
 {
-    if (!isString(value) || value.toString().isEmpty())
+    if (!isStringValue(value) || value.toString().isEmpty())
         return {};
     const QDateTime date = dateFromString(value.toString());
     return date.isValid() ? QVariant(date) : QVariant();
@@ -290,7 +290,7 @@ std::optional<QVariant> QMJSONPropTimezone::jsonExportValueFromObj(platform::Man
 
 QVariant QMJSONPropTimezone::realValueFromJSONValue(const QVariant& value, platform::ManagedObject*) const
 {
-    if (!isString(value) || value.toString().isEmpty())
+    if (!isStringValue(value) || value.toString().isEmpty())
         return {};
     const QTimeZone zone(value.toString().toUtf8());
     return zone.isValid() ? QVariant::fromValue(zone) : QVariant();
@@ -318,7 +318,7 @@ std::optional<QVariant> QMJSONPropURL::jsonExportValueFromObj(platform::ManagedO
 
 QVariant QMJSONPropURL::realValueFromJSONValue(const QVariant& value, platform::ManagedObject*) const
 {
-    if (!isString(value) || value.toString().isEmpty())
+    if (!isStringValue(value) || value.toString().isEmpty())
         return {};
     const QUrl url(value.toString(), QUrl::StrictMode);
     return url.isValid() ? QVariant(url) : QVariant();

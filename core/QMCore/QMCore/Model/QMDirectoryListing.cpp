@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Entry {
+struct ListedItem {
     QString name;
     QString path;
 };
@@ -28,7 +28,7 @@ QMError listingError(int errnoValue, const QString& path)
 }
 
 // The directory's immediate entries in listing order.
-QMResult<QList<Entry>> listDirectory(const QUrl& directory)
+QMResult<QList<ListedItem>> listDirectory(const QUrl& directory)
 {
     const QString path = directory.toLocalFile();
     if (!directory.isLocalFile() || path.isEmpty())
@@ -37,7 +37,7 @@ QMResult<QList<Entry>> listDirectory(const QUrl& directory)
     std::unique_ptr<DIR, int (*)(DIR*)> handle(opendir(encoded.constData()), &closedir);
     if (!handle)
         return listingError(errno, path);
-    QList<Entry> entries;
+    QList<ListedItem> entries;
     const QString base = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     for (;;) {
         errno = 0;
@@ -50,18 +50,18 @@ QMResult<QList<Entry>> listDirectory(const QUrl& directory)
         const QString name = QFile::decodeName(item->d_name);
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
-        entries.append(Entry{ name, base + name });
+        entries.append(ListedItem{ name, base + name });
     }
     return entries;
 }
 
 QMResult<QList<QUrl>> filteredContents(const QUrl& directory, const std::function<bool(const QString&)>& keep)
 {
-    QMResult<QList<Entry>> entries = listDirectory(directory);
+    QMResult<QList<ListedItem>> entries = listDirectory(directory);
     if (!entries)
         return entries.error();
     QList<QUrl> urls;
-    for (const Entry& entry : *entries) {
+    for (const ListedItem& entry : *entries) {
         if (keep(entry.name))
             urls.append(QUrl::fromLocalFile(entry.path));
     }
@@ -88,11 +88,11 @@ QMResult<QList<QUrl>> contentsOfDirectoryAtURLWithFilenameSuffix(const QUrl& dir
 
 QMResult<QStringList> filenamesInDirectoryAtURL(const QUrl& directory)
 {
-    QMResult<QList<Entry>> entries = listDirectory(directory);
+    QMResult<QList<ListedItem>> entries = listDirectory(directory);
     if (!entries)
         return entries.error();
     QStringList names;
-    for (const Entry& entry : *entries) {
+    for (const ListedItem& entry : *entries) {
         if (!isDirectory(entry.path))
             names.append(entry.name);
     }

@@ -6,11 +6,11 @@
 
 namespace {
 
-using Registry = Threadsafe<QHash<QString, std::shared_ptr<QMBackgroundTask>>>;
+using TaskRegistry = Threadsafe<QHash<QString, std::shared_ptr<QMBackgroundTask>>>;
 
-Registry& registry()
+TaskRegistry& taskRegistry()
 {
-    static Registry* tasks = new Registry({});
+    static TaskRegistry* tasks = new TaskRegistry({});
     return *tasks;
 }
 
@@ -31,7 +31,7 @@ std::shared_ptr<QMBackgroundTask> QMBackgroundTask::beginBackgroundTask(
     task->m_name = std::move(name);
     // A replaced entry is released outside the lock.
     std::shared_ptr<QMBackgroundTask> replaced
-        = registry().access([&](auto& tasks) { return std::exchange(tasks[task->identifier()], task); });
+        = taskRegistry().access([&](auto& tasks) { return std::exchange(tasks[task->identifier()], task); });
     return task;
 }
 
@@ -45,10 +45,10 @@ void QMBackgroundTask::endTask()
     // The registry's reference may be the last one: it is dropped after the
     // lock is released, because the task's destructor takes the lock again.
     std::shared_ptr<QMBackgroundTask> removed
-        = registry().access([this](auto& tasks) { return tasks.take(m_identifier); });
+        = taskRegistry().access([this](auto& tasks) { return tasks.take(m_identifier); });
 }
 
 QStringList QMBackgroundTask::registeredTaskIdentifiers()
 {
-    return registry().access([](auto& tasks) { return tasks.keys(); });
+    return taskRegistry().access([](auto& tasks) { return tasks.keys(); });
 }

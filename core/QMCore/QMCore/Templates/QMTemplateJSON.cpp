@@ -6,7 +6,7 @@
 
 namespace {
 
-std::shared_ptr<QMJSONPropBlock> tagsDescriptor()
+std::shared_ptr<QMJSONPropBlock> templateTagsDescriptor()
 {
     auto prop = QMJSONPropBlock::propWithKeyPath(QMTemplateAttributes::tags());
     prop->exportBlock = [](platform::ManagedObject* object) -> std::optional<QVariant> {
@@ -47,7 +47,7 @@ QMJSONProps QMTemplate::jsonProps() const
         {QStringLiteral("uuid"), QMJSONPropClass<QMJSONPropStr>()},
         {QStringLiteral("title"), QMJSONPropClass<QMJSONPropStr>()},
         {QStringLiteral("defaultMedia"), QMJSONPropClass<QMJSONPropStr>()},
-        {QStringLiteral("tags"), tagsDescriptor()},
+        {QStringLiteral("tags"), templateTagsDescriptor()},
         {QStringLiteral("userModifiedDate"), QMJSONPropClass<QMJSONPropDate>()},
     };
 }
