@@ -23,7 +23,7 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Places/QMLocation.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Entries/QMDaySummaryBuilder.h"
 #include "QMCore/EntryContext/QMDaySummary.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Places/QMLocation.h"
 
 #include "platform/dispatch/DispatchQueue.h"

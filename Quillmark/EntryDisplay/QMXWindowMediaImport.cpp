@@ -7,7 +7,7 @@
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/TimeZoneFallback.h"

@@ -6,7 +6,7 @@
 
 #include "QMCore/Attachments/QMImageCache.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 
 #include "platform/ui/ResponderChain.h"
 

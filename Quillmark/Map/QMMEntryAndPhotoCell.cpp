@@ -4,7 +4,7 @@
 #include "QMCore/Attachments/QMImageCacheTypes.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Places/QMLocation.h"
 
 #include <QGridLayout>

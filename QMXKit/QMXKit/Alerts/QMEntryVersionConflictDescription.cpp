@@ -1,6 +1,6 @@
 #include "QMXKit/Alerts/QMEntryVersionConflictDescription.h"
 
-#include "QMCore/Import/QMFormatFilling.h"
+#include "QMCore/Places/QMFormatFilling.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
 namespace {

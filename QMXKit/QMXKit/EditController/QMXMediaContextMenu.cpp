@@ -8,7 +8,7 @@
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 #include "QMCore/Places/QMLocation.h"

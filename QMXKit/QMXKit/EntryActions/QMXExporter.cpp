@@ -8,7 +8,7 @@
 #include "QMCore/Export/QMExporterError.h"
 #include "QMCore/Export/QMJSONExporter.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"

@@ -5,7 +5,7 @@
 #include "QMXKit/EntryActions/QMXRemoveLocationConfirmationAlert.h"
 
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Places/QMLocation.h"
 

@@ -11,7 +11,7 @@
 #include "QMXKit/Pickers/QMXNamedRegionEditor.h"
 
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"

@@ -10,7 +10,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Store/QMChangeNotification.h"

@@ -3,7 +3,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"

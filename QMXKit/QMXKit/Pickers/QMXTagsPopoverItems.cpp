@@ -1,7 +1,7 @@
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Tags/QMTag.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 
 

@@ -201,30 +201,6 @@ QMPathlogEvent QMPathlogEvent::sessionEnded(double duration, const StoreTotals& 
     return event("mac_session_end", properties);
 }
 
-QMPathlogEvent QMPathlogEvent::attachmentImport(const QString& momentType, bool success)
-{
-    return event("mac_attachment_import", Properties { { QStringLiteral("attachment_type"), momentType },
-                                                       { QStringLiteral("status"), status(success) } });
-}
-
-QMPathlogEvent QMPathlogEvent::attachmentUpload(const QString& momentType, bool success)
-{
-    return event("mac_attachment_upload", Properties { { QStringLiteral("attachment_type"), momentType },
-                                                       { QStringLiteral("status"), status(success) } });
-}
-
-QMPathlogEvent QMPathlogEvent::attachmentDownload(int mediaType, bool success)
-{
-    return event("mac_attachment_download",
-                 Properties { { QStringLiteral("media_type"), mediaType == 1 ? QStringLiteral("thumbnail") : QStringLiteral("attachment") },
-                              { QStringLiteral("status"), status(success) } });
-}
-
-QMPathlogEvent QMPathlogEvent::entryUpload(bool success)
-{
-    return event("mac_entry_upload", Properties { { QStringLiteral("status"), status(success) } });
-}
-
 QMPathlogEvent QMPathlogEvent::screenViewed(const QString& screenName, const std::optional<QString>& secondaryIdentifier)
 {
     Properties properties { { QStringLiteral("screen"), screenName } };

@@ -19,6 +19,12 @@
 
 #include <QString>
 
+class QMError;
+
+namespace platform {
+class KeyedUnarchiver;
+}
+
 class QMNSMediaClientRequest : public platform::Codable {
 public:
     ~QMNSMediaClientRequest() override = default;
@@ -32,4 +38,10 @@ public:
     // Makes the media request kinds decodable from task descriptions
     // (idempotent).
     static void registerClasses();
+
+    // For decoding a request and what it carries: the text of `key`, which
+    // must be present and not empty (the unarchiver fails with
+    // missingField(key) otherwise).
+    static QString requiredText(platform::KeyedUnarchiver& unarchiver, const char* key);
+    static QMError missingField(const char* key);
 };

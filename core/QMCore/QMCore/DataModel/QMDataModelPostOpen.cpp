@@ -9,7 +9,7 @@
 #include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
 #include "QMCore/Import/QMImporter.h"
 #include "QMCore/Import/QMImportsInProgress.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"

@@ -2,11 +2,23 @@
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/CryptoKeyManagerFiles.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/foundation/AtomicFile.h"
 
 #include <QFile>
+
+namespace {
+
+// A deleted journal's keys go with it; the journal, below the key
+// management, reaches it through the remover installed here.
+[[maybe_unused]] const bool journalKeyRemoverInstalled = [] {
+    QMJournal::installKeyRemover([](const QString& journalID) { CryptoKeyManagerObjC::deleteKeysForJournalID(journalID); });
+    return true;
+}();
+
+} // namespace
 
 QMStatus CryptoKeyManagerObjC::importPKCS12File(const QString& path)
 {

@@ -254,18 +254,6 @@ QMResult<QList<QMEntry*>> QMEntryQueries::entriesOnDay(const QDateTime& date, co
     return objectsAs<QMEntry>(result->objects);
 }
 
-QMEntry* QMEntry::entryFromEntryFile(const QMJournalEntryFile& entryFile, QMJournal* inJournal)
-{
-    if (!inJournal || !inJournal->managedObjectContext())
-        return nullptr;
-    QMEntry* entry = insertInManagedObjectContext(inJournal->managedObjectContext());
-    if (!entry)
-        return nullptr;
-    entry->setJournal(inJournal);
-    entry->applyValuesFromEntryFile(entryFile);
-    return entry;
-}
-
 QMEntry* QMEntry::createEntryWithVisit(QMVisit* visit, ManagedObjectContext& context)
 {
     QMEntry* entry = insertInManagedObjectContext(&context);

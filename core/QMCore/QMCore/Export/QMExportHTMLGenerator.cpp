@@ -2,8 +2,8 @@
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
-#include "QMCore/Import/QMFormatFilling.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMFormatFilling.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMLocation.h"

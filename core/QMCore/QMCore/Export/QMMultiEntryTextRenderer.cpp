@@ -3,7 +3,7 @@
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Export/QMYearsAgoLabel.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"

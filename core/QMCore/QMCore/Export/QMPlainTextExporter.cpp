@@ -4,7 +4,7 @@
 #include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"

@@ -8,7 +8,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Export/QMHTMLSanitizer.h"
 #include "QMCore/Export/QMTextRendererPlaceholders.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMByteCountFormatter.h"
-#include "QMCore/Import/QMFormatFilling.h"
+#include "QMCore/Places/QMFormatFilling.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 

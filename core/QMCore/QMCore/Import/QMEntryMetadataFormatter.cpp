@@ -3,7 +3,7 @@
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Import/QMFormatFilling.h"
+#include "QMCore/Places/QMFormatFilling.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Import/QMStepCountFormatter.h"
 
-#include "QMCore/Import/QMFormatFilling.h"
+#include "QMCore/Places/QMFormatFilling.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
 namespace step_count_formatting {

@@ -1,6 +1,6 @@
 #include "QMCore/Import/QMWeatherFormatter.h"
 
-#include "QMCore/Import/QMFormatFilling.h"
+#include "QMCore/Places/QMFormatFilling.h"
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Localization/QMLocalizedString.h"

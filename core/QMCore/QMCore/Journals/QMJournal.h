@@ -160,8 +160,11 @@ public:
     // nothing in a context that makes automated changes or while tombstones
     // are disabled.
     void createJournalTombstone();
-    // Removes the stored key files of an uploaded journal.
+    // Removes the stored key files of an uploaded journal, through the
+    // remover the key management installs as its library loads.
     void removeCryptoKeyIfNeeded();
+    using KeyRemover = std::function<void(const QString& journalID)>;
+    static void installKeyRemover(KeyRemover remover);
     // Gives every entry a new identifier, writes the journal's tombstone and
     // forgets syncJournalID, so the sync uploads it as a new journal.
     void markForDeletionAndRecreationOnServer();

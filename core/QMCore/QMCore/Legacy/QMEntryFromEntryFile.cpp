@@ -76,3 +76,15 @@ QMUserActivity* QMUserActivity::userActivityFromEntryFile(const QMJournalEntryFi
     activity->setIgnoreStepCountValue(file.ignoreStepCount());
     return activity;
 }
+
+QMEntry* QMEntry::entryFromEntryFile(const QMJournalEntryFile& entryFile, QMJournal* inJournal)
+{
+    if (!inJournal || !inJournal->managedObjectContext())
+        return nullptr;
+    QMEntry* entry = insertInManagedObjectContext(inJournal->managedObjectContext());
+    if (!entry)
+        return nullptr;
+    entry->setJournal(inJournal);
+    entry->applyValuesFromEntryFile(entryFile);
+    return entry;
+}

@@ -14,7 +14,6 @@
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/Sync/QMSyncUnreadMarker.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMCurrentUser.h"
@@ -176,15 +175,6 @@ bool QMEntry::isWelcomeEntry()
 bool QMEntry::isUnread()
 {
     return !unreadMarkerID().isNull();
-}
-
-bool QMEntry::markAsRead()
-{
-    if (unreadMarkerID().isNull())
-        return false;
-    QMSyncUnreadMarker::insertDeletionMarker(*this);
-    setUnreadMarkerID(QString());
-    return true;
 }
 
 bool QMEntry::hasNecessaryInformationForWeatherUpdate()

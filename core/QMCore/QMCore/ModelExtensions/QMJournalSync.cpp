@@ -4,7 +4,6 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
-#include "QMCore/Encryption/CryptoKeyManagerObjC.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMModelSettings.h"
@@ -78,11 +77,23 @@ void QMJournal::createJournalTombstone()
     QMJournalTombstone::initWithJournal(this, *context);
 }
 
+namespace {
+
+QMJournal::KeyRemover& keyRemover()
+{
+    static QMJournal::KeyRemover remover;
+    return remover;
+}
+
+} // namespace
+
+void QMJournal::installKeyRemover(KeyRemover remover) { keyRemover() = std::move(remover); }
+
 void QMJournal::removeCryptoKeyIfNeeded()
 {
     const QString journalID = syncJournalID();
-    if (!journalID.isEmpty())
-        CryptoKeyManagerObjC::deleteKeysForJournalID(journalID);
+    if (!journalID.isEmpty() && keyRemover())
+        keyRemover()(journalID);
 }
 
 void QMJournal::markForDeletionAndRecreationOnServer()

@@ -3,8 +3,6 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
@@ -122,23 +120,4 @@ platform::AttributedString QMJournal::journalNameInJournalColor()
     if (text.isNull())
         text = QStringLiteral("");
     return platform::AttributedString(text, {{platform::AttributeName::foregroundColor, QVariant::fromValue(color())}});
-}
-
-std::optional<QByteArray> QMJournal::ownerKeyRSASignature()
-{
-    if (!isOwnedByCurrentUser())
-        return std::nullopt;
-    const QString owner = ownerID();
-    if (owner.isNull())
-        return std::nullopt;
-    const std::optional<QMKeyPairData> pair = CryptoKeyManager::keyPair(owner);
-    if (!pair)
-        return std::nullopt;
-    const std::optional<QByteArray> publicKeyPEM = CryptoKeyManager::publicKeyPEMData(*pair);
-    if (!publicKeyPEM)
-        return std::nullopt;
-    const std::optional<RSACryptor> signer = RSACryptor::initWithKey(pair->privateKey);
-    if (!signer)
-        return std::nullopt;
-    return signer->signData(*publicKeyPEM);
 }

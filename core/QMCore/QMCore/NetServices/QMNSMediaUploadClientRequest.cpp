@@ -1,4 +1,5 @@
-// The media request kinds and the upload contents.
+// The media request kinds as the session archives them, the upload
+// request and its contents.
 #include "QMCore/Attachments/QMNSMediaClientRequest.h"
 
 #include "QMCore/NetServices/QMMediaUploadContents.h"
@@ -14,35 +15,6 @@
 
 #include <mutex>
 
-namespace {
-
-QMError missingMediaRequestField(const char* key)
-{
-    return QMError::withDescription(QMCocoaErrorDomain, QMCoderValueNotFoundError,
-        QStringLiteral("A media request needs its %1").arg(QString::fromLatin1(key)));
-}
-
-// Reads a text that must be present and not empty.
-QString requiredMediaText(platform::KeyedUnarchiver& unarchiver, const char* key)
-{
-    QString text = unarchiver.decodeString(QString::fromLatin1(key));
-    if (text.isEmpty())
-        unarchiver.failWithError(missingMediaRequestField(key));
-    return text;
-}
-
-} // namespace
-
-QString QMNSMediaClientRequest::absoluteIdentifier() const
-{
-    return QStringLiteral("media-request/") + requestIdentifier();
-}
-
-QString QMNSMediaClientRequest::description() const
-{
-    return QStringLiteral("<%1: %2> identifier: %3")
-        .arg(className(), QStringLiteral("0x%1").arg(quintptr(this), 0, 16), absoluteIdentifier());
-}
 
 void QMNSMediaClientRequest::registerClasses()
 {
@@ -79,13 +51,13 @@ QMMediaUploadContents::QMMediaUploadContents(
 }
 
 QMMediaUploadContents::QMMediaUploadContents(platform::KeyedUnarchiver& unarchiver)
-    : m_md5(requiredMediaText(unarchiver, "md5"))
+    : m_md5(QMNSMediaClientRequest::requiredText(unarchiver, "md5"))
     , m_contentType(unarchiver.decodeString(QStringLiteral("contentType")))
     , m_deleteAfterUpload(unarchiver.decodeBool(QStringLiteral("deleteAfterUpload")))
 {
     const QUrl url(unarchiver.decodeString(QStringLiteral("sourceURL")));
     if (!url.isLocalFile() || !QDir::isAbsolutePath(url.toLocalFile())) {
-        unarchiver.failWithError(missingMediaRequestField("sourceURL"));
+        unarchiver.failWithError(QMNSMediaClientRequest::missingField("sourceURL"));
         return;
     }
     m_sourcePath = QDir::cleanPath(url.toLocalFile());
@@ -112,12 +84,12 @@ QMNSMediaUploadClientRequest::QMNSMediaUploadClientRequest(
 }
 
 QMNSMediaUploadClientRequest::QMNSMediaUploadClientRequest(platform::KeyedUnarchiver& unarchiver)
-    : m_momentID(requiredMediaText(unarchiver, "momentID"))
-    , m_entryID(requiredMediaText(unarchiver, "entryID"))
-    , m_journalID(requiredMediaText(unarchiver, "journalID"))
+    : m_momentID(requiredText(unarchiver, "momentID"))
+    , m_entryID(requiredText(unarchiver, "entryID"))
+    , m_journalID(requiredText(unarchiver, "journalID"))
     , m_momentType(unarchiver.decodeString(QStringLiteral("momentType")))
 {
-    requiredMediaText(unarchiver, "requestIdentifier");
+    requiredText(unarchiver, "requestIdentifier");
     if (unarchiver.containsValue(QStringLiteral("syncUploadBaseUrl"))) {
         const QUrl base(unarchiver.decodeString(QStringLiteral("syncUploadBaseUrl")));
         if (base.isValid() && !base.isRelative())
@@ -157,48 +129,4 @@ void QMNSMediaUploadClientRequest::encode(platform::KeyedArchiver& archiver) con
     const std::optional<QMMediaUploadContents> contents = uploadContents();
     if (contents)
         archiver.encodeObject(QStringLiteral("uploadContents"), &*contents);
-}
-
-// ---- Download requests ----
-
-QMNSMediaDownloadClientRequest::QMNSMediaDownloadClientRequest(QString remoteFileHash, QString expectedContentHash,
-    QString momentID, QString entryID, QString journalID, QMNSMediaDownloadType mediaType, bool usesFallbackHash)
-    : remoteFileHash(std::move(remoteFileHash))
-    , expectedContentHash(std::move(expectedContentHash))
-    , momentID(std::move(momentID))
-    , entryID(std::move(entryID))
-    , journalID(std::move(journalID))
-    , mediaType(mediaType)
-    , usesFallbackHash(usesFallbackHash)
-{
-}
-
-QMNSMediaDownloadClientRequest::QMNSMediaDownloadClientRequest(platform::KeyedUnarchiver& unarchiver)
-    : remoteFileHash(requiredMediaText(unarchiver, "remoteFileHash"))
-    , expectedContentHash(unarchiver.decodeString(QStringLiteral("expectedContentHash")))
-    , momentID(requiredMediaText(unarchiver, "momentID"))
-    , entryID(unarchiver.decodeString(QStringLiteral("entryID")))
-    , journalID(unarchiver.decodeString(QStringLiteral("journalID")))
-    , mediaType(static_cast<QMNSMediaDownloadType>(unarchiver.decodeInt64(QStringLiteral("mediaType"))))
-    , usesFallbackHash(unarchiver.decodeBool(QStringLiteral("usesFallbackHash")))
-{
-    requiredMediaText(unarchiver, "requestIdentifier");
-}
-
-QString QMNSMediaDownloadClientRequest::requestIdentifier() const
-{
-    return QStringLiteral("download/%1/%2").arg(momentID, remoteFileHash);
-}
-
-void QMNSMediaDownloadClientRequest::encode(platform::KeyedArchiver& archiver) const
-{
-    archiver.encode(QStringLiteral("requestIdentifier"), requestIdentifier());
-    archiver.encode(QStringLiteral("remoteFileHash"), remoteFileHash);
-    if (!expectedContentHash.isEmpty())
-        archiver.encode(QStringLiteral("expectedContentHash"), expectedContentHash);
-    archiver.encode(QStringLiteral("entryID"), entryID);
-    archiver.encode(QStringLiteral("journalID"), journalID);
-    archiver.encode(QStringLiteral("momentID"), momentID);
-    archiver.encode(QStringLiteral("mediaType"), static_cast<qint64>(mediaType));
-    archiver.encode(QStringLiteral("usesFallbackHash"), usesFallbackHash);
 }

@@ -25,7 +25,7 @@
 #include "platform/text/AttributedString.h"
 
 #include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 
 #include <QByteArray>

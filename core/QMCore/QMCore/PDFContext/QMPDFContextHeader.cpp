@@ -5,7 +5,7 @@
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/PDFContext/QMPDFContext.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Import/QMFormatFilling.h"
+#include "QMCore/Places/QMFormatFilling.h"
 
 namespace format_filling {
 

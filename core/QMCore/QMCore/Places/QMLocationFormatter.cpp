@@ -1,7 +1,7 @@
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 
 #include "QMCore/Places/QMEntryFileLocation.h"
-#include "QMCore/Import/QMFormatFilling.h"
+#include "QMCore/Places/QMFormatFilling.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMLocationGeocoder.h"
 #include "QMCore/Places/QMNamedRegion.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Places/QMLocation.h"
 
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Places/QMNamedRegion.h"
 
 QString QMLocation::displayName()

@@ -1,4 +1,4 @@
-#include "QMCore/Sharing/QMReactionsController.h"
+#include "QMCore/Sync/QMReactionsController.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Sharing/QMEntryReaction.h"

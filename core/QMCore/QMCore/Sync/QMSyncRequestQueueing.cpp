@@ -5,7 +5,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMEntryComment.h"
-#include "QMCore/Sharing/QMReactionsController.h"
+#include "QMCore/Sync/QMReactionsController.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/QMSyncRequest.h"
 #include "QMCore/Sync/QMSyncRequestMetadata.h"

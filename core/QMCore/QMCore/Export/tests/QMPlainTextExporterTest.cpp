@@ -6,7 +6,7 @@
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
 #include "QMCore/Export/QMPlainTextMediaLinks.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 
 #include <QLocale>

@@ -8,7 +8,7 @@
 #include "QMCore/Export/QMExportHTMLGenerator.h"
 #include "QMCore/Export/QMMultiEntryTextRenderer.h"
 #include "QMCore/Export/QMTextRenderer.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"

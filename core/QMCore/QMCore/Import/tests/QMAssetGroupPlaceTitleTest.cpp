@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/QMAssetGroup.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"

@@ -4,7 +4,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Places/QMEntryFileLocation.h"
-#include "QMCore/Import/QMLocationFormatter.h"
+#include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Places/QMLocationGeocoder.h"
 #include "QMCore/Places/QMLocation.h"
 
