@@ -1,6 +1,7 @@
 # qm_generate_entities(TARGET <target> MODEL <model.json>
 #                      [BASE_CLASS <class> BASE_HEADER <header>]
-#                      [CLASS_INCLUDE_PREFIX <prefix>] [ENTITIES <name>...])
+#                      [CLASS_INCLUDE_PREFIX <prefix>] [ENTITIES <name>...]
+#                      [OUTPUT_DIR_VARIABLE <var>])
 #
 # Generates the entity base classes (_<Class>.h/.cpp for every entity of the
 # model file that has a "class", or only for ENTITIES) into the build tree
@@ -10,8 +11,12 @@
 # "<CLASS_INCLUDE_PREFIX><Class>.h" for every generated one. The files are
 # regenerated when the model file or the generator changes; a file whose
 # text is unchanged is left alone, so nothing is rebuilt needlessly.
+# With OUTPUT_DIR_VARIABLE, TARGET is made as a custom target that only
+# generates, and <var> names the folder of the files: libraries that share
+# one model take their classes' "_<Class>.cpp" from there and depend on
+# TARGET (qm_add_generated_entities).
 function(qm_generate_entities)
-  cmake_parse_arguments(ARG "" "TARGET;MODEL;BASE_CLASS;BASE_HEADER;CLASS_INCLUDE_PREFIX" "ENTITIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET;MODEL;BASE_CLASS;BASE_HEADER;CLASS_INCLUDE_PREFIX;OUTPUT_DIR_VARIABLE" "ENTITIES" ${ARGN})
   if(NOT ARG_TARGET OR NOT ARG_MODEL)
     message(FATAL_ERROR "qm_generate_entities: TARGET and MODEL are required")
   endif()
@@ -63,6 +68,26 @@ function(qm_generate_entities)
     DEPENDS ${model} qm_entitygen
     COMMENT "Generating entity classes from ${model_name}"
     VERBATIM)
+  if(ARG_OUTPUT_DIR_VARIABLE)
+    add_custom_target(${ARG_TARGET} DEPENDS ${outputs})
+    set(${ARG_OUTPUT_DIR_VARIABLE} ${out_dir} PARENT_SCOPE)
+    return()
+  endif()
   target_sources(${ARG_TARGET} PRIVATE ${outputs})
   target_include_directories(${ARG_TARGET} PUBLIC ${out_dir})
+endfunction()
+
+# qm_add_generated_entities(TARGET <target> GENERATOR <generation target>
+#                           DIR <folder> CLASSES <class>...)
+# Adds the generated sources of CLASSES, made by a qm_generate_entities call
+# with OUTPUT_DIR_VARIABLE, to TARGET.
+function(qm_add_generated_entities)
+  cmake_parse_arguments(ARG "" "TARGET;GENERATOR;DIR" "CLASSES" ${ARGN})
+  set(sources "")
+  foreach(class ${ARG_CLASSES})
+    list(APPEND sources ${ARG_DIR}/_${class}.cpp)
+  endforeach()
+  set_source_files_properties(${sources} PROPERTIES GENERATED TRUE)
+  target_sources(${ARG_TARGET} PRIVATE ${sources})
+  add_dependencies(${ARG_TARGET} ${ARG_GENERATOR})
 endfunction()

@@ -23,7 +23,13 @@ if(TARGET Qt6::lupdate AND Python3_Interpreter_FOUND)
     VERBATIM)
 endif()
 
+# qm_add_translations(TARGET [BUNDLE name]): the compiled translations go
+# into TARGET's bundle (or the named one).
 function(qm_add_translations target)
+  cmake_parse_arguments(ARG "" "BUNDLE" "" ${ARGN})
+  if(NOT ARG_BUNDLE)
+    set(ARG_BUNDLE ${target})
+  endif()
   file(GLOB languages CONFIGURE_DEPENDS ${QM_TRANSLATIONS_DIR}/quillmark_*.ts)
   if(NOT languages)
     return()
@@ -34,7 +40,7 @@ function(qm_add_translations target)
   set(output ${CMAKE_BINARY_DIR}/translations-qm)
   set_source_files_properties(${languages} PROPERTIES OUTPUT_LOCATION ${output}/translations)
   qt_add_lrelease(${target} TS_FILES ${languages} QM_FILES_OUTPUT_VARIABLE compiled)
-  qm_add_resources(${target} BASE ${output} FILES ${compiled})
+  qm_add_resources(${target} BUNDLE ${ARG_BUNDLE} BASE ${output} FILES ${compiled})
 endfunction()
 
 function(qm_pseudo_translation target)
