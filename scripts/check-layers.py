@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the core framework, the object store, the kit, the main
 application and the other programs include only downwards, that their
-folders include one another in no cycle, and that no tree includes a
-higher one.
+folders include one another in no cycle, that no tree includes a higher
+one, and that no folder grows past a reader's view.
 
 The layer tables live in docs/ARCHITECTURE.md under "## Layers": one table per
 tree, lowest layer first, each row naming a layer and its folders. A file may
@@ -22,6 +22,9 @@ where its own tree's targets link that tree, directly or through others.
 A file in a `tests/` folder may include what any of its tree's targets
 links, the test programs too; any other file what its tree's libraries and
 programs link. Each platform folder is a tree of its own.
+
+No folder may hold more sources directly in it than FOLDER_LIMITS allows
+(folders inside a `tests/` folder are left out).
 
 Usage:
   check-layers.py               check the repository, exit 1 on a violation
@@ -427,6 +430,9 @@ def check(repo, doc_path):
     across, crossed = tree_order_violations(repo)
     violations += across
     figures.append(f"trees: {crossed} includes between trees checked, {len(across)} against the trees' order")
+    oversized, figure = folder_size_violations(repo)
+    violations += oversized
+    figures.append(figure)
     figures.append(f"layers: {checked} includes in {len(trees)} trees checked, "
                    f"{len(violations)} violations")
     return violations, figures
@@ -649,6 +655,49 @@ def tree_order_violations(repo):
                 why = f"{'its tests link' if is_test else 'it links'} nothing of it"
             violations.append(f"{path}:{number}: {root}/ includes {target} of {target_tree}/ ({why})")
     return violations, checked
+
+
+# --- folder sizes ------------------------------------------------------------
+
+# The most sources (files directly in it) a folder may hold, by the tree it
+# is in, first match; a folder inside a `tests/` folder has no limit. A
+# reader should see what a folder holds from its listing.
+FOLDER_LIMITS = (("Quillmark", 40), ("", 60))
+
+# Top folders that hold no source of the system.
+NO_SOURCE_TOP_FOLDERS = ("docs", "files", "scripts", "cmake", "info", "translations")
+
+
+def folder_limit(folder):
+    for tree, limit in FOLDER_LIMITS:
+        if not tree or folder == tree or folder.startswith(tree + "/"):
+            return limit
+    return None
+
+
+def folder_size_violations(repo):
+    """(violations, figure line) of the folders holding more sources than their limit."""
+    violations, counted, largest = [], 0, (0, "")
+    for directory, subdirs, files in os.walk(repo):
+        folder = os.path.relpath(directory, repo).replace(os.sep, "/")
+        parts = [] if folder == "." else folder.split("/")
+        if parts and (parts[0].startswith(("build", ".")) or parts[0] in NO_SOURCE_TOP_FOLDERS
+                      or "tests" in parts or "node_modules" in parts):
+            subdirs[:] = []
+            continue
+        subdirs.sort()
+        count = sum(1 for name in files if name.endswith(SOURCE_SUFFIXES))
+        if not parts or not count:
+            continue
+        counted += 1
+        largest = max(largest, (count, folder))
+        limit = folder_limit(folder)
+        if count > limit:
+            violations.append(f"{folder}/: {count} sources, more than {limit} in one folder; "
+                              "split it into sub-folders by what they do")
+    figure = (f"folders: {counted} folders of source, the largest {largest[1]}/ with {largest[0]}, "
+              f"{len(violations)} over their limit")
+    return sorted(violations), figure
 
 
 def folder_graph(repo, tree):
@@ -904,6 +953,18 @@ SELF_TEST_CASES = [
         "core/QMCore/CMakeLists.txt": SELF_TEST_CMAKE.replace("LINKS platform_objectstore", "LINKS platform_objectstore QMXKit"),
     }, [
         "core/QMCore/CMakeLists.txt: QMCore (core) links QMXKit of QMXKit/ (higher tree, kit)",
+    ]),
+    ("folders holding too many sources", {
+        **{f"{CORE}Low/Part{index}.h": "#pragma once\n" for index in range(60)},
+        **{f"Quillmark/Media/Part{index}.cpp": "int part;\n" for index in range(40)},
+        # At the limit, in a tests/ folder, or not sources: no finding.
+        **{f"Quillmark/Timeline/Part{index}.cpp": "int part;\n" for index in range(39)},
+        **{f"{CORE}Mid/tests/Part{index}Test.cpp": "int part;\n" for index in range(70)},
+        **{f"Quillmark/desktop/icon{index}.png": "" for index in range(50)},
+        **{f"platform/objectstore/value/Part{index}.cpp": "int part;\n" for index in range(59)},
+    }, [
+        "core/QMCore/QMCore/Low/: 61 sources, more than 60 in one folder; split it into sub-folders by what they do",
+        "Quillmark/Media/: 41 sources, more than 40 in one folder; split it into sub-folders by what they do",
     ]),
     ("a tree without a table", {
         "docs/ARCHITECTURE.md": SELF_TEST_DOC.split("### Store")[0],
