@@ -39,6 +39,9 @@ import re
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+import cmake_files  # noqa: E402
+
 # The trees that must have a table, as they are named in the section headings.
 TREES = ("core/QMCore/QMCore", "platform/objectstore", "QMXKit/QMXKit", "Quillmark")
 
@@ -455,7 +458,6 @@ TREE_LEVELS = (
                   "QMIntentsExtension", "Quillmark_Safari_Extension")),
 )
 
-CMAKE_COMMAND_RE = re.compile(r"\b([A-Za-z_]\w*)\s*\(")
 CMAKE_VARIABLE_RE = re.compile(r"\$\{(\w+)\}")
 
 # The keywords of the target-making commands: what follows each up to the
@@ -494,40 +496,6 @@ def tree_of(roots, path):
         if path.startswith(root + "/"):
             return root
     return None
-
-
-def cmake_commands(text):
-    """Yields (command name in lower case, [arguments]) of a CMake file;
-    comments dropped, quoted arguments kept whole."""
-    text = "\n".join(_strip_cmake_comment(line) for line in text.splitlines())
-    position = 0
-    while True:
-        match = CMAKE_COMMAND_RE.search(text, position)
-        if not match:
-            return
-        depth, index, quoted = 1, match.end(), False
-        while index < len(text) and depth:
-            char = text[index]
-            if char == '"' and text[index - 1] != "\\":
-                quoted = not quoted
-            elif not quoted and char == "(":
-                depth += 1
-            elif not quoted and char == ")":
-                depth -= 1
-            index += 1
-        body = text[match.end():index - 1]
-        position = index
-        yield match.group(1).lower(), re.findall(r'"(?:[^"\\]|\\.)*"|[^\s"]+', body)
-
-
-def _strip_cmake_comment(line):
-    quoted = False
-    for index, char in enumerate(line):
-        if char == '"':
-            quoted = not quoted
-        elif char == "#" and not quoted:
-            return line[:index]
-    return line
 
 
 class CMakeTarget:
@@ -569,7 +537,7 @@ def _read_targets(text, tree, cmake, targets):
     def sources_all_tests(sources):
         return bool(sources) and all("tests/" in source for source in sources)
 
-    for command, arguments in cmake_commands(text):
+    for command, arguments, _ in cmake_files.commands(text):
         words = expand(arguments)
         if not words:
             continue
