@@ -491,13 +491,6 @@ def tree_roots(repo):
     return roots
 
 
-def tree_of(roots, path):
-    for root in roots:
-        if path.startswith(root + "/"):
-            return root
-    return None
-
-
 class CMakeTarget:
     def __init__(self, name, tree, cmake, is_test):
         self.name, self.tree, self.cmake, self.is_test = name, tree, cmake, is_test
