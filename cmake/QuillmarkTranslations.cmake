@@ -1,10 +1,10 @@
 # Translations. English is the source language: every user text is its own
 # key. `cmake --build <dir> --target lupdate` collects the texts into
 # translations/quillmark.ts (scripts/extract-texts.py over lupdate); a
-# translator copies it to translations/quillmark_<language>.ts and fills it in
-# with Qt Linguist; each such file becomes translations/quillmark_<language>.qm
-# in the core's bundle, which QMInstallTranslations loads for the user's
-# languages.
+# translator copies it to translations/quillmark_<language>.ts, fills it in
+# with Qt Linguist and adds the language to QM_TRANSLATION_LANGUAGES below;
+# each such file becomes translations/quillmark_<language>.qm in the core's
+# bundle, which QMInstallTranslations loads for the user's languages.
 #
 # qm_pseudo_translation(TARGET): makes <build>/pseudo-translation/quillmark_eo.qm
 # before TARGET builds, every text pseudo-translated, for tests that check a
@@ -13,6 +13,8 @@
 find_package(Qt6 6.4 QUIET COMPONENTS LinguistTools)
 find_package(Python3 COMPONENTS Interpreter)
 set(QM_TRANSLATIONS_DIR ${PROJECT_SOURCE_DIR}/translations)
+# The languages with a translation, sorted: translations/quillmark_<language>.ts each.
+set(QM_TRANSLATION_LANGUAGES)
 
 if(TARGET Qt6::lupdate AND Python3_Interpreter_FOUND)
   add_custom_target(lupdate
@@ -30,7 +32,10 @@ function(qm_add_translations target)
   if(NOT ARG_BUNDLE)
     set(ARG_BUNDLE ${target})
   endif()
-  file(GLOB languages CONFIGURE_DEPENDS ${QM_TRANSLATIONS_DIR}/quillmark_*.ts)
+  set(languages "")
+  foreach(language ${QM_TRANSLATION_LANGUAGES})
+    list(APPEND languages ${QM_TRANSLATIONS_DIR}/quillmark_${language}.ts)
+  endforeach()
   if(NOT languages)
     return()
   endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the core framework, the object store, the kit, the main
-application and the other programs include only downwards, and that their
-folders include one another in no cycle.
+application and the other programs include only downwards, that their
+folders include one another in no cycle, that no tree includes a higher
+one, and that no folder grows past a reader's view.
 
 The layer tables live in docs/ARCHITECTURE.md under "## Layers": one table per
 tree, lowest layer first, each row naming a layer and its folders. A file may
@@ -12,6 +13,18 @@ anything in it. Every folder of a tree must sit in exactly one layer.
 Folders of one layer may include one another, but the folder graph (tests
 left out) must have no cycle: a strongly connected set of two or more
 folders fails the check, named with the includes that close it.
+
+The trees themselves are in an order (TREE_LEVELS: the platform libraries,
+the core, the kit, the widgets framework and the intents, the programs),
+read with the CMake link graph of their CMakeLists.txt files: a target may
+link no target of a higher tree, and a file may include another tree only
+where its own tree's targets link that tree, directly or through others.
+A file in a `tests/` folder may include what any of its tree's targets
+links, the test programs too; any other file what its tree's libraries and
+programs link. Each platform folder is a tree of its own.
+
+No folder may hold more sources directly in it than FOLDER_LIMITS allows
+(folders inside a `tests/` folder are left out).
 
 Usage:
   check-layers.py               check the repository, exit 1 on a violation
@@ -26,6 +39,9 @@ import re
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+import cmake_files  # noqa: E402
+
 # The trees that must have a table, as they are named in the section headings.
 TREES = ("core/QMCore/QMCore", "platform/objectstore", "QMXKit/QMXKit", "Quillmark")
 
@@ -38,7 +54,9 @@ PROGRAM_ROOTS = ("Quillmark", "helper", "widgets", "widgets-extension", "share-e
 # How an include names a file of the repository: the prefix of its text and
 # the folder that prefix stands for.
 INCLUDE_ROOTS = (("QMCore/", "core/QMCore/"), ("QMXKit/", "QMXKit/"),
-                 ("Shellwork/", "cli/"), ("Quillmark/", ""), ("widgets/", ""), ("platform/", ""))
+                 ("Shellwork/", "cli/"), ("Quillmark/", ""), ("widgets/", ""), ("platform/", ""),
+                 ("QMIntents/", ""), ("QMIntentsExtension/", ""), ("widgets-extension/", ""),
+                 ("share-extension/", ""), ("Quillmark_Safari_Extension/", ""), ("helper/", ""))
 
 # Files at a tree's root (not in any sub-folder) belong to this pseudo-folder.
 ROOT_FOLDER = "."
@@ -412,9 +430,235 @@ def check(repo, doc_path):
         figures.append(
             f"{tree}: {len(present)} folders in {len(table.layers)} layers (at most {widest} "
             f"in one), largest cycle {largest} folders, {upward} upward includes")
+    across, crossed = tree_order_violations(repo)
+    violations += across
+    figures.append(f"trees: {crossed} includes between trees checked, {len(across)} against the trees' order")
+    oversized, figure = folder_size_violations(repo)
+    violations += oversized
+    figures.append(figure)
     figures.append(f"layers: {checked} includes in {len(trees)} trees checked, "
                    f"{len(violations)} violations")
     return violations, figures
+
+
+# --- the trees' order -------------------------------------------------------
+
+# The trees, lowest level first. A target may link targets of its own level
+# and below only; a file may include another tree only where a target of its
+# own tree links a target of that tree, directly or through others (a test
+# file: any target of its tree, the test programs too; any other file: the
+# tree's libraries and programs). "platform/*" makes each platform folder a
+# tree of its own, so the platform libraries include only what they link.
+TREE_LEVELS = (
+    ("platform", ("platform/*",)),
+    ("core", ("core/QMCore",)),
+    ("kit", ("QMXKit",)),
+    ("widgets and intents", ("widgets", "QMIntents")),
+    ("programs", ("Quillmark", "helper", "cli", "widgets-extension", "share-extension",
+                  "QMIntentsExtension", "Quillmark_Safari_Extension")),
+)
+
+CMAKE_VARIABLE_RE = re.compile(r"\$\{(\w+)\}")
+
+# The keywords of the target-making commands: what follows each up to the
+# next keyword. The first argument is the target's name.
+TARGET_COMMANDS = {
+    "qm_add_library": ("library", {"SOURCES", "LINKS", "INCLUDE_ROOT"}),
+    "qm_add_program": ("library", {"SOURCES", "LINKS", "IDENTIFIER", "DISPLAY_NAME"}),
+    "qm_add_test": ("test", {"SOURCES", "LINKS", "SHARDS", "WITH_SESSION_BUS", "WIDGETS", "XVFB"}),
+    "qm_add_xvfb_test": ("test", {"SOURCES", "LINKS", "SHARDS"}),
+}
+# What every test program links besides its LINKS (qm_add_test).
+IMPLICIT_TEST_LINKS = ["qm_test_support", "qm_test_main", "qm_test_main_widgets"]
+LINK_SCOPES = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE"}
+LIBRARY_KINDS = {"STATIC", "SHARED", "MODULE", "OBJECT", "INTERFACE", "EXCLUDE_FROM_ALL"}
+
+
+def tree_roots(repo):
+    """{tree root: level index} of the trees that exist."""
+    roots = {}
+    for index, (_, patterns) in enumerate(TREE_LEVELS):
+        for pattern in patterns:
+            if pattern.endswith("/*"):
+                parent = pattern[:-2]
+                base = os.path.join(repo, parent)
+                if os.path.isdir(base):
+                    for entry in sorted(os.listdir(base)):
+                        if os.path.isdir(os.path.join(base, entry)):
+                            roots[f"{parent}/{entry}"] = index
+            elif os.path.isdir(os.path.join(repo, pattern)):
+                roots[pattern] = index
+    return roots
+
+
+class CMakeTarget:
+    def __init__(self, name, tree, cmake, is_test):
+        self.name, self.tree, self.cmake, self.is_test = name, tree, cmake, is_test
+        self.links = []
+
+
+def cmake_targets(repo, roots):
+    """{name: CMakeTarget} of the CMakeLists.txt files inside the trees.
+    Variables set in a file are expanded in the same file; a target is a
+    test target when a test command makes it or all its sources sit in a
+    `tests/` folder."""
+    targets = {}
+    for root in roots:
+        for directory, subdirs, files in os.walk(os.path.join(repo, root)):
+            subdirs.sort()
+            if "CMakeLists.txt" in files:
+                path = os.path.relpath(os.path.join(directory, "CMakeLists.txt"), repo)
+                with open(os.path.join(repo, path), encoding="utf-8") as handle:
+                    _read_targets(handle.read(), root, path, targets)
+    return targets
+
+
+def _read_targets(text, tree, cmake, targets):
+    variables = {}
+
+    def expand(arguments):
+        words = []
+        for argument in arguments:
+            argument = argument.strip('"')
+            whole = CMAKE_VARIABLE_RE.fullmatch(argument)
+            if whole:
+                words += variables.get(whole.group(1), [])
+            else:
+                words.append(CMAKE_VARIABLE_RE.sub(lambda m: " ".join(variables.get(m.group(1), [])), argument))
+        return words
+
+    def sources_all_tests(sources):
+        return bool(sources) and all("tests/" in source for source in sources)
+
+    for command, arguments, _ in cmake_files.commands(text):
+        words = expand(arguments)
+        if not words:
+            continue
+        if command == "set":
+            values = words[1:]
+            variables[words[0]] = values[:values.index("CACHE")] if "CACHE" in values else values
+        elif command == "list" and len(words) > 1 and words[0] == "APPEND":
+            variables.setdefault(words[1], []).extend(words[2:])
+        elif command in TARGET_COMMANDS:
+            kind, keywords = TARGET_COMMANDS[command]
+            groups, current = {}, None
+            for word in words[1:]:
+                if word in keywords:
+                    current = groups.setdefault(word, [])
+                elif current is not None:
+                    current.append(word)
+            target = CMakeTarget(words[0], tree, cmake,
+                                 kind == "test" or sources_all_tests(groups.get("SOURCES", [])))
+            target.links += groups.get("LINKS", [])
+            if kind == "test":
+                target.links += IMPLICIT_TEST_LINKS
+            targets[words[0]] = target
+        elif command in ("add_library", "add_executable"):
+            if "IMPORTED" in words or "ALIAS" in words:
+                continue
+            sources = [word for word in words[1:] if word not in LIBRARY_KINDS]
+            targets[words[0]] = CMakeTarget(words[0], tree, cmake, sources_all_tests(sources))
+        elif command == "target_link_libraries" and words[0] in targets:
+            targets[words[0]].links += [word for word in words[1:] if word not in LINK_SCOPES]
+
+
+def linked_trees(targets):
+    """{tree: (trees its libraries and programs link, trees any of its
+    targets links)}, each counting the tree itself, links followed through."""
+    closure = {}
+
+    def reach(name, seen):
+        if name in seen or name not in targets:
+            return
+        seen.add(name)
+        for link in targets[name].links:
+            reach(link, seen)
+
+    for name, target in targets.items():
+        seen = set()
+        reach(name, seen)
+        trees = {targets[other].tree for other in seen}
+        code, tests = closure.setdefault(target.tree, (set([target.tree]), set([target.tree])))
+        tests |= trees
+        if not target.is_test:
+            code |= trees
+    return closure
+
+
+def tree_order_violations(repo):
+    """(violations, number of includes across trees checked)."""
+    roots = tree_roots(repo)
+    level_name = {root: TREE_LEVELS[index][0] for root, index in roots.items()}
+    targets = cmake_targets(repo, roots)
+    violations = []
+    for name, target in sorted(targets.items()):
+        for link in sorted(set(target.links)):
+            other = targets.get(link)
+            if other is not None and roots[other.tree] > roots[target.tree]:
+                violations.append(
+                    f"{target.cmake}: {name} ({level_name[target.tree]}) links {link} of "
+                    f"{other.tree}/ (higher tree, {level_name[other.tree]})")
+    closure = linked_trees(targets)
+    resolver = IncludeResolver(repo, tuple(roots))
+    checked = 0
+    for root in roots:
+        code, tests = closure.get(root, ({root}, {root}))
+        for path, number, target_tree, target in scan_includes(repo, root, resolver):
+            if target_tree == root:
+                continue
+            checked += 1
+            is_test = "tests" in path[len(root) + 1:].split("/")[:-1]
+            if target_tree in (tests if is_test else code):
+                continue
+            if roots[target_tree] > roots[root]:
+                why = f"higher tree, {level_name[target_tree]}"
+            else:
+                why = f"{'its tests link' if is_test else 'it links'} nothing of it"
+            violations.append(f"{path}:{number}: {root}/ includes {target} of {target_tree}/ ({why})")
+    return violations, checked
+
+
+# --- folder sizes ------------------------------------------------------------
+
+# The most sources (files directly in it) a folder may hold, by the tree it
+# is in, first match; a folder inside a `tests/` folder has no limit. A
+# reader should see what a folder holds from its listing.
+FOLDER_LIMITS = (("Quillmark", 40), ("", 60))
+
+# Top folders that hold no source of the system.
+NO_SOURCE_TOP_FOLDERS = ("docs", "files", "scripts", "cmake", "info", "translations")
+
+
+def folder_limit(folder):
+    for tree, limit in FOLDER_LIMITS:
+        if not tree or folder == tree or folder.startswith(tree + "/"):
+            return limit
+    return None
+
+
+def folder_size_violations(repo):
+    """(violations, figure line) of the folders holding more sources than their limit."""
+    violations, counted, largest = [], 0, (0, "")
+    for directory, subdirs, files in os.walk(repo):
+        folder = os.path.relpath(directory, repo).replace(os.sep, "/")
+        parts = [] if folder == "." else folder.split("/")
+        if parts and (parts[0].startswith(("build", ".")) or parts[0] in NO_SOURCE_TOP_FOLDERS
+                      or "tests" in parts or "node_modules" in parts):
+            subdirs[:] = []
+            continue
+        subdirs.sort()
+        count = sum(1 for name in files if name.endswith(SOURCE_SUFFIXES))
+        if not parts or not count:
+            continue
+        counted += 1
+        largest = max(largest, (count, folder))
+        limit = folder_limit(folder)
+        if count > limit:
+            violations.append(f"{folder}/: {count} sources, more than {limit} in one folder; "
+                              "split it into sub-folders by what they do")
+    figure = (f"folders: {counted} folders of source, the largest {largest[1]}/ with {largest[0]}, "
+              f"{len(violations)} over their limit")
+    return sorted(violations), figure
 
 
 def folder_graph(repo, tree):
@@ -449,6 +693,7 @@ SELF_TEST_DOC = """# Architecture
 |---|---|---|
 | base | `Low/`, `Side/` | platform only |
 | model | `Mid/` | base |
+| entities | `Entries/` | model |
 | root | `Top/` | everything |
 
 ### Store (`platform/objectstore/`)
@@ -479,7 +724,34 @@ SELF_TEST_DOC = """# Architecture
 SELF_TEST_CMAKE = (
     "qm_generate_entities(TARGET QMCore\n"
     "  MODEL ${CMAKE_CURRENT_SOURCE_DIR}/QMCore/Top/model.json\n"
-    "  BASE_HEADER QMCore/Low/QMBase.h)\n")
+    "  BASE_HEADER QMCore/Low/QMBase.h)\n"
+    "qm_add_library(QMCore\n"
+    "  SOURCES ${QMCORE_SOURCES}\n"
+    "  LINKS platform_objectstore # a comment names no link: QMXKit\n"
+    "  Qt6::Core)\n"
+    "qm_add_test(QMCore_tests SOURCES ${QMCORE_TEST_SOURCES} LINKS QMCore)\n")
+
+# The link graph of the made-up trees. The core reaches the foundation only
+# through the store; the application names its links in a variable.
+SELF_TEST_CMAKE_FILES = {
+    "platform/foundation/CMakeLists.txt":
+        "qm_add_library(platform_foundation\n  SOURCES PropertyList.cpp\n  LINKS Qt6::Core)\n",
+    "platform/objectstore/CMakeLists.txt":
+        "qm_add_library(platform_objectstore SOURCES value/V.cpp LINKS platform_foundation)\n"
+        "qm_add_test(platform_objectstore_tests SOURCES tests/T.cpp LINKS platform_objectstore)\n",
+    "platform/testsupport/CMakeLists.txt": "add_library(qm_test_support STATIC TestHome.cpp)\n",
+    "QMXKit/CMakeLists.txt": "qm_add_library(QMXKit SOURCES QMXKit/DataModel/Kit.cpp LINKS QMCore)\n",
+    "widgets/CMakeLists.txt": "qm_add_library(QMWidgets SOURCES Widget.cpp LINKS QMCore Qt6::Widgets)\n",
+    "QMIntents/CMakeLists.txt": "qm_add_library(QMIntents SOURCES Intent.cpp LINKS QMCore)\n",
+    "helper/CMakeLists.txt":
+        "add_library(QuillmarkAgentApp STATIC Agent.cpp)\n"
+        "target_link_libraries(QuillmarkAgentApp PUBLIC QMXKit)\n"
+        "qm_add_program(QuillmarkAgent SOURCES main.cpp LINKS QuillmarkAgentApp)\n",
+    "Quillmark/CMakeLists.txt":
+        "set(APP_LINKS QMXKit QMIntents)\n"
+        "add_library(QuillmarkApp STATIC ${APP_SOURCES})\n"
+        "target_link_libraries(QuillmarkApp PUBLIC ${APP_LINKS} Qt6::Widgets)\n",
+}
 
 # Thing's class lives in Mid on the default base; Gadget's lives in Low but
 # derives from Thing, so its generated header includes Mid's QMThing.h.
@@ -495,13 +767,21 @@ KIT = "QMXKit/QMXKit/"
 
 # A tree whose includes all run downwards (tests also to the top layer).
 SELF_TEST_CLEAN = {
+    **SELF_TEST_CMAKE_FILES,
     "docs/ARCHITECTURE.md": SELF_TEST_DOC,
     "core/QMCore/CMakeLists.txt": SELF_TEST_CMAKE,
+    "platform/foundation/PropertyList.cpp": '#include "platform/foundation/QMError.h"\n',
+    "platform/foundation/QMError.h": "#pragma once\n",
+    "platform/testsupport/TestHome.h": "#pragma once\n",
+    CORE + "Entries/QMEntry.cpp": '#include "QMCore/Mid/QMThing.h"\n',
+    "widgets/Widget.cpp": '#include "QMCore/Top/Root.h"\n',
+    "QMIntents/Intent.h": '#include "QMCore/Low/QMBase.h"\n',
     CORE + "Top/model.json": SELF_TEST_MODEL,
     CORE + "Low/QMBase.h": '#include "platform/foundation/QMError.h"\n',
     CORE + "Side/B.h": '#include "QMCore/Low/QMBase.h"\n',
     CORE + "Mid/QMThing.h": '#include "_QMThing.h"\n#include <QMCore/Side/B.h>\n',
-    CORE + "Mid/tests/ThingTest.cpp": '#include "QMCore/Top/Root.h"\n#include "Helper.h"\n',
+    CORE + "Mid/tests/ThingTest.cpp": '#include "QMCore/Top/Root.h"\n#include "Helper.h"\n'
+                                      '#include "platform/testsupport/TestHome.h"\n',
     CORE + "Mid/tests/Helper.h": "#pragma once\n",
     CORE + "Top/Root.h": '#include <QMCore/Mid/QMThing.h>\n',
     CORE + "Top/Root.cpp": '#include "Root.h"\n',
@@ -521,7 +801,8 @@ SELF_TEST_CLEAN = {
     "Quillmark/Windows/Registry.h": '#include "QMXKit/Configuration/Config.h"\n',
     "Quillmark/Timeline/Timeline.h": '#include "Quillmark/Windows/Registry.h"\n',
     "Quillmark/Media/Media.h": '#include "Quillmark/Windows/Registry.h"\n',
-    "Quillmark/Shell/App.h": '#include "Quillmark/Timeline/Timeline.h"\n#include "Quillmark/Media/Media.h"\n',
+    "Quillmark/Shell/App.h": '#include "Quillmark/Timeline/Timeline.h"\n#include "Quillmark/Media/Media.h"\n'
+                             '#include "QMIntents/Intent.h"\n',
     "Quillmark/Timeline/tests/TimelineTest.cpp": '#include "Quillmark/Shell/App.h"\n',
     "Quillmark/tests/ProgramTest.cpp": '#include "Quillmark/Shell/App.h"\n',
 }
@@ -592,6 +873,59 @@ SELF_TEST_CASES = [
         "cli/Shellwork/Commands/Run.h": "#pragma once\n",
     }, [
         "docs/ARCHITECTURE.md: no layer table for cli/Shellwork/",
+    ]),
+    ("includes into higher trees", {
+        CORE + "Entries/QMEntry.cpp": '#include "QMCore/Mid/QMThing.h"\n'
+                                      '#include "Quillmark/Shell/QuillmarkAppDelegate.h"\n'
+                                      '#include "QMXKit/Controls/QMXButtons.h"\n',
+        "platform/foundation/PropertyList.cpp": '#include "platform/foundation/QMError.h"\n'
+                                                '#include "QMCore/Entries/QMEntry.h"\n',
+        "QMIntents/Intent.h": '#include <Quillmark/Shell/App.h>\n',
+    }, [
+        CORE + "Entries/QMEntry.cpp:2: core/QMCore/ includes Quillmark/Shell/QuillmarkAppDelegate.h of "
+               "Quillmark/ (higher tree, programs)",
+        CORE + "Entries/QMEntry.cpp:3: core/QMCore/ includes QMXKit/QMXKit/Controls/QMXButtons.h of "
+               "QMXKit/ (higher tree, kit)",
+        "platform/foundation/PropertyList.cpp:2: platform/foundation/ includes "
+        "core/QMCore/QMCore/Entries/QMEntry.h of core/QMCore/ (higher tree, core)",
+        "QMIntents/Intent.h:1: QMIntents/ includes Quillmark/Shell/App.h of Quillmark/ (higher tree, programs)",
+    ]),
+    ("trees that include what they do not link", {
+        "platform/foundation/PropertyList.cpp": '#include "platform/objectstore/value/V.h"\n',
+        "widgets/Widget.cpp": '#include "QMCore/Top/Root.h"\n#include "QMIntents/Intent.h"\n',
+        "helper/Agent.cpp": '#include "QMXKit/DataModel/Kit.h"\n#include "Quillmark/Shell/App.h"\n',
+    }, [
+        "platform/foundation/PropertyList.cpp:1: platform/foundation/ includes "
+        "platform/objectstore/value/V.h of platform/objectstore/ (it links nothing of it)",
+        "widgets/Widget.cpp:2: widgets/ includes QMIntents/Intent.h of QMIntents/ (it links nothing of it)",
+        "helper/Agent.cpp:2: helper/ includes Quillmark/Shell/App.h of Quillmark/ (it links nothing of it)",
+    ]),
+    ("tests include what their test programs link, and nothing more", {
+        CORE + "Mid/tests/ThingTest.cpp": '#include "QMCore/Top/Root.h"\n#include "Helper.h"\n'
+                                          '#include "QMXKit/Configuration/Config.h"\n',
+        CORE + "Low/QMBase.h": '#include "platform/foundation/QMError.h"\n#include "platform/testsupport/TestHome.h"\n',
+    }, [
+        CORE + "Mid/tests/ThingTest.cpp:3: core/QMCore/ includes QMXKit/QMXKit/Configuration/Config.h of "
+               "QMXKit/ (higher tree, kit)",
+        CORE + "Low/QMBase.h:2: core/QMCore/ includes platform/testsupport/TestHome.h of "
+               "platform/testsupport/ (it links nothing of it)",
+    ]),
+    ("a link into a higher tree", {
+        "core/QMCore/CMakeLists.txt": SELF_TEST_CMAKE.replace("LINKS platform_objectstore", "LINKS platform_objectstore QMXKit"),
+    }, [
+        "core/QMCore/CMakeLists.txt: QMCore (core) links QMXKit of QMXKit/ (higher tree, kit)",
+    ]),
+    ("folders holding too many sources", {
+        **{f"{CORE}Low/Part{index}.h": "#pragma once\n" for index in range(60)},
+        **{f"Quillmark/Media/Part{index}.cpp": "int part;\n" for index in range(40)},
+        # At the limit, in a tests/ folder, or not sources: no finding.
+        **{f"Quillmark/Timeline/Part{index}.cpp": "int part;\n" for index in range(39)},
+        **{f"{CORE}Mid/tests/Part{index}Test.cpp": "int part;\n" for index in range(70)},
+        **{f"Quillmark/desktop/icon{index}.png": "" for index in range(50)},
+        **{f"platform/objectstore/value/Part{index}.cpp": "int part;\n" for index in range(59)},
+    }, [
+        "core/QMCore/QMCore/Low/: 61 sources, more than 60 in one folder; split it into sub-folders by what they do",
+        "Quillmark/Media/: 41 sources, more than 40 in one folder; split it into sub-folders by what they do",
     ]),
     ("a tree without a table", {
         "docs/ARCHITECTURE.md": SELF_TEST_DOC.split("### Store")[0],

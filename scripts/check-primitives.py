@@ -7,6 +7,9 @@ live in one place.
 
 Tests (files in a `tests/` folder) are left out: they may check a helper
 against Qt's own functions.
+The files are read as C++: comments, and the insides of string, character
+and raw string literals, are no code, so "//" or "/*" inside a literal hides
+nothing after it, and a name inside a literal is no call.
 
 Usage:
   check-primitives.py              check the repository, exit 1 on a use
@@ -37,7 +40,11 @@ PRIMITIVES = (
      "QMBase64Decode (platform/foundation/QMBase64.h), or QMBase64DecodeLenient where a format asks for it"),
 )
 
-LINE_COMMENT_RE = re.compile(r"//.*$")
+IDENTIFIER_START = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_")
+IDENTIFIER_CHARS = IDENTIFIER_START | set("0123456789")
+# The prefixes a string or character literal may carry; an "R" among them
+# makes a raw string.
+LITERAL_PREFIXES = {"", "u8", "u", "U", "L"}
 
 
 def source_files(repo):
@@ -56,24 +63,83 @@ def source_files(repo):
                 yield os.path.join(*parts, name) if parts else name
 
 
-def code_lines(text):
-    """(number, code) of each line, comments left out: a line comment, and
-    block comments (as the system writes them, whole lines between)."""
-    in_block = False
-    for number, line in enumerate(text.splitlines(), start=1):
-        if in_block:
-            if "*/" not in line:
-                continue
-            line = line.split("*/", 1)[1]
-            in_block = False
-        while "/*" in line:
-            before, after = line.split("/*", 1)
-            if "*/" in after:
-                line = before + after.split("*/", 1)[1]
+def strip_comments_and_literals(text):
+    """The text with comments and the contents of string and character
+    literals blanked (their quotes stay), and every newline kept, so a
+    marker or a name inside a literal is neither a comment nor a call."""
+    out = []
+    i, n = 0, len(text)
+
+    def keep_newlines(chunk):
+        out.append("\n" * chunk.count("\n"))
+
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            i = n if end < 0 else end
+            out.append(" ")
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            keep_newlines(text[i:end])
+            out.append(" ")
+            i = end
+        elif c in IDENTIFIER_START:
+            start = i
+            while i < n and text[i] in IDENTIFIER_CHARS:
+                i += 1
+            word = text[start:i]
+            if i < n and text[i] == '"' and word.endswith("R") and word[:-1] in LITERAL_PREFIXES:
+                i = skip_raw_string(text, i, out, keep_newlines)
+            elif i < n and text[i] in "\"'" and word in LITERAL_PREFIXES:
+                i = skip_quoted(text, i, out)
             else:
-                line = before
-                in_block = True
-        yield number, LINE_COMMENT_RE.sub("", line)
+                out.append(word)
+        elif c.isdigit() or (c == "." and i + 1 < n and text[i + 1].isdigit()):
+            # A number, with its digit separators (1'000) and exponent signs.
+            start = i
+            i += 1
+            while i < n and (text[i] in IDENTIFIER_CHARS or text[i] in ".'"
+                             or (text[i] in "+-" and text[i - 1] in "eEpP")):
+                i += 1
+            out.append(text[start:i])
+        elif c in "\"'":
+            i = skip_quoted(text, i, out)
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def skip_quoted(text, i, out):
+    """Skips the literal opening at text[i] (a quote); returns the index past it.
+    An unclosed literal ends at the end of its line, as the compiler reads it."""
+    quote = text[i]
+    j = i + 1
+    while j < len(text) and text[j] != quote and text[j] != "\n":
+        j += 2 if text[j] == "\\" else 1
+    out.append(quote + quote)
+    return j + 1 if j < len(text) and text[j] == quote else j
+
+
+def skip_raw_string(text, i, out, keep_newlines):
+    """Skips R"delim(...)delim" from its opening quote at text[i]."""
+    paren = text.find("(", i)
+    if paren < 0:
+        return skip_quoted(text, i, out)
+    closing = ")" + text[i + 1:paren] + '"'
+    end = text.find(closing, paren + 1)
+    end = len(text) if end < 0 else end + len(closing)
+    out.append('""')
+    keep_newlines(text[i:end])
+    return end
+
+
+def code_lines(text):
+    """(number, code) of each line, comments and the insides of literals left out."""
+    for number, line in enumerate(strip_comments_and_literals(text).split("\n"), start=1):
+        yield number, line
 
 
 def violations(repo):
@@ -104,12 +170,33 @@ def self_test():
         "core/F.h": "#include <QCryptographicHash>\n",
         "app/G.cpp": "auto bytes = QByteArray::fromBase64(text);\n",
         "app/H.cpp": "auto at = QDateTime::currentMSecsSinceEpoch(); /* why */\n",
+        # Comment markers inside literals start no comment.
+        "lit/Block.cpp": 'auto glob = "*/*"; auto slash = "/*"; auto now = QDateTime::currentDateTime();\n',
+        "lit/Line.cpp": 'auto url = "https://x"; QCryptographicHash hash(QCryptographicHash::Sha1);\n',
+        "lit/Raw.cpp": 'auto r = R"js(a // b\n /* c )" d)js"; auto t = QTime::currentTime();\nint after;\n',
+        "lit/Quote.cpp": "char q = '\"'; auto d = QDate::currentDate(); // \"\n",
+        "lit/Escaped.cpp": "char a = '\\''; auto b = QByteArray::fromBase64(x); // '\n",
+        "lit/Prefixed.cpp": 'auto w = u8"//"; auto n = QDateTime::currentSecsSinceEpoch();\n',
+        # A digit separator is no character literal.
+        "lit/Number.cpp": "int n = 1'000; auto t = QDateTime::currentDateTimeUtc(); // '\n",
+        # A name inside a literal is text, not a call; a raw string hides
+        # what it holds over all its lines, and the code after it counts.
+        "lit/Text.cpp": 'log("QDateTime::currentDateTime() is not called here");\n'
+                        'auto r = R"(\nQCryptographicHash\n)"; auto d = QDate::currentDate();\n',
     }
     expected = {
         ("core/E.cpp", 2, "QDate::currentDate"),
         ("core/F.h", 1, "QCryptographicHash"),
         ("app/G.cpp", 1, "fromBase64"),
         ("app/H.cpp", 1, "QDateTime::currentMSecsSinceEpoch"),
+        ("lit/Block.cpp", 1, "QDateTime::currentDateTime"),
+        ("lit/Line.cpp", 1, "QCryptographicHash"),
+        ("lit/Raw.cpp", 2, "QTime::currentTime"),
+        ("lit/Quote.cpp", 1, "QDate::currentDate"),
+        ("lit/Escaped.cpp", 1, "fromBase64"),
+        ("lit/Prefixed.cpp", 1, "QDateTime::currentSecsSinceEpoch"),
+        ("lit/Number.cpp", 1, "QDateTime::currentDateTimeUtc"),
+        ("lit/Text.cpp", 4, "QDate::currentDate"),
     }
     with tempfile.TemporaryDirectory() as repo:
         for path, text in files.items():
