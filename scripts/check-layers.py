@@ -464,6 +464,7 @@ CMAKE_VARIABLE_RE = re.compile(r"\$\{(\w+)\}")
 # next keyword. The first argument is the target's name.
 TARGET_COMMANDS = {
     "qm_add_library": ("library", {"SOURCES", "LINKS", "INCLUDE_ROOT"}),
+    "qm_add_core_library": ("library", {"SOURCES", "ENTITY_CLASSES", "LINKS"}),
     "qm_add_program": ("library", {"SOURCES", "LINKS", "IDENTIFIER", "DISPLAY_NAME"}),
     "qm_add_test": ("test", {"SOURCES", "LINKS", "SHARDS", "WITH_SESSION_BUS", "WIDGETS", "XVFB"}),
     "qm_add_xvfb_test": ("test", {"SOURCES", "LINKS", "SHARDS"}),

@@ -24,7 +24,7 @@ import cmake_files  # noqa: E402
 
 # The trees whose CMake files still gather their sources with file(GLOB):
 # left out of both checks until they list them.
-GLOBBED_TREES = ("core/QMCore", "platform/foundation", "Quillmark")
+GLOBBED_TREES = ("platform/foundation", "Quillmark")
 
 SOURCE_SUFFIXES = (".cpp", ".cc")
 
@@ -36,6 +36,8 @@ TRANSLATION_RE = re.compile(r"^quillmark_(\w+)\.ts$")
 
 ROOT_PREFIXES = ("${PROJECT_SOURCE_DIR}/", "${CMAKE_SOURCE_DIR}/")
 HERE_PREFIXES = ("${CMAKE_CURRENT_SOURCE_DIR}/", "${CMAKE_CURRENT_LIST_DIR}/")
+# Variables that name a source root for the files of several CMake files.
+NAMED_ROOTS = {"${QMCORE_SOURCE_ROOT}/": "core/QMCore/QMCore/"}
 
 
 def in_globbed_tree(path):
@@ -63,6 +65,9 @@ def named_file(cmake, word):
     for prefix in ROOT_PREFIXES:
         if word.startswith(prefix):
             return os.path.normpath(word[len(prefix):])
+    for prefix, root in NAMED_ROOTS.items():
+        if word.startswith(prefix):
+            return os.path.normpath(root + word[len(prefix):])
     for prefix in HERE_PREFIXES:
         if word.startswith(prefix):
             word = word[len(prefix):]
@@ -126,7 +131,8 @@ SELF_TEST_CLEAN = {
     "translations/quillmark_de.ts": "",
     "translations/quillmark_fr.ts": "",
     # The trees that still glob are left out, their globs too.
-    "core/QMCore/CMakeLists.txt": "file(GLOB_RECURSE QMCORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)\n",
+    "core/QMCore/CMakeLists.txt": "set(QMCORE_SOURCE_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/QMCore)\n",
+    "core/QMCore/libraries/model/CMakeLists.txt": "set(MODEL_SOURCES\n  ${QMCORE_SOURCE_ROOT}/Store/QMStore.cpp)\n",
     "core/QMCore/QMCore/Store/QMStore.cpp": "",
     "core/QMCore/QMCore/Store/tests/TestStore.cpp": "",
     # Built trees and scripts are no sources.
