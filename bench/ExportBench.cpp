@@ -12,7 +12,7 @@
 #include "QMCore/Export/QMJSONExporter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <benchmark/benchmark.h>

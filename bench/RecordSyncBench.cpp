@@ -18,7 +18,7 @@
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 #include "QMCore/Templates/QMTemplate.h"
 
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,7 +15,7 @@
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

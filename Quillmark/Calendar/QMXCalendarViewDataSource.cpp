@@ -11,7 +11,7 @@
 #include "QMCore/Store/QMEntryChangeHandler.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/predicate/Expression.h"

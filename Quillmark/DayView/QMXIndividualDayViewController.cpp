@@ -36,7 +36,7 @@
 #include "QMCore/Store/QMEntryChangeHandler.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/AppearanceFollower.h"
 
 #include <QEvent>

@@ -36,7 +36,7 @@
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/AppearanceFollower.h"

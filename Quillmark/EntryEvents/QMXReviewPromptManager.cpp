@@ -6,7 +6,7 @@
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Scheduling/QMClock.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 namespace {
 

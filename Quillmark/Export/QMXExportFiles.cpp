@@ -10,7 +10,7 @@
 #include "QMCore/Types/QMHTMLText.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QDir>

@@ -28,7 +28,7 @@
 #include "QMCore/Journals/QMJournalDisplayName.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/ui/WindowFrames.h"

@@ -13,7 +13,7 @@
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QLocale>
 #include <QTabBar>

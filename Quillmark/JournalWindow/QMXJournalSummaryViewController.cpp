@@ -34,8 +34,8 @@
 #include "QMCore/Journals/QMJournalDisplayName.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Contrast.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -12,7 +12,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Templates/QMTemplate.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/WallClock.h"
 
 #include <QDir>

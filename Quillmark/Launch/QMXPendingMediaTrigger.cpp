@@ -2,7 +2,7 @@
 
 #include "QMCore/Attachments/QMAttachment.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 
 #include <QCoreApplication>

@@ -27,7 +27,7 @@
 #include "QMCore/Lists/QMEntryAnnotationProvider.h"
 #include "QMCore/Places/QMLocationFix.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 #include "platform/ui/UiClock.h"
 

@@ -16,7 +16,7 @@
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/ResponderChain.h"
 
 #include <QEvent>

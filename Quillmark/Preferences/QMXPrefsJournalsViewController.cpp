@@ -19,7 +19,7 @@
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Users/QMUser.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/ui/Contrast.h"
 #include "platform/ui/Dragging.h"

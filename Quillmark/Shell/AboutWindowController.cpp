@@ -7,7 +7,7 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Scheduling/QMClock.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>

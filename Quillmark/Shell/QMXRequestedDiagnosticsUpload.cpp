@@ -5,7 +5,7 @@
 #include "QMCore/Diagnostics/QMDiagnosticsUploader.h"
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 void QMXRequestedDiagnosticsUpload::uploadMacDiagnosticReport(QMDiagnosticsUploader& uploader, const GeneratorFactory& makeGenerator)
 {

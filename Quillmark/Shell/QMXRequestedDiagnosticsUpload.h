@@ -6,7 +6,7 @@
 
 #include "QMCore/Diagnostics/QMDiagnosticReportGenerator.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <functional>
 #include <memory>

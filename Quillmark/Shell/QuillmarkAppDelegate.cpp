@@ -39,7 +39,7 @@
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ResponderChain.h"
 

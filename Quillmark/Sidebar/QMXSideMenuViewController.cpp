@@ -29,7 +29,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/SaveNotification.h"

@@ -12,7 +12,7 @@
 #include "QMCore/Templates/QMPrompt.h"
 #include "QMCore/Templates/QMPromptSchedule.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Contrast.h"
 

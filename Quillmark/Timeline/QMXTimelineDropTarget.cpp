@@ -9,7 +9,7 @@
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

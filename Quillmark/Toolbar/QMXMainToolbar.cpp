@@ -28,7 +28,7 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMChangeNotification.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/CommandRouter.h"

@@ -25,7 +25,7 @@
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Journals/QMJournalDisplayName.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ResponderChain.h"
 

@@ -24,7 +24,7 @@
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/FileChoice.h"
 

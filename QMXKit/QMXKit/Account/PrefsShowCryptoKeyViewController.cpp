@@ -18,8 +18,8 @@
 
 #include "platform/cloudkit/CloudDatabase.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/FileChoice.h"
 

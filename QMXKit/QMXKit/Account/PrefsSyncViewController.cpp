@@ -21,7 +21,7 @@
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
 

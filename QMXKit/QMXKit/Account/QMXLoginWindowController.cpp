@@ -15,7 +15,7 @@
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/text/TextStorage.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"

@@ -14,7 +14,7 @@
 
 #include "QMCore/WebRecords/QMWebUser.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"

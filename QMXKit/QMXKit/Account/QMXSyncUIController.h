@@ -13,7 +13,7 @@
 
 #include "QMCore/NetServices/QMNetServicesStatusValue.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Popover.h"
 
 #include <QIcon>

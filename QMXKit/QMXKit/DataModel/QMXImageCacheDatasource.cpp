@@ -3,7 +3,7 @@
 
 #include "QMCore/Attachments/QMPhoto.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -17,7 +17,7 @@
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/Scheduling/QMDeferredBlockThrottle.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Window.h"
 

@@ -15,7 +15,7 @@
 
 #include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/TextRange.h"
 #include "platform/ui/ModalResponse.h"

@@ -9,7 +9,7 @@
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextContainer.h"
 #include "platform/textview/TextViewDelegate.h"

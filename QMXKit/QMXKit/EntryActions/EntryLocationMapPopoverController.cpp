@@ -10,7 +10,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QApplication>

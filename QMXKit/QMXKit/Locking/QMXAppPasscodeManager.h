@@ -20,7 +20,7 @@
 #include "QMXKit/Locking/QMXSystemIdleTimer.h"
 
 #include "platform/foundation/QMError.h"
-#include "platform/foundation/SystemSleepMonitor.h"
+#include "platform/foundation/Process/SystemSleepMonitor.h"
 #include "platform/ui/UiClock.h"
 
 #include <QObject>

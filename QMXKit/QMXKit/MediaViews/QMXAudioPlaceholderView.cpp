@@ -17,7 +17,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Dragging.h"

@@ -15,7 +15,7 @@
 #include "QMCore/Entries/QMAttachmentDataObserver.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/QuickLookPanel.h"
 
 #include <QColor>

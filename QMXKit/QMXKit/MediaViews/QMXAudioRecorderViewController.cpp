@@ -10,7 +10,7 @@
 
 #include "platform/av/AVEngine.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 #include "QMCore/PDFContext/QMPDFContext.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/player/QtPlayer.h"
 
 #include <QApplication>

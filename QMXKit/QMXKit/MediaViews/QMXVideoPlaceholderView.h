@@ -13,7 +13,7 @@
 
 #include "QMCore/Attachments/QMVideoAutoplayManager.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/UiClock.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/QMVideo.h"
 #include "QMCore/Attachments/QMVideoPlayerNotifications.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/player/QtPlayer.h"
 
 #include <QFontDatabase>

@@ -14,7 +14,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/ui/Alert.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
 #include "platform/dispatch/DispatchGroup.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
 

@@ -5,7 +5,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 QColor QMXDefaultBlueColor()

@@ -12,7 +12,7 @@
 #include "QMCore/Editor/QMTextStylist.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/textview/TextView.h"
 
 #include <QHBoxLayout>

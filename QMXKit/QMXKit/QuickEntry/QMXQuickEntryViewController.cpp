@@ -27,7 +27,7 @@
 #include "QMCore/Types/QMURLScheme.h"
 #include "QMCore/Journals/QMJournalDisplayName.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 
 #include <QCoreApplication>

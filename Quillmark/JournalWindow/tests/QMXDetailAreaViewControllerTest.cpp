@@ -11,7 +11,7 @@
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Places/QMWallClockDate.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QTabWidget>
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMUser.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QCheckBox>
 #include <QLabel>

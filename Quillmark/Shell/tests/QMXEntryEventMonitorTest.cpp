@@ -12,7 +12,7 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 
 #include "QMCore/Entries/QMEntryQueries.h"

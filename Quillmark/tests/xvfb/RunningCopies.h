@@ -10,7 +10,7 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMEntry.h"
 
-#include "platform/foundation/RuntimeSocket.h"
+#include "platform/foundation/Process/RuntimeSocket.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/testing/XvfbSupport.h"
 

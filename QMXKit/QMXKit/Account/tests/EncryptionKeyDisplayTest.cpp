@@ -15,7 +15,7 @@
 #include "QMCore/Store/QMNotificationNames.h"
 
 #include "platform/cloudkit/CloudDatabase.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QFile>
 #include <QLabel>

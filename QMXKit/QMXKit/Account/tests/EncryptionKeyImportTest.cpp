@@ -11,7 +11,7 @@
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -9,7 +9,7 @@
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Store/QMNotificationNames.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 
 #include <QCheckBox>

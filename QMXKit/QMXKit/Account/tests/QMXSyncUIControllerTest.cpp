@@ -12,7 +12,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
 

@@ -7,7 +7,7 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Responder.h"
 
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "QMCore/Attachments/QMVideoPlayerNotifications.h"
 #include "QMCore/Attachments/tests/QMFakePlayer.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/testing/FakeUiClock.h"
 
 #include <QApplication>

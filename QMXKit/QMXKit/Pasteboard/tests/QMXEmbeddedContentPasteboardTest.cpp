@@ -7,7 +7,7 @@
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <QMimeData>
 

@@ -36,7 +36,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/WindowFrames.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"

@@ -1,8 +1,8 @@
 #include "QMCore/Attachments/AsyncImageCache.h"
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Process/Container.h"
 #include "platform/foundation/Digests.h"
 
 #include <QDir>

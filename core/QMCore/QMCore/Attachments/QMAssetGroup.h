@@ -11,7 +11,7 @@
 
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/photos/PhotoAsset.h"
 

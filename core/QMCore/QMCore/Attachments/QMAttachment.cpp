@@ -11,7 +11,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 using platform::Expression;

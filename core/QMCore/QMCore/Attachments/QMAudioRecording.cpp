@@ -7,7 +7,7 @@
 #include "QMCore/Dates/QMDateFormatter.h"
 #include "QMCore/Scheduling/QMClock.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QLocale>
 

@@ -3,11 +3,11 @@
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Logging/QMLog.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/Scheduling/QMDispatchAfter.h"
 
 #include "platform/av/AVEngine.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "QMCore/JSON/QMJSONMember.h"
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <QLocale>
 

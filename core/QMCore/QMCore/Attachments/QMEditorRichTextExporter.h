@@ -13,7 +13,7 @@
 #include "QMCore/Editor/QMTextStylist.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"
 

@@ -18,7 +18,7 @@
 #include "QMCore/Attachments/QMImageCacheTypes.h"
 #include "QMCore/Attachments/QMImageMemoryCache.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QHash>
 #include <QImage>

@@ -5,7 +5,7 @@
 
 #include "QMCore/Attachments/QMNSMediaClientRequest.h"
 
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Archives/KeyedUnarchiver.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,7 +1,7 @@
 // Camera values of a photo from its picture's metadata.
 
 #include "QMCore/Attachments/QMPhoto.h"
-#include "platform/foundation/VariantNumbers.h"
+#include "platform/foundation/Archives/VariantNumbers.h"
 
 #include "QMCore/Attachments/QMPhotoProcessor.h"
 #include "QMCore/Places/QMLocation.h"

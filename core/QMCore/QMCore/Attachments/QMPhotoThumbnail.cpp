@@ -8,7 +8,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextMarks.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

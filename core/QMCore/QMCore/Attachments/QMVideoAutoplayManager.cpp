@@ -6,7 +6,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 std::optional<QMVideoPlaySource> QMVideoPlaySourceFromRawValue(int rawValue)
 {

@@ -10,7 +10,7 @@
 
 #include "QMCore/Preferences/QM_PFBlockObserver.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/player/Player.h"
 
 #include <QList>

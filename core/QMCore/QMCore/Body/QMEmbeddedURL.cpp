@@ -3,7 +3,7 @@
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <QHash>
 

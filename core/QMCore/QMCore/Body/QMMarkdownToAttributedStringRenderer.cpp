@@ -16,7 +16,7 @@
 #include "QMCore/Support/QMCoreBundle.h"
 #include "QMCore/Text/QMLineBreaks.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QColor>
 #include <QFile>

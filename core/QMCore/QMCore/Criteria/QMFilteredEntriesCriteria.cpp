@@ -11,7 +11,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QStringList>
 

@@ -28,8 +28,8 @@
 #include "QMCore/Users/QMCurrentDeviceRecord.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileLock.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Files/FileLock.h"
 #include "platform/objectstore/predicate/Expression.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "QMCore/Editor/QMArchivedURL.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <mutex>
 

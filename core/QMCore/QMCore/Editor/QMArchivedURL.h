@@ -3,7 +3,7 @@
 // with its fully encoded text under "NS.relative". Decoding accepts only a
 // string of at most maxTextLength UTF-16 units that parses as a URL.
 
-#include "platform/foundation/Codable.h"
+#include "platform/foundation/Archives/Codable.h"
 
 #include <QUrl>
 

@@ -9,7 +9,7 @@
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
-#include "platform/foundation/VariantNumbers.h"
+#include "platform/foundation/Archives/VariantNumbers.h"
 #include "platform/text/AttributedStringArchiving.h"
 
 using platform::AttributedString;

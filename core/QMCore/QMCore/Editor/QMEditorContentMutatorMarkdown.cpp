@@ -8,7 +8,7 @@
 #include "QMCore/Editor/QMEditorContentSupport.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 
-#include "platform/foundation/VariantNumbers.h"
+#include "platform/foundation/Archives/VariantNumbers.h"
 
 using platform::AttributedString;
 using platform::MutableAttributedString;

@@ -9,7 +9,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <vector>
 

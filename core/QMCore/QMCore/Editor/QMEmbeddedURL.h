@@ -16,7 +16,7 @@
 
 #include "QMCore/Editor/QMArchivedURL.h"
 
-#include "platform/foundation/Codable.h"
+#include "platform/foundation/Archives/Codable.h"
 
 #include <QSet>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "QMCore/Editor/QMEmbeddedURL.h"
 
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 
 #include <QByteArray>
 

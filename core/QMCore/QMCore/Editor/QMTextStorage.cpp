@@ -9,7 +9,7 @@
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/text/AttributedStringArchiving.h"
 
 #include <QtGlobal>

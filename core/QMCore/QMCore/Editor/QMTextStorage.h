@@ -27,7 +27,7 @@
 
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"

@@ -4,8 +4,8 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMStoreStack.h"
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStore.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"

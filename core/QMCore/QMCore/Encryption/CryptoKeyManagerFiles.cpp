@@ -5,7 +5,7 @@
 #include "QMCore/Encryption/QMKeyFileCipher.h"
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QFile>
 

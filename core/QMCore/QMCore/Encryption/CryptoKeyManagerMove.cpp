@@ -4,7 +4,7 @@
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/FolderMove.h"
+#include "platform/foundation/Files/FolderMove.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "QMCore/Encryption/CryptoKeyManagerFiles.h"
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QFile>
 

@@ -9,8 +9,8 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Support/QMTestingProcess.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/ProcessInfo.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Process/ProcessInfo.h"
 #include "platform/keychain/Keychain.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>

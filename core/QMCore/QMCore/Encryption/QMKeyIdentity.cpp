@@ -4,7 +4,7 @@
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Logging/QMLog.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 
 #include <openssl/bio.h>
 #include <openssl/decoder.h>

@@ -10,7 +10,7 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <mutex>
 

@@ -13,7 +13,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

@@ -12,7 +12,7 @@
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"

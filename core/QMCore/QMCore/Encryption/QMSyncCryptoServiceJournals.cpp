@@ -2,7 +2,7 @@
 // vault key, and reading its name and description back.
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/Text/QMStrictUTF8.h"
 
 #include "QMCore/Encryption/QMSyncCryptoServiceSupport.h"
@@ -15,7 +15,7 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 
 

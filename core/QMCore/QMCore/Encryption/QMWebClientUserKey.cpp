@@ -7,7 +7,7 @@
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Logging/QMLog.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/RSACryptor.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebRecords/QMWebJournal.h"
 

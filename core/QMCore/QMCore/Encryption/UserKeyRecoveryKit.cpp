@@ -3,7 +3,7 @@
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -8,8 +8,8 @@
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/keychain/Keychain.h"
 
 #include <QRandomGenerator>

@@ -5,7 +5,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Store/QMChangeNotification.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 namespace {

@@ -8,7 +8,7 @@
 // The handler is held weakly: once it is gone changes are ignored. The
 // observer lives on its context's queue (the notification's thread).
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QList>
 

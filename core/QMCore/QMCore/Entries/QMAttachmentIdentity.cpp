@@ -15,7 +15,7 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 
 #include "QMCore/Scheduling/QMBlockTimer.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QPointer>
 #include <QString>

@@ -9,7 +9,7 @@
 // sets posts revealedEntriesUpdated synchronously on the default centre,
 // with no sender and no user information.
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QSet>

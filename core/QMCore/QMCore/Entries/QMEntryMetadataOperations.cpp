@@ -8,7 +8,7 @@
 #include "QMCore/Entries/QMEntryMetadataFetcher.h"
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QVariant>
 

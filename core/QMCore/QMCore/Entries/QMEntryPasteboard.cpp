@@ -11,7 +11,7 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
 #include <mutex>

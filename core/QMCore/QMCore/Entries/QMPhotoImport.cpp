@@ -16,7 +16,7 @@
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
 
-#include "platform/foundation/CallStack.h"
+#include "platform/foundation/Process/CallStack.h"
 #include "platform/images/ImageMetadataKeys.h"
 
 #include <cerrno>

@@ -5,8 +5,8 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Scheduling/QMClock.h"
 
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchiver.h"
 
 #include <QCalendar>
 #include <QLocale>

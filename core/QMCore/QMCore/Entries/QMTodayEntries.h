@@ -11,8 +11,8 @@
 
 #include "QMCore/Scheduling/QMClock.h"
 
-#include "platform/foundation/Codable.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Archives/Codable.h"
+#include "platform/foundation/Archives/KeyedUnarchiver.h"
 
 #include <QDateTime>
 #include <QList>

@@ -11,7 +11,7 @@
 #include "_QMEntry.h"
 #include "_QMJournal.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/predicate/Expression.h"
 

@@ -8,7 +8,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QFile>
 #include <QStringDecoder>

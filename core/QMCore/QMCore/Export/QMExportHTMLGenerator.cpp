@@ -13,7 +13,7 @@
 #include "QMCore/Types/QMHTMLText.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QFile>
 

@@ -11,7 +11,7 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMStoreStack.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

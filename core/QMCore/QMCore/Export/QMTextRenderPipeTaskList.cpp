@@ -6,7 +6,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include "platform/text/RegularExpression.h"
 

@@ -16,7 +16,7 @@
 #include "QMCore/Support/QMCoreBundle.h"
 #include "QMCore/Types/QMHTMLText.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/QMKeyFileCipher.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

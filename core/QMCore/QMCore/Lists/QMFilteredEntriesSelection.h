@@ -13,8 +13,8 @@
 #include "QMCore/Lists/QMFilteredEntriesServicePlugin.h"
 #include "QMCore/Places/QMWallClockDate.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QList>
 #include <QSet>

@@ -10,7 +10,7 @@
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Lists/QMFilteredEntriesServicePlugin.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <memory>
 

@@ -17,7 +17,7 @@
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QDir>
 

@@ -17,7 +17,7 @@
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QHash>
 #include <QUuid>

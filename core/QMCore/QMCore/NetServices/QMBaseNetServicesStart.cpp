@@ -17,7 +17,7 @@
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 std::optional<QString> QMBaseNetServices::currentUserID()
 {

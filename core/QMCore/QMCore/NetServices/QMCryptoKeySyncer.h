@@ -35,7 +35,7 @@
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/QMError.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #pragma once
 // A media file as an upload sends it.
 
-#include "platform/foundation/Codable.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Archives/Codable.h"
+#include "platform/foundation/Archives/KeyedUnarchiver.h"
 
 #include <QString>
 #include <QUrl>

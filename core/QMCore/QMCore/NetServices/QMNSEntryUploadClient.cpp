@@ -8,7 +8,7 @@
 #include "QMCore/SyncRecords/QMSyncSettings.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

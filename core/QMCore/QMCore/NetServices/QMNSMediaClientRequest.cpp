@@ -8,7 +8,7 @@
 #include "QMCore/NetServices/QMNSURLMediaSessionClientRequest.h"
 #include "QMCore/NetServices/QMNSURLSessionClientRequest.h"
 
-#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/Archives/KeyedArchiver.h"
 
 #include <QDir>
 

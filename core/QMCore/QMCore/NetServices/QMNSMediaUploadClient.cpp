@@ -1,7 +1,7 @@
 #include "QMCore/NetServices/QMNSMediaUploadClient.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMWebClient.h"

@@ -1,6 +1,6 @@
 #include "QMCore/NetServices/QMNSURLMediaSessionClientRequest.h"
 
-#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/Archives/KeyedArchiver.h"
 
 QMNSURLMediaSessionClientRequest::QMNSURLMediaSessionClientRequest(
     std::shared_ptr<QMNSMediaClientRequest> clientRequest)

@@ -4,8 +4,8 @@
 #include "QMCore/Types/QMUUID.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 
 #include <QDir>
 #include <QFile>

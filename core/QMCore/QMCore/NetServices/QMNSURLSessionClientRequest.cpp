@@ -1,9 +1,9 @@
 #include "QMCore/NetServices/QMNSURLSessionClientRequest.h"
 
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchiver.h"
 
 #include <QByteArray>
 

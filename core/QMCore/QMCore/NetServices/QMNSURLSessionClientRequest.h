@@ -6,8 +6,8 @@
 
 #include "QMCore/NetServices/QMNSProgress.h"
 
-#include "platform/foundation/Codable.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Archives/Codable.h"
+#include "platform/foundation/Archives/KeyedUnarchiver.h"
 #include "platform/foundation/QMError.h"
 
 #include <QSet>

@@ -9,7 +9,7 @@
 #include "QMCore/WebRecords/QMWebMomentKinds.h"
 #include "QMCore/WebRecords/QMWebPDFAttachment.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

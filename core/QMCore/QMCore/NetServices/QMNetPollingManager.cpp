@@ -5,7 +5,7 @@
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QUuid>
 

@@ -11,7 +11,7 @@
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/Scheduling/QMClock.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QDateTime>
 

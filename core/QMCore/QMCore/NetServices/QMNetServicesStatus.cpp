@@ -9,7 +9,7 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <algorithm>
 #include <array>

@@ -13,7 +13,7 @@
 #include "QMCore/NetServices/QMURLSessionTaskTable.h"
 #include "QMCore/Support/QMEventLoopThread.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <algorithm>
 

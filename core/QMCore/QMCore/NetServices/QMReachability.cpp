@@ -4,7 +4,7 @@
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/Logging/QMProgrammingError.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 std::shared_ptr<QMReachability> QMReachability::withHostname(const QString& hostname)
 {

@@ -1,9 +1,9 @@
 #include "QMCore/NetServices/QMURLSessionTaskTable.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -23,7 +23,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 QMUserRefresher::QMUserRefresher(std::weak_ptr<QMBaseNetServices> netServices)
     : m_netServices(std::move(netServices))

@@ -19,7 +19,7 @@
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <functional>
 #include <memory>

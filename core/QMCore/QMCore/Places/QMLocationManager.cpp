@@ -7,7 +7,7 @@
 #include "QMCore/Support/QMTestingProcess.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 QMLocationAuthorizationStatus QMLocationAuthorizationStatusFromPlatform(int status, int accuracy)
 {

@@ -3,7 +3,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Scheduling/QMClock.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QDateTime>

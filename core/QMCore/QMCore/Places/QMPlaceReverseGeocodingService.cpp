@@ -8,7 +8,7 @@
 #include "QMCore/Places/TimeZoneFallback.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

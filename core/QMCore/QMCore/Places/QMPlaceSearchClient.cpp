@@ -7,7 +7,7 @@
 #include "QMCore/Places/QMPlaceServiceReply.h"
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

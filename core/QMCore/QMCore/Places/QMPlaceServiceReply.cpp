@@ -1,6 +1,6 @@
 #include "QMCore/Places/QMPlaceServiceReply.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 QMResult<nlohmann::json> QMPlaceServiceResults(const QMHTTPResponse& response, const QMPlaceServiceErrors& errors)
 {

@@ -1,7 +1,7 @@
 // QMWeather: lenient reading of the values of legacy entry files.
 
 #include "QMCore/Places/QMWeather.h"
-#include "platform/foundation/VariantNumbers.h"
+#include "platform/foundation/Archives/VariantNumbers.h"
 
 #include "QMCore/Logging/QMLogArgument.h"
 

@@ -9,7 +9,7 @@
 #include "QMCore/Support/QMISO8601.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <QLocale>
 

@@ -5,7 +5,7 @@
 
 #include "QMCore/Localization/QMLocalizedString.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QBuffer>
 #include <QHash>

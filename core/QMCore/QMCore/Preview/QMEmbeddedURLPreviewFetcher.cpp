@@ -7,7 +7,7 @@
 
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 #include "platform/images/ImageMetadataKeys.h"
 #include "platform/images/ImageSource.h"
 

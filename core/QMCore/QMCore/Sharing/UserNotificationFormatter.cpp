@@ -1,5 +1,5 @@
 #include "QMCore/Sharing/UserNotificationFormatter.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/Text/QMStrictUTF8.h"
 
 #include "QMCore/Entries/QMRichTextJSONScan.h"

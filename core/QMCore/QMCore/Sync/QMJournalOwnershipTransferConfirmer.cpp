@@ -8,11 +8,11 @@
 #include "QMCore/Sharing/QMOwnershipTransfer.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

@@ -27,7 +27,7 @@
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchGroup.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QDateTime>
 #include <QHash>

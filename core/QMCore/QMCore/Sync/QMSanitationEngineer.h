@@ -10,7 +10,7 @@
 // Tags that a book includes or excludes are kept although they have no
 // entries: deleting them would silently change the book's selection.
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
 #include <atomic>

@@ -10,7 +10,7 @@
 // thread (registered without an executor). A notification without a sending
 // context gives none.
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QStringList>
 

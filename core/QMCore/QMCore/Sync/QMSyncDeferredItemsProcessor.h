@@ -14,7 +14,7 @@
 // is behind one lock. The context must outlive the processor; passes and
 // restarts still pending when it is destroyed do nothing.
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <chrono>
 #include <functional>

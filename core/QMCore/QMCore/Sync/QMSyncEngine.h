@@ -34,7 +34,7 @@
 #include "QMCore/Sync/QMSyncCompletionHelperTypes.h"
 #include "QMCore/Sync/QMSyncEngineEnvironment.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "QMCore/NetServices/QMCryptoKeySyncer.h"
 #include "QMCore/Sync/QMSyncEngineQueueDrain.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 QMSyncEngineFeedPullerAdapter::QMSyncEngineFeedPullerAdapter(std::shared_ptr<QMSyncFeedPuller> puller)
     : m_puller(std::move(puller))

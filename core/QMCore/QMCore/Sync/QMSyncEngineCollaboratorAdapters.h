@@ -12,7 +12,7 @@
 #include "QMCore/Sync/QMSyncFeedPuller.h"
 #include "QMCore/Sync/QMSyncJournalUpdater.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <memory>
 #include <mutex>

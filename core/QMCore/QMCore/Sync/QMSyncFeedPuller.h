@@ -27,7 +27,7 @@
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
 #include <QHash>

@@ -19,7 +19,7 @@
 #include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/Users/QMUser.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QScopeGuard>
 #include <QStringList>

@@ -20,7 +20,7 @@
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QDateTime>
 

@@ -4,7 +4,7 @@
 #include "QMCore/Encryption/QMKeyIdentity.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Journals/QMJournalTombstone.h"

@@ -26,7 +26,7 @@
 #include "QMCore/Sync/QMSyncRequestHandler.h"
 #include "QMCore/Sync/QMSyncTask.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QDateTime>
 

@@ -13,8 +13,8 @@
 #include "QMCore/SyncRecords/QMSyncSettings.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Process/Container.h"
 
 #include <QDir>
 

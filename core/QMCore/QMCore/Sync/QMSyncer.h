@@ -19,7 +19,7 @@
 #include "QMCore/Sync/QMSyncEngine.h"
 
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/QMJSONEncoding.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

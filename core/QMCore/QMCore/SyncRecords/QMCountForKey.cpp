@@ -1,6 +1,6 @@
 #include "QMCore/SyncRecords/QMCountForKey.h"
 
-#include "platform/foundation/VariantNumbers.h"
+#include "platform/foundation/Archives/VariantNumbers.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 
-#include "platform/foundation/QMVariantJSON.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMJSONPrimitives.h"
 

@@ -1,10 +1,10 @@
 #include "QMCore/SyncRecords/QMJSONEncoding.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMJSONPrimitives.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

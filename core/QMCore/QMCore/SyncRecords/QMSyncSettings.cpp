@@ -4,7 +4,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMStoreStack.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

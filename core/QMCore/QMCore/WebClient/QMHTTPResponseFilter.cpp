@@ -3,7 +3,7 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/SyncRecords/QMJSONCoding.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

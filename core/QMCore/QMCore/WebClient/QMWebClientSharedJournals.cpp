@@ -4,7 +4,7 @@
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/SyncRecords/QMJSONEncoding.h"
 
 #include <nlohmann/json.hpp>

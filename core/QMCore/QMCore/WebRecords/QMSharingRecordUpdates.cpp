@@ -8,7 +8,7 @@
 #include "QMCore/Sharing/QMPendingParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Sharing/SharingUpdates.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/Support/QMISO8601.h"
 #include "QMCore/WebRecords/QMWebParticipant.h"
 #include "QMCore/WebRecords/QMWebSharedJournalInfo.h"

@@ -4,7 +4,7 @@
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/JSONValue.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

@@ -10,7 +10,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"

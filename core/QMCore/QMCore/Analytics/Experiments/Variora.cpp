@@ -4,7 +4,7 @@
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/defaults/UserDefaults.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <mutex>
 

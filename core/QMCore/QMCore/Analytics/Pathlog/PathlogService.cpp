@@ -7,8 +7,8 @@
 #include "QMCore/NetServices/QMNetworkMonitor.h"
 #include "QMCore/Scheduling/QMClock.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <QUuid>
 

@@ -11,7 +11,7 @@
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

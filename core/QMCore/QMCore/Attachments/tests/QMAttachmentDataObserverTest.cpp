@@ -7,7 +7,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/SaveNotification.h"
 

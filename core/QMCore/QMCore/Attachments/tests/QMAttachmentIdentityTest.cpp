@@ -14,7 +14,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/text/AttributedStringArchiving.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/text/TextValues.h"

@@ -14,7 +14,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

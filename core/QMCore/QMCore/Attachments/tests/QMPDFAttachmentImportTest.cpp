@@ -11,8 +11,8 @@
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/pdf/tests/PdfTestFixtures.h"
 #include "platform/testsupport/TestHome.h"
 

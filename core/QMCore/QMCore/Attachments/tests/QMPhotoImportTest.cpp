@@ -15,7 +15,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/images/ImageMetadataKeys.h"
 #include "platform/testsupport/TestHome.h"
 

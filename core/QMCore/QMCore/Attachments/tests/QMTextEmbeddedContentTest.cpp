@@ -8,7 +8,7 @@
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
 

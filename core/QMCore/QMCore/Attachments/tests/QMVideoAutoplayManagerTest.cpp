@@ -8,7 +8,7 @@
 #include "QMCore/Attachments/tests/QMFakePlayer.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/av/tests/AVFixtures.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QFile>
 #include <QImage>

@@ -10,7 +10,7 @@
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 
 #include "platform/av/tests/AVFixtures.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 namespace {
 

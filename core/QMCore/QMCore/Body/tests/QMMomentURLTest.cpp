@@ -2,7 +2,7 @@
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <gtest/gtest.h>
 

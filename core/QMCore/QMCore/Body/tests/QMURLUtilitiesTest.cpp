@@ -3,7 +3,7 @@
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <QDir>

@@ -15,7 +15,7 @@
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/FileLock.h"
+#include "platform/foundation/Files/FileLock.h"
 #include "platform/objectstore/store/StoreConstants.h"
 #include "platform/testsupport/SelfProcess.h"
 #include "platform/testsupport/TestHome.h"

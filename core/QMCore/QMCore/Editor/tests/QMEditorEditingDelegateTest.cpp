@@ -5,7 +5,7 @@
 
 #include "QMCore/Editor/QMTextAttributes.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebRecords/QMWebKeyVault.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

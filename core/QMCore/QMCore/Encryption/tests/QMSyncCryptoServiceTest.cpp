@@ -9,7 +9,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

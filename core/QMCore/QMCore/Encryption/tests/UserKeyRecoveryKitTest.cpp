@@ -2,7 +2,7 @@
 
 #include "QMCore/Encryption/UserMasterKey.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 
 #include "platform/cloudkit/CloudDatabase.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QFile>
 

@@ -7,7 +7,7 @@
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -8,7 +8,7 @@
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
 #include <gtest/gtest.h>

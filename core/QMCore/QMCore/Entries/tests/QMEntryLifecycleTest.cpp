@@ -16,7 +16,7 @@
 #include "QMCore/Transformers/QMCreator.h"
 #include "QMCore/Users/QMUser.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Entries/QMEntryReference.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Files/QMZipHelper.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -9,7 +9,7 @@
 #include "QMCore/Legacy/QMJournalPackageFile.h"
 #include "QMCore/Legacy/QMv1SecureKeyContainer.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

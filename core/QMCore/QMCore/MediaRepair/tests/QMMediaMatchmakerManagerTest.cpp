@@ -11,7 +11,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

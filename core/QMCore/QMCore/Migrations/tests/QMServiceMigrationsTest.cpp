@@ -22,7 +22,7 @@
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QBuffer>
 #include <QFile>

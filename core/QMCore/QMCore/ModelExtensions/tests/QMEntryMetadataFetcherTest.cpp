@@ -14,7 +14,7 @@
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

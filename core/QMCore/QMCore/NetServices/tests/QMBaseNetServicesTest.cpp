@@ -19,7 +19,7 @@
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/testsupport/CallRecorder.h"
 
 #include <gtest/gtest.h>

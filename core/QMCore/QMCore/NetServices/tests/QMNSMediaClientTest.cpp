@@ -6,7 +6,7 @@
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

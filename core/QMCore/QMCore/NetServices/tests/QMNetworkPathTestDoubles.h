@@ -5,7 +5,7 @@
 #include "QMCore/NetServices/QMNetworkPath.h"
 #include "QMCore/NetServices/QMReachability.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <atomic>
 #include <mutex>

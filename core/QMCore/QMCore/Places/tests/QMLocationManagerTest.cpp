@@ -8,7 +8,7 @@
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

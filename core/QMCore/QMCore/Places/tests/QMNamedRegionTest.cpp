@@ -11,7 +11,7 @@
 #include "QMCore/SyncRecords/QMSyncable.h"
 #include "QMCore/SyncRecords/QMSyncTombstone.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "QMCore/Transformers/QMArchivedValues.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

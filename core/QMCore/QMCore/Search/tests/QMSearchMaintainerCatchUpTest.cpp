@@ -10,7 +10,7 @@
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <gtest/gtest.h>
 

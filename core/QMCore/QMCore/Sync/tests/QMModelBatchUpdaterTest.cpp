@@ -6,7 +6,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/SyncRecords/QMModelBatchUpdater.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/store/SaveNotification.h"
 
 #include <QSemaphore>

@@ -12,7 +12,7 @@
 #include "QMCore/Sync/QMSyncEngineParts.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

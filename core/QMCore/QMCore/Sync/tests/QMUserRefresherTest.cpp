@@ -21,7 +21,7 @@
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

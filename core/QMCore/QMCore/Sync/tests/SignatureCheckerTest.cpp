@@ -3,7 +3,7 @@
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/tests/JournalKeyCheckTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>

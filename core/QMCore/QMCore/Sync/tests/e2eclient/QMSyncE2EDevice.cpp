@@ -23,7 +23,7 @@
 #include "QMCore/WebRecords/QMWebUser.h"
 
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Process/Container.h"
 #include "platform/logging/Log.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

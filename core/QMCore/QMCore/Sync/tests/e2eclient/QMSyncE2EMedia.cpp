@@ -17,7 +17,7 @@
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/store/SaveNotification.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
