@@ -12,7 +12,7 @@
 #include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 #include "Quillmark/Launch/AgentManager.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
-#include "Quillmark/Shell/AboutWindowController.h"
+#include "Quillmark/Windows/AboutWindowController.h"
 #include "Quillmark/Shell/QMXJournalWindow.h"
 #include "Quillmark/Shell/QMXWebLinks.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"

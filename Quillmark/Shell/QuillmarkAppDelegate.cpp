@@ -11,7 +11,7 @@
 #include "Quillmark/Launch/QMXMigrations.h"
 #include "Quillmark/Launch/QMXPendingMediaTrigger.h"
 #include "Quillmark/PrintOrders/QMXPrintFileUploads.h"
-#include "Quillmark/Shell/QMXRequestedDiagnosticsUpload.h"
+#include "Quillmark/Developer/QMXRequestedDiagnosticsUpload.h"
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
 #include "Quillmark/Shell/QMXAppCommands.h"

@@ -8,7 +8,7 @@
 #include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
 #include "Quillmark/Errors/QMMErrorRecoveryAttempter.h"
 #include "Quillmark/Launch/QMXAnalyticsController.h"
-#include "Quillmark/Shell/AboutWindowController.h"
+#include "Quillmark/Windows/AboutWindowController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

@@ -1,4 +1,4 @@
-#include "Quillmark/Shell/AboutWindowController.h"
+#include "Quillmark/Windows/AboutWindowController.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "Quillmark/Shell/QMXRequestedDiagnosticsUpload.h"
+#include "Quillmark/Developer/QMXRequestedDiagnosticsUpload.h"
 
 #include "QMXKit/Preferences/QMXMacDiagnosticReport.h"
 
