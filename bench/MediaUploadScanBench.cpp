@@ -15,7 +15,7 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMQuillmarkModel.h"
-#include "QMCore/Sync/QMSyncMediaUploadScan.h"
+#include "QMCore/Sync/Media/QMSyncMediaUploadScan.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"

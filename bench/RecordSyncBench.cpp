@@ -13,7 +13,7 @@
 
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Places/QMNamedRegion.h"
-#include "QMCore/Sync/QMRecordSyncerTypes.h"
+#include "QMCore/Sync/Records/QMRecordSyncerTypes.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 #include "QMCore/Templates/QMTemplate.h"

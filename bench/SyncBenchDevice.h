@@ -12,7 +12,7 @@
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
 #include "QMCore/Sync/tests/QMSyncRealCollaborators.h"
 #include "QMCore/WebClient/QMWebSession.h"
 

@@ -17,7 +17,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
 #include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
 #include "QMCore/WebClient/QMUserKeyLocation.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -14,7 +14,7 @@
 #include "QMCore/NetServices/QMSyncStatusAttributedString.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMNetwork.h"

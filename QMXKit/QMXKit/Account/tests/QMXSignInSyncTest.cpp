@@ -12,7 +12,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncer.h"
 #include "QMCore/Users/QMUser.h"
 

@@ -21,7 +21,7 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Support/QMCoreBundle.h"
-#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteRecord.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"

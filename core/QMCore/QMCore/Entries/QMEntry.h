@@ -858,7 +858,7 @@ public:
     // entry itself is unchanged.
     void copyToJournal(QMJournal* journal);
 
-    // ---- State and permissions — Sync/QMEntryState.cpp ----
+    // ---- State and permissions — Sync/Operations/QMEntryState.cpp ----
     // Derived values about ownership, permissions and content; computed from
     // the entry, its journal and the context's signed-in user. Call on the
     // queue of the entry's context (hasNecessaryInformationForWeatherUpdate

@@ -11,8 +11,8 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Sync/QMPossibleDeletedMediaFulfillmentFetcher.h"
-#include "QMCore/Sync/QMServerMediaMatchmaker.h"
+#include "QMCore/Sync/Media/QMPossibleDeletedMediaFulfillmentFetcher.h"
+#include "QMCore/Sync/Media/QMServerMediaMatchmaker.h"
 #include "QMCore/Scheduling/QMDispatchRepeater.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 

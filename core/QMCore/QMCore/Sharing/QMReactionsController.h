@@ -30,7 +30,7 @@ public:
     // Queues the entry's reaction change ("entryReactionUpload", keyed per
     // entry; no type means removal); nothing when the entry has no UUID or
     // its journal no sync ID. Not saved. Defined with the sync requests
-    // (Sync/QMSyncRequestQueueing.cpp).
+    // (Sync/Requests/QMSyncRequestQueueing.cpp).
     static void enqueueReactionSyncRequest(QMEntry* entry, std::optional<UserReactionType> type,
                                            platform::ManagedObjectContext& context);
 };

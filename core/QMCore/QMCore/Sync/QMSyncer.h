@@ -16,7 +16,7 @@
 
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
 
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/foundation/Notifications/ObserverToken.h"

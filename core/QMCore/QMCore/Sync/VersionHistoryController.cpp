@@ -9,7 +9,7 @@
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Sync/QMSyncJournalEncryption.h"
+#include "QMCore/Sync/Journals/QMSyncJournalEncryption.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"

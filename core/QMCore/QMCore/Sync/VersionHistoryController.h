@@ -17,7 +17,7 @@
 // restoreEntry does its store work on the main context's queue and waits for
 // it, so never call it on the main thread.
 
-#include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
+#include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/WebRecords/QMWebEntry.h"
 #include "QMCore/WebRecords/QMWebEntryFeed.h"
 #include "QMCore/WebRecords/QMWebEntryResponseV2.h"

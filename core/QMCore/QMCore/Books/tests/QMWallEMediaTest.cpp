@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
 
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPhoto.h"

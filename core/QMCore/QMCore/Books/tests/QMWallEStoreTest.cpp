@@ -1,7 +1,7 @@
 // The clean-up's store steps on an in-memory store: the entries of hidden
 // journals with nothing left to upload, expired restricted journals, visits
 // without a place and old notifications.
-#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
 
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"

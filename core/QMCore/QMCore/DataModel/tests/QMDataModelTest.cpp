@@ -9,7 +9,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 #include "QMCore/Store/tests/LogCapture.h"
-#include "QMCore/Sync/QMSanitationEngineer.h"
+#include "QMCore/Sync/CleanUp/QMSanitationEngineer.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteRecord.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"

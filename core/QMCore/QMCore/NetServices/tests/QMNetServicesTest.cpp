@@ -10,7 +10,7 @@
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
-#include "QMCore/Sync/QMRecordSyncer.h"
+#include "QMCore/Sync/Records/QMRecordSyncer.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -8,7 +8,7 @@
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Sharing/QMReactionsController.h"
-#include "QMCore/Sync/EntryCommentController.h"
+#include "QMCore/Sync/Sharing/EntryCommentController.h"
 #include "QMCore/Sync/tests/QMSyncRequestsServerFixture.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 

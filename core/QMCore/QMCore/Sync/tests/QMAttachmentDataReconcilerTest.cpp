@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMAttachmentDataReconciler.h"
+#include "QMCore/Sync/Media/QMAttachmentDataReconciler.h"
 
 #include "QMCore/Attachments/QMAudio.h"
 #include "QMCore/Attachments/QMPDFAttachment.h"

@@ -4,8 +4,8 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Sync/QMCachedSyncEntitiesProvider.h"
-#include "QMCore/Sync/QMSyncEntryUploadRequest.h"
+#include "QMCore/Sync/Operations/QMCachedSyncEntitiesProvider.h"
+#include "QMCore/Sync/Operations/QMSyncEntryUploadRequest.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 

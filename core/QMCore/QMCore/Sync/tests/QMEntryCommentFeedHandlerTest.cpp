@@ -2,7 +2,7 @@
 // for later while its journal key is missing, dropped when it can never be
 // applied.
 
-#include "QMCore/Sync/QMEntryCommentFeedHandler.h"
+#include "QMCore/Sync/Sharing/QMEntryCommentFeedHandler.h"
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"

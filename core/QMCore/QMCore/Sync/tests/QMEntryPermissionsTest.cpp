@@ -6,7 +6,7 @@
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Sharing/NotificationEventType.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
-#include "QMCore/Sync/QMSyncUnreadMarker.h"
+#include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/Dates/QMDateFormatter.h"

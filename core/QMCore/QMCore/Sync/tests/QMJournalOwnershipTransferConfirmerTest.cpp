@@ -10,7 +10,7 @@
 #include "QMCore/Sharing/QMOwnershipTransfer.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
-#include "QMCore/Sync/QMJournalOwnershipTransferConfirmer.h"
+#include "QMCore/Sync/Journals/QMJournalOwnershipTransferConfirmer.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
 #include "QMCore/Users/QMUser.h"
 

@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMPossibleDeletedMediaFulfillmentFetcher.h"
+#include "QMCore/Sync/Media/QMPossibleDeletedMediaFulfillmentFetcher.h"
 #include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"

@@ -9,7 +9,7 @@
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Sync/QMRecordSyncerTypes.h"
+#include "QMCore/Sync/Records/QMRecordSyncerTypes.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 #include "QMCore/SyncRecords/QMJuniperSyncQueue.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMSanitationEngineer.h"
+#include "QMCore/Sync/CleanUp/QMSanitationEngineer.h"
 
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoThumbnail.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Sync/QMServerMediaMatchmaker.h"
+#include "QMCore/Sync/Media/QMServerMediaMatchmaker.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"

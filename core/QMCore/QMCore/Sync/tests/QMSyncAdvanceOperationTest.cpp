@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMSyncAdvanceOperation.h"
+#include "QMCore/Sync/Operations/QMSyncAdvanceOperation.h"
 
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/SyncRecords/QMEntryDownloadRequest.h"

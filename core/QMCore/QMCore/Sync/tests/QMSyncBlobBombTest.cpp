@@ -7,7 +7,7 @@
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
+#include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerBlobBomb.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 

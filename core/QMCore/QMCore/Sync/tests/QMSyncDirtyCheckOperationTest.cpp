@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMSyncDirtyCheckOperation.h"
+#include "QMCore/Sync/Operations/QMSyncDirtyCheckOperation.h"
 
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"

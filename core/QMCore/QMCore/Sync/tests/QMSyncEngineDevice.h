@@ -11,7 +11,7 @@
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
-#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Sync/tests/QMSyncRealCollaborators.h"
 

@@ -6,7 +6,7 @@
 
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Sync/QMSyncDirtyCheckBatcher.h"
+#include "QMCore/Sync/Engine/QMSyncDirtyCheckBatcher.h"
 #include "QMCore/Sync/tests/QMSyncEngineDevice.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 

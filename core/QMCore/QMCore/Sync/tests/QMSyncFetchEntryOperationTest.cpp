@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMSyncFetchEntryOperation.h"
+#include "QMCore/Sync/Operations/QMSyncFetchEntryOperation.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMBlobTestSupport.h"

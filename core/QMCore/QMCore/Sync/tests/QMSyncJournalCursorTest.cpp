@@ -4,7 +4,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/SyncRecords/QMSyncCursor.h"
-#include "QMCore/Sync/QMSyncUpdateJournalCursor.h"
+#include "QMCore/Sync/Feed/QMSyncUpdateJournalCursor.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 

@@ -1,7 +1,7 @@
 // Following journal moves from the identities they left behind, with the
 // tombstones the entries themselves record when the user moves or deletes
 // them.
-#include "QMCore/Sync/QMSyncMovedEntry.h"
+#include "QMCore/Sync/Operations/QMSyncMovedEntry.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"

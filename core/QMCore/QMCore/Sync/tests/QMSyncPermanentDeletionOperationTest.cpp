@@ -3,7 +3,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/Sync/QMSyncPermanentDeletionOperation.h"
+#include "QMCore/Sync/Operations/QMSyncPermanentDeletionOperation.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"

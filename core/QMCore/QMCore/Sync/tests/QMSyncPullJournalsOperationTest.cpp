@@ -2,7 +2,7 @@
 // deletes locally, and what a failed pull leaves untouched.
 
 #include "QMCore/SyncRecords/QMSyncCursor.h"
-#include "QMCore/Sync/QMSyncPullJournalsOperation.h"
+#include "QMCore/Sync/Journals/QMSyncPullJournalsOperation.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"

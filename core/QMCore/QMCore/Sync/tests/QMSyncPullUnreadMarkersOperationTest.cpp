@@ -1,7 +1,7 @@
 // The unread-markers pull against the fake sync server: the server's list
 // of unread shared entries mirrored onto the local entries.
 
-#include "QMCore/Sync/QMSyncPullUnreadMarkersOperation.h"
+#include "QMCore/Sync/Sharing/QMSyncPullUnreadMarkersOperation.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"

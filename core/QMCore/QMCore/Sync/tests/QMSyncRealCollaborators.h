@@ -9,9 +9,9 @@
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMNetworkMonitor.h"
-#include "QMCore/Sync/QMSyncEngine.h"
-#include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
-#include "QMCore/Sync/QMSyncRequestsProcessor.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngineCollaboratorAdapters.h"
+#include "QMCore/Sync/Requests/QMSyncRequestsProcessor.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/WebClient/QMWebClient.h"
 

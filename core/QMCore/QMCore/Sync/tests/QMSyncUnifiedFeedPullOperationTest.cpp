@@ -3,7 +3,7 @@
 // whose journal key is missing kept for later, the cursor stored after
 // each applied page.
 
-#include "QMCore/Sync/QMSyncUnifiedFeedPullOperation.h"
+#include "QMCore/Sync/Feed/QMSyncUnifiedFeedPullOperation.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
@@ -13,7 +13,7 @@
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
-#include "QMCore/Sync/QMSyncDeferredItem.h"
+#include "QMCore/Sync/Requests/QMSyncDeferredItem.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/Sync/tests/QMUnifiedFeedItems.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/QMSyncValidateAttachmentsOperation.h"
+#include "QMCore/Sync/Operations/QMSyncValidateAttachmentsOperation.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"

@@ -8,7 +8,7 @@
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/QMSyncRequest.h"
+#include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 #include "QMCore/Sync/QMNetServices.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
 
 #include "QMCore/Attachments/QMPhoto.h"
 #include "QMCore/DataModel/QMDataModel.h"

@@ -13,7 +13,7 @@
 #include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncer.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EUserKey.h"

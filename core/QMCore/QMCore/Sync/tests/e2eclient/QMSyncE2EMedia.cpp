@@ -11,7 +11,7 @@
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Support/QMMD5.h"
-#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncer.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"

@@ -5,7 +5,7 @@
 
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Places/QMNamedRegion.h"
-#include "QMCore/Sync/QMRecordSyncer.h"
+#include "QMCore/Sync/Records/QMRecordSyncer.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
 #include "QMCore/SyncRecords/QMJuniperSyncQueue.h"
 #include "QMCore/SyncRecords/QMSyncable.h"
