@@ -4,7 +4,7 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMIntentRunTracking.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"

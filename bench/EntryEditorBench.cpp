@@ -21,7 +21,7 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMRichTextStorage.h"

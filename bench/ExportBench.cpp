@@ -6,7 +6,7 @@
 //
 //   build/bin/export_bench --benchmark_filter=...
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Export/QMJSONExporter.h"

@@ -7,7 +7,7 @@
 // files; the ratio matchmaker / baseline is printed at the end.
 //   media_matchmaking_bench --benchmark_filter=...
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/MediaRepair/QMLocalMediaMatchmaker.h"

@@ -8,7 +8,7 @@
 //   build/bin/media_upload_scan_bench --benchmark_filter=...
 
 #include "BenchMean.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"

@@ -2,12 +2,12 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Attachments/QMVideoCoverGenerator.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideoCoverGenerator.h"
 #include "QMCore/Editor/QMEditorEditingDelegate.h"
 #include "QMCore/Text/QMTextPrefix.h"
 #include "QMCore/Files/QMFileNaming.h"

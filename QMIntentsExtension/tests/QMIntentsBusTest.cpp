@@ -8,7 +8,7 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMUserActivityLink.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"

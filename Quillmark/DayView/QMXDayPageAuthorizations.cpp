@@ -2,7 +2,7 @@
 
 #include "Quillmark/DayView/QMXIndividualDaySections.h"
 
-#include "QMCore/Attachments/QMPhotoLibraryAccess.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoLibraryAccess.h"
 #include "QMCore/Places/QMLocationManager.h"
 
 #include "platform/calendar/CalendarEventStore.h"

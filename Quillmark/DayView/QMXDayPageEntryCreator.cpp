@@ -13,9 +13,9 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoProcessor.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Dates/QMCalendar.h"
 #include "QMCore/Dates/QMDateFormatter.h"

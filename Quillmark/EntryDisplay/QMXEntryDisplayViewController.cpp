@@ -11,7 +11,7 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Editor/QMRichTextStorage.h"

@@ -4,7 +4,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/MediaViews/QMXAudioRecorderViewController.h"
 
-#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Store/QMContextSaving.h"
 

@@ -3,7 +3,7 @@
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"

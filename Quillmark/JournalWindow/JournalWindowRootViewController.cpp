@@ -10,7 +10,7 @@
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesPhotoCounter.h"

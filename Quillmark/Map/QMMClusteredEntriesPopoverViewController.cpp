@@ -4,7 +4,7 @@
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 

@@ -1,7 +1,7 @@
 #include "Quillmark/Map/QMMEntryAndPhotoCell.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
-#include "QMCore/Attachments/QMImageCacheTypes.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Import/QMLocationFormatter.h"

@@ -7,7 +7,7 @@
 
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 
 #include <QPointer>

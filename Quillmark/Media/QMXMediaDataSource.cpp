@@ -3,8 +3,8 @@
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"

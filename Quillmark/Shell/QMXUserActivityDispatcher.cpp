@@ -14,7 +14,7 @@
 #include "QMIntents/QMUserActivityLink.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryActivityAction.h"
 #include "QMCore/Scheduling/QMClock.h"

@@ -29,7 +29,7 @@
 #include "widgets/QMWidgetManager.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/QMWelcomeEntryController.h"
 #include "QMCore/NetServices/QMNetPollingManager.h"
 #include "QMCore/BuildAndDevice/QMProductInfo.h"

@@ -13,9 +13,9 @@
 
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Entries/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"

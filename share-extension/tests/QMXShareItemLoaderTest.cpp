@@ -4,8 +4,8 @@
 
 #include "share-extension/QMXShareItemLoader.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Editor/QMEditorEditingDelegate.h"
 #include "QMCore/Text/QMTextPrefix.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

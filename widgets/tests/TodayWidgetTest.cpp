@@ -9,7 +9,7 @@
 #include "widgets/tests/QMWidgetTestSupport.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Attachments/QMPhotoImageManager.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
 #include "QMCore/Entries/QMDaySummaryBuilder.h"
 #include "QMCore/EntryContext/QMVisit.h"
 

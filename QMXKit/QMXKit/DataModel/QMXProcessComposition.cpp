@@ -4,7 +4,7 @@
 #include "QMXKit/DataModel/QMXImageCachePreparation.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/CrashReporting/QMLogErrorReporter.h"
 #include "QMCore/Encryption/CryptoKeyManager.h"

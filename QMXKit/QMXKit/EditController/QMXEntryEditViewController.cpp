@@ -8,7 +8,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Sync/QMNetServices.h"

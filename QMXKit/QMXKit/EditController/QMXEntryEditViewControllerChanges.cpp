@@ -11,7 +11,7 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"

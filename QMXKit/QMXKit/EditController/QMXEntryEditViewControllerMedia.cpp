@@ -15,8 +15,8 @@
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"

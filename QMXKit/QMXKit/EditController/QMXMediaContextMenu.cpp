@@ -3,8 +3,8 @@
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"

@@ -11,7 +11,7 @@
 #include "QMXKit/TextStyles/TextStyles.h"
 
 #include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Attachments/QMVideoAutoplayManager.h"
+#include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMEditorEditingDelegateTextView.h"

@@ -19,7 +19,7 @@
 #include "QMXKit/EditorText/QMXEditorTextViewDelegate.h"
 #include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
 
-#include "QMCore/Attachments/QMImageCacheTypes.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 #include "QMCore/Editor/QMEditorConfiguration.h"
 #include "QMCore/Editor/QMEditorContentMutator.h"
 #include "QMCore/PDFContext/QMEntryView.h"

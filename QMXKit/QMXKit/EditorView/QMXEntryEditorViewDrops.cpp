@@ -12,7 +12,7 @@
 #include "QMXKit/Pasteboard/QMXPasteboardImageRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"

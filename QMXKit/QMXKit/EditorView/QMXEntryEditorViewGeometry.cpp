@@ -7,7 +7,7 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextLineStyle.h"

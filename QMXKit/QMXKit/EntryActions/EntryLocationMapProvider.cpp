@@ -3,7 +3,7 @@
 #include "QMXKit/EntryActions/QMXLocationConsumer.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMLocationFix.h"

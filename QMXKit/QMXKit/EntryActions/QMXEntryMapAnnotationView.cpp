@@ -3,7 +3,7 @@
 #include "QMXKit/Map/QMXMapPinImages.h"
 
 #include "QMCore/Appearance/QMImageTint.h"
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"

@@ -5,7 +5,7 @@
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"

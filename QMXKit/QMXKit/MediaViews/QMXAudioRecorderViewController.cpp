@@ -3,8 +3,8 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMAudioTransciptionRequest.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Audio/QMAudioTransciptionRequest.h"
 #include "QMCore/EntryContext/QMEntryContextQueue.h"
 #include "QMCore/Store/QMContextSaving.h"
 

@@ -4,8 +4,8 @@
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Editor/QMURLUtilities.h"

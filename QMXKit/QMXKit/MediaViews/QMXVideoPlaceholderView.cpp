@@ -2,10 +2,10 @@
 
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Attachments/QMVideoCoverGenerator.h"
-#include "QMCore/Attachments/QMVideoPlayerNotifications.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideoCoverGenerator.h"
+#include "QMCore/Attachments/Video/QMVideoPlayerNotifications.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 

@@ -9,7 +9,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"

@@ -15,8 +15,8 @@
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 
 #include "QMCore/Entries/QMAttachmentDataObserver.h"
-#include "QMCore/Attachments/QMImageCacheTypes.h"
-#include "QMCore/Attachments/QMVideoAutoplayManager.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
+#include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/PDFContext/QMVisualMediaCollectionViewLayout.h"

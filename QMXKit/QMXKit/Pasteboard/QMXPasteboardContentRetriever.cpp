@@ -4,8 +4,8 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAttachmentType.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachmentType.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 

@@ -7,7 +7,7 @@
 #include "QMXKit/Controls/QMXImageViews.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextStylist.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -10,7 +10,7 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMEntry.h"

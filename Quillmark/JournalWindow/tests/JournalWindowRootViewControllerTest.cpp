@@ -12,7 +12,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Analytics/tests/QMUsageEventListener.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
 #include "QMCore/Lists/QMFilteredEntriesPhotoCounter.h"
 #include "QMCore/Places/QMLocation.h"

@@ -14,7 +14,7 @@
 #include "QMXKit/MediaViews/QMXVideoRecorderViewController.h"
 #include "QMXKit/MediaViews/tests/SyntheticVideoRecorder.h"
 
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Preferences/QMPrefs.h"
 

@@ -15,7 +15,7 @@
 #include "QMXKit/Map/QMXClusteredAnnotationView.h"
 
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"

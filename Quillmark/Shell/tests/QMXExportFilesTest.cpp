@@ -6,7 +6,7 @@
 #include "Quillmark/Shell/QMXExportWiring.h"
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"

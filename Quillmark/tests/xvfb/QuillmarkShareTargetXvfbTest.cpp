@@ -4,7 +4,7 @@
 
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 
 #include "platform/photos/tests/PhotoLibraryFixtures.h"

@@ -10,7 +10,7 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/CrashReporting/QMErrorReporter.h"
 #include "QMCore/Encryption/CryptoKeyManager.h"

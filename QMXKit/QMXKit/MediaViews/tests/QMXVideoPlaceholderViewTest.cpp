@@ -4,7 +4,7 @@
 #include "QMXKit/MediaViews/QMXVideoPlaceholderView.h"
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
 
-#include "QMCore/Attachments/QMVideoPlayerNotifications.h"
+#include "QMCore/Attachments/Video/QMVideoPlayerNotifications.h"
 #include "QMCore/Attachments/tests/QMFakePlayer.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -7,7 +7,7 @@
 
 #include "QMXKit/Extensions/QMXOpenEntryInNewWindow.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"

@@ -1,9 +1,9 @@
 #include "QMCore/Analytics/QMAnalyticsStoreTotals.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"

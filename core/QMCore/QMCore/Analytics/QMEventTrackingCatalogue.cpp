@@ -3,8 +3,8 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 
 #include "QMCore/Analytics/QMAnalyticsStoreTotals.h"
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAttachmentType.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachmentType.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -5,7 +5,7 @@
 
 #include "QMCore/Analytics/Pathlog/PathlogContextManager.h"
 #include "QMCore/Analytics/QMPathlogLoggingDelegate.h"
-#include "QMCore/Attachments/QMAttachmentImportTracking.h"
+#include "QMCore/Attachments/Import/QMAttachmentImportTracking.h"
 #include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"

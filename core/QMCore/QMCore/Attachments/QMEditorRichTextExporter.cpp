@@ -1,9 +1,9 @@
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAttachmentLookup.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachmentLookup.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Body/QMRTFWriter.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"

@@ -4,8 +4,8 @@
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Books/QMBookStats.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"

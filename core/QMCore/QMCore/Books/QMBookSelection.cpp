@@ -6,7 +6,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "_QMAudio.h"
 
 #include "platform/objectstore/predicate/Expression.h"

@@ -1,10 +1,10 @@
 // The ordered post-open setup, file coordination and the insertion sentinel.
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Attachments/QMPhotoLibraryAccess.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoLibraryAccess.h"
 
-#include "QMCore/Attachments/QMAssetGroup.h"
-#include "QMCore/Attachments/QMThumbnailDataFixer.h"
+#include "QMCore/Attachments/PhotoLibrary/QMAssetGroup.h"
+#include "QMCore/Attachments/Photos/QMThumbnailDataFixer.h"
 #include "QMCore/DataModel/QMDataModelServices.h"
 #include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
 #include "QMCore/Import/QMImporter.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Diagnostics/QMDiagnosticEntryIDsFileGenerator.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileWriting.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -8,7 +8,7 @@
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
 
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 
 #include <algorithm>
 

@@ -2,15 +2,15 @@
 // the attributes their files give; their data waits as pending media until
 // the main application imports it.
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 
-#include "QMCore/Attachments/QMAttachmentFilter.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMImageEncoding.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Attachments/QMVideoCoverGenerator.h"
+#include "QMCore/Attachments/Import/QMAttachmentFilter.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMImageEncoding.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideoCoverGenerator.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Journals/QMJournal.h"

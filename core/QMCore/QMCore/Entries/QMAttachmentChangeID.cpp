@@ -1,6 +1,6 @@
 // When a saved attachment makes its entry "changed" for sync.
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"

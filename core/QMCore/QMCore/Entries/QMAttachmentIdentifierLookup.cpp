@@ -1,7 +1,7 @@
 // Finding attachments of any kind by identifier, photo-library identifier
 // or sync identifier.
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -2,7 +2,7 @@
 // identifier with what follows from it (pending files, a download request,
 // the announcement).
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"

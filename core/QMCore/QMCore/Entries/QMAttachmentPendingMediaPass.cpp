@@ -3,11 +3,11 @@
 // file that no attachment claims for a week is deleted too. Touched entries
 // get a new change identifier so sync uploads them with their media.
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Attachments/QMVideoProcessor.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideoProcessor.h"
 #include "QMCore/Editor/QMURLUtilities.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Files/QMFileCreationDate.h"

@@ -1,7 +1,7 @@
 // Whether the server holds an attachment's file, and which attachments can
 // be downloaded from it.
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

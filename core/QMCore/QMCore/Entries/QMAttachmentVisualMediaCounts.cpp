@@ -1,7 +1,7 @@
 // How many photos, videos and PDFs of entries already show a photo-library
 // picture: the photo pickers mark those pictures as added.
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 

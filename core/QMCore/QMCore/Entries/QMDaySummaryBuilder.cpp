@@ -1,7 +1,7 @@
 #include "QMCore/Entries/QMDaySummaryBuilder.h"
 
-#include "QMCore/Attachments/QMAssetGroup.h"
-#include "QMCore/Attachments/QMPhotoImageManager.h"
+#include "QMCore/Attachments/PhotoLibrary/QMAssetGroup.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
 #include "QMCore/Dates/QMCalendar.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"

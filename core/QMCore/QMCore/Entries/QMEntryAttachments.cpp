@@ -4,8 +4,8 @@
 #include "QMCore/Entries/QMEntry.h"
 
 #include "QMCore/UsageEvents/QMUsageEvents.h"
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Editor/QMMomentURL.h"

@@ -3,8 +3,8 @@
 
 #include "QMCore/Entries/QMEntry.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAttachmentLookup.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachmentLookup.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Editor/QMMomentURL.h"

@@ -1,10 +1,10 @@
 // Photos from files and photo-library assets, and recovering a missing
 // original from its thumbnail.
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 
-#include "QMCore/Attachments/QMPhotoProcessor.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"

@@ -1,12 +1,12 @@
 // Taking image bytes in as a photo's data file, with what its metadata
 // tells.
 
-#include "QMCore/Attachments/QMAttachmentImportTracking.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Import/QMAttachmentImportTracking.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
-#include "QMCore/Attachments/QMPhotoProcessor.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

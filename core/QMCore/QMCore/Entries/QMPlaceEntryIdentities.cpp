@@ -1,7 +1,7 @@
 // Place and weather members that go through their entries: a place's time
 // zone handed on to its entries, and the identities a place and a weather
 // record take from the entry (or photo) they belong to.
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"

@@ -1,9 +1,9 @@
 // Taking movie files and bytes in as a video's data file, within the
 // length limit, and the processing every import ends with.
 
-#include "QMCore/Attachments/QMAttachmentImportTracking.h"
+#include "QMCore/Attachments/Import/QMAttachmentImportTracking.h"
 #include "QMCore/Attachments/QMDigestNamedFiles.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Entries/QMEntry.h"

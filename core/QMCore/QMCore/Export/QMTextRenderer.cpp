@@ -1,7 +1,7 @@
 #include "QMCore/Export/QMTextRenderer.h"
 
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Editor/QMHashtagMatch.h"

@@ -1,8 +1,8 @@
 #include "QMCore/Import/QMAttachmentMetadataFormatter.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Import/QMByteCountFormatter.h"
 #include "QMCore/Import/QMFormatFilling.h"

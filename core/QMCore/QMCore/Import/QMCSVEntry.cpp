@@ -3,7 +3,7 @@
 
 #include "QMCore/Import/QMCSVEntry.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Import/QMCSVError.h"

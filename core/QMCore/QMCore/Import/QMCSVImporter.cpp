@@ -3,7 +3,7 @@
 
 #include "QMCore/Import/QMCSVImporter.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMVisitDateLookup.h"

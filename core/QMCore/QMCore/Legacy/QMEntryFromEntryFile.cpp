@@ -2,7 +2,7 @@
 // entry's values, its photo and its activity. The members are declared
 // with their classes; they are defined here, beside the file they read.
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/EntryContext/QMMusic.h"

@@ -1,7 +1,7 @@
 #include "QMCore/MediaRepair/QMMediaMatchmakerManager.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
+#include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"

@@ -2,7 +2,7 @@
 // the kinds the style leaves out (and attachments without data) removed,
 // and the pictures of a media group drawn into given rectangles.
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Preview/QMEmbeddedURLPreviewFetcher.h"
 
-#include "QMCore/Attachments/QMPhotoProcessor.h"
+#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/HTTP/QMPublicAddressHTTPClient.h"
 #include "QMCore/Logging/QMLog.h"

@@ -4,7 +4,7 @@
 
 #include "QMCore/Search/QMSearchMaintainer.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -81,7 +81,7 @@ public:
     static QList<QMRemoteMoment*> moments(const QList<QMRemoteMoment*>& moments, const QString& journalID);
     // The moment with that momentID whose entry has that uuid in the remote
     // journal with that journalID; null for none (a failed fetch is logged;
-    // Attachments/QMRemoteMomentOfAttachment.cpp).
+    // Attachments/Records/QMRemoteMomentOfAttachment.cpp).
     static QMRemoteMoment* fetchRemoteMoment(
         const QMSyncAttachmentIdentifier& identifier, platform::ManagedObjectContext& context);
     // This moment is the identifier's: same momentID, entry uuid and

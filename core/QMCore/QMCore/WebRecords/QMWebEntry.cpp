@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMWebEntry.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Templates/QMTemplate.h"

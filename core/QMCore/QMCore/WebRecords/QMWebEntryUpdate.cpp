@@ -4,8 +4,8 @@
 
 #include "QMCore/WebRecords/QMWebEntry.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Places/QMLocation.h"

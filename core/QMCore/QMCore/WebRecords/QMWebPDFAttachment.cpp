@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/QMWebPDFAttachment.h"
 
-#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/WebRecords/QMWebEntryCodingSupport.h"
 

@@ -6,7 +6,7 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 

@@ -6,7 +6,7 @@
 #include "QMXKit/EditController/tests/xvfb/EditorWindowTestSupport.h"
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Entries/QMEntryQueries.h"

@@ -14,7 +14,7 @@
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/CommandRouter.h"

@@ -10,7 +10,7 @@
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 #include "QMXKit/MediaViews/QMXAudioRecorderViewController.h"
 
-#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Entries/QMEntry.h"

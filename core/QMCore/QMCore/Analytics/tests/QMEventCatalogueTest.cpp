@@ -5,7 +5,7 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Analytics/QMJournalNameHashKey.h"
 #include "QMCore/Analytics/tests/QMUsageEventListener.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMHistoryStoreStack.h"
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Entries/QMEntry.h"

@@ -1,13 +1,13 @@
 // New identifiers and what moves with them, moment URLs and sync identifiers.
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"

@@ -1,6 +1,6 @@
 // An attachment's JSON inside entry exports: which keys travel and how.
 
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Places/QMLocation.h"
 

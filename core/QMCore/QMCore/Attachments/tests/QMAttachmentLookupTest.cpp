@@ -1,8 +1,8 @@
 // Finding attachments by moment URL or by identifier.
 
-#include "QMCore/Attachments/QMAttachmentLookup.h"
+#include "QMCore/Attachments/Records/QMAttachmentLookup.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 

@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Body/tests/BodyTestSupport.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"

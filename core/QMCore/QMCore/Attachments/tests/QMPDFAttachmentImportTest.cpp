@@ -2,9 +2,9 @@
 // between attachments, the first-page thumbnail, failures that leave the
 // data flag alone, the size limit, lookups and the pasteboard.
 
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/tests/QMAttachmentImportEvents.h"
 #include "QMCore/Editor/QMURLUtilities.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"

@@ -2,7 +2,7 @@
 #include "QMCore/Editor/QMEditorContentMutator.h"
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"

@@ -1,6 +1,6 @@
 // Finding videos by photo-library identifier and by use.
 
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"

@@ -2,9 +2,9 @@
 // stored classes.
 
 #include "QMCore/Analytics/QMStartupTiming.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPersistentUnfulfillMediaRequest.h"
-#include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Records/QMPersistentUnfulfillMediaRequest.h"
+#include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/WebRecords/QMRemoteDeletedMedia.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMActivityFeedTiming.h"

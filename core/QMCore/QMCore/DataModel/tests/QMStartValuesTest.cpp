@@ -2,9 +2,9 @@
 // wrong start value shows up far away (a layout 3 points off, a squad that
 // searches the wrong folders first), so each family is checked here in one
 // table against a freshly made object.
-#include "QMCore/Attachments/QMAttachmentContents.h"
-#include "QMCore/Attachments/QMVideoAutoplayManager.h"
-#include "QMCore/Attachments/QMVideoCoverGenerator.h"
+#include "QMCore/Attachments/Import/QMAttachmentContents.h"
+#include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
+#include "QMCore/Attachments/Video/QMVideoCoverGenerator.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Books/QMBookStats.h"
 #include "QMCore/Books/QMPDFBackCover.h"

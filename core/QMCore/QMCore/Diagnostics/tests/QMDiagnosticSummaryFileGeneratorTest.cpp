@@ -3,7 +3,7 @@
 
 #include "QMCore/Diagnostics/QMDiagnosticSummaryFileGenerator.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Diagnostics/QMDiagnosticServices.h"

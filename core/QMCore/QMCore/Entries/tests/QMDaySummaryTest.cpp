@@ -1,4 +1,4 @@
-#include "QMCore/Attachments/QMPhotoImageManager.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMDaySummaryBuilder.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 #include "QMCore/Entries/QMEntryComputedProperties.h"

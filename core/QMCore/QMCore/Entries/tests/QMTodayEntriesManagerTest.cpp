@@ -3,7 +3,7 @@
 // slot titles, words and places, the day before and after, random draws,
 // and the today cache written once and read back by a second process.
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMTodayEntriesManager.h"

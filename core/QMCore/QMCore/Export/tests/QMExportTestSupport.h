@@ -4,8 +4,8 @@
 // Trash, entries with rich text, tags, place, weather, a photo and an audio
 // recording with stored files; plus running an export and waiting for it.
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Export/QMJSONExporter.h"

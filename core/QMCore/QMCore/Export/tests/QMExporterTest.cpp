@@ -3,7 +3,7 @@
 
 #include "QMCore/Export/tests/QMExportTestSupport.h"
 
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Export/QMExporterError.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/Files/QMZipHelper.h"

@@ -2,7 +2,7 @@
 // with its years-ago labels, the document of the export generator, and
 // hostile names and markdown kept harmless.
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Export/QMExportHTMLGenerator.h"

@@ -2,7 +2,7 @@
 // process, failures skipped, the title the time range first and the place
 // text after, published on the main queue.
 
-#include "QMCore/Attachments/QMAssetGroup.h"
+#include "QMCore/Attachments/PhotoLibrary/QMAssetGroup.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Import/QMLocationFormatter.h"

@@ -3,7 +3,7 @@
 
 #include "QMCore/Import/tests/ImportTestSupport.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Import/QMImporterError.h"
 #include "QMCore/Places/QMLocation.h"

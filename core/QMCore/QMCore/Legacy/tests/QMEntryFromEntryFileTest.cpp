@@ -2,7 +2,7 @@
 // identifier kept only while no other entry has it), the photo's bytes in
 // storage, and an activity only with a name or ignored steps.
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMMusic.h"

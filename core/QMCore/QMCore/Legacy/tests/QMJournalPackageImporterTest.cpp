@@ -6,7 +6,7 @@
 #include "QMCore/Import/tests/ImportTestSupport.h"
 #include "QMCore/Legacy/tests/LegacyPackageFixture.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Legacy/QMJournalPackageImporter.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"

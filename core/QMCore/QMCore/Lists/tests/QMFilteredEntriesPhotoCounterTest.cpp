@@ -4,7 +4,7 @@
 
 #include "QMFilteredEntriesResultsControllerFixture.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

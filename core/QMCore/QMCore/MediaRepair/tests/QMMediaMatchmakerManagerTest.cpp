@@ -4,7 +4,7 @@
 #include "QMCore/MediaRepair/QMMediaMatchmakerManager.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
+#include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"

@@ -1,8 +1,8 @@
 #include "MigrationTestSupport.h"
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPersistentUnfulfillMediaRequest.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Records/QMPersistentUnfulfillMediaRequest.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Entries/QMEntry.h"

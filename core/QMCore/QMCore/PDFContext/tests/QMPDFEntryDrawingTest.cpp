@@ -1,9 +1,9 @@
 // What a printed entry looks like: pages rasterised through poppler and
 // their pixels inspected.
 
-#include "QMCore/Attachments/QMImageCache.h"
-#include "QMCore/Attachments/QMImageCacheDatasource.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheDatasource.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/CleanUp/QMSanitationEngineer.h"
 
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Entries/QMEntryReference.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"

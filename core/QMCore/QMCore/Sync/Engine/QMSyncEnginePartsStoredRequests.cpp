@@ -2,7 +2,7 @@
 // entry download requests and promise withdrawals, and the validation of
 // media the server must confirm.
 
-#include "QMCore/Attachments/QMPersistentUnfulfillMediaRequest.h"
+#include "QMCore/Attachments/Records/QMPersistentUnfulfillMediaRequest.h"
 #include "QMCore/Entries/QMEntryFeatureFlags.h"
 #include "QMCore/Sync/Engine/QMSyncEngineParts.h"
 #include "QMCore/Sync/Operations/QMSyncValidateAttachmentsOperation.h"

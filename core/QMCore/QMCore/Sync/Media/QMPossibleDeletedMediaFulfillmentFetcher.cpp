@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Media/QMPossibleDeletedMediaFulfillmentFetcher.h"
 
-#include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
+#include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebRecords/QMWebPossibleDeletedMediaFulfillmentMatch.h"
 

@@ -2,8 +2,8 @@
 
 #include "QMCore/Files/QMWholeFile.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/UsageEvents/QMMediaTransferEvents.h"
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
 #include "QMCore/Encryption/QMDataDigests.h"

@@ -5,7 +5,7 @@
 
 #include "QMCore/Sync/Media/QMSyncEngineMediaTransfer.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
 #include "QMCore/Logging/QMLog.h"

@@ -6,8 +6,8 @@
 #include "QMCore/Files/QMWholeFile.h"
 #include "QMCore/Sync/Journals/QMSyncJournalEncryption.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/UsageEvents/QMMediaTransferEvents.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Files/QMTemporaryPaths.h"

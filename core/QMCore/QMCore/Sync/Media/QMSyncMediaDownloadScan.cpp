@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Media/QMSyncMediaDownloadScan.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Operations/QMSyncValidateAttachmentsOperation.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Entries/QMEntry.h"

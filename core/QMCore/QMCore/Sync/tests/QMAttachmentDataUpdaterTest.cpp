@@ -1,4 +1,4 @@
-#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Sync/Media/QMAttachmentDataUpdater.h"

@@ -1,5 +1,5 @@
 #include "QMCore/Sync/Media/QMPossibleDeletedMediaFulfillmentFetcher.h"
-#include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
+#include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Attachments/QMPersistentUnfulfillMediaRequest.h"
+#include "QMCore/Attachments/Records/QMPersistentUnfulfillMediaRequest.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/Feed/QMSyncFeedPullOperation.h"
 #include "QMCore/Sync/Requests/QMSyncRequest.h"

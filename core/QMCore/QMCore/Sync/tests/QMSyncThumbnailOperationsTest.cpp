@@ -1,4 +1,4 @@
-#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Sync/Media/QMSyncThumbnailOperations.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/CleanUp/QMWallE.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

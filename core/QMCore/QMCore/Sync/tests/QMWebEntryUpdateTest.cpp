@@ -1,5 +1,5 @@
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/EntryContext/QMMusic.h"

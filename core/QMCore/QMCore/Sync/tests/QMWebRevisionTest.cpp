@@ -1,5 +1,5 @@
 #include "QMCore/WebRecords/QMWebRevision.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Sharing/QMEntryReaction.h"

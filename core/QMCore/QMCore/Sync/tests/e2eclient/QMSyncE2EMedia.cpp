@@ -4,9 +4,9 @@
 
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Entries/QMEntryQueries.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
