@@ -22,8 +22,8 @@
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebEntry.h"
-#include "QMCore/WebRecords/QMWebRevision.h"
+#include "QMCore/WebRecords/Entries/QMWebEntry.h"
+#include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
 #include <benchmark/benchmark.h>
 

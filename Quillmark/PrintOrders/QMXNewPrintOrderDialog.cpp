@@ -8,7 +8,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Transformers/QMBookDateSelection.h"
-#include "QMCore/WebRecords/QMBookOrderStatus.h"
+#include "QMCore/WebRecords/Print/QMBookOrderStatus.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -13,7 +13,7 @@
 // Main thread only; the store's context is the main one.
 
 #include "QMCore/NetServices/QMWebPrintFileUploadClient.h"
-#include "QMCore/WebRecords/QMWebPrintOrder.h"
+#include "QMCore/WebRecords/Print/QMWebPrintOrder.h"
 
 #include <QList>
 #include <QObject>

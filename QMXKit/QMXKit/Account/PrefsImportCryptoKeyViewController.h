@@ -14,7 +14,7 @@
 // to the main thread before anything reads or changes the state.
 
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/WebRecords/QMWebUserKey.h"
+#include "QMCore/WebRecords/Account/QMWebUserKey.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -12,7 +12,7 @@
 //
 // Main thread only.
 
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"

@@ -16,7 +16,7 @@
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "platform/defaults/DomainFile.h"
 #include "platform/keychain/Keychain.h"

@@ -4,7 +4,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebEntryComment.h"
+#include "QMCore/WebRecords/Sharing/QMWebEntryComment.h"
 
 #include "platform/objectstore/store/SaveNotification.h"
 

@@ -16,7 +16,7 @@
 // failure answers false after a line in the sync log (developer sync logging
 // only); nothing is thrown.
 
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include <QList>
 #include <QString>

@@ -23,9 +23,9 @@
 #include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
-#include "QMCore/WebRecords/QMWebContentKeyVault.h"
-#include "QMCore/WebRecords/QMWebEntry.h"
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/Records/QMWebContentKeyVault.h"
+#include "QMCore/WebRecords/Entries/QMWebEntry.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/QMError.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 namespace sync_crypto {
 

@@ -21,7 +21,7 @@
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
 #include "QMCore/WebClient/QMNetwork.h"
 #include "QMCore/WebClient/QMWebSession.h"
-#include "QMCore/WebRecords/QMWebUserKey.h"
+#include "QMCore/WebRecords/Account/QMWebUserKey.h"
 
 #include "platform/foundation/QMError.h"
 

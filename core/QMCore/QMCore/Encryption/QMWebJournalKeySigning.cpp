@@ -1,6 +1,6 @@
 // Making a journal key record and its signed updates: sealing the private
 // key with the vault key and signing with the user's and journal's keys.
-#include "QMCore/WebRecords/QMWebJournalKey.h"
+#include "QMCore/WebRecords/Journals/QMWebJournalKey.h"
 
 #include "QMCore/Encryption/QMKeyIdentity.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"

@@ -1,6 +1,6 @@
 // Making a key vault and its grants: the vault key locked for each user with
 // the user's public key, and the fingerprint that names the vault key.
-#include "QMCore/WebRecords/QMWebKeyVault.h"
+#include "QMCore/WebRecords/Journals/QMWebKeyVault.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/QMKeyIdentity.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Encryption/RSACryptor.h"
 #include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include <openssl/crypto.h>
 

@@ -5,9 +5,9 @@
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebEntryResponseV2.h"
-#include "QMCore/WebRecords/QMWebMomentKinds.h"
-#include "QMCore/WebRecords/QMWebPDFAttachment.h"
+#include "QMCore/WebRecords/Entries/QMWebEntryResponseV2.h"
+#include "QMCore/WebRecords/Moments/QMWebMomentKinds.h"
+#include "QMCore/WebRecords/Moments/QMWebPDFAttachment.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"
 

@@ -5,8 +5,8 @@
 // entry reply filter).
 
 #include "QMCore/NetServices/QMNSEntryUploadContent.h"
-#include "QMCore/WebRecords/QMWebEntry.h"
-#include "QMCore/WebRecords/QMWebRevision.h"
+#include "QMCore/WebRecords/Entries/QMWebEntry.h"
+#include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
 #include <memory>
 

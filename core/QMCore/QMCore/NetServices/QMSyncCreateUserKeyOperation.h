@@ -33,7 +33,7 @@
 #include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
-#include "QMCore/WebRecords/QMWebUserKey.h"
+#include "QMCore/WebRecords/Account/QMWebUserKey.h"
 
 #include "platform/foundation/QMError.h"
 

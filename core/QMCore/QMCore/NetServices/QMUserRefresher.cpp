@@ -19,7 +19,7 @@
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMUserKeyLocation.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"

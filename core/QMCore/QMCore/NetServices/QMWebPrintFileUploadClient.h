@@ -19,7 +19,7 @@
 
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/NetServices/QMURLSession.h"
-#include "QMCore/WebRecords/QMWebPrintOrderItem.h"
+#include "QMCore/WebRecords/Print/QMWebPrintOrderItem.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -18,9 +18,9 @@
 // it, so never call it on the main thread.
 
 #include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
-#include "QMCore/WebRecords/QMWebEntry.h"
-#include "QMCore/WebRecords/QMWebEntryFeed.h"
-#include "QMCore/WebRecords/QMWebEntryResponseV2.h"
+#include "QMCore/WebRecords/Entries/QMWebEntry.h"
+#include "QMCore/WebRecords/Entries/QMWebEntryFeed.h"
+#include "QMCore/WebRecords/Entries/QMWebEntryResponseV2.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -5,7 +5,7 @@
 // {"journal": {...}, "matches": 3, "total": 120}, all three required.
 
 #include "QMCore/SyncRecords/QMJSONCodable.h"
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include <QHashFunctions>
 

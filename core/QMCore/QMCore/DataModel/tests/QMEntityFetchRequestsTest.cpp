@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/Records/QMPersistentUnfulfillMediaRequest.h"
 #include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
-#include "QMCore/WebRecords/QMRemoteDeletedMedia.h"
+#include "QMCore/WebRecords/Moments/QMRemoteDeletedMedia.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMActivityFeedTiming.h"
 #include "QMCore/Import/OrderedObject.h"

@@ -35,8 +35,8 @@
 #include "QMCore/Templates/QMContentQueries.h"
 #include "QMCore/TextLayout/QMLayoutManager.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
-#include "QMCore/WebRecords/QMWebPrintPrice.h"
-#include "QMCore/WebRecords/QMWebReminder.h"
+#include "QMCore/WebRecords/Print/QMWebPrintPrice.h"
+#include "QMCore/WebRecords/Account/QMWebReminder.h"
 
 #include <gtest/gtest.h>
 

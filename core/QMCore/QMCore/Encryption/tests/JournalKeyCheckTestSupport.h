@@ -7,7 +7,7 @@
 #include "QMCore/Encryption/QMKeyIdentity.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMTestKeyPairs.h"
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include <array>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/WebRecords/QMWebKeyVault.h"
+#include "QMCore/WebRecords/Journals/QMWebKeyVault.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

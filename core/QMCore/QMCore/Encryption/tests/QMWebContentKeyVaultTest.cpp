@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/QMWebContentKeyVault.h"
+#include "QMCore/WebRecords/Records/QMWebContentKeyVault.h"
 
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/SyncRecords/QMWebRecordCoders.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMWebSyncSettings.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "QMCore/Sync/Operations/QMSyncAdvanceOperation.h"
 #include "QMCore/Sync/Operations/QMSyncFetchEntryOperation.h"
-#include "QMCore/WebRecords/QMWebRevision.h"
+#include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
 #include <QString>
 

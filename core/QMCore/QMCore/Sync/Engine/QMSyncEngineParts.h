@@ -23,7 +23,7 @@
 #include "QMCore/Sync/Media/QMSyncUnfulfillPromiseOperation.h"
 #include "QMCore/UsageEvents/QMMediaTransferEvents.h"
 #include "QMCore/WebClient/QMWebSession.h"
-#include "QMCore/WebRecords/QMWebEntryFeed.h"
+#include "QMCore/WebRecords/Entries/QMWebEntryFeed.h"
 
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -2,7 +2,7 @@
 // What the entry feed needs of the crypto service: the entry carried by a
 // record's payload bytes.
 
-#include "QMCore/WebRecords/QMWebEntry.h"
+#include "QMCore/WebRecords/Entries/QMWebEntry.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -30,7 +30,7 @@
 // One parser serves one feed body, from one thread at a time; it has no lock.
 
 #include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
-#include "QMCore/WebRecords/QMWebEntryFeed.h"
+#include "QMCore/WebRecords/Entries/QMWebEntryFeed.h"
 
 #include "platform/foundation/QMError.h"
 

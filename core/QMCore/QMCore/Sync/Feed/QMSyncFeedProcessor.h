@@ -5,7 +5,7 @@
 // Used for live items by the unified-feed pull and for deferred ones by the
 // deferred-items processor. Call on the context's queue.
 
-#include "QMCore/WebRecords/QMWebUnifiedEntity.h"
+#include "QMCore/WebRecords/Sharing/QMWebUnifiedEntity.h"
 
 #include "platform/foundation/QMError.h"
 

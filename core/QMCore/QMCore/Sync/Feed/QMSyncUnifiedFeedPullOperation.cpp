@@ -9,7 +9,7 @@
 #include "QMCore/Sync/Requests/QMSyncDeferredItemHandler.h"
 #include "QMCore/Sync/Feed/QMSyncFeedProcessor.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebUnifiedEntity.h"
+#include "QMCore/WebRecords/Sharing/QMWebUnifiedEntity.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

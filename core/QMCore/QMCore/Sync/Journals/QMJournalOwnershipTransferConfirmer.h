@@ -12,7 +12,7 @@
 // next pull that finds the transfer still pending tries again).
 
 #include "QMCore/WebClient/QMWebSession.h"
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 //
 // Every call may come from any thread. Failures are QMSyncError values.
 
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include "platform/foundation/QMError.h"
 

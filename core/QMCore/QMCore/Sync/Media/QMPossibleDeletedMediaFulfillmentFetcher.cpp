@@ -2,7 +2,7 @@
 
 #include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebPossibleDeletedMediaFulfillmentMatch.h"
+#include "QMCore/WebRecords/Moments/QMWebPossibleDeletedMediaFulfillmentMatch.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -19,7 +19,7 @@
 #include "QMCore/Sync/Feed/QMSyncFeedPageLookups.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Sync/Operations/QMSyncOperation.h"
-#include "QMCore/WebRecords/QMWebRevision.h"
+#include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
 #include <QString>
 

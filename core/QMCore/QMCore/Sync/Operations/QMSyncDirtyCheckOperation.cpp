@@ -8,7 +8,7 @@
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/WebRecords/QMWebRevision.h"
+#include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
 namespace {
 

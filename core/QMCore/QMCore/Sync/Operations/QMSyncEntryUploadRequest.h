@@ -6,7 +6,7 @@
 
 #include "QMCore/NetServices/QMNSEntryUploadRequest.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
-#include "QMCore/WebRecords/QMWebRevision.h"
+#include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
 #include <QString>
 

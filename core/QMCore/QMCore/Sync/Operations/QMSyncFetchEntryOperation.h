@@ -14,7 +14,7 @@
 #include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/WebClient/QMWebSession.h"
-#include "QMCore/WebRecords/QMWebRevision.h"
+#include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
 #include "platform/foundation/QMError.h"
 

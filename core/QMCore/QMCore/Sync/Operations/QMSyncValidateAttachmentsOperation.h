@@ -14,7 +14,7 @@
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/WebClient/QMWebSession.h"
-#include "QMCore/WebRecords/QMWebMediaValidationInfo.h"
+#include "QMCore/WebRecords/Moments/QMWebMediaValidationInfo.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -11,9 +11,9 @@
 #include "QMCore/SyncRecords/QMWebSyncSettings.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMDevice.h"
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
-#include "QMCore/WebRecords/QMWebTemplate.h"
-#include "QMCore/WebRecords/QMWebVisit.h"
-#include "QMCore/WebRecords/QMWebVisitDevice.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/Records/QMWebTemplate.h"
+#include "QMCore/WebRecords/Records/QMWebVisit.h"
+#include "QMCore/WebRecords/Records/QMWebVisitDevice.h"
 
 #define QM_FOR_EACH_RECORD_SYNCER_TYPE(M) M(QMTemplate) M(QMNamedRegion) M(QMSyncSettings) M(QMVisit) M(QMDevice)

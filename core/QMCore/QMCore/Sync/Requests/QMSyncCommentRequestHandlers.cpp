@@ -10,7 +10,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebEntryComment.h"
+#include "QMCore/WebRecords/Sharing/QMWebEntryComment.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

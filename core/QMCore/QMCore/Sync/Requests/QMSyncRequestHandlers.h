@@ -9,8 +9,8 @@
 
 #include "QMCore/Sync/Requests/QMSyncRequestHandler.h"
 #include "QMCore/Sync/Requests/QMSyncRequestMetadata.h"
-#include "QMCore/WebRecords/QMWebJournal.h"
-#include "QMCore/WebRecords/QMWebKeyVault.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebKeyVault.h"
 
 #include <QStringList>
 

@@ -7,7 +7,7 @@
 #include "QMCore/Sharing/QMWebEntryCommentReaction.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/WebRecords/QMWebEntryComment.h"
+#include "QMCore/WebRecords/Sharing/QMWebEntryComment.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -7,7 +7,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebUnreadMarker.h"
+#include "QMCore/WebRecords/Sharing/QMWebUnreadMarker.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

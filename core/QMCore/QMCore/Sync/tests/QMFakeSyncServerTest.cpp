@@ -9,7 +9,7 @@
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebJournalMatchRecord.h"
-#include "QMCore/WebRecords/QMWebUserKey.h"
+#include "QMCore/WebRecords/Account/QMWebUserKey.h"
 
 #include <nlohmann/json.hpp>
 

@@ -9,7 +9,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 
 #include <gtest/gtest.h>
 

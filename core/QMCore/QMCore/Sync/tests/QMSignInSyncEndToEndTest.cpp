@@ -6,10 +6,10 @@
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Sync/tests/QMSyncEndToEndFixture.h"
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
-#include "QMCore/WebRecords/QMWebTemplate.h"
-#include "QMCore/WebRecords/QMWebVisit.h"
-#include "QMCore/WebRecords/QMWebVisitDevice.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/Records/QMWebTemplate.h"
+#include "QMCore/WebRecords/Records/QMWebVisit.h"
+#include "QMCore/WebRecords/Records/QMWebVisitDevice.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

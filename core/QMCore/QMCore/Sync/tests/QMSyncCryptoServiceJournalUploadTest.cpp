@@ -13,7 +13,7 @@
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/WebRecords/QMWebKeyVault.h"
+#include "QMCore/WebRecords/Journals/QMWebKeyVault.h"
 
 #include <gtest/gtest.h>
 

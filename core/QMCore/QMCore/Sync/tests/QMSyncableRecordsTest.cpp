@@ -14,10 +14,10 @@
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMDevice.h"
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
-#include "QMCore/WebRecords/QMWebTemplate.h"
-#include "QMCore/WebRecords/QMWebVisit.h"
-#include "QMCore/WebRecords/QMWebVisitDevice.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/Records/QMWebTemplate.h"
+#include "QMCore/WebRecords/Records/QMWebVisit.h"
+#include "QMCore/WebRecords/Records/QMWebVisitDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
-#include "QMCore/WebRecords/QMWebEntry.h"
+#include "QMCore/WebRecords/Entries/QMWebEntry.h"
 #include "QMCore/Sync/tests/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>

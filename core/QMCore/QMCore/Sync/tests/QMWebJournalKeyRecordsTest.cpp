@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/QMWebKeyVault.h"
+#include "QMCore/WebRecords/Journals/QMWebKeyVault.h"
 
 #include "QMCore/Encryption/P12Handler.h"
 #include "QMCore/Encryption/QMDataDigests.h"

@@ -3,8 +3,8 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
-#include "QMCore/WebRecords/QMWebLocation.h"
-#include "QMCore/WebRecords/QMWebWeather.h"
+#include "QMCore/WebRecords/Entries/QMWebLocation.h"
+#include "QMCore/WebRecords/Entries/QMWebWeather.h"
 
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 

@@ -7,9 +7,9 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
-#include "QMCore/WebRecords/QMWebMomentDecodingWrapper.h"
-#include "QMCore/WebRecords/QMWebMomentKinds.h"
-#include "QMCore/WebRecords/QMWebPDFAttachment.h"
+#include "QMCore/WebRecords/Moments/QMWebMomentDecodingWrapper.h"
+#include "QMCore/WebRecords/Moments/QMWebMomentKinds.h"
+#include "QMCore/WebRecords/Moments/QMWebPDFAttachment.h"
 #include "QMCore/Sync/tests/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -12,9 +12,9 @@
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"
-#include "QMCore/WebRecords/QMWebMomentDecodingWrapper.h"
-#include "QMCore/WebRecords/QMWebMomentKinds.h"
-#include "QMCore/WebRecords/QMWebPDFAttachment.h"
+#include "QMCore/WebRecords/Moments/QMWebMomentDecodingWrapper.h"
+#include "QMCore/WebRecords/Moments/QMWebMomentKinds.h"
+#include "QMCore/WebRecords/Moments/QMWebPDFAttachment.h"
 #include "QMCore/Sync/tests/QMWebEntryTestSupport.h"
 
 #include "platform/testsupport/TestHome.h"

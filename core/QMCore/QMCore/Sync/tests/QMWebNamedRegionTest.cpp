@@ -1,7 +1,7 @@
 // The synced content of a named region: its JSON, lenient fields, and how a
 // received content updates a region.
 
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/SyncRecords/QMWebRecordCoders.h"

@@ -14,9 +14,9 @@
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/SyncRecords/QMWebSyncSettings.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
-#include "QMCore/WebRecords/QMWebTemplate.h"
-#include "QMCore/WebRecords/QMWebVisitDevice.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/Records/QMWebTemplate.h"
+#include "QMCore/WebRecords/Records/QMWebVisitDevice.h"
 
 #include <gtest/gtest.h>
 

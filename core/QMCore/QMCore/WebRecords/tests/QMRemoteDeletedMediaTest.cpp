@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/QMRemoteDeletedMedia.h"
+#include "QMCore/WebRecords/Moments/QMRemoteDeletedMedia.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/SyncRecords/QMSyncGlobals.h"
 

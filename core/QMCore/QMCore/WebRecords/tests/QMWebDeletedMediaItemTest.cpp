@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/QMWebDeletedMediaItem.h"
+#include "QMCore/WebRecords/Moments/QMWebDeletedMediaItem.h"
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/QMWebMediaValidationInfo.h"
+#include "QMCore/WebRecords/Moments/QMWebMediaValidationInfo.h"
 #include "QMCore/SyncRecords/QMJSONDecoding.h"
 
 #include <gtest/gtest.h>

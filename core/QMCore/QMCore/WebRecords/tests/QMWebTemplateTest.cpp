@@ -1,7 +1,7 @@
 // The synced content of a template: lenient fields, what is written, and
 // how a received content updates a template.
 
-#include "QMCore/WebRecords/QMWebTemplate.h"
+#include "QMCore/WebRecords/Records/QMWebTemplate.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/SyncRecords/QMWebRecordCoders.h"
 #include "QMCore/Templates/QMTemplate.h"

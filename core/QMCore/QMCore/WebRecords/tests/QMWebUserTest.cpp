@@ -1,6 +1,6 @@
 // The account record and the login reply on the wire.
 
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/SyncRecords/QMJSONDecoding.h"

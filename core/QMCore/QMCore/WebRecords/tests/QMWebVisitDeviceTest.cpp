@@ -1,7 +1,7 @@
 // The synced content of a device: what is written and how a received
 // content updates a device.
 
-#include "QMCore/WebRecords/QMWebVisitDevice.h"
+#include "QMCore/WebRecords/Records/QMWebVisitDevice.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/SyncRecords/QMWebRecordCoders.h"
 #include "QMCore/Users/QMDevice.h"

@@ -1,7 +1,7 @@
 // The synced content of a visit: what is written, what reads, and how a
 // received content updates a visit.
 
-#include "QMCore/WebRecords/QMWebVisit.h"
+#include "QMCore/WebRecords/Records/QMWebVisit.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Places/QMLocation.h"

@@ -20,7 +20,7 @@
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/foundation/Process/Container.h"
