@@ -6,7 +6,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 
 void AppendToEntryIntentHandler::resolveEntries(const AppendToEntryIntent& intent,

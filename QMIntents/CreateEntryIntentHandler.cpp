@@ -6,7 +6,7 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMLocation.h"

@@ -9,7 +9,7 @@
 //   build/bin/csv_bench     (QM_CSV_BENCH_ENTRIES makes the store smaller)
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMCSVExporter.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
 #include "QMCore/Import/QMCSVImporter.h"

@@ -7,7 +7,7 @@
 //   build/bin/detailed_sync_status_bench --benchmark_filter=...
 
 #include "BenchMean.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Scheduling/QMClock.h"

@@ -25,7 +25,7 @@
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/FakeUiClock.h"

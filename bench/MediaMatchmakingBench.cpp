@@ -9,7 +9,7 @@
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/MediaRepair/QMLocalMediaMatchmaker.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Scheduling/QMClock.h"

@@ -9,7 +9,7 @@
 
 #include "BenchMean.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextMarks.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Store/QMManagedObjectContext.h"

@@ -14,8 +14,8 @@
 #include "SyncBenchDevice.h"
 #include "ObjectStoreBenchSupport.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMNSEntryUploadFile.h"
 #include "QMCore/NetServices/QMNSSyncCryptoUploadEncryptor.h"

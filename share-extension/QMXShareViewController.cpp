@@ -10,7 +10,7 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

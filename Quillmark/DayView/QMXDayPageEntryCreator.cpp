@@ -21,7 +21,7 @@
 #include "QMCore/Dates/QMDateFormatter.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Journals/QMJournal.h"

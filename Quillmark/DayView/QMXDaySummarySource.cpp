@@ -1,6 +1,6 @@
 #include "Quillmark/DayView/QMXDaySummarySource.h"
 
-#include "QMCore/Entries/QMDaySummaryBuilder.h"
+#include "QMCore/Entries/Days/QMDaySummaryBuilder.h"
 #include "QMCore/EntryContext/QMDaySummary.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Import/QMLocationFormatter.h"

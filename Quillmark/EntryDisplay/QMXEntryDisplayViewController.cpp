@@ -15,7 +15,7 @@
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"

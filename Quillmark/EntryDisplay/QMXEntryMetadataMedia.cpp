@@ -15,7 +15,7 @@
 #include "QMCore/Attachments/Import/QMAttachmentFilter.h"
 #include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
 #include "QMCore/Attachments/PhotoLibrary/QMPhotoLibraryAccess.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMContextSaving.h"
 

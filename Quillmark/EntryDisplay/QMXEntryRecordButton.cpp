@@ -5,7 +5,7 @@
 #include "QMXKit/MediaViews/QMXAudioRecorderViewController.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

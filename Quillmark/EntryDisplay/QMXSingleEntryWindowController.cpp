@@ -11,7 +11,7 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMEntryObserver.h"
 

@@ -1,6 +1,6 @@
 #include "Quillmark/EntryDisplay/QMXWeatherPopoverViewController.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMActivityConstants.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Localization/QMLocalizedString.h"

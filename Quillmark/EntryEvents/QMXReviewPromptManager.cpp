@@ -3,7 +3,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

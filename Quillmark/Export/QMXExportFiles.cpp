@@ -1,7 +1,7 @@
 #include "Quillmark/Export/QMXExportFiles.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Export/QMExportHTMLAttachmentBlock.h"
 #include "QMCore/Export/QMExportHTMLGenerator.h"
 #include "QMCore/Export/QMPlainTextExporter.h"

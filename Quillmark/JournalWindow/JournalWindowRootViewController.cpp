@@ -12,7 +12,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesPhotoCounter.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"

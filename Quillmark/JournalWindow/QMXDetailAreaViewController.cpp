@@ -8,7 +8,7 @@
 
 #include "QMXKit/Extensions/NoKeyboardTabView.h"
 
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -12,7 +12,7 @@
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Places/QMLocation.h"

@@ -5,7 +5,7 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 
 #include "platform/ui/ResponderChain.h"

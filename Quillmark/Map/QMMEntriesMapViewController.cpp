@@ -10,8 +10,8 @@
 #include "QMXKit/Map/QMXClusteredAnnotationView.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Places/QMLocation.h"

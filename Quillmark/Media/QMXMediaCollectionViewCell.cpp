@@ -10,8 +10,8 @@
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 class QMXMediaCollectionViewCell::DataHandler : public QMAttachmentDataChangeHandler {

@@ -5,8 +5,8 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
 #include "_QMEntry.h"

@@ -27,7 +27,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/Reminders/RemindersManager.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/QMNetServices.h"

@@ -14,7 +14,7 @@
 
 #include "QMCore/Encryption/CryptoKeyManagerObjC.h"
 #include "QMCore/Encryption/P12Handler.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Users/QMUser.h"

@@ -4,8 +4,8 @@
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -5,7 +5,7 @@
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -17,9 +17,9 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMTodayEntriesManager.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Days/QMTodayEntriesManager.h"
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Journals/QMJournalsObserver.h"

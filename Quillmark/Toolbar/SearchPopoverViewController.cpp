@@ -14,7 +14,7 @@
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -9,7 +9,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"

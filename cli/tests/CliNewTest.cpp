@@ -9,7 +9,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Editor/QMURLUtilities.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Tags/QMTag.h"

@@ -8,7 +8,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"
 

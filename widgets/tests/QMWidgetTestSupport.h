@@ -12,7 +12,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"

@@ -10,7 +10,7 @@
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
-#include "QMCore/Entries/QMDaySummaryBuilder.h"
+#include "QMCore/Entries/Days/QMDaySummaryBuilder.h"
 #include "QMCore/EntryContext/QMVisit.h"
 
 #include "platform/testsupport/ProcessTimeZone.h"

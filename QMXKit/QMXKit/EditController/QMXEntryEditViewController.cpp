@@ -10,7 +10,7 @@
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Store/QMEntryChangeHandler.h"
 #include "QMCore/Store/QMEntryObserver.h"

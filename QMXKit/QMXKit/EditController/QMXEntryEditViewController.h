@@ -22,7 +22,7 @@
 #include "platform/ui/UiClock.h"
 #include "platform/ui/ViewController.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Entries/UserActivity.h"
+#include "QMCore/Entries/Activities/UserActivity.h"
 #include "QMCore/Sync/QMEntryConflictController.h"
 
 #include <QPointer>

@@ -15,7 +15,7 @@
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/JSON/QMJSONEquality.h"
 

@@ -18,7 +18,7 @@
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Tags/QMTag.h"

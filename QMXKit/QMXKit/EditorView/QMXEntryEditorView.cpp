@@ -18,7 +18,7 @@
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 #include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"

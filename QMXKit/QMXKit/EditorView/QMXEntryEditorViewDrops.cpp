@@ -20,7 +20,7 @@
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"

@@ -8,7 +8,7 @@
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Preview/QMEditorTextCache.h"
 
 void QMXEntryEditorView::loadEntryTextThroughCache(QMEntry* entry)

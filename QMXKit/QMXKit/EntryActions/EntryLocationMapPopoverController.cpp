@@ -7,7 +7,7 @@
 #include "QMXKit/Map/QMMMapView.h"
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -4,7 +4,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMLocationFix.h"
 #include "QMCore/Places/QMLocationGeocoder.h"

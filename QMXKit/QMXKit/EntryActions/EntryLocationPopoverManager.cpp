@@ -3,7 +3,7 @@
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"

@@ -3,7 +3,7 @@
 #include "QMXKit/EntryActions/EntryLocationMapPopoverController.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMPlaceSearchSquad.h"
 #include "QMCore/Places/QMLocation.h"
 

@@ -4,7 +4,7 @@
 
 #include "QMCore/Appearance/QMImageTint.h"
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 

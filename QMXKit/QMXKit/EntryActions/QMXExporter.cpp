@@ -3,7 +3,7 @@
 #include "QMXKit/EntryActions/ExportUtils.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMCSVExporter.h"
 #include "QMCore/Export/QMExporterError.h"
 #include "QMCore/Export/QMJSONExporter.h"

@@ -4,7 +4,7 @@
 #include "QMXKit/EntryActions/QMXMenuOpenWithEntry.h"
 #include "QMXKit/EntryActions/QMXRemoveLocationConfirmationAlert.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Places/QMLocation.h"

@@ -10,7 +10,7 @@
 #include "QMXKit/Map/QMMMapView.h"
 #include "QMXKit/Pickers/QMXNamedRegionEditor.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Places/QMLocation.h"

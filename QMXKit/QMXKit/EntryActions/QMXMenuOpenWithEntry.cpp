@@ -9,8 +9,8 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Export/QMJSONExporter.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
 #include "QMCore/Files/QMTemporaryPaths.h"

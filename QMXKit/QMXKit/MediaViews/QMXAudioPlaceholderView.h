@@ -12,7 +12,7 @@
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
-#include "QMCore/Entries/QMAttachmentDataObserver.h"
+#include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"

@@ -9,7 +9,7 @@
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Store/QMContextSaving.h"

@@ -10,7 +10,7 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 

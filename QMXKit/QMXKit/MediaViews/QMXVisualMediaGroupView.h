@@ -14,7 +14,7 @@
 #include "QMXKit/MediaViews/QMXQuickLookDelegate.h"
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 
-#include "QMCore/Entries/QMAttachmentDataObserver.h"
+#include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
 #include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 #include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"

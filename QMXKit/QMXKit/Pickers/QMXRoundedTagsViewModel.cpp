@@ -1,7 +1,7 @@
 #include "QMXKit/Pickers/QMXRoundedTagsViewModel.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 

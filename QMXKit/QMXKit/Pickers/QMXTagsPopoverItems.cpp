@@ -1,6 +1,6 @@
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"

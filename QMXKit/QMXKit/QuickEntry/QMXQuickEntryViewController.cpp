@@ -13,7 +13,7 @@
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"

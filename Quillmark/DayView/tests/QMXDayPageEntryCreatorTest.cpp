@@ -7,7 +7,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"

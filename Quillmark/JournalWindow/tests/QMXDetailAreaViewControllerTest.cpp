@@ -8,7 +8,7 @@
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
 #include "QMCore/Places/QMWallClockDate.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

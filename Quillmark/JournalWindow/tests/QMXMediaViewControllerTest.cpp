@@ -15,7 +15,7 @@
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMMediaResultsController.h"
 

@@ -6,7 +6,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMNotificationNames.h"

@@ -12,8 +12,8 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -15,7 +15,7 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 #include <QPushButton>
 

@@ -7,7 +7,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Tags/QMTag.h"

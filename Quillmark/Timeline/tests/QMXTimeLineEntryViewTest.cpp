@@ -11,7 +11,7 @@
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preview/QMEntryPreviewCache.h"
 

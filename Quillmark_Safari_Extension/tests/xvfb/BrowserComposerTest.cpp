@@ -8,7 +8,7 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 
 #include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"

@@ -16,7 +16,7 @@
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Templates/QMPrompt.h"
 #include "QMCore/Templates/QMPromptDay.h"

@@ -9,7 +9,7 @@
 #include "QMXKit/Account/tests/LoginWindowTestSupport.h"
 
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/Engine/QMSyncEngine.h"

@@ -10,7 +10,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"

@@ -9,7 +9,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "platform/ui/Window.h"
 

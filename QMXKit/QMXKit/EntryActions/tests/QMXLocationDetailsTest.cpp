@@ -8,7 +8,7 @@
 #include "QMXKit/Pickers/QMXNamedRegionEditor.h"
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"

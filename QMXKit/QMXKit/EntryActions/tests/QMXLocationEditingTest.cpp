@@ -13,7 +13,7 @@
 #include "QMXKit/EntryActions/QMXRemoveLocationConfirmationAlert.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMPlaceSearchSquad.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"

@@ -10,7 +10,7 @@
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"

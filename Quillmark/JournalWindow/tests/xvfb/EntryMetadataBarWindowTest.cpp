@@ -31,8 +31,8 @@
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"

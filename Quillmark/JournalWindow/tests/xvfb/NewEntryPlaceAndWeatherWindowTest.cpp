@@ -19,7 +19,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMPlaceReverseGeocodingService.h"

@@ -20,7 +20,7 @@
 
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/WindowFrames.h"

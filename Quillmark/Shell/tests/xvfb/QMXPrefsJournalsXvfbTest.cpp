@@ -24,7 +24,7 @@
 
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/Alert.h"

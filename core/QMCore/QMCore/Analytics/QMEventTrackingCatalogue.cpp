@@ -6,7 +6,7 @@
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Records/QMAttachmentType.h"
 #include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMNetServicesAuthManager.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Books/QMEntryGroup.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
 #include "QMCore/Editor/QMTextStylist.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/PDFContext/QMPDFContentEntry.h"
 #include "QMCore/PDFContext/QMPDFContext.h"

@@ -4,8 +4,8 @@
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteriaValues.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"

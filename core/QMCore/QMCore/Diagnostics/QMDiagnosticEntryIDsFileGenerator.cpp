@@ -2,7 +2,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileWriting.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"

@@ -5,7 +5,7 @@
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/RSACryptor.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMStoreStack.h"

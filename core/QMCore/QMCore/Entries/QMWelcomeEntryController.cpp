@@ -1,7 +1,7 @@
 #include "QMCore/Entries/QMWelcomeEntryController.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryType.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntryType.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Export/QMExportHTMLGenerator.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Import/QMFormatFilling.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"

@@ -2,8 +2,8 @@
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMEmbeddedURLFinder.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryAttachmentSetKeys.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Media/QMEntryAttachmentSetKeys.h"
 #include "QMCore/Export/QMExportJSONWriter.h"
 #include "QMCore/Export/QMExporterError.h"
 

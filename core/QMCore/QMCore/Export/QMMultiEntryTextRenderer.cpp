@@ -1,7 +1,7 @@
 #include "QMCore/Export/QMMultiEntryTextRenderer.h"
 
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMYearsAgoLabel.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"

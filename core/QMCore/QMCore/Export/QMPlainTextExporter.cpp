@@ -2,7 +2,7 @@
 
 #include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
 #include "QMCore/Editor/QMEmbeddedURLFinder.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Editor/QMHashtagMatch.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMHTMLSanitizer.h"
 #include "QMCore/Export/QMTextRendererPlaceholders.h"
 #include "QMCore/Import/QMLocationFormatter.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMByteCountFormatter.h"
 #include "QMCore/Import/QMFormatFilling.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"

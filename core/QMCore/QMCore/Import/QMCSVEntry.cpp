@@ -4,7 +4,7 @@
 #include "QMCore/Import/QMCSVEntry.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Import/QMCSVError.h"
 #include "QMCore/Import/QMCSVText.h"

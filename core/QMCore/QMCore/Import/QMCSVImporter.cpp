@@ -5,7 +5,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisitDateLookup.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Import/QMCSVError.h"

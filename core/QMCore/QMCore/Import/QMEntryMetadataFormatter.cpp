@@ -2,7 +2,7 @@
 
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMFormatFilling.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"

@@ -5,7 +5,7 @@
 
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Editor/QMEditorEditingDelegate.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Text/QMTextPrefix.h"
 #include "QMCore/Import/QMImportJSONReader.h"
 #include "QMCore/Import/QMImportsInProgress.h"

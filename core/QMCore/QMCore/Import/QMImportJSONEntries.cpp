@@ -10,9 +10,9 @@
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Types/QMUUID.h"
-#include "QMCore/Entries/QMEntryReference.h"
+#include "QMCore/Entries/Entry/QMEntryReference.h"
 
 #include "platform/objectstore/predicate/Expression.h"
 

@@ -4,7 +4,7 @@
 #include "QMCore/Text/QMTextPrefix.h"
 
 #include "QMCore/Dates/QMRelativeDateFormatting.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisitDateLookup.h"
 #include "QMCore/Import/TXTTextStream.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -3,8 +3,8 @@
 // with their classes; they are defined here, beside the file they read.
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Legacy/QMJournalEntryFile.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMAttachmentDayMedia.h"
+#include "QMCore/Entries/Media/QMAttachmentDayMedia.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Store/QMPredicateRelationship.h"

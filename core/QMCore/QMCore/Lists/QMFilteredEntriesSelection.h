@@ -9,7 +9,7 @@
 // window's selection; only its observers and its list are its own.
 // Used on the queue of the list's context (the main queue).
 
-#include "QMCore/Entries/UserActivity.h"
+#include "QMCore/Entries/Activities/UserActivity.h"
 #include "QMCore/Lists/QMFilteredEntriesServicePlugin.h"
 #include "QMCore/Places/QMWallClockDate.h"
 

@@ -7,7 +7,7 @@
 // query per list on first read and dropped whenever either list or its
 // criteria change.
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Lists/QMFilteredEntriesServicePlugin.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"

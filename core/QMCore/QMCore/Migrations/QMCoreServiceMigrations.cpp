@@ -6,7 +6,7 @@
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMJournalTagLocationRepairMigrations.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Migrations/QMJournalTagLocationRepairMigrations.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMMigrationSupport.h"

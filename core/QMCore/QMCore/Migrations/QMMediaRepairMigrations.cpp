@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Books/QMBook.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMMigrationSupport.h"

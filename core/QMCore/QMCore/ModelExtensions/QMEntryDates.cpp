@@ -1,7 +1,7 @@
 // Entry dates: the derived local-date fields, the date, zone, pin, all-day
 // and place setters, and the era-year-month keys of month sections.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Logging/QMLog.h"

@@ -1,15 +1,15 @@
 // Insertion, the save pipeline, change identifiers, the modified date,
 // feature flags and the edit restrictions of shared entries.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Entries/QMEntryFeatureFlags.h"
-#include "QMCore/Entries/QMTodayEntriesManager.h"
+#include "QMCore/Entries/Entry/QMEntryFeatureFlags.h"
+#include "QMCore/Entries/Days/QMTodayEntriesManager.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextStylist.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/PDFContext/QMHeadlessCheckbox.h"
 #include "QMCore/PDFContext/QMHeadlessEmbeddedContentHandler.h"
 #include "QMCore/PDFContext/QMPDFMediaImages.h"

@@ -8,7 +8,7 @@
 #include "QMCore/Editor/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/QMPDFMediaImages.h"
 

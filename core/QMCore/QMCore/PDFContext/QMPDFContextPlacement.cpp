@@ -7,7 +7,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/PDFContext/QMHeadlessEmbeddedContentHandler.h"

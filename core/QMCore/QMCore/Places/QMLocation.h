@@ -58,7 +58,7 @@ public:
     // Within 0.00001 degree of latitude and longitude 0: no real place.
     bool isNullIsland() { return QMLocationCoordinateIsNullIsland(coordinate()); }
     // Of the location's entries, the one modified last; none without
-    // entries (Entries/QMLocationEntryExtensions.cpp).
+    // entries (Entries/Metadata/QMLocationEntryExtensions.cpp).
     QMEntry* mostRecentlyModifiedEntry();
 
     // A saved place: one with a user label.

@@ -10,7 +10,7 @@
 // A lookup still out is not started again on the next tick, and every
 // lookup ends within QMLocationDetailsTimeLimitSeconds.
 //
-// The passes are in Entries/QMMissingMetadataFetcherPasses.cpp, beside the
+// The passes are in Entries/Metadata/QMMissingMetadataFetcherPasses.cpp, beside the
 // entries they inspect.
 
 #include "QMCore/Store/QMManagedObjectContext.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Editor/QMEditorConfiguration.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Preview/QMEntryPreviewCache.h"
 #include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
 

@@ -3,7 +3,7 @@
 // persisted requests.
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"

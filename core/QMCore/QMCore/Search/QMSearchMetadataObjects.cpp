@@ -1,7 +1,7 @@
 #include "QMCore/Search/QMSearchMetadataObjects.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Tags/QMTag.h"

@@ -1,7 +1,7 @@
 // The entry's JSON property table and its derived values.
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryAttachmentSetKeys.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Media/QMEntryAttachmentSetKeys.h"
 
 #include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/EntryContext/QMUserActivity.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sharing/QMReactionsController.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Users/QMUser.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"

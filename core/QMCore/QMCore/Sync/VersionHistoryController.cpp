@@ -1,8 +1,8 @@
 #include "QMCore/Sync/VersionHistoryController.h"
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"

@@ -24,7 +24,7 @@ public:
                                         platform::ManagedObjectContext& context);
     // The remote entry of a local entry that has a context, a uuid and a
     // journal with a sync identifier; null otherwise
-    // (Entries/QMRemoteEntryOfEntry.cpp).
+    // (Entries/Entry/QMRemoteEntryOfEntry.cpp).
     static QMRemoteEntry* existingRemoteEntryForEntry(QMEntry* entry);
 
     // The first of the entry's moments with that momentID; null for none.

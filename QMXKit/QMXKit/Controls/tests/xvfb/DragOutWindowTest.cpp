@@ -7,7 +7,7 @@
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/foundation/Files/TemporaryFiles.h"

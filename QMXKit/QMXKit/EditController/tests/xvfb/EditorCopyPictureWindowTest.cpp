@@ -9,7 +9,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/testing/XvfbSupport.h"

@@ -11,7 +11,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
 

@@ -13,7 +13,7 @@
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Journals/QMJournal.h"
 

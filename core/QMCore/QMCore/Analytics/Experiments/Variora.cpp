@@ -1,6 +1,6 @@
 #include "QMCore/Analytics/Experiments/Variora.h"
 
-#include "QMCore/Entries/QMAutomaticReconcealer.h"
+#include "QMCore/Entries/Concealment/QMAutomaticReconcealer.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/defaults/UserDefaults.h"

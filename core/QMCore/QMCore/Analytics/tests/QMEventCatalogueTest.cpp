@@ -8,7 +8,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMHistoryStoreStack.h"
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"

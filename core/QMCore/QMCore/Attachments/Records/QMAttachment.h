@@ -120,7 +120,7 @@ public:
     // missing (QMVideoAttributes.cpp).
     void importAttributesIfNeededFromAsset(const QUrl& file);
 
-    // ---- Batch import of handed-over files (Entries/QMAttachmentBatchImport.cpp).
+    // ---- Batch import of handed-over files (Entries/Media/QMAttachmentBatchImport.cpp).
 
     using AttachmentFilePairs = QList<QPair<QMAttachment*, QUrl>>;
     // The files the attachment filter permits for `existingEntry` (its

@@ -4,7 +4,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "QMCore/Editor/QMEmbeddedURLFinder.h"
 #include "QMCore/Editor/QMMomentURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include <gtest/gtest.h>
 

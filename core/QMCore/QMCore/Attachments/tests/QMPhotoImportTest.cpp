@@ -7,7 +7,7 @@
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Support/QMMD5.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/testsupport/TestHome.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/Video/QMVideo.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include <gtest/gtest.h>
 

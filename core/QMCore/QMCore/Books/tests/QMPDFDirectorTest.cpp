@@ -6,7 +6,7 @@
 #include "QMCore/Books/QMPDFDirector.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"

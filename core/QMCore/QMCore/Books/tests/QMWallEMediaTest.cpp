@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "platform/testsupport/TestHome.h"
 

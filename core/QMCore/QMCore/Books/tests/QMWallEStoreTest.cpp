@@ -5,7 +5,7 @@
 
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMUserNotification.h"

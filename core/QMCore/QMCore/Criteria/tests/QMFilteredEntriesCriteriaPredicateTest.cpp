@@ -12,7 +12,7 @@
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Places/QMWeather.h"

@@ -7,7 +7,7 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Diagnostics/QMDiagnosticServices.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLogArgument.h"
 #include "QMCore/Tags/QMTag.h"

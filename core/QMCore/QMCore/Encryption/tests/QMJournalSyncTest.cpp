@@ -5,7 +5,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/CryptoKeyManagerObjC.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
 #include "QMCore/Journals/QMJournalTombstone.h"

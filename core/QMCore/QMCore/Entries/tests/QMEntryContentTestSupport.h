@@ -5,8 +5,8 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 

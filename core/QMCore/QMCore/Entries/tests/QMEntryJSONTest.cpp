@@ -3,7 +3,7 @@
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 
 #include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Entries/QMEntryUserActivity.h"
+#include "QMCore/Entries/Activities/QMEntryUserActivity.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"

@@ -1,10 +1,10 @@
 // An entry's birth, its save rules (change identifier, modified date,
 // feature flags), tombstones, journal moves and duplicate repair.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntryFeatureFlags.h"
+#include "QMCore/Entries/Entry/QMEntryFeatureFlags.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Store/QMContextMarks.h"

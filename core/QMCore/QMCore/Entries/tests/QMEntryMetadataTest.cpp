@@ -1,6 +1,6 @@
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
-#include "QMCore/Entries/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/Metadata/QMEntryMetadataFetcher.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"

@@ -5,8 +5,8 @@
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMTodayEntriesManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Days/QMTodayEntriesManager.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Preferences/QMPrefs.h"

@@ -4,7 +4,7 @@
 #include "QMCore/Entries/QMWelcomeEntryController.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Support/QMCoreBundle.h"

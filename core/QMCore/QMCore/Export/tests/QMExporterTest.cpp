@@ -5,7 +5,7 @@
 
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Export/QMExporterError.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Files/QMZipHelper.h"
 
 #include "platform/foundation/Files/TemporaryFiles.h"

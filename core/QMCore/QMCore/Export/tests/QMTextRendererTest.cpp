@@ -4,7 +4,7 @@
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMExportHTMLGenerator.h"
 #include "QMCore/Export/QMMultiEntryTextRenderer.h"
 #include "QMCore/Export/QMTextRenderer.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"

@@ -2,7 +2,7 @@
 // fallback, address and locality strings.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMEntryFileLocation.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Places/QMLocationGeocoder.h"

@@ -3,7 +3,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/tests/JournalTestSupport.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
 #include "QMCore/Store/QMContextMarks.h"

@@ -12,8 +12,8 @@
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
-#include "QMCore/Entries/QMAttachmentDayMedia.h"
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Media/QMAttachmentDayMedia.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/objectstore/predicate/Expression.h"

@@ -4,7 +4,7 @@
 
 #include "QMFilteredEntriesResultsControllerFixture.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMEntryAnnotationProvider.h"
 #include "QMCore/Places/QMLocation.h"

@@ -9,7 +9,7 @@
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/tests/QMHistoryStoreStack.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/History/QMHistoryReplay.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMJournalStats.h"

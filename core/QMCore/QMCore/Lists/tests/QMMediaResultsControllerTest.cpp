@@ -8,7 +8,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMMediaResultsController.h"
 
 namespace {

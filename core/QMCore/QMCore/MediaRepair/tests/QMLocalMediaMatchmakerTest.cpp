@@ -8,7 +8,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"

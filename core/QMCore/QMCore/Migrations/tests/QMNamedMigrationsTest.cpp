@@ -1,7 +1,7 @@
 #include "MigrationTestSupport.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Migrations/QMDataModelMigrationErrors.h"
 #include "QMCore/Migrations/QMDataModelMigrationManager.h"

@@ -4,7 +4,7 @@
 #include "QMCore/Attachments/Records/QMPersistentUnfulfillMediaRequest.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Books/QMBook.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Migrations/QMCoreRepairMigrations.h"

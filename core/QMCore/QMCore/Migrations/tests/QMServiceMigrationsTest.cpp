@@ -11,7 +11,7 @@
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Support/QMMD5.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/Migrations/QMCoreRepairMigrations.h"

@@ -1,7 +1,7 @@
 // Entry dates: derived local-date fields across zones, DST and eras, the
 // date, zone, pin, all-day and place setters, and month section keys.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"

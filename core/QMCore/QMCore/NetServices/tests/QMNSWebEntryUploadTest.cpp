@@ -4,7 +4,7 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/QMSyncSymmetricEncryptionParameters.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/QMNSSyncCryptoUploadEncryptor.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/PDFContext/QMHeadlessEntryView.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"

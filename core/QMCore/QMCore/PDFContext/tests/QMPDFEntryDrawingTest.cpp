@@ -8,7 +8,7 @@
 #include "QMCore/Editor/QMEmbeddedURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "QMCore/Editor/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/PDFContext/QMHeadlessEmbeddedContentHandler.h"
 #include "QMCore/PDFContext/QMPDFContext.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"
 

@@ -4,7 +4,7 @@
 #include "QMCore/Places/QMWeather.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 

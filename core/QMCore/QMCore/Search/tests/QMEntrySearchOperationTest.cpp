@@ -6,7 +6,7 @@
 #include "QMEntrySearchFixture.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"

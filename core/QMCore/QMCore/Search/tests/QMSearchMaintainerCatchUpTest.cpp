@@ -6,7 +6,7 @@
 #include "QMSearchMaintainerTestSupport.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 

@@ -3,7 +3,7 @@
 
 #include "QMEntrySearchFixture.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMNamedRegion.h"
 

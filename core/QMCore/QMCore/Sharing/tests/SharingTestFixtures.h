@@ -3,7 +3,7 @@
 // sharing information, participants, entries by a creator, the signed-in
 // user.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Sync/CleanUp/QMSanitationEngineer.h"
 
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
-#include "QMCore/Entries/QMEntryReference.h"
+#include "QMCore/Entries/Entry/QMEntryReference.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Logging/QMLog.h"

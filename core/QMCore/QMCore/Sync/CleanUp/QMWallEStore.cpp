@@ -4,7 +4,7 @@
 // collect(), which runs every step in order.
 #include "QMCore/Sync/CleanUp/QMWallE.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"

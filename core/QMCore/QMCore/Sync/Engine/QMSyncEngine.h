@@ -29,7 +29,7 @@
 // has no session: it never runs, and its entry points answer as a stopped
 // engine does, calling completions at once with "no new data".
 
-#include "QMCore/Entries/QMMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/Sync/Engine/QMSyncCompletionHelperTypes.h"
 #include "QMCore/Sync/Engine/QMSyncEngineEnvironment.h"

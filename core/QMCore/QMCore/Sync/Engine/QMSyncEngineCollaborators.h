@@ -16,7 +16,7 @@
 // inputs.
 
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
-#include "QMCore/Entries/QMMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"

@@ -3,7 +3,7 @@
 // media the server must confirm.
 
 #include "QMCore/Attachments/Records/QMPersistentUnfulfillMediaRequest.h"
-#include "QMCore/Entries/QMEntryFeatureFlags.h"
+#include "QMCore/Entries/Entry/QMEntryFeatureFlags.h"
 #include "QMCore/Sync/Engine/QMSyncEngineParts.h"
 #include "QMCore/Sync/Operations/QMSyncValidateAttachmentsOperation.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"

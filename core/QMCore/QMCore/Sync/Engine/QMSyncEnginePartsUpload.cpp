@@ -1,7 +1,7 @@
 // Entry uploads: handing dirty entries to the upload client, the client's
 // reports, and the advances that bring the store to the server's replies.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/NetServices/QMNSSyncCryptoUploadEncryptor.h"
 #include "QMCore/NetServices/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/Engine/QMSyncEngineLogText.h"

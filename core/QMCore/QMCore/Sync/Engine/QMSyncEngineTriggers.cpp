@@ -2,7 +2,7 @@
 
 #include "QMCore/Store/QMContextChanges.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Journals/QMSyncMatchJournalsOperation.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

@@ -10,7 +10,7 @@
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMNSFileDownload.h"

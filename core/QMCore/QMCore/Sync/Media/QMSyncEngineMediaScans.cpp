@@ -7,7 +7,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"

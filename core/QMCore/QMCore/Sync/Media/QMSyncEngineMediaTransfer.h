@@ -17,7 +17,7 @@
 // Threads: every call may come from any thread; store work happens on the
 // engine's context, operations go to the engine's queue.
 
-#include "QMCore/Entries/QMMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 #include "QMCore/NetServices/QMNSMediaUploadClient.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"

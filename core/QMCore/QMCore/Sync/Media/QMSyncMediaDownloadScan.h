@@ -6,7 +6,7 @@
 // attachment of an encrypted journal whose moment has no file hash yet is
 // tried once every two days under its own digest (the fallback name).
 
-#include "QMCore/Entries/QMMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/Engine/QMSyncEntryScanBurst.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Media/QMSyncRemoveMissingPhotoOperation.h"
 
-#include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"

@@ -2,8 +2,8 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"

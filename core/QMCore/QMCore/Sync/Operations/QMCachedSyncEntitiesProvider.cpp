@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Operations/QMCachedSyncEntitiesProvider.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 QMCachedSyncEntitiesProvider::QMCachedSyncEntitiesProvider(QMSyncEntryIdentifier entryID,
     platform::ManagedObjectContext& context, std::shared_ptr<EntryProvider> entryProvider,

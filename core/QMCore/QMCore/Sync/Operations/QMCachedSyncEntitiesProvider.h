@@ -9,7 +9,7 @@
 // Used by one operation at a time on the sync queue, and only with the
 // context it was made for; lookups run on that context's queue, waiting.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMCachedJournalsProvider.h"
 #include "QMCore/Store/QMCachedEntityProvider.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"

@@ -1,9 +1,9 @@
 // Ownership, permissions, content state and last-editing device of an
 // entry.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
-#include "QMCore/Entries/QMEntryFeatureFlags.h"
+#include "QMCore/Entries/Entry/QMEntryFeatureFlags.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"

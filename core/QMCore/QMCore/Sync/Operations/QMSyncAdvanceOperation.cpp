@@ -1,7 +1,7 @@
 #include "QMCore/Sync/Operations/QMSyncAdvanceOperation.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryFeatureFlags.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntryFeatureFlags.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Operations/QMSyncDirtyScanOperation.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"

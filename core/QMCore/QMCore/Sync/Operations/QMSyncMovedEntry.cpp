@@ -1,7 +1,7 @@
 #include "QMCore/Sync/Operations/QMSyncMovedEntry.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 

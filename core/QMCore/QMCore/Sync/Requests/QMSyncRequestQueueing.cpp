@@ -2,7 +2,7 @@
 // identifiers the server knows the object by and inserts its request into
 // the caller's context, unsaved.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMReactionsController.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Sync/Sharing/QMEntryCommentFeedHandler.h"
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
 #include "QMCore/Sharing/QMWebEntryCommentReaction.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Sync/Sharing/QMSyncPullUnreadMarkersOperation.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextSaving.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 QMSyncUnreadMarker* QMSyncUnreadMarker::insertDeletionMarker(QMEntry& entry)
 {

@@ -2,7 +2,7 @@
 // objects, and the sync information of an entry upload request.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sync/Operations/QMCachedSyncEntitiesProvider.h"
 #include "QMCore/Sync/Operations/QMSyncEntryUploadRequest.h"

@@ -9,7 +9,7 @@
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"

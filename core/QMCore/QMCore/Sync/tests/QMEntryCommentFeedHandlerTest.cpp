@@ -6,7 +6,7 @@
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"

@@ -5,7 +5,7 @@
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/RSACryptor.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/tests/JournalTestSupport.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sharing/JournalNameDecryption.h"

@@ -2,7 +2,7 @@
 // batches off the caller's queue.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/SyncRecords/QMModelBatchUpdater.h"
 

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Operations/QMSyncAdvanceOperation.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 #include "QMCore/SyncRecords/QMRemoteMoment.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Feed/QMSyncFeedPageLookups.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/SyncRecords/QMRecordFetching.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/Sync/Operations/QMCachedSyncEntitiesProvider.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Entries/QMMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Sync/Media/QMSyncMediaDownloadScan.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"

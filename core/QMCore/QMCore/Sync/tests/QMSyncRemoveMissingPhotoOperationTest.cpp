@@ -1,4 +1,4 @@
-#include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"
 #include "QMCore/Sync/Media/QMSyncRemoveMissingPhotoOperation.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 

@@ -8,7 +8,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Sharing/QMEntryComment.h"

@@ -4,7 +4,7 @@
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 #include "platform/dispatch/OperationQueue.h"
 

@@ -1,7 +1,7 @@
 #include "QMCore/Sync/QMSyncer.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNetServicesStatus.h"

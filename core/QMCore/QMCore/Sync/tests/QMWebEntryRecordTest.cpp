@@ -1,6 +1,6 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Places/QMLocation.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Places/QMLocation.h"

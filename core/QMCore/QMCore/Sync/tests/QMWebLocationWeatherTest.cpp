@@ -1,5 +1,5 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Transformers/QMArchivedValues.h"

@@ -6,7 +6,7 @@
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Support/QMMD5.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"

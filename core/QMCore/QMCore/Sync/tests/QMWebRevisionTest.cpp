@@ -1,7 +1,7 @@
 #include "QMCore/WebRecords/Entries/QMWebRevision.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/tests/LogCapture.h"

@@ -1,7 +1,7 @@
 #include "QMCore/WebRecords/Entries/QMWebEntry.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/WebRecords/Entries/QMWebEntryCodingSupport.h"

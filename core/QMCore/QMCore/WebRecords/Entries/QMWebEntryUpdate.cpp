@@ -6,7 +6,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"

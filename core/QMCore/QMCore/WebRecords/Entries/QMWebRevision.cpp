@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/JSONValue.h"
 #include "QMCore/WebRecords/Entries/QMWebEntryCodingSupport.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
