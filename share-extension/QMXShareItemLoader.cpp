@@ -8,7 +8,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/Video/QMVideoCoverGenerator.h"
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 #include "QMCore/Text/QMTextPrefix.h"
 #include "QMCore/Files/QMFileNaming.h"
 #include "QMCore/Files/QMTemporaryPaths.h"

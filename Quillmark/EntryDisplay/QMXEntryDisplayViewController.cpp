@@ -12,9 +12,9 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -15,7 +15,7 @@
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Editor/QMArchivedURL.h"
+#include "QMCore/Editor/Embedded/QMArchivedURL.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -6,7 +6,7 @@
 #include "QMXKit/Reminders/RemindersManager.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Migrations/QMDataModelMigrationManager.h"
 #include "QMCore/Reminders/QMReminder.h"
 #include "QMCore/Store/QMContextSaving.h"

@@ -11,7 +11,7 @@
 
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 #include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -8,7 +8,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Editor/QMURLUtilities.h"
+#include "QMCore/Editor/Embedded/QMURLUtilities.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"

@@ -5,7 +5,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMSyncAdvancedSettingsStrings.h"

@@ -9,7 +9,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Store/QMEntryChangeHandler.h"

@@ -21,7 +21,7 @@
 #include "platform/ui/ModalResponse.h"
 #include "platform/ui/UiClock.h"
 #include "platform/ui/ViewController.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Entries/Activities/UserActivity.h"
 #include "QMCore/Sync/QMEntryConflictController.h"
 

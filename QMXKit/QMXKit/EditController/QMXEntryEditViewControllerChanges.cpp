@@ -13,8 +13,8 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/JSON/QMJSONEquality.h"

@@ -9,7 +9,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMEntryObserver.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"

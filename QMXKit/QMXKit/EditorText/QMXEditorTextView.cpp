@@ -3,9 +3,9 @@
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Editor/QMEditorEditingDelegateTextView.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegateTextView.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedContentTextAttachment.h"
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 

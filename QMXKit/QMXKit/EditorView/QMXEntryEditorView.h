@@ -20,10 +20,10 @@
 #include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
 
 #include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
-#include "QMCore/Editor/QMEditorConfiguration.h"
-#include "QMCore/Editor/QMEditorContentMutator.h"
+#include "QMCore/Editor/Editing/QMEditorConfiguration.h"
+#include "QMCore/Editor/Content/QMEditorContentMutator.h"
 #include "QMCore/PDFContext/QMEntryView.h"
-#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 #include "QMCore/TextLayout/QMLayoutView.h"
 #include "QMCore/TextLayout/QMRichTextControl.h"
 

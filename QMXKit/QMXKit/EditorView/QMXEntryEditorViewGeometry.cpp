@@ -8,9 +8,9 @@
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 #include "QMCore/TextLayout/QMRichTextContainer.h"
 

@@ -6,7 +6,7 @@
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"

@@ -6,12 +6,12 @@
 
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
-#include "QMCore/Editor/QMURLUtilities.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Embedded/QMURLUtilities.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -11,7 +11,7 @@
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/PDFContext/QMEditorMediaGroupLayout.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 

@@ -17,7 +17,7 @@
 #include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
 #include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 #include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/NetServices/QMNSProgress.h"
 #include "QMCore/PDFContext/QMVisualMediaCollectionViewLayout.h"
 

@@ -8,8 +8,8 @@
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -15,7 +15,7 @@
 #include "QMXKit/MediaViews/tests/SyntheticVideoRecorder.h"
 
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include <QSignalSpy>

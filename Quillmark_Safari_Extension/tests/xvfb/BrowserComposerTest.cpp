@@ -7,7 +7,7 @@
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 
-#include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
+#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "platform/ui/testing/Screenshots.h"

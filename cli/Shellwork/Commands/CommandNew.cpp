@@ -8,7 +8,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocation.h"
 

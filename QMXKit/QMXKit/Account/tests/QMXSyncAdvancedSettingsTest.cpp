@@ -5,7 +5,7 @@
 
 #include "QMXKit/Account/QMXSyncAdvancedSettingsViewController.h"
 
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Store/QMNotificationNames.h"
 

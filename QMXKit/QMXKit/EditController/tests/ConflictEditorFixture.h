@@ -9,7 +9,7 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
 #include "QMCore/Store/QMContextMarks.h"

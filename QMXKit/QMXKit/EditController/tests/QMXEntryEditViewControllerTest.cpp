@@ -3,7 +3,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -18,8 +18,8 @@
 
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 

@@ -9,7 +9,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/testsupport/TestHome.h"

@@ -17,7 +17,7 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 
 #include "platform/testsupport/ProcessTimeZone.h"
 

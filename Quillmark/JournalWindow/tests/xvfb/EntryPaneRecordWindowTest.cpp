@@ -11,7 +11,7 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/MediaViews/QMXRecordButton.h"

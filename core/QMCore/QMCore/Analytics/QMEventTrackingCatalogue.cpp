@@ -5,7 +5,7 @@
 #include "QMCore/Analytics/QMAnalyticsStoreTotals.h"
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Records/QMAttachmentType.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"

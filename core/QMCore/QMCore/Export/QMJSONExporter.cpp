@@ -1,7 +1,7 @@
 #include "QMCore/Export/QMJSONExporter.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Media/QMEntryAttachmentSetKeys.h"
 #include "QMCore/Export/QMExportJSONWriter.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Export/QMPlainTextExporter.h"
 
-#include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Import/QMLocationFormatter.h"

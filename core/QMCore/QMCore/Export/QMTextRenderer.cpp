@@ -3,7 +3,7 @@
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "QMCore/Editor/QMHashtagMatch.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMHTMLSanitizer.h"

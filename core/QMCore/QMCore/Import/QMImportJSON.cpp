@@ -4,7 +4,7 @@
 #include "QMCore/Import/QMImportJSON.h"
 
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Text/QMTextPrefix.h"
 #include "QMCore/Import/QMImportJSONReader.h"

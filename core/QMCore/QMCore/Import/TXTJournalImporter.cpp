@@ -1,6 +1,6 @@
 #include "QMCore/Import/TXTJournalImporter.h"
 
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 #include "QMCore/Text/QMTextPrefix.h"
 
 #include "QMCore/Dates/QMRelativeDateFormatting.h"

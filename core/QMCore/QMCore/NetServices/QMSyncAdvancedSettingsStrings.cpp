@@ -2,7 +2,7 @@
 
 #include "QMCore/Appearance/QMPreviewColors.h"
 #include "QMCore/Appearance/QMSystemAppearance.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Localization/QMLocalizedString.h"

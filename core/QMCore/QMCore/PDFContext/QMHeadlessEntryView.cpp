@@ -2,9 +2,9 @@
 
 #include "QMCore/Body/QMRichTextFromDocument.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
-#include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/PDFContext/QMHeadlessCheckbox.h"
 #include "QMCore/PDFContext/QMHeadlessEmbeddedContentHandler.h"

@@ -3,7 +3,7 @@
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"

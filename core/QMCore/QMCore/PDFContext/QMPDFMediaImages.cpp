@@ -6,7 +6,7 @@
 #include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/Video/QMVideoCoverGenerator.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
 namespace {
 

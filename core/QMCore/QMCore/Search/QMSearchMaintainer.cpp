@@ -5,7 +5,7 @@
 #include "QMCore/Search/QMSearchMaintainer.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Media/QMEntryAttachmentSetKeys.h"
 
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ManagedObjects/QMJSONProp.h"

@@ -7,8 +7,8 @@
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 #include "platform/testsupport/TestHome.h"

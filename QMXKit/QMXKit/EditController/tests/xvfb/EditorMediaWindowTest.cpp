@@ -18,10 +18,10 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMFakePlayer.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/testsupport/TestHome.h"

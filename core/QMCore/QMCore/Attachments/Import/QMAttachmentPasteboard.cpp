@@ -3,7 +3,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 

@@ -1,16 +1,16 @@
 // QMTextStorage: preparing text that is about to be inserted (embedded
 // media duplicated for the entry, line styles carried over).
 
-#include "QMCore/Editor/QMTextStorage.h"
+#include "QMCore/Editor/Storage/QMTextStorage.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Editor/QMTextStorageMutatorCalls.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextLineStyleListSymbol.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Editor/Storage/QMTextStorageMutatorCalls.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextLineStyleListSymbol.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 using platform::AttributedString;
 using platform::MutableAttributedString;

@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 
 #include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Types/QMUUID.h"
 #include "QMCore/Places/QMLocation.h"

@@ -3,8 +3,8 @@
 #include "QMCore/Attachments/Records/QMAttachment.h"
 
 #include "QMCore/Attachments/Records/QMAttachmentLookup.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 
 void QMAttachment::enumerateAttachments(const QString& text, QMEmbeddedURLFinder& finder,
                                         const std::optional<QString>& entryID,

@@ -1,6 +1,6 @@
 #include "QMCore/Attachments/Records/QMAttachmentLookup.h"
 
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "_QMAttachment.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Editor/QMURLUtilities.h"
+#include "QMCore/Editor/Embedded/QMURLUtilities.h"
 #include "QMCore/Files/QMRegularFileOpen.h"
 #include "QMCore/Logging/QMLog.h"
 

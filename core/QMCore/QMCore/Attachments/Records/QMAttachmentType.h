@@ -2,7 +2,7 @@
 // The four kinds of attachment, whatever form the kind arrives in: a raw
 // value, a moment type, an embedded-URL type or a uniform type identifier.
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
 #include <QString>
 

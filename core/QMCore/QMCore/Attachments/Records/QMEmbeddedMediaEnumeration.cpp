@@ -3,8 +3,8 @@
 #include "QMCore/Attachments/Records/QMAttachmentLookup.h"
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 
 namespace {
 

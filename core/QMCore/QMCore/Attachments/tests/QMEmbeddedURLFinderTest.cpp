@@ -1,8 +1,8 @@
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 

@@ -1,11 +1,11 @@
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
 #include "platform/foundation/Archives/KeyedArchive.h"

@@ -1,5 +1,5 @@
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
 
 #include "platform/foundation/Archives/KeyedArchive.h"
 

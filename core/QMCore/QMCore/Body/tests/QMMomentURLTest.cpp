@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/Store/tests/LogCapture.h"
 

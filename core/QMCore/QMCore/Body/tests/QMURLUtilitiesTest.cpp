@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMURLUtilities.h"
+#include "QMCore/Editor/Embedded/QMURLUtilities.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Store/tests/LogCapture.h"

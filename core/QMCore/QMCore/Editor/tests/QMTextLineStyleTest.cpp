@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 

@@ -5,10 +5,10 @@
 
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Body/QMMarkdownToEditorText.h"
 #include "QMCore/Body/QMUnmarkedMarkdown.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Text/QMLineBreaks.h"
 
 #include "platform/text/AttributedString.h"

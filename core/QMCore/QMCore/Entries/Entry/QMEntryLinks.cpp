@@ -6,7 +6,7 @@
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Body/QMMarkdownPlainText.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Entries/Entry/QMEntryReference.h"
 #include "QMCore/Scheduling/QMClock.h"
 

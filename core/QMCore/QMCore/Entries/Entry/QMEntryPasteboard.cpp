@@ -6,7 +6,7 @@
 #include "QMCore/Entries/Activities/QMEntryActivityAction.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 
-#include "QMCore/Editor/QMArchivedURL.h"
+#include "QMCore/Editor/Embedded/QMArchivedURL.h"
 #include "QMCore/Entries/Activities/QMEntryUserActivity.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"

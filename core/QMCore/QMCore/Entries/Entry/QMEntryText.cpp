@@ -6,9 +6,9 @@
 #include "platform/text/AttributedString.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/JSON/QMJSONEquality.h"
 

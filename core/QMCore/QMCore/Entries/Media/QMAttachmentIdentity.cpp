@@ -6,8 +6,8 @@
 
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"
-#include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Editor/QMURLUtilities.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMURLUtilities.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"

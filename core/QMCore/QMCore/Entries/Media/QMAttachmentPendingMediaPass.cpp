@@ -8,7 +8,7 @@
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/Video/QMVideoProcessor.h"
-#include "QMCore/Editor/QMURLUtilities.h"
+#include "QMCore/Editor/Embedded/QMURLUtilities.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Files/QMFileCreationDate.h"
 #include "QMCore/Logging/QMLog.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 #include "QMCore/Entries/Media/QMEntryComputedProperties.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Entries/Activities/QMEntryUserActivity.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Tags/QMTag.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Appearance/QMPreviewColors.h"
 #include "QMCore/Appearance/QMSystemAppearance.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"
 #include "QMCore/Users/QMUser.h"

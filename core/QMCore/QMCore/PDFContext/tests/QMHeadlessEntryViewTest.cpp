@@ -1,6 +1,6 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/PDFContext/QMHeadlessEntryView.h"
 #include "QMCore/PDFContext/QMPDFContext.h"

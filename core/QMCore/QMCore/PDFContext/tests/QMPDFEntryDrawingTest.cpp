@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/ImageCache/QMImageCacheDatasource.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Preview/QMEmbeddedURLPreviewFetcher.h"
 
-#include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
 #include "QMCore/HTTP/QMHostResolver.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
