@@ -9,7 +9,7 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Sync/Engine/QMSyncEngine.h"

@@ -15,7 +15,7 @@
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/GoogleDrive/QMGoogleDriveKeyManager.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
+#include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/CleanUp/QMWallE.h"
 #include "QMCore/WebClient/QMUserKeyLocation.h"

@@ -20,7 +20,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/NetServices/QMNetServicesAuthManager.h"
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMNetServices.h"

@@ -31,7 +31,7 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/QMWelcomeEntryController.h"
-#include "QMCore/NetServices/QMNetPollingManager.h"
+#include "QMCore/NetServices/Network/QMNetPollingManager.h"
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
 #include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
 #include "QMCore/Sync/QMNetServices.h"

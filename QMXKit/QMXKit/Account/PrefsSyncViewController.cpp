@@ -10,8 +10,8 @@
 
 #include "QMCore/Appearance/QMPropertyDescription.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/QMSyncStatusAttributedString.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/CleanUp/QMWallE.h"

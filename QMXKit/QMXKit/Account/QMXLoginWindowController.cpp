@@ -7,8 +7,8 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMNetServicesAuthManager.h"
-#include "QMCore/NetServices/QMUserRefresher.h"
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
+#include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Sync/QMNetServices.h"

@@ -4,8 +4,8 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/QMSyncStatusAttributedString.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"

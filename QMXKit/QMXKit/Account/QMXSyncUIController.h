@@ -11,7 +11,7 @@
 #include "QMXKit/Account/QMXSyncStatusPopover.h"
 #include "QMXKit/Controls/QMXSyncStatusCellView.h"
 
-#include "QMCore/NetServices/QMNetServicesStatusValue.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Popover.h"

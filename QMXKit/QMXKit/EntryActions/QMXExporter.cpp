@@ -12,7 +12,7 @@
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMWeather.h"
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/text/AttributedString.h"

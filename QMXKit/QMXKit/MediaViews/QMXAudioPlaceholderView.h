@@ -13,7 +13,7 @@
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
 #include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/QuickLookPanel.h"

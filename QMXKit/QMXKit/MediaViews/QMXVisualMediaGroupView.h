@@ -18,7 +18,7 @@
 #include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 #include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 #include "QMCore/PDFContext/QMVisualMediaCollectionViewLayout.h"
 
 #include "platform/ui/Dragging.h"

@@ -12,7 +12,7 @@
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
-#include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
+#include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Users/QMUser.h"

@@ -16,7 +16,7 @@
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"

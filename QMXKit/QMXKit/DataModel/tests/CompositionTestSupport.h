@@ -14,7 +14,7 @@
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/CrashReporting/QMErrorReporter.h"
 #include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
+#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/Places/QMLocationGeocoder.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 

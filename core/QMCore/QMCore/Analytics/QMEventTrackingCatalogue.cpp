@@ -9,7 +9,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/QMNetServicesAuthManager.h"
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Templates/QMTemplate.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
+#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Store/QMContextMarks.h"

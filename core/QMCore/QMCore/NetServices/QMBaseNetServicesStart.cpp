@@ -5,9 +5,9 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMSharedJournalCleanupManager.h"
-#include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
+#include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

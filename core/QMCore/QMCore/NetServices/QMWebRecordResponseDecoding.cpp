@@ -2,7 +2,7 @@
 // key import (the syncer sits above the records).
 #include "QMCore/SyncRecords/QMWebRecordCrypting.h"
 
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 
 QMWebRecordCodingInfo QMWebRecordCodingInfo::juniperResponseDecoder()
 {

@@ -4,7 +4,7 @@
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/ClientConfiguration/Secrets.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
+#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

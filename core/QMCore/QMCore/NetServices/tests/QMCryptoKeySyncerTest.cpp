@@ -1,4 +1,4 @@
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/RSACryptor.h"

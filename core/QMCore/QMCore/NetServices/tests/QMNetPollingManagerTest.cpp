@@ -1,6 +1,6 @@
-#include "QMCore/NetServices/QMNetPollingManager.h"
+#include "QMCore/NetServices/Network/QMNetPollingManager.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
+#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"

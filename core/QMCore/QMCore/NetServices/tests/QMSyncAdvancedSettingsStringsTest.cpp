@@ -2,7 +2,7 @@
 // attributed form of headers and footers, and reading the inputs from the
 // sync settings and the signed-in user.
 
-#include "QMCore/NetServices/QMSyncAdvancedSettingsStrings.h"
+#include "QMCore/NetServices/Status/QMSyncAdvancedSettingsStrings.h"
 
 #include "QMCore/Appearance/QMPreviewColors.h"
 #include "QMCore/Appearance/QMSystemAppearance.h"

@@ -1,4 +1,4 @@
-#include "QMCore/NetServices/QMSyncCreateUserKeyOperation.h"
+#include "QMCore/NetServices/Account/QMSyncCreateUserKeyOperation.h"
 
 #include "QMCore/Encryption/CryptoKeyManager.h"
 #include "QMCore/Encryption/QMSyncSymmetricCryptor.h"

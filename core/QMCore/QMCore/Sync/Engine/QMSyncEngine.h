@@ -30,7 +30,7 @@
 // engine does, calling completions at once with "no new data".
 
 #include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 #include "QMCore/Sync/Engine/QMSyncCompletionHelperTypes.h"
 #include "QMCore/Sync/Engine/QMSyncEngineEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Engine/QMSyncEngineCollaboratorAdapters.h"
 
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 #include "QMCore/Sync/Engine/QMSyncEngineQueueDrain.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

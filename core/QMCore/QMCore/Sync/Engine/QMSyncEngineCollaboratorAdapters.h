@@ -6,7 +6,7 @@
 // the default QMSyncEngineCollaboratorFactory makes them.
 
 #include "QMCore/Encryption/QMUserKeyFetcher.h"
-#include "QMCore/NetServices/QMNSMediaClient.h"
+#include "QMCore/NetServices/Transfers/QMNSMediaClient.h"
 #include "QMCore/Sync/Requests/QMSyncDeferredItemsProcessor.h"
 #include "QMCore/Sync/Engine/QMSyncEngineCollaborators.h"
 #include "QMCore/Sync/Feed/QMSyncFeedPuller.h"

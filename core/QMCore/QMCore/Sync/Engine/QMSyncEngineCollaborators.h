@@ -17,7 +17,7 @@
 
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 

@@ -8,7 +8,7 @@
 // no lock order exists between them. Store work happens in blocks on the
 // engine's context.
 
-#include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Sync/Engine/QMSyncCompletionObservers.h"
 #include "QMCore/Sync/Engine/QMSyncDirtyCheckBatcher.h"

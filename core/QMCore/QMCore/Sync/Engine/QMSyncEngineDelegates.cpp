@@ -5,7 +5,7 @@
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/Feed/QMSyncFeedPuller.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Sync/Engine/QMSyncEngineCore.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Sync/Operations/QMBlockOperation.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 

@@ -12,8 +12,8 @@
 // as the client's delegate); the client calls them on its own queue.
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/NetServices/QMNSEntryUploadClient.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/Operations/QMSyncAdvanceOperation.h"
 #include "QMCore/Sync/Engine/QMSyncCompletionHelperTypes.h"

@@ -2,8 +2,8 @@
 // reports, and the advances that bring the store to the server's replies.
 
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/NetServices/QMNSSyncCryptoUploadEncryptor.h"
-#include "QMCore/NetServices/QMNSWebEntryUpload.h"
+#include "QMCore/NetServices/Transfers/QMNSSyncCryptoUploadEncryptor.h"
+#include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/Engine/QMSyncEngineLogText.h"
 #include "QMCore/Sync/Engine/QMSyncEngineParts.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

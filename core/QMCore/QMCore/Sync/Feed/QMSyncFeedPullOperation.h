@@ -13,7 +13,7 @@
 // path finishes the operation exactly once; a transfer that ends early (the
 // connection dropped, a cancellation) is an error, never a quiet end.
 
-#include "QMCore/NetServices/QMURLSession.h"
+#include "QMCore/NetServices/Sessions/QMURLSession.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/Feed/QMSyncFeedParser.h"
 #include "QMCore/WebClient/QMWebSession.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Encryption/UserMasterKey.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"

@@ -13,7 +13,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/QMNSFileDownload.h"
+#include "QMCore/NetServices/Sessions/QMNSFileDownload.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/Media/QMAttachmentDataUpdater.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"

@@ -12,7 +12,7 @@
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Sync/Operations/QMBlockOperation.h"
 #include "QMCore/Sync/Engine/QMSyncEngineCollaborators.h"

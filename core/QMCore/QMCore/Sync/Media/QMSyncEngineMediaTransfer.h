@@ -18,8 +18,8 @@
 // engine's context, operations go to the engine's queue.
 
 #include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
-#include "QMCore/NetServices/QMNSMediaUploadClient.h"
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Transfers/QMNSMediaUploadClient.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Scheduling/QMClock.h"
 

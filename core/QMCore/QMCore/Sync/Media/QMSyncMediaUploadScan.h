@@ -11,7 +11,7 @@
 // data file is not empty; a file that has vanished makes only its own
 // moment unavailable.
 
-#include "QMCore/NetServices/QMNSMediaUploadClientRequest.h"
+#include "QMCore/NetServices/Transfers/QMNSMediaUploadClientRequest.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Sync/Operations/QMSyncOperation.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/QMNSWebEntryUpload.h"
+#include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/QMRemoteEntry.h"

@@ -2,7 +2,7 @@
 // What one dirty check decided for one entry, and the text each decision
 // prints in the sync log.
 
-#include "QMCore/NetServices/QMNSEntryUploadRequest.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadRequest.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Operations/QMSyncEntryUploadRequest.h"
 
-#include "QMCore/NetServices/QMNSWebEntryUpload.h"
+#include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
 
 std::shared_ptr<QMNSEntryUploadRequest> QMSyncEntryUploadRequest(const QMSyncEntryIdentifier& entryID,
     QMWebRevision proposedRevision, std::optional<qint64> parentRevisionID, const QString& changeID)

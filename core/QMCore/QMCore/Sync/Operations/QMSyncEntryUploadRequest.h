@@ -4,7 +4,7 @@
 // revision it proposes ("proposedRevisionType"). The engine reads the change
 // back when the upload reply arrives, to record what the server accepted.
 
-#include "QMCore/NetServices/QMNSEntryUploadRequest.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadRequest.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/WebRecords/Entries/QMWebRevision.h"
 

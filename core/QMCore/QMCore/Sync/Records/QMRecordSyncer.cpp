@@ -2,7 +2,7 @@
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextChanges.h"
 #include "QMCore/Store/QMContextMarks.h"

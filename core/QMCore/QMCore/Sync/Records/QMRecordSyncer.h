@@ -21,7 +21,7 @@
 
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/SyncRecords/QMSyncable.h"
 #include "QMCore/SyncRecords/QMWebRecordContent.h"
 #include "QMCore/WebClient/QMWebClient.h"

@@ -1,7 +1,7 @@
 // The fake sync server against the real clients: the account, the user
 // key, journals, record-sync envelopes, unread markers and injected
 // failures. Entries and the feed are in QMFakeSyncServerEntriesTest.cpp.
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 #include "QMCore/Encryption/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Sync/Sharing/QMSyncPushUnreadMarkersOperation.h"

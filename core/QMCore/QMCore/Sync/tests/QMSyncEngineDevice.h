@@ -9,7 +9,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Sync/Engine/QMSyncEngine.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"

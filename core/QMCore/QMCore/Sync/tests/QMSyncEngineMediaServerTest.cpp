@@ -8,7 +8,7 @@
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/NetServices/QMNSMediaDownloadClient.h"
+#include "QMCore/NetServices/Transfers/QMNSMediaDownloadClient.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Sync/Engine/QMSyncEngineCollaboratorAdapters.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"

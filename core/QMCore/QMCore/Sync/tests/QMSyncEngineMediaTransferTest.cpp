@@ -6,7 +6,7 @@
 #include "QMCore/Sync/Media/QMSyncEngineMediaTransfer.h"
 
 #include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Encryption/tests/QMBlobTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Support/QMMD5.h"

@@ -6,10 +6,10 @@
 // the start, so a test reads what was enqueued before anything runs.
 
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"

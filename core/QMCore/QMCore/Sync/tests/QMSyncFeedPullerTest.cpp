@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Feed/QMSyncFeedPuller.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Preferences/QMPrefs.h"

@@ -8,8 +8,8 @@
 // account that signs in only with the platform account is offered the web
 // sign-in once, and the user interface hears of a failed fetch.
 
-#include "QMCore/NetServices/QMUserRefresher.h"
-#include "QMCore/NetServices/QMUserRefresherDelegate.h"
+#include "QMCore/NetServices/Account/QMUserRefresher.h"
+#include "QMCore/NetServices/Account/QMUserRefresherDelegate.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/UserMasterKey.h"

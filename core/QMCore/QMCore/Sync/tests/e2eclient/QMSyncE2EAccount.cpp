@@ -7,7 +7,7 @@
 #include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
 #include "QMCore/Encryption/QMUserKeyFetcher.h"
 #include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/NetServices/QMNetServicesAuthManager.h"
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
 #include "QMCore/Users/QMUser.h"
