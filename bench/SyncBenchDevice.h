@@ -6,7 +6,7 @@
 // certificate, the network monitor and the dirty-check clock are the
 // benchmark's own.
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"

@@ -11,8 +11,8 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/BuildAndDevice/QMKeychain.h"
-#include "QMCore/Encryption/CryptoKeyManagerObjC.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/GoogleDrive/QMGoogleDriveKeyManager.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"

@@ -13,7 +13,7 @@
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"

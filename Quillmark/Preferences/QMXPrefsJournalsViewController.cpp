@@ -12,7 +12,7 @@
 #include "QMXKit/Pickers/QMXJournalPickerListModel.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMContextSaving.h"

@@ -6,9 +6,9 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
-#include "QMCore/Encryption/QMSyncFetchUserKeyOperation.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"
+#include "QMCore/Encryption/UserKeys/QMSyncFetchUserKeyOperation.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/GoogleDrive/QMGoogleDriveKeyManager.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/DataModel/QMDataModel.h"

@@ -6,7 +6,7 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Encryption/UserKeyRecoveryKit.h"
+#include "QMCore/Encryption/UserKeys/UserKeyRecoveryKit.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/GoogleDrive/QMGoogleDriveKeyManager.h"
 #include "QMCore/Logging/QMLog.h"

@@ -6,7 +6,7 @@
 
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/Status/QMSyncAdvancedSettingsStrings.h"
 #include "QMCore/NetServices/Account/QMUserRefresher.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/CrashReporting/QMLogErrorReporter.h"
-#include "QMCore/Encryption/CryptoKeyManager.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
 #include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/NetServices/Network/QMPathNetworkMonitor.h"
 #include "QMCore/Places/QMLocationGeocoder.h"

@@ -16,7 +16,7 @@
 //
 // Main thread only; changes are announced by the signals below.
 
-#include "QMCore/Encryption/QMAppLockingPassword.h"
+#include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
 #include "QMXKit/Locking/QMXSystemIdleTimer.h"
 
 #include "platform/foundation/QMError.h"

@@ -11,7 +11,7 @@
 #include "QMXKit/Account/QRScanningView.h"
 #include "QMXKit/Account/QRScreenScanningView.h"
 
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Store/QMNotificationNames.h"
 
 #include "platform/cloudkit/CloudDatabase.h"

@@ -8,7 +8,7 @@
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 #include "QMXKit/Account/tests/LoginWindowTestSupport.h"
 
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sync/QMNetServices.h"

@@ -6,7 +6,7 @@
 #include "QMXKit/Account/QMXSyncAdvancedSettingsViewController.h"
 
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Store/QMNotificationNames.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

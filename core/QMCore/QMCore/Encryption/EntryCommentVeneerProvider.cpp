@@ -1,6 +1,6 @@
 #include "QMCore/Encryption/EntryCommentVeneerProvider.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/WebClient/QMWebClient.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Encryption/QMWebRecord.h"
 
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/Support/QMISO8601.h"

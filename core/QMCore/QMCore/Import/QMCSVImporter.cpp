@@ -4,7 +4,7 @@
 #include "QMCore/Import/QMCSVImporter.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisitDateLookup.h"
 #include "QMCore/Files/QMTemporaryPaths.h"

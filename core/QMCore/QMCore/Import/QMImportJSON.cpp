@@ -3,7 +3,7 @@
 
 #include "QMCore/Import/QMImportJSON.h"
 
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Text/QMTextPrefix.h"

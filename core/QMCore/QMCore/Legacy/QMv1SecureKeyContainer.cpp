@@ -1,7 +1,7 @@
 #include "QMCore/Legacy/QMv1SecureKeyContainer.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/QMKeyFileCipher.h"
+#include "QMCore/Encryption/KeyStore/QMKeyFileCipher.h"
 
 #include "platform/foundation/Archives/PropertyList.h"
 

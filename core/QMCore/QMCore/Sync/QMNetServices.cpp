@@ -1,7 +1,7 @@
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/QMWeatherTokenFetcher.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"

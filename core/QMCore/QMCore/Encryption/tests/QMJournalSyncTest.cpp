@@ -4,7 +4,7 @@
 #include "QMCore/Journals/QMJournal.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/CryptoKeyManagerObjC.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/QMSyncSettings.h"

@@ -1,9 +1,9 @@
 // A journal record's vault: the vault key unlocked from a grant, journal
 // keys imported only after their check, name and description read back.
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebRecords/Journals/QMWebKeyVault.h"

@@ -1,6 +1,6 @@
-#include "QMCore/Encryption/UserKeyRecoveryKit.h"
+#include "QMCore/Encryption/UserKeys/UserKeyRecoveryKit.h"
 
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/foundation/Process/Bundle.h"
 

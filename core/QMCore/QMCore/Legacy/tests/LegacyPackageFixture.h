@@ -4,7 +4,7 @@
 // way the earlier edition made it.
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/QMKeyFileCipher.h"
+#include "QMCore/Encryption/KeyStore/QMKeyFileCipher.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Legacy/QMJournalPackageFile.h"
 #include "QMCore/Legacy/QMv1SecureKeyContainer.h"

@@ -29,7 +29,7 @@
 // once that one has ended, so two transfers never both find no record and
 // both create one.
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Encryption/QMWebRecord.h"

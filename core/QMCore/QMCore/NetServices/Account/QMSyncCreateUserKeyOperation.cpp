@@ -1,7 +1,7 @@
 #include "QMCore/NetServices/Account/QMSyncCreateUserKeyOperation.h"
 
-#include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Store/QMContextSaving.h"

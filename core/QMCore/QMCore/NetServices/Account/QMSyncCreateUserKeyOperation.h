@@ -30,8 +30,8 @@
 // synchronous hop onto the context's queue. error() and userID() may be
 // read from any thread; the caller reads error() in the completion block.
 
-#include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/KeyStore/QMSyncCryptoKeyStore.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/WebRecords/Account/QMWebUserKey.h"
 

@@ -1,8 +1,8 @@
 #include "QMCore/NetServices/Account/QMUserRefresher.h"
 
 #include "QMCore/Encryption/QMCloudKit.h"
-#include "QMCore/Encryption/QMUserKeyFetcher.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/QMUserKeyFetcher.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/Network/QMNetPollingManager.h"
 #include "QMCore/NetServices/Account/QMSyncCreateUserKeyOperation.h"

@@ -1,7 +1,7 @@
 #include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 
 #include "QMCore/BuildAndDevice/QMKeychain.h"
-#include "QMCore/Encryption/QMKeychainManager.h"
+#include "QMCore/Encryption/Keychain/QMKeychainManager.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 

@@ -9,7 +9,7 @@
 // be read fails with QMKeychainErrorUnavailable; a service without items
 // fails listing with QMKeychainErrorItemNotFound.
 
-#include "QMCore/Encryption/QMKeychainQuery.h"
+#include "QMCore/Encryption/Keychain/QMKeychainQuery.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/foundation/QMError.h"

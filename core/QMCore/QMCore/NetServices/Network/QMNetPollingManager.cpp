@@ -1,6 +1,6 @@
 #include "QMCore/NetServices/Network/QMNetPollingManager.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 

@@ -3,7 +3,7 @@
 #include "QMCore/Appearance/QMPreviewColors.h"
 #include "QMCore/Appearance/QMSystemAppearance.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMStoreStack.h"

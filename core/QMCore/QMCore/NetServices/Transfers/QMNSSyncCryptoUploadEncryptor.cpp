@@ -1,6 +1,6 @@
 #include "QMCore/NetServices/Transfers/QMNSSyncCryptoUploadEncryptor.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
 
 bool QMNSSyncCryptoUploadEncryptor::isEncryptionConfiguredForJournalID(const QString& journalID)

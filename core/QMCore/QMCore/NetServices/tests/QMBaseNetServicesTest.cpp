@@ -3,8 +3,8 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"

@@ -4,7 +4,7 @@
 #include "QMCore/NetServices/Transfers/QMNSSyncCryptoUploadEncryptor.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

@@ -1,5 +1,5 @@
 #include "QMCore/NetServices/Network/QMNetPollingManager.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
 #include "QMCore/NetServices/Account/QMUserRefresher.h"

@@ -5,7 +5,7 @@
 // user-key fetcher and the media clients. Each adapter owns its collaborator and only forwards;
 // the default QMSyncEngineCollaboratorFactory makes them.
 
-#include "QMCore/Encryption/QMUserKeyFetcher.h"
+#include "QMCore/Encryption/UserKeys/QMUserKeyFetcher.h"
 #include "QMCore/NetServices/Transfers/QMNSMediaClient.h"
 #include "QMCore/Sync/Requests/QMSyncDeferredItemsProcessor.h"
 #include "QMCore/Sync/Engine/QMSyncEngineCollaborators.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Engine/QMSyncEngineCollaborators.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/Transfers/QMNSMediaDownloadClient.h"
 #include "QMCore/NetServices/Transfers/QMNSMediaUploadClient.h"

@@ -1,8 +1,8 @@
 #include "QMCore/Sync/Engine/QMSyncEngineCore.h"
 
-#include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Sync/QMNetServices.h"

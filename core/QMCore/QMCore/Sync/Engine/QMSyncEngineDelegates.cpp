@@ -3,8 +3,8 @@
 
 #include "QMCore/Sync/Engine/QMSyncEngineCore.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

@@ -11,7 +11,7 @@
 // The parts are the entry upload client's delegate (the engine passes them
 // as the client's delegate); the client calls them on its own queue.
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Scheduling/QMClock.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 
 QMSyncCryptoFeedEntryDecryptor::QMSyncCryptoFeedEntryDecryptor(std::shared_ptr<QMSyncCryptoService> service)

@@ -1,9 +1,9 @@
 #include "QMCore/Sync/Journals/QMJournalOwnershipTransferConfirmer.h"
 
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/JournalKeyChecker.h"
-#include "QMCore/Encryption/QMKeyIdentity.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/Service/JournalKeyChecker.h"
+#include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMOwnershipTransfer.h"
 #include "QMCore/Sharing/QMParticipant.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Journals/QMSyncJournalCrypting.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 
 QMSyncJournalCryptoService::QMSyncJournalCryptoService(std::shared_ptr<QMSyncCryptoService> service)

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Journals/QMSyncJournalUpdater.h"
 
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"

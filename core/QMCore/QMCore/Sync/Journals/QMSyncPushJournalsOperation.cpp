@@ -1,8 +1,8 @@
 #include "QMCore/Sync/Journals/QMSyncPushJournalsOperation.h"
 
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/QMKeyIdentity.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

@@ -6,7 +6,7 @@
 #include "QMCore/Sync/Media/QMSyncEngineMediaTransfer.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"

@@ -1,8 +1,8 @@
 #include "QMCore/Sync/Operations/QMSyncValidateAttachmentsOperation.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

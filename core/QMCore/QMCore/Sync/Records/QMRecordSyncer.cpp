@@ -1,7 +1,7 @@
 #include "QMCore/Sync/Records/QMRecordSyncer.h"
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextChanges.h"

@@ -4,7 +4,7 @@
 
 #include "QMCore/Sync/Requests/QMSyncRequestHandlers.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Requests/QMSyncDeferredItemsProcessor.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Sync/Sharing/QMEntryCommentFeedHandler.h"
 #include "QMCore/Sync/Requests/QMSyncDeferredItem.h"

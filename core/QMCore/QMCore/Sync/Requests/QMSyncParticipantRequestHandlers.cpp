@@ -6,9 +6,9 @@
 
 #include "QMCore/Sync/Requests/QMSyncRequestHandlers.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Encryption/RSACryptor.h"
-#include "QMCore/Encryption/SignatureChecker.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
+#include "QMCore/Encryption/Service/SignatureChecker.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Sharing/QMPendingParticipant.h"
 #include "QMCore/Store/QMContextSaving.h"

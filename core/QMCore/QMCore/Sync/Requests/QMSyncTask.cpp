@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Requests/QMSyncTask.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/Sync/Requests/QMSyncRequestHandlers.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Sharing/QMEntryCommentFeedHandler.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"

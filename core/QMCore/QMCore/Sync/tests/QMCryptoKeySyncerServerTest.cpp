@@ -5,8 +5,8 @@
 // checks, and leaves a record holding any other key as it is.
 
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"

@@ -4,7 +4,7 @@
 // among them).
 #include "QMCore/HTTP/tests/ScopedReplyCap.h"
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadFile.h"

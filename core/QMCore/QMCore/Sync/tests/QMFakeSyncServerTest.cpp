@@ -2,7 +2,7 @@
 // key, journals, record-sync envelopes, unread markers and injected
 // failures. Entries and the feed are in QMFakeSyncServerEntriesTest.cpp.
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Sync/Sharing/QMSyncPushUnreadMarkersOperation.h"
 #include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"

@@ -3,7 +3,7 @@
 // second then types the master key the first one made), and both edit
 // entries with media until a round of syncs sends nothing new.
 
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Sync/tests/QMSyncEndToEndFixture.h"
 #include "QMCore/WebRecords/Records/QMWebNamedRegion.h"

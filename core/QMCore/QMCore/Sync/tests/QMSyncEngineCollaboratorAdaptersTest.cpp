@@ -6,7 +6,7 @@
 #include "QMCore/Sync/Requests/QMSyncRequestsProcessor.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/SyncRecords/QMSyncCursor.h"
 #include "QMCore/Sync/Engine/QMSyncEngineParts.h"

@@ -6,7 +6,7 @@
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Sync/Media/QMSyncEngineMediaTransfer.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/NetServices/Transfers/QMNSMediaDownloadClient.h"
 #include "QMCore/Support/QMMD5.h"

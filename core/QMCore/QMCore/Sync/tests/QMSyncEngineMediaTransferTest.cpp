@@ -5,7 +5,7 @@
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Sync/Media/QMSyncEngineMediaTransfer.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Encryption/tests/QMBlobTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"
 #include "QMCore/Sync/tests/QMSyncEngineTestSupport.h"

@@ -5,7 +5,7 @@
 // sync is off or on as the test says. The engine's queue is suspended from
 // the start, so a test reads what was enqueued before anything runs.
 
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"

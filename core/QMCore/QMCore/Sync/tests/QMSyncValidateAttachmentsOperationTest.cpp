@@ -1,4 +1,4 @@
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/Operations/QMSyncValidateAttachmentsOperation.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"

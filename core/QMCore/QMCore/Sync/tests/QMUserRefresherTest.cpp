@@ -12,7 +12,7 @@
 #include "QMCore/NetServices/Account/QMUserRefresherDelegate.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Store/QMNotificationNames.h"

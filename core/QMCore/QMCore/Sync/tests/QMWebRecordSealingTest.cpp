@@ -4,8 +4,8 @@
 // damaged bytes never become content; a blob whose key is not held here
 // asks for keys unless they were fetched after the record was stored.
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Store/QMContextMarks.h"

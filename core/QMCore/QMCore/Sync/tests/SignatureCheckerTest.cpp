@@ -1,4 +1,4 @@
-#include "QMCore/Encryption/SignatureChecker.h"
+#include "QMCore/Encryption/Service/SignatureChecker.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/tests/JournalKeyCheckTestSupport.h"

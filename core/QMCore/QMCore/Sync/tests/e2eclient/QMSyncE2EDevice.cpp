@@ -1,9 +1,9 @@
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
-#include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"
 #include "QMCore/NetServices/Account/QMSyncCreateUserKeyOperation.h"
-#include "QMCore/Encryption/QMUserKeyFetcher.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/QMUserKeyFetcher.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
