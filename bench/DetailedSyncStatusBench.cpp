@@ -15,8 +15,8 @@
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMQuillmarkModel.h"
 #include "QMCore/Sync/QMDetailedSyncStatus.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "platform/objectstore/model/EntityDescription.h"

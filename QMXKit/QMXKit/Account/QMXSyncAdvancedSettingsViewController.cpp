@@ -12,7 +12,7 @@
 #include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMNotificationNames.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMUserKeyLocation.h"
 #include "QMCore/WebClient/QMWebClient.h"

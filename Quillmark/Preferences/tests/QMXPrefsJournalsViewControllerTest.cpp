@@ -8,7 +8,7 @@
 #include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMUser.h"
 

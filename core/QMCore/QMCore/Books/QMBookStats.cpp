@@ -11,7 +11,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/SyncRecords/QMCountForKey.h"
+#include "QMCore/SyncRecords/Coding/QMCountForKey.h"
 
 #include "_QMAttachment.h"
 #include "_QMPhoto.h"

@@ -22,9 +22,9 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Support/QMCoreBundle.h"
 #include "QMCore/Sync/CleanUp/QMWallE.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMRemoteRecord.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Users/QMCurrentDeviceRecord.h"
 
 #include "platform/dispatch/DispatchQueue.h"

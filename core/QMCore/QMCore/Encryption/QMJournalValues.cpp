@@ -10,7 +10,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Support/QMMD5.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/text/TextValues.h"

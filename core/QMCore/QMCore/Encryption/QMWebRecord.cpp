@@ -6,7 +6,7 @@
 #include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 
 #include <cxxabi.h>
 

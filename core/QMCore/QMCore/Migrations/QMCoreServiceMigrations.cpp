@@ -16,7 +16,7 @@
 #include "QMCore/Places/TimeZoneFallback.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 #include "platform/objectstore/predicate/Expression.h"
 

@@ -15,7 +15,7 @@
 #include "QMCore/Store/QMEntryNotificationNames.h"
 #include "QMCore/Entries/Entry/QMEntryReference.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

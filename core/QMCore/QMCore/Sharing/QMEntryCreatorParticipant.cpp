@@ -4,7 +4,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
 QMParticipant* QMEntryCreatorParticipant(QMEntry* entry)
 {

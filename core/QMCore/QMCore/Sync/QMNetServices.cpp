@@ -12,7 +12,7 @@
 #include "QMCore/Sync/Records/QMRecordSyncer.h"
 #include "QMCore/Sync/Engine/QMSyncEngine.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/dispatch/DispatchGroup.h"

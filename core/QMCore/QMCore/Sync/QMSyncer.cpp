@@ -10,7 +10,7 @@
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Process/Bundle.h"

@@ -1,7 +1,7 @@
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"
 

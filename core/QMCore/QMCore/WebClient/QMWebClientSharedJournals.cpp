@@ -5,7 +5,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "platform/foundation/Archives/QMBase64.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include <nlohmann/json.hpp>
 

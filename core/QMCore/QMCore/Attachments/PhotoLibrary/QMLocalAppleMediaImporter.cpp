@@ -7,9 +7,9 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMStoreStack.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 #include "QMCore/Scheduling/QMDispatchAfter.h"
 #include "QMCore/Users/QMUser.h"
 

@@ -1,7 +1,7 @@
 #include "QMCore/Attachments/Records/QMAttachmentRemoteMoments.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -1,12 +1,12 @@
 // The remote moment an attachment's sync identifier names; with the
 // attachments, whose identifier it takes.
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include "QMCore/Attachments/Records/QMSyncAttachmentIdentifier.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 using platform::Expression;
 

@@ -7,7 +7,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

@@ -9,7 +9,7 @@
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMLocation.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/images/ImageFormat.h"

@@ -12,7 +12,7 @@
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
 #include "platform/text/tests/FontProcess.h"
 

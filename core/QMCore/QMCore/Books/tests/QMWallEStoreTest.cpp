@@ -10,8 +10,8 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMUserNotification.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include "platform/objectstore/predicate/Expression.h"
 

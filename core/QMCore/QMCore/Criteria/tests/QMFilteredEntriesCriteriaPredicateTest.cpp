@@ -18,7 +18,7 @@
 #include "QMCore/Places/QMWeather.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"
 

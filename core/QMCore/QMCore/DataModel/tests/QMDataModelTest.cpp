@@ -10,9 +10,9 @@
 #include "QMCore/Search/QMSearchMaintainer.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Sync/CleanUp/QMSanitationEngineer.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMRemoteRecord.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Files/FileLock.h"

@@ -22,7 +22,7 @@
 #include "QMCore/Encryption/Blobs/QMSyncBlobPurpose.h"
 #include "QMCore/Encryption/KeyStore/QMSyncCryptoKeyStore.h"
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
-#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
 #include "QMCore/WebRecords/Records/QMWebContentKeyVault.h"
 #include "QMCore/WebRecords/Entries/QMWebEntry.h"
 #include "QMCore/WebRecords/Journals/QMWebJournal.h"

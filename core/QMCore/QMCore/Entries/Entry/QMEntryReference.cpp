@@ -1,7 +1,7 @@
 #include "QMCore/Entries/Entry/QMEntryReference.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
 
 using platform::Expression;
 

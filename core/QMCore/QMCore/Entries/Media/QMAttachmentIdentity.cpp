@@ -13,7 +13,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Types/QMUUID.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

@@ -6,7 +6,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Store/QMPredicateRelationship.h"
-#include "QMCore/SyncRecords/QMCountForKey.h"
+#include "QMCore/SyncRecords/Coding/QMCountForKey.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -11,7 +11,7 @@
 #include "QMCore/Places/QMLocation.h"
 #include "QMCore/Places/QMVisitReverseGeoOperation.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/objectstore/predicate/Expression.h"

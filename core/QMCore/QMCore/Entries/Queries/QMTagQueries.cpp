@@ -7,7 +7,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/SyncRecords/QMCountForKey.h"
+#include "QMCore/SyncRecords/Coding/QMCountForKey.h"
 
 #include <algorithm>
 

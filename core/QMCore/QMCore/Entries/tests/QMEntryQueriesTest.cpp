@@ -5,7 +5,7 @@
 #include "QMCore/Entries/Queries/QMCreationDeviceObject.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Places/QMWallClockDate.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "QMCore/Places/tests/QMScriptedDetailsLookup.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Scheduling/QMDispatchAfter.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Users/QMUser.h"

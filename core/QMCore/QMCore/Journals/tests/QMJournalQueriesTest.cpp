@@ -7,7 +7,7 @@
 #include "QMCore/Journals/tests/JournalTestSupport.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/text/TextValues.h"

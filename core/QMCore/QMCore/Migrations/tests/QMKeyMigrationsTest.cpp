@@ -10,7 +10,7 @@
 #include "QMCore/Migrations/QMCoreRepairMigrations.h"
 #include "QMCore/Migrations/QMNamedMigrationBlocks.h"
 #include "QMCore/Store/tests/LogCapture.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 
 #include "platform/keychain/Keychain.h"
 #include "platform/testsupport/TestHome.h"

@@ -19,8 +19,8 @@
 #include "QMCore/Migrations/QMNamedMigrationBlocks.h"
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Store/tests/LogCapture.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

@@ -5,7 +5,7 @@
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMResponseChecks.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

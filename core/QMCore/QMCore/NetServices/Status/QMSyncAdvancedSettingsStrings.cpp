@@ -7,7 +7,7 @@
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMStoreStack.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 #include "platform/text/RegularExpression.h"
 #include "platform/text/TextValues.h"

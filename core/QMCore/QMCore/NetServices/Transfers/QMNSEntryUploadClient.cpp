@@ -5,7 +5,7 @@
 #include "QMCore/Types/QMUUID.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/foundation/Files/AtomicFile.h"

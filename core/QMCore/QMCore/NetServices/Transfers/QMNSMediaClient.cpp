@@ -4,7 +4,7 @@
 #include "QMCore/NetServices/Sessions/QMNSURLMediaSessionClientRequest.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 namespace {
 

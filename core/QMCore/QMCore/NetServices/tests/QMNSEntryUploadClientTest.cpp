@@ -5,7 +5,7 @@
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 #include "platform/testsupport/CallRecorder.h"
 

@@ -4,7 +4,7 @@
 #include "QMCore/NetServices/Sessions/QMURLSession.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"

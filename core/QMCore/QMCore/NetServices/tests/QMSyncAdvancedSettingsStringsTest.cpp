@@ -9,7 +9,7 @@
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/text/TextValues.h"

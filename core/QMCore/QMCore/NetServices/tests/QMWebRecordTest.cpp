@@ -5,7 +5,7 @@
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 #include "QMCore/Support/QMISO8601.h"
-#include "QMCore/SyncRecords/QMWebSyncSettings.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebSyncSettings.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 #include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 

@@ -7,9 +7,9 @@
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/SyncRecords/QMRemoteRecord.h"
-#include "QMCore/SyncRecords/QMSyncable.h"
-#include "QMCore/SyncRecords/QMSyncTombstone.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/RecordSync/QMSyncable.h"
+#include "QMCore/SyncRecords/Stored/QMSyncTombstone.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

@@ -10,8 +10,8 @@
 #include "QMCore/Store/QMChangeNotification.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/objectstore/context/ManagedObject.h"

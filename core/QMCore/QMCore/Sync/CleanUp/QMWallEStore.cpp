@@ -14,7 +14,7 @@
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Sync/Operations/QMSyncDirtyScanOperation.h"
 #include "QMCore/Sync/CleanUp/QMWallEWorkContext.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/history/PersistentHistoryChangeRequest.h"

@@ -15,7 +15,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/Engine/QMSyncEngineQueueDrain.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -13,9 +13,9 @@
 #include "QMCore/Sync/Requests/QMSyncRequestHandlers.h"
 #include "QMCore/Sync/Operations/QMSyncSaveOperation.h"
 #include "QMCore/Sync/Feed/QMSyncUpdateJournalCursor.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include <set>

@@ -7,10 +7,10 @@
 #include "QMCore/Sync/Engine/QMSyncEngineParts.h"
 #include "QMCore/Sync/Operations/QMSyncValidateAttachmentsOperation.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMEntryDownloadRequest.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
 

@@ -6,9 +6,9 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Sync/Operations/QMCachedSyncEntitiesProvider.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

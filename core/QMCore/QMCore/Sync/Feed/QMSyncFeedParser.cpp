@@ -4,7 +4,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMNetwork.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 
 #include <algorithm>
 #include <atomic>

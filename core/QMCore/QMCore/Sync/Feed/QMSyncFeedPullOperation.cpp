@@ -3,7 +3,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Sync/Journals/QMSyncJournalEncryption.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
 #include "QMCore/WebClient/QMWebClient.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Sync/Journals/QMSyncChangedJournalIDs.h"
 #include "QMCore/Sync/Feed/QMSyncFeedPullOperation.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include "platform/objectstore/store/SaveNotification.h"
 

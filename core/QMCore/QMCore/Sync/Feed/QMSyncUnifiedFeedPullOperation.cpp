@@ -2,7 +2,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/Sharing/QMEntryCommentFeedHandler.h"
 #include "QMCore/Sync/Requests/QMSyncDeferredItem.h"

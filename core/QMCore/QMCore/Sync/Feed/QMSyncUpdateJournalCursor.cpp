@@ -2,7 +2,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 QMSyncUpdateJournalCursor::QMSyncUpdateJournalCursor(std::shared_ptr<platform::ManagedObjectContext> context,
                                                      QString journalID, std::optional<QString> cursor)

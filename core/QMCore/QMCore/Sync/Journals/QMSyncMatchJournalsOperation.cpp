@@ -9,7 +9,7 @@
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"

@@ -5,11 +5,11 @@
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/Journals/QMJournalOwnershipTransferConfirmer.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
 

@@ -5,7 +5,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Sync/Journals/QMSyncJournalEncryption.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 
 #include <QFile>

@@ -19,7 +19,7 @@
 #include "QMCore/Sync/Media/QMSyncRemoveMissingPhotoOperation.h"
 #include "QMCore/Sync/Requests/QMSyncRequestHandlers.h"
 #include "QMCore/Sync/Operations/QMSyncSaveOperation.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Scheduling/QMAsyncDefer.h"

@@ -2,10 +2,10 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include <QHash>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include <QDateTime>
 

@@ -14,7 +14,7 @@
 #include "QMCore/Store/QMCachedEntityProvider.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

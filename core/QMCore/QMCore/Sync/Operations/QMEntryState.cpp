@@ -15,7 +15,7 @@
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMCurrentUser.h"
 #include "QMCore/Users/QMUser.h"

@@ -6,12 +6,12 @@
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/Operations/QMSyncMovedEntry.h"
-#include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
+#include "QMCore/SyncRecords/Stored/QMEntryDownloadRequest.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include <algorithm>
 

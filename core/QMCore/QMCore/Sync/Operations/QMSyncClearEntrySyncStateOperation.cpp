@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Operations/QMSyncClearEntrySyncStateOperation.h"
 
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
 QMSyncClearEntrySyncStateOperation::QMSyncClearEntrySyncStateOperation(
     QMSyncEntryIdentifier entryID, std::shared_ptr<platform::ManagedObjectContext> context)

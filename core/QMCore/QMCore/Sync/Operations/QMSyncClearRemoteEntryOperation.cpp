@@ -1,6 +1,6 @@
 #include "QMCore/Sync/Operations/QMSyncClearRemoteEntryOperation.h"
 
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
 QMSyncClearRemoteEntryOperation::QMSyncClearRemoteEntryOperation(
     QMSyncEntryIdentifier entryID, std::shared_ptr<platform::ManagedObjectContext> context)

@@ -6,7 +6,7 @@
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
 #include <QElapsedTimer>
 

@@ -3,7 +3,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 QMSyncPermanentDeletionOperation::QMSyncPermanentDeletionOperation(

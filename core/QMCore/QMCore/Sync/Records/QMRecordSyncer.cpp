@@ -8,10 +8,10 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/SyncRecords/QMJuniperSyncQueue.h"
+#include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
-#include "QMCore/SyncRecords/QMSyncTombstone.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncTombstone.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 
 #include "platform/objectstore/store/SaveNotification.h"

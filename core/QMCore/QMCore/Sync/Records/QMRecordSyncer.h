@@ -22,8 +22,8 @@
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
-#include "QMCore/SyncRecords/QMSyncable.h"
-#include "QMCore/SyncRecords/QMWebRecordContent.h"
+#include "QMCore/SyncRecords/RecordSync/QMSyncable.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordContent.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchGroup.h"

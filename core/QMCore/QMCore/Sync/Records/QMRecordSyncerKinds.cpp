@@ -2,7 +2,7 @@
 // register.
 #include "QMCore/Sync/Records/QMRecordSyncerTypes.h"
 
-#include "QMCore/SyncRecords/QMRecordSyncAvailability.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordSyncAvailability.h"
 
 template <QMSyncable T>
 QMRecordSyncer<T>::QMRecordSyncer(std::shared_ptr<const QMRecordSyncerConfiguration> configuration)

@@ -7,10 +7,10 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/SyncRecords/QMJuniperSyncQueue.h"
+#include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMSyncTombstone.h"
+#include "QMCore/SyncRecords/Stored/QMSyncTombstone.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 namespace {

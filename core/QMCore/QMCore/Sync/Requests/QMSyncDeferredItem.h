@@ -5,7 +5,7 @@
 #include "_QMSyncDeferredItem.h"
 
 #include "QMCore/Sync/Requests/QMSyncDeferredItemHandler.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 class QMSyncDeferredItem : public _QMSyncDeferredItem {
 public:

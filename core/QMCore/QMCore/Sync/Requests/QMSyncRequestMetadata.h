@@ -10,10 +10,10 @@
 // reaction type; absent means "remove my reaction".
 
 #include "QMCore/Sharing/UserReactionType.h"
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/Sync/Requests/QMSyncRequestKind.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include <QString>
 #include <QStringList>

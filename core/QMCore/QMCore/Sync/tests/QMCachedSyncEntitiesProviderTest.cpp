@@ -7,7 +7,7 @@
 #include "QMCore/Sync/Operations/QMCachedSyncEntitiesProvider.h"
 #include "QMCore/Sync/Operations/QMSyncEntryUploadRequest.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
-#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/WebClient/QMWebClient.h"
 

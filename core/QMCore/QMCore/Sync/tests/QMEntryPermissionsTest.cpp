@@ -7,7 +7,7 @@
 #include "QMCore/Sharing/NotificationEventType.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/Dates/QMDateFormatter.h"
 #include "QMCore/Dates/QMRelativeDateFormatting.h"

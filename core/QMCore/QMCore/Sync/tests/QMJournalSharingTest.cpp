@@ -11,7 +11,7 @@
 #include "QMCore/Sharing/JournalNameDecryption.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 
 #include <gtest/gtest.h>

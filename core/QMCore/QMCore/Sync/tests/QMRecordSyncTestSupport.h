@@ -8,7 +8,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
 #include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Sync/Media/QMServerMediaMatchmaker.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"

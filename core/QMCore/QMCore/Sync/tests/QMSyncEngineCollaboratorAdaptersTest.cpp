@@ -8,7 +8,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 #include "QMCore/Sync/Engine/QMSyncEngineParts.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 

@@ -3,7 +3,7 @@
 
 #include "QMCore/Sync/Operations/QMSyncFetchEntryOperation.h"
 #include "QMCore/Sync/tests/QMSyncEngineEntryWorkFixture.h"
-#include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
+#include "QMCore/SyncRecords/Stored/QMEntryDownloadRequest.h"
 
 #include <gtest/gtest.h>
 

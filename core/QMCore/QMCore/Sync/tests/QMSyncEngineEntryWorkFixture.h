@@ -9,8 +9,8 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Sync/tests/QMSyncEngineHostFake.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Sync/tests/QMSyncEngineDevice.h"
 #include "QMCore/Sync/tests/QMUnifiedFeedItems.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/Engine/QMSyncDirtyCheckBatcher.h"
 #include "QMCore/Sync/tests/QMSyncEngineDevice.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "QMCore/Sync/Feed/QMSyncFeedPageLookups.h"
 
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/Sync/Operations/QMCachedSyncEntitiesProvider.h"
 #include "QMCore/Sync/Operations/QMSyncAdvanceOperation.h"

@@ -8,7 +8,7 @@
 #include "QMCore/Sync/Journals/QMSyncChangedJournalIDs.h"
 #include "QMCore/Sync/tests/QMSyncFeedTestSupport.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 

@@ -8,8 +8,8 @@
 #include "QMCore/Sync/Operations/QMSyncClearEntrySyncStateOperation.h"
 #include "QMCore/Sync/Operations/QMSyncClearRemoteEntryOperation.h"
 #include "QMCore/Sync/Operations/QMSyncSaveOperation.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/dispatch/OperationQueue.h"

@@ -17,7 +17,7 @@
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/Sync/tests/QMUnifiedFeedItems.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/Requests/QMSyncRequest.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 

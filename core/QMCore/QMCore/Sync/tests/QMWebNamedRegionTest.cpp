@@ -4,7 +4,7 @@
 #include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Places/QMNamedRegion.h"
-#include "QMCore/SyncRecords/QMWebRecordCoders.h"
+#include "QMCore/SyncRecords/Coding/QMWebRecordCoders.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 
 #include <gtest/gtest.h>

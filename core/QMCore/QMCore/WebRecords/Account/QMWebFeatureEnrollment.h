@@ -6,9 +6,9 @@
 // "statusMessage"?: text}, read strictly (a missing "isActive" or a
 // mistyped member fails it); absent members are left out when written.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -5,9 +5,9 @@
 // null: absent) but must have its type when present. "lastSyncedDate"
 // follows the decoder's date rule (the basalt decoder: milliseconds).
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include <QDateTime>
 #include <QString>

@@ -4,9 +4,9 @@
 //  "method": "email"|"sms", "methodId"?, "enabled"}. Absent optional
 // members are left out when written; the sent dates stay the server's text.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include <QDateTime>
 #include <QString>

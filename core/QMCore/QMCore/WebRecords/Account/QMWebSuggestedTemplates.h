@@ -9,8 +9,8 @@
 // identifier without a template is skipped, and templates that no category
 // names are dropped. The decoded value keeps only the categories.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "QMCore/WebRecords/Account/QMWebUser.h"
 
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 #include "QMCore/Users/QMFeatureEnrollment.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/Users/QMUserStoredLists.h"

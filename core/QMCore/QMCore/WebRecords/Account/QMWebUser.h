@@ -7,7 +7,7 @@
 // out when writing. Absent and empty are different: a reply that does not
 // carry a field leaves the stored value alone, an empty list clears it.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/WebRecords/Account/QMWebFeatureEnrollment.h"
 #include "platform/foundation/QMError.h"
 

@@ -9,7 +9,7 @@
 // a value of another JSON type fails the whole record, and absent fields are
 // left out when writing.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/WebRecords/QMWebKeyLeaves.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 // decoder ("expires_on" in milliseconds). Both fields are lenient: a
 // missing or unreadable value gives none. The token is never logged.
 
-#include "QMCore/SyncRecords/Lenient.h"
+#include "QMCore/SyncRecords/Coding/Lenient.h"
 
 #include <QDateTime>
 #include <QString>

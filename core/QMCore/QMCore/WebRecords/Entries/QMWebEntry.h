@@ -7,8 +7,8 @@
 //
 // The JSON object is exactly the backing data's fields, keys as named.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 #include "QMCore/WebRecords/Entries/QMWebLocation.h"
 #include "QMCore/WebRecords/Moments/QMWebMomentDecodingWrapper.h"
 #include "QMCore/WebRecords/Entries/QMWebMusic.h"

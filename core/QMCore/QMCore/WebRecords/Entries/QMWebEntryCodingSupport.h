@@ -2,9 +2,9 @@
 // Small coding helpers shared by the entry-sync records (entry, moments,
 // revision, feed): lenient optional members and hashing.
 
-#include "QMCore/SyncRecords/Lenient.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/Lenient.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include <QHash>
 

@@ -5,8 +5,8 @@
 // by QMSyncFeedParser). Also one element of an entry's revision list.
 // Neither record is lenient.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 #include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
 #include <QByteArray>

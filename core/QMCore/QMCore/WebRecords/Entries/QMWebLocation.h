@@ -4,9 +4,9 @@
 // absent. Neither the location's user type nor its set-manually flag
 // travels.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 #include "QMCore/WebRecords/Records/QMWebRegion.h"
 
 #include <optional>

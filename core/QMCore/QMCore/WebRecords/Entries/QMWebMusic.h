@@ -2,9 +2,9 @@
 // The music that goes with an entry (its "music" object): track, artist,
 // album and album year, each lenient and left out when absent.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <QHashFunctions>
 

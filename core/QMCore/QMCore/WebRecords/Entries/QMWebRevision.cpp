@@ -2,7 +2,7 @@
 
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/JSONValue.h"
+#include "QMCore/SyncRecords/Coding/JSONValue.h"
 #include "QMCore/WebRecords/Entries/QMWebEntryCodingSupport.h"
 #include "platform/foundation/Archives/QMVariantJSON.h"
 

@@ -6,9 +6,9 @@
 // camel and snake case mixed ("entryId", "unread_marker_id"); no field is
 // lenient.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 #include "QMCore/WebRecords/Entries/QMWebEntry.h"
 #include "QMCore/WebRecords/Moments/QMWebMomentInfo.h"
 

@@ -3,8 +3,8 @@
 // user's choice to hide it: {"ignore":false,"stepCount":8412}. "ignore" is
 // lenient; "stepCount" is required.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <QHashFunctions>
 

@@ -4,9 +4,9 @@
 // attribute names except "description", "pressureMb", "windSpeedKph" and
 // "visibilityKm". Values travel unconverted.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <QDateTime>
 

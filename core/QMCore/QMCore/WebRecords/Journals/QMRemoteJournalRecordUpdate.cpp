@@ -1,5 +1,5 @@
 // The remote journal brought up to date from the journal's web record.
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include "QMCore/WebRecords/Journals/QMWebJournal.h"
 

@@ -10,7 +10,7 @@
 //  "encrypted_invitation_key_signature_by_owner"?, "owner_public_key"?,
 //  "owner_public_key_hmac"? (Base64), "expiration_date" (text as sent)}
 
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/WebRecords/Sharing/QMWebParticipant.h"
 
 #include <QByteArray>

@@ -14,7 +14,7 @@
 // RSA and AES work on the calling thread and give no record (after a warning)
 // when anything fails.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/WebRecords/QMWebKeyLeaves.h"
 
 #include <QDateTime>

@@ -8,7 +8,7 @@
 // participant gets the vault key only from the grant carrying their user ID.
 // Every field is optional, coded like the journal key's (QMWebJournalKey.h).
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/WebRecords/Journals/QMWebJournalKey.h"
 
 #include <QList>

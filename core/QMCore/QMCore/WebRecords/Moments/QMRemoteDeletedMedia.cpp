@@ -3,7 +3,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMStoreStack.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 

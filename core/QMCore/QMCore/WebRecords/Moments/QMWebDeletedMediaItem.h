@@ -4,7 +4,7 @@
 // only when present (absent or null: none; another type fails the item);
 // "encrypted" is required. Decoding only.
 
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <QString>
 

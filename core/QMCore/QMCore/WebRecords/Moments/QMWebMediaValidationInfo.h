@@ -9,7 +9,7 @@
 // none; another type, or a sample that is no strict Base64, fails the
 // record and with it the whole reply). Decoding only.
 
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <QByteArray>
 #include <QMap>

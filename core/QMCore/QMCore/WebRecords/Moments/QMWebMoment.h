@@ -13,7 +13,7 @@
 // Call the operations that touch attachments on the attachment's context
 // queue.
 
-#include "QMCore/SyncRecords/JSONValue.h"
+#include "QMCore/SyncRecords/Coding/JSONValue.h"
 #include "QMCore/WebRecords/Moments/QMWebMomentThumbnail.h"
 
 #include <QDateTime>

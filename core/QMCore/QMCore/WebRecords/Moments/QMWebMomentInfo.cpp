@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/Moments/QMWebMomentInfo.h"
 
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 #include "QMCore/WebRecords/Entries/QMWebEntryCodingSupport.h"
 #include "QMCore/WebRecords/Moments/QMWebMoment.h"
 

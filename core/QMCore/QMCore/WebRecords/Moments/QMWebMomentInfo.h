@@ -4,7 +4,7 @@
 // digests; server revisions do. No field is lenient: a member of the wrong
 // JSON type fails the revision holding it.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/WebRecords/Moments/QMWebThumbnailInfo.h"
 
 #include <QString>

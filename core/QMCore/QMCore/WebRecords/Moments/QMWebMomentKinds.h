@@ -5,7 +5,7 @@
 // the matching class (any other attachment is left untouched, base fields
 // included).
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/WebRecords/Entries/QMWebLocation.h"
 #include "QMCore/WebRecords/Moments/QMWebMoment.h"
 

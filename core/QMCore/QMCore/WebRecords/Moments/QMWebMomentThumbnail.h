@@ -2,7 +2,7 @@
 // The wire description of a moment's thumbnail. Its bytes are read from JSON
 // (Base64) but never written: an upload carries them as a part of its own.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>

@@ -3,8 +3,8 @@
 // it counts as possibly deleted: {"id":"…","possibleDeletedMedia":["…"]}.
 // Both members are required and strict; the list's element type is text.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <QList>
 #include <QString>

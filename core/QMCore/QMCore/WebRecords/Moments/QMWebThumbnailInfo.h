@@ -2,7 +2,7 @@
 // A thumbnail's summary inside a revision's moment info: its media type
 // and digest. No field is lenient.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include <QString>
 
 #include <cstddef>

@@ -3,8 +3,8 @@
 // is held, also one outside the named values, so a state the service adds
 // later reaches the caller unchanged; on the wire it is the bare string.
 
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include <QHashFunctions>
 #include <QString>

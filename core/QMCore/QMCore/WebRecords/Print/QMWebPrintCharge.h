@@ -5,8 +5,8 @@
 // memory and goes to the caller of the payment request only; it is never
 // logged, stored or sent anywhere else.
 
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 #include "QMCore/WebRecords/QMRecordHashing.h"
 
 #include <QDateTime>

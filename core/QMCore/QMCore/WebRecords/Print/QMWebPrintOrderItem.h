@@ -4,8 +4,8 @@
 // digest, storage path and URL, carried as text and never parsed here
 // (the upload client checks a URL before it sends anything to it).
 
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 #include "QMCore/WebRecords/QMRecordHashing.h"
 
 #include <QString>

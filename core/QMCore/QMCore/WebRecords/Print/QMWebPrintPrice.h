@@ -5,8 +5,8 @@
 // rounds or converts a price. Absent is not 0: a decoded quote holds
 // exactly what the reply held.
 
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 #include "QMCore/WebRecords/QMRecordHashing.h"
 
 #include <QList>

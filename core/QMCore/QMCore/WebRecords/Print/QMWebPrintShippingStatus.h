@@ -3,8 +3,8 @@
 // (milliseconds since 1970 under the basalt coders), carrier, method and
 // postage. Arrives as the status of an order's shipping block.
 
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 #include "QMCore/WebRecords/QMRecordHashing.h"
 
 #include <QDateTime>

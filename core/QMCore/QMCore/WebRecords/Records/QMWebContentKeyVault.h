@@ -11,9 +11,9 @@
 // type or Base64 that does not decode strictly fails the whole record. Text
 // is kept as received (fingerprints are not lower-cased here).
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include <QByteArray>
 #include <QList>

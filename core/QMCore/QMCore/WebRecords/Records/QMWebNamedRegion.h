@@ -4,9 +4,9 @@
 // and left out when absent. No radius travels: every region uses the
 // type-wide radius of QMNamedRegion.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMWebRecordContent.h"
-#include "QMCore/SyncRecords/Lenient.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordContent.h"
+#include "QMCore/SyncRecords/Coding/Lenient.h"
 
 class QMNamedRegion;
 

@@ -4,8 +4,8 @@
 // location, QMWebCircularRegion (four flat lenient fields) inside the
 // record-sync location of a visit.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <QHashFunctions>
 

@@ -4,9 +4,9 @@
 // "title", "richText" (the body as rich-text JSON), "order" (number),
 // "journalSyncID", "journalName", "tags" (array of texts), "defaultMedia".
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMWebRecordContent.h"
-#include "QMCore/SyncRecords/Lenient.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordContent.h"
+#include "QMCore/SyncRecords/Coding/Lenient.h"
 
 #include <QStringList>
 

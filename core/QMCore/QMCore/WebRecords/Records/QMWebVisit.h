@@ -7,9 +7,9 @@
 // top-level latitude and longitude belong to the wire form only: a visit's
 // position travels in "location".
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMWebRecordContent.h"
-#include "QMCore/SyncRecords/Lenient.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordContent.h"
+#include "QMCore/SyncRecords/Coding/Lenient.h"
 #include "QMCore/WebRecords/Entries/QMWebLocation.h"
 
 #include <QDateTime>

@@ -3,9 +3,9 @@
 // with the account's content key. {"deviceName": text, "deviceType": text,
 // "includeInActivityFeed": bool}, each lenient and left out when absent.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMWebRecordContent.h"
-#include "QMCore/SyncRecords/Lenient.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordContent.h"
+#include "QMCore/SyncRecords/Coding/Lenient.h"
 
 class QMDevice;
 

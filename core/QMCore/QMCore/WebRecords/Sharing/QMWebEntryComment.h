@@ -11,11 +11,11 @@
 // the coder's date rule, so the record reads the same with the basalt
 // decoder and with a decoder in its default configuration.
 
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/Sharing/QMWebEntryCommentReaction.h"
-#include "QMCore/SyncRecords/ISO8601Date.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/ISO8601Date.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include <QByteArray>
 #include <QDateTime>

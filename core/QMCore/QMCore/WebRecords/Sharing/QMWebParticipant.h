@@ -5,8 +5,8 @@
 // a shared journal's record or the invitation details.
 
 #include "QMCore/Sharing/ParticipantRole.h"
-#include "QMCore/SyncRecords/ISO8601Date.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/ISO8601Date.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/WebRecords/QMRecordHashing.h"
 
 #include <QByteArray>

@@ -9,7 +9,7 @@
 // pending approvals and no invitations. One element that does not decode
 // fails the whole info, and with it the journal record.
 
-#include "QMCore/SyncRecords/ISO8601Date.h"
+#include "QMCore/SyncRecords/Coding/ISO8601Date.h"
 #include "QMCore/WebRecords/Sharing/QMWebParticipant.h"
 
 #include <QList>

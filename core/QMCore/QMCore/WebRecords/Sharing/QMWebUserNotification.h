@@ -6,11 +6,11 @@
 // date-time fails the record, and with it the page). "metadata" must be a
 // JSON object; null, an array or a scalar fails.
 
-#include "QMCore/SyncRecords/ISO8601Date.h"
-#include "QMCore/SyncRecords/JSONValue.h"
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/ISO8601Date.h"
+#include "QMCore/SyncRecords/Coding/JSONValue.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "QMCore/SyncRecords/JSONValue.h"
+#include "QMCore/SyncRecords/Coding/JSONValue.h"
 #include "QMCore/WebRecords/Entries/QMWebLocation.h"
 #include "QMCore/WebRecords/Entries/QMWebMusic.h"
 #include "QMCore/WebRecords/Entries/QMWebSteps.h"

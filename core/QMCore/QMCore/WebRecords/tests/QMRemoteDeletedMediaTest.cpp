@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/Moments/QMRemoteDeletedMedia.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 
 #include <gtest/gtest.h>
 

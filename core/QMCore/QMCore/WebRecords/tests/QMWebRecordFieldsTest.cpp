@@ -2,7 +2,7 @@
 // declaration (QMJSONFieldChecks.h).
 
 #include "QMCore/SyncRecords/tests/QMJSONFieldChecks.h"
-#include "QMCore/SyncRecords/QMWebSyncSettings.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebSyncSettings.h"
 #include "QMCore/WebRecords/Records/QMWebContentKeyVault.h"
 #include "QMCore/WebRecords/Entries/QMWebEntry.h"
 #include "QMCore/WebRecords/Entries/QMWebEntryFeed.h"

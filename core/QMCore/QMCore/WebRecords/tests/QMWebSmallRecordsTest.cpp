@@ -7,7 +7,7 @@
 #include "QMCore/WebRecords/Account/QMWebMessagingRegistrationInstructions.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 
 #include <QCryptographicHash>
 

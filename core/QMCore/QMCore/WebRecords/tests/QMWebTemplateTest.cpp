@@ -3,7 +3,7 @@
 
 #include "QMCore/WebRecords/Records/QMWebTemplate.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/SyncRecords/QMWebRecordCoders.h"
+#include "QMCore/SyncRecords/Coding/QMWebRecordCoders.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include <gtest/gtest.h>

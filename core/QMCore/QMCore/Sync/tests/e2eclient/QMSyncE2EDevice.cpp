@@ -17,7 +17,7 @@
 #include "QMCore/Sync/QMSyncer.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EUserKey.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebRecords/Account/QMWebUser.h"

@@ -7,8 +7,8 @@
 #include "QMCore/Places/QMNamedRegion.h"
 #include "QMCore/Sync/Records/QMRecordSyncer.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
-#include "QMCore/SyncRecords/QMJuniperSyncQueue.h"
-#include "QMCore/SyncRecords/QMSyncable.h"
+#include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
+#include "QMCore/SyncRecords/RecordSync/QMSyncable.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
