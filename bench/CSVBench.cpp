@@ -15,7 +15,7 @@
 #include "QMCore/Import/QMCSVImporter.h"
 #include "QMCore/Import/QMCSVText.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "BenchSeconds.h"

@@ -12,7 +12,7 @@
 #include "SyncBenchDevice.h"
 
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Sync/Records/QMRecordSyncerTypes.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"

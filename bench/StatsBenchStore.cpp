@@ -5,7 +5,7 @@
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMQuillmarkModel.h"
 #include "QMCore/Tags/QMTag.h"

@@ -13,7 +13,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Tags/QMTag.h"
 

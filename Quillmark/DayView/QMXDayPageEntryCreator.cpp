@@ -26,7 +26,7 @@
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
 

@@ -4,7 +4,7 @@
 #include "QMCore/EntryContext/QMDaySummary.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Import/QMLocationFormatter.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

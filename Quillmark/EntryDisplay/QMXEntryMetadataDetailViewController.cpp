@@ -28,7 +28,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMEntryChangeHandler.h"

@@ -4,7 +4,7 @@
 #include "QMCore/EntryContext/QMActivityConstants.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

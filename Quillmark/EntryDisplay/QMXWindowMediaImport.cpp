@@ -9,8 +9,8 @@
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/TimeZoneFallback.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/TimeZoneFallback.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -15,9 +15,9 @@
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
-#include "QMCore/Places/QMLocationManager.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
+#include "QMCore/Places/Positioning/QMLocationManager.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -25,7 +25,7 @@
 #include "QMXKit/Map/QMMMapView.h"
 
 #include "QMCore/Lists/QMEntryAnnotationProvider.h"
-#include "QMCore/Places/QMLocationFix.h"
+#include "QMCore/Places/Positioning/QMLocationFix.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/objectstore/value/ManagedObjectID.h"

@@ -6,7 +6,7 @@
 #include "QMCore/Entries/Days/QMTodayEntriesManager.h"
 #include "QMCore/Export/QMYearsAgoLabel.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

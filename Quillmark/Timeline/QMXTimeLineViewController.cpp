@@ -17,7 +17,7 @@
 #include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/Dragging.h"

@@ -6,7 +6,7 @@
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Tags/QMTag.h"
 

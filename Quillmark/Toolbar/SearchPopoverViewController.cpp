@@ -16,7 +16,7 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Search/QMPagedEntrySearchOperation.h"
 #include "QMCore/Search/QMSearchIndex.h"

@@ -11,7 +11,7 @@
 #include "QMCore/Editor/Embedded/QMURLUtilities.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"

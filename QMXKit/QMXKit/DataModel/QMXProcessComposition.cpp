@@ -10,8 +10,8 @@
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
 #include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/NetServices/Network/QMPathNetworkMonitor.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
-#include "QMCore/Places/QMPlaceReverseGeocodingService.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
+#include "QMCore/Places/Geocoding/QMPlaceReverseGeocodingService.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 
 #include "platform/foundation/SharedObjects.h"

@@ -20,7 +20,7 @@
 #include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <QBuffer>

@@ -8,7 +8,7 @@
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

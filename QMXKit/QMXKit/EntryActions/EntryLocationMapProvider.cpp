@@ -5,9 +5,9 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMLocationFix.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Positioning/QMLocationFix.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

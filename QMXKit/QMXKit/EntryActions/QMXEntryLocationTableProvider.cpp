@@ -5,7 +5,7 @@
 
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMPlaceSearchSquad.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -6,7 +6,7 @@
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <QPainter>
 #include <QSet>

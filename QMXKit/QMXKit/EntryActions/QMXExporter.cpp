@@ -10,8 +10,8 @@
 #include "QMCore/Export/QMPlainTextExporter.h"
 #include "QMCore/Import/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/dispatch/DispatchQueue.h"

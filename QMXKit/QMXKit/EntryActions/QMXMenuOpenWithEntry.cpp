@@ -14,7 +14,7 @@
 #include "QMCore/Export/QMJSONExporter.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"

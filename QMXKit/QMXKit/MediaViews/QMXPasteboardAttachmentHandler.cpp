@@ -11,7 +11,7 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchGroup.h"

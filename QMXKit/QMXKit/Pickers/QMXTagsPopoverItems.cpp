@@ -2,8 +2,8 @@
 
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocationFormatter.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <functional>

@@ -10,7 +10,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

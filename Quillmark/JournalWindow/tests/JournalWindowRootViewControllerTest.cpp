@@ -15,7 +15,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
 #include "QMCore/Lists/QMFilteredEntriesPhotoCounter.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "platform/defaults/UserDefaults.h"

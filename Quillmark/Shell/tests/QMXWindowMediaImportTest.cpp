@@ -12,7 +12,7 @@
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"

@@ -10,7 +10,7 @@
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <QFile>
 

@@ -15,7 +15,7 @@
 #include "QMCore/CrashReporting/QMErrorReporter.h"
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
 #include "QMCore/NetServices/Network/QMNetworkMonitor.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 
 #include "platform/foundation/SharedObjects.h"

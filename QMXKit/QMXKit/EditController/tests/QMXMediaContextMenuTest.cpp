@@ -9,7 +9,7 @@
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <QMenu>
 

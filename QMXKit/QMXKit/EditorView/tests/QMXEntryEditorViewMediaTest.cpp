@@ -20,7 +20,7 @@
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

@@ -10,7 +10,7 @@
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 

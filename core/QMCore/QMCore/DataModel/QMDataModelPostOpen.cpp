@@ -15,7 +15,7 @@
 #include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"
 #include "QMCore/Migrations/QMMigrationRecord.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
-#include "QMCore/Places/QMVisitProcessor.h"
+#include "QMCore/Places/Positioning/QMVisitProcessor.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextMarks.h"

@@ -5,7 +5,7 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/MediaRepair/QMMediaMatchmakerManager.h"
 #include "QMCore/History/QMHistoryReplay.h"
-#include "QMCore/Places/QMMissingMetadataFetcher.h"
+#include "QMCore/Places/Positioning/QMMissingMetadataFetcher.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 #include "QMCore/Sync/Media/QMAttachmentDataReconciler.h"
 #include "QMCore/Sync/CleanUp/QMSanitationEngineer.h"

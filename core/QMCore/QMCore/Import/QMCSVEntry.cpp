@@ -8,8 +8,8 @@
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Import/QMCSVError.h"
 #include "QMCore/Import/QMCSVText.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Sharing/QMParticipant.h"
 
 #include <QHash>

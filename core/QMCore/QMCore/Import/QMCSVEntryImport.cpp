@@ -10,8 +10,8 @@
 #include "QMCore/Import/QMCSVError.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 

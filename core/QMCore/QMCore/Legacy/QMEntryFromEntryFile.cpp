@@ -9,8 +9,8 @@
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Legacy/QMJournalEntryFile.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Types/QMUUID.h"
 

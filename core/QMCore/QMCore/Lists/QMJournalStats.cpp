@@ -10,7 +10,7 @@
 #include "QMCore/History/QMHistoryReplay.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMChangeNotification.h"
 #include "QMCore/Store/QMContextChanges.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMMigrationSupport.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/QMRestrictedEntryInfo.h"

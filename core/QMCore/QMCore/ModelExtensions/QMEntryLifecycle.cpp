@@ -15,7 +15,7 @@
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Types/QMUUID.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Store/QMContextMarks.h"

@@ -6,7 +6,7 @@
 #include "QMCore/Entries/Metadata/QMEntryMetadataFetcher.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Dates/QMCalendar.h"
 
 #include <QLocale>

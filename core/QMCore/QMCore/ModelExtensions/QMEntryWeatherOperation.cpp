@@ -6,9 +6,9 @@
 
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
-#include "QMCore/Places/QMWeather.h"
-#include "QMCore/Places/QMWeatherManager.h"
-#include "QMCore/Places/QMWeatherServiceClient.h"
+#include "QMCore/Places/Weather/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeatherManager.h"
+#include "QMCore/Places/Weather/QMWeatherServiceClient.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextSaving.h"
 

@@ -3,7 +3,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Search/QMSearchIndexQueue.h"
 #include "QMCore/Search/QMSearchMetadataObjects.h"
 

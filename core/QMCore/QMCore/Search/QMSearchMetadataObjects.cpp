@@ -3,7 +3,7 @@
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

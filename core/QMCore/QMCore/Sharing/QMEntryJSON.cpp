@@ -8,7 +8,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ManagedObjects/QMJSONProp.h"
 #include "QMCore/ManagedObjects/QMJSONPropManaged.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sharing/QMEntryCreatorParticipant.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Dates/QMDateExtensions.h"

@@ -1,8 +1,8 @@
 #include "QMCore/Attachments/PhotoLibrary/QMAssetGroup.h"
 
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 #include "QMCore/Support/Threadsafe.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -4,8 +4,8 @@
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/TimeZoneFallback.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/TimeZoneFallback.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 

@@ -4,7 +4,7 @@
 #include "platform/foundation/Archives/VariantNumbers.h"
 
 #include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
 
-#include "QMCore/Places/TimeZoneFallback.h"
+#include "QMCore/Places/Geocoding/TimeZoneFallback.h"
 #include "QMCore/Dates/QMDateFormatter.h"
 #include "QMCore/Scheduling/QMClock.h"
 

@@ -8,7 +8,7 @@
 #include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Types/QMUUID.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -14,7 +14,7 @@
 #include "QMCore/Attachments/Import/QMAttachmentContents.h"
 #include "QMCore/Attachments/Records/QMAttachmentType.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
-#include "QMCore/Places/QMLocationFix.h"
+#include "QMCore/Places/Positioning/QMLocationFix.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -3,10 +3,10 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeatherManager.h"
-#include "QMCore/Places/QMWeatherServiceClient.h"
-#include "QMCore/Places/TimeZoneFallback.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeatherManager.h"
+#include "QMCore/Places/Weather/QMWeatherServiceClient.h"
+#include "QMCore/Places/Geocoding/TimeZoneFallback.h"
 #include "QMCore/Dates/QMDateExtensions.h"
 
 #include "platform/dispatch/DispatchGroup.h"

@@ -10,9 +10,9 @@
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
-#include "QMCore/Places/QMWeatherManager.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeatherManager.h"
 #include "QMCore/Places/tests/QMFakeWeatherClient.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 

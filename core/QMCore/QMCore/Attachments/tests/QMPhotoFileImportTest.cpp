@@ -8,7 +8,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -10,7 +10,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
 

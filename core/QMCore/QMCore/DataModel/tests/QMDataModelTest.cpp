@@ -5,7 +5,7 @@
 #include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"
 #include "QMCore/Migrations/QMDataModelMigrationManager.h"
 #include "QMCore/Migrations/QMMigrationRecord.h"
-#include "QMCore/Places/QMMissingMetadataFetcher.h"
+#include "QMCore/Places/Positioning/QMMissingMetadataFetcher.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 #include "QMCore/Store/tests/LogCapture.h"

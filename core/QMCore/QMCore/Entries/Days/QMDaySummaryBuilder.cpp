@@ -8,7 +8,7 @@
 #include "QMCore/EntryContext/QMActivityFeedSettings.h"
 #include "QMCore/Entries/Days/QMOnThisDayManager.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Entries/Days/QMTodayEntries.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Scheduling/QMClock.h"
 

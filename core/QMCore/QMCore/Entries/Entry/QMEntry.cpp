@@ -2,7 +2,7 @@
 
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 const QStringList& QMEntry::updatedPropertiesToIgnore()

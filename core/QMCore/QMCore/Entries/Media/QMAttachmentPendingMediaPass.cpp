@@ -12,7 +12,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Files/QMFileCreationDate.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMStoreStack.h"

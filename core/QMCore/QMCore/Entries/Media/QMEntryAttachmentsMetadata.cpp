@@ -4,10 +4,10 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
-#include "QMCore/Places/QMWeatherManager.h"
-#include "QMCore/Places/QMWeatherServiceClient.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeatherManager.h"
+#include "QMCore/Places/Weather/QMWeatherServiceClient.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 #include "QMCore/Scheduling/QMClock.h"
 

@@ -9,9 +9,9 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Metadata/QMEntryMetadataFetcher.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMLocationManager.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Positioning/QMLocationManager.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 QMEntryCurrentLocationOperation::QMEntryCurrentLocationOperation(

@@ -7,8 +7,8 @@
 #include "QMCore/Entries/Metadata/QMEntryMetadataFetcher.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 QMEntryMetadataFetcher* QMEntry::metadataFetcher()

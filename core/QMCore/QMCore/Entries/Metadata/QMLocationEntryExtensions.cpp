@@ -1,7 +1,7 @@
 // Location members that read the location's entries.
 
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 QMEntry* QMLocation::mostRecentlyModifiedEntry()
 {

@@ -1,7 +1,7 @@
 // QMLocation::locationsWithPrefix: places by the beginning of an address or
 // locality name.
 
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"

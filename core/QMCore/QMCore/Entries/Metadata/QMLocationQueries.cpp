@@ -1,7 +1,7 @@
 // QMLocation's store queries: near a coordinate, by the five place names,
 // saved places by label, and the place search.
 
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"

@@ -1,7 +1,7 @@
 // QMLocation::updateAllRelationshipsFromOldLocation: moving what points at
 // one location to another.
 
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/Entry/QMEntry.h"

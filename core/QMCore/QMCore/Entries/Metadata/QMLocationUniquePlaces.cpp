@@ -1,7 +1,7 @@
 // QMLocation's unique places: the distinct places (same five names) at
 // which entries were written, each with its number of entries.
 
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"

@@ -1,15 +1,15 @@
-// The passes of QMMissingMetadataFetcher (Places/QMMissingMetadataFetcher.h):
+// The passes of QMMissingMetadataFetcher (Places/Positioning/QMMissingMetadataFetcher.h):
 // they live here because they read the entries of locations and visits.
 
-#include "QMCore/Places/QMMissingMetadataFetcher.h"
+#include "QMCore/Places/Positioning/QMMissingMetadataFetcher.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMVisitReverseGeoOperation.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/QMVisitReverseGeoOperation.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"

@@ -3,8 +3,8 @@
 // record take from the entry (or photo) they belong to.
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 
 void QMLocation::setTimeZoneName(const QString& name)
 {

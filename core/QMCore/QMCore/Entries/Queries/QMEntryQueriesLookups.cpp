@@ -9,7 +9,7 @@
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Tags/QMTag.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Entries/Days/QMOnThisDayManager.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/calendar/CalendarEventStore.h"
 #include "platform/dispatch/DispatchQueue.h"

@@ -3,7 +3,7 @@
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Tags/QMTag.h"

@@ -8,7 +8,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Days/QMTodayEntriesManager.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 

@@ -10,8 +10,8 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMJSONExporter.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Tags/QMTag.h"
 

@@ -6,7 +6,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Import/QMLocationFormatter.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 

@@ -8,9 +8,9 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/text/TextValues.h"

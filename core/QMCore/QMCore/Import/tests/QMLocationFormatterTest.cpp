@@ -5,8 +5,8 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMEntryFileLocation.h"
 #include "QMCore/Import/QMLocationFormatter.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <gtest/gtest.h>
 

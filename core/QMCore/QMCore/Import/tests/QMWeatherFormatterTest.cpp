@@ -6,7 +6,7 @@
 #include "QMCore/Import/QMStepCountFormatter.h"
 #include "QMCore/Import/QMStrings.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include <QCoreApplication>

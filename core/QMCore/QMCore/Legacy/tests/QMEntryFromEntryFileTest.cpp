@@ -10,7 +10,7 @@
 #include "QMCore/Legacy/QMEntryFileRecords.h"
 #include "QMCore/Legacy/QMEntryFileWeather.h"
 #include "QMCore/Legacy/QMJournalEntryFile.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 

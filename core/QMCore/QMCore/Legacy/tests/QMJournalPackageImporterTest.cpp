@@ -8,8 +8,8 @@
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Legacy/QMJournalPackageImporter.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <mutex>

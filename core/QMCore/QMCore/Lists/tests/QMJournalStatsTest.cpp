@@ -13,7 +13,7 @@
 #include "QMCore/History/QMHistoryReplay.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMJournalStats.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"

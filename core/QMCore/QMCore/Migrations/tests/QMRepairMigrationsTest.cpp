@@ -10,7 +10,7 @@
 #include "QMCore/Migrations/QMCoreRepairMigrations.h"
 #include "QMCore/Migrations/QMJournalTagLocationRepairMigrations.h"
 #include "QMCore/Migrations/QMMediaRepairMigrations.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/SyncRecords/Stored/QMEntryDownloadRequest.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"

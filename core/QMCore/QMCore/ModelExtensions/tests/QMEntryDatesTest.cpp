@@ -6,7 +6,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Dates/QMCalendar.h"
 
 #include <gtest/gtest.h>

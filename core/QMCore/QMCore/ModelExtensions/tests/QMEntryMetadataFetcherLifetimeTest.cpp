@@ -6,8 +6,8 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeatherServiceClient.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeatherServiceClient.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // fixes, the placemark distance rule, when a call is final, and how a
 // search ends.
 
-#include "QMCore/Places/QMLocationManager.h"
+#include "QMCore/Places/Positioning/QMLocationManager.h"
 
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"

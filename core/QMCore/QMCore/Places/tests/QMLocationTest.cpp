@@ -5,7 +5,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMEntryFileLocation.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"
 
 #include <gtest/gtest.h>

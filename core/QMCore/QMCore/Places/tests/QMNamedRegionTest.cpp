@@ -3,8 +3,8 @@
 // the sync bookkeeping of a region's saves and deletion.
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"

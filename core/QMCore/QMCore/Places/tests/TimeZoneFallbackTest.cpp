@@ -1,8 +1,8 @@
 // The zone of a coordinate from the shipped tables, and that its name
 // survives the store.
 
-#include "QMCore/Places/TimeZoneFallback.h"
-#include "QMCore/Places/TimeZoneFallbackLookup.h"
+#include "QMCore/Places/Geocoding/TimeZoneFallback.h"
+#include "QMCore/Places/Geocoding/TimeZoneFallbackLookup.h"
 
 #include "QMCore/Transformers/QMArchivedValues.h"
 

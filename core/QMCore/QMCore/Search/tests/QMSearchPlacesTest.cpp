@@ -4,8 +4,8 @@
 #include "QMEntrySearchFixture.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 
 using QMSearchPlacesTest = QMEntrySearchFixture;
 

@@ -19,7 +19,7 @@
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMCurrentUser.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <algorithm>
 

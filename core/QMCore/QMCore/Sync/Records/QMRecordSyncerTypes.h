@@ -5,7 +5,7 @@
 
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Sync/Records/QMRecordSyncer.h"
 #include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/SyncRecords/RecordSync/QMWebSyncSettings.h"

@@ -3,7 +3,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/SyncRecords/QMModelBatchUpdater.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -4,7 +4,7 @@
 #include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/SyncRecords/RecordSync/QMRecordSyncAvailability.h"
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/SyncRecords/RecordSync/QMWebSyncSettings.h"

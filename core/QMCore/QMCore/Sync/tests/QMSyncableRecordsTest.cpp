@@ -5,7 +5,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"

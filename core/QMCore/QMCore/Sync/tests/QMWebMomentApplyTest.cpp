@@ -4,7 +4,7 @@
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/WebRecords/Moments/QMWebMomentDecodingWrapper.h"

@@ -3,7 +3,7 @@
 
 #include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/SyncRecords/Coding/QMWebRecordCoders.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"

@@ -1,7 +1,7 @@
 #include "QMCore/WebRecords/Entries/QMWebLocation.h"
 
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 

@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/Entries/QMWebWeather.h"
 
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Types/QMMIMETypes.h"
 #include "QMCore/WebRecords/Entries/QMWebEntryCodingSupport.h"
 

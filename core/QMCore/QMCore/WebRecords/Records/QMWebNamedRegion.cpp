@@ -1,6 +1,6 @@
 #include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 
 namespace {

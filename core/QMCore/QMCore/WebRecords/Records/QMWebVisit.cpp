@@ -2,7 +2,7 @@
 
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "QMCore/WebRecords/Records/QMWebVisit.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/SyncRecords/Coding/QMWebRecordCoders.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Sync/Records/QMRecordSyncer.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
 #include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
