@@ -4,9 +4,9 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMIntentRunTracking.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 
 void AppendToEntryIntentHandler::resolveEntries(const AppendToEntryIntent& intent,

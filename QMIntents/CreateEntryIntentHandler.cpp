@@ -4,13 +4,13 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -3,8 +3,8 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMIntentRunTracking.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryUserActivity.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Activities/QMEntryUserActivity.h"
 
 void EditEntryIntentHandler::resolveEntry(const EditEntryIntent& intent,
                                           QMCompletion<QMEntryIntentResolutionResult> completion)

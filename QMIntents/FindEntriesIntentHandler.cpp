@@ -5,8 +5,8 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMIntentRunTracking.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Tags/QMTag.h"

@@ -1,6 +1,6 @@
 #include "QMIntents/QMIntentArchive.h"
 
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
 #include "QMIntents/QMIntentAttachments.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 
 #include "platform/uniformtypes/TypeIdentifiers.h"

@@ -7,7 +7,7 @@
 #include "QMIntents/QMIntentObjects.h"
 #include "QMIntents/QMIntentValues.h"
 
-#include "QMCore/Entries/UserActivity.h"
+#include "QMCore/Entries/Activities/UserActivity.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 // files, places and date components. They carry data only; a host reads
 // them from a request and hands them to a handler.
 
-#include "QMCore/Places/QMLocationGeocoder.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Types/QMURLScheme.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

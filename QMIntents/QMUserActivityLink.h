@@ -10,7 +10,7 @@
 // activity has none. The title does not travel: the receiver knows its
 // types.
 
-#include "QMCore/Entries/UserActivity.h"
+#include "QMCore/Entries/Activities/UserActivity.h"
 
 #include <QUrl>
 

@@ -4,8 +4,8 @@
 #include "QMIntents/QMIntentRunTracking.h"
 
 #include "QMCore/Dates/QMCalendar.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryUserActivity.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Activities/QMEntryUserActivity.h"
 
 QMDateComponents QMTodaysDateComponents(const QDateTime& now)
 {

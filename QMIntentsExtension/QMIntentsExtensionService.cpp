@@ -8,7 +8,7 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

@@ -36,7 +36,7 @@
 #include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
 #include "QMCore/UsageEvents/QMEventTrackingLogger.h"
 #include "QMCore/Logging/QMQtMessages.h"
-#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
 
 #include "platform/logging/Log.h"
 #include "platform/ui/PaintMarks.h"

@@ -1,6 +1,6 @@
 #include "Quillmark_Safari_Extension/QMNativeMessaging.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

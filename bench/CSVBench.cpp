@@ -9,13 +9,13 @@
 //   build/bin/csv_bench     (QM_CSV_BENCH_ENTRIES makes the store smaller)
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMCSVExporter.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
 #include "QMCore/Import/QMCSVImporter.h"
 #include "QMCore/Import/QMCSVText.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "BenchSeconds.h"

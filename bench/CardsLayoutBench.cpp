@@ -19,7 +19,7 @@
 
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Preview/QMEditorTextCache.h"

@@ -7,7 +7,7 @@
 //   build/bin/detailed_sync_status_bench --benchmark_filter=...
 
 #include "BenchMean.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Scheduling/QMClock.h"
@@ -15,8 +15,8 @@
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMQuillmarkModel.h"
 #include "QMCore/Sync/QMDetailedSyncStatus.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "platform/objectstore/model/EntityDescription.h"

@@ -1,6 +1,6 @@
 #include "EntryListBenchStore.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMQuillmarkModel.h"

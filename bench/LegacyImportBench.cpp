@@ -12,7 +12,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include "BenchSeconds.h"
 

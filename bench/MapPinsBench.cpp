@@ -16,7 +16,7 @@
 #include "QMXKit/Map/QMMMapGeometry.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMEntryAnnotationProvider.h"
 #include "QMCore/Store/QMManagedObjectContext.h"

@@ -9,9 +9,9 @@
 
 #include "BenchMean.h"
 
-#include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextAttributeObject.h"

@@ -7,9 +7,9 @@
 // files; the ratio matchmaker / baseline is printed at the end.
 //   media_matchmaking_bench --benchmark_filter=...
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/MediaRepair/QMLocalMediaMatchmaker.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Scheduling/QMClock.h"

@@ -8,17 +8,17 @@
 //   build/bin/media_upload_scan_bench --benchmark_filter=...
 
 #include "BenchMean.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMQuillmarkModel.h"
-#include "QMCore/Sync/QMSyncMediaUploadScan.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/Sync/Media/QMSyncMediaUploadScan.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "platform/objectstore/model/EntityDescription.h"

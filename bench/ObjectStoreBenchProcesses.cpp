@@ -3,7 +3,7 @@
 
 #include "ObjectStoreBenchHarness.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 #include "platform/objectstore/store/RowReader.h"
 

@@ -7,7 +7,7 @@
 
 #include "ObjectStoreBenchHarness.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QHash>
 

@@ -12,13 +12,13 @@
 #include "SyncBenchDevice.h"
 
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMNamedRegion.h"
-#include "QMCore/Sync/QMRecordSyncerTypes.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
+#include "QMCore/Sync/Records/QMRecordSyncerTypes.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 #include "QMCore/Templates/QMTemplate.h"
 
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,8 +12,8 @@
 #include "StatsBenchStore.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMTodayEntriesManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Days/QMTodayEntriesManager.h"
 #include "QMCore/Lists/QMJournalStats.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMManagedObjectContext.h"

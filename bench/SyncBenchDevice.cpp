@@ -1,6 +1,6 @@
 #include "SyncBenchDevice.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMQuillmarkModel.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/Users/QMUser.h"

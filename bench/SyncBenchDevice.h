@@ -6,13 +6,13 @@
 // certificate, the network monitor and the dirty-check clock are the
 // benchmark's own.
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
 #include "QMCore/Sync/tests/QMSyncRealCollaborators.h"
 #include "QMCore/WebClient/QMWebSession.h"
 

@@ -14,16 +14,16 @@
 #include "SyncBenchDevice.h"
 #include "ObjectStoreBenchSupport.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/NetServices/QMNSEntryUploadFile.h"
-#include "QMCore/NetServices/QMNSSyncCryptoUploadEncryptor.h"
-#include "QMCore/NetServices/QMNSWebEntryUpload.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadFile.h"
+#include "QMCore/NetServices/Transfers/QMNSSyncCryptoUploadEncryptor.h"
+#include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebEntry.h"
-#include "QMCore/WebRecords/QMWebRevision.h"
+#include "QMCore/WebRecords/Entries/QMWebEntry.h"
+#include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
 #include <benchmark/benchmark.h>
 

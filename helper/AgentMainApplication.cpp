@@ -3,9 +3,9 @@
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "platform/foundation/Container.h"
-#include "platform/foundation/QMVariantJSON.h"
-#include "platform/foundation/RuntimeSocket.h"
+#include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
+#include "platform/foundation/Process/RuntimeSocket.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "platform/foundation/Container.h"
-#include "platform/foundation/RuntimeSocket.h"
+#include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Process/RuntimeSocket.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

@@ -11,7 +11,7 @@
 //
 // Main thread only.
 
-#include "platform/foundation/FileLock.h"
+#include "platform/foundation/Files/FileLock.h"
 
 #include <QDBusConnection>
 #include <QLocalServer>

@@ -10,8 +10,8 @@
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/DistributedNotificationCenter.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 #include "platform/objectstore/store/StoreConstants.h"
 #include "platform/ui/Alert.h"
 

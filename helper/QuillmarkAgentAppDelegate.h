@@ -15,7 +15,7 @@
 #include "QMXAStatusBarController.h"
 #include "ReminderAlarm.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/DistributedNotificationCenter.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 
 #include <chrono>
 

@@ -16,7 +16,7 @@
 #include "AgentReminderSchedule.h"
 #include "AgentSystemEvents.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/UiClock.h"
 
 #include <QDateTime>

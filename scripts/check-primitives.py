@@ -36,8 +36,8 @@ PRIMITIVES = (
      ("platform/foundation/Digests.h", "platform/foundation/Digests.cpp"),
      "platform/foundation/Digests.h, QMCore/Support/QMMD5.h or QMCore/Encryption/QMDataDigests.h"),
     ("Qt's Base64 decoder", re.compile(r"\bfromBase64(Encoding)?\b"),
-     ("platform/foundation/QMBase64.cpp",),
-     "QMBase64Decode (platform/foundation/QMBase64.h), or QMBase64DecodeLenient where a format asks for it"),
+     ("platform/foundation/Archives/QMBase64.cpp",),
+     "QMBase64Decode (platform/foundation/Archives/QMBase64.h), or QMBase64DecodeLenient where a format asks for it"),
 )
 
 IDENTIFIER_START = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_")
@@ -161,7 +161,7 @@ def violations(repo):
 def self_test():
     files = {
         "platform/foundation/WallClock.cpp": "QDateTime now() { return QDateTime::currentDateTimeUtc(); }\n",
-        "platform/foundation/QMBase64.cpp": "auto r = QByteArray::fromBase64Encoding(t);\n",
+        "platform/foundation/Archives/QMBase64.cpp": "auto r = QByteArray::fromBase64Encoding(t);\n",
         "core/A.cpp": "// QDateTime::currentDateTime() in a comment is fine\nint a;\n",
         "core/B.cpp": "/* QCryptographicHash\n   in a block comment */ int b;\n",
         "core/tests/CTest.cpp": "auto now = QDateTime::currentDateTimeUtc();\n",

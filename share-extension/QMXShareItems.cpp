@@ -1,6 +1,6 @@
 #include "share-extension/QMXShareItems.h"
 
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 #include "QMCore/Text/QMTextPrefix.h"
 
 #include "platform/dispatch/DispatchQueue.h"

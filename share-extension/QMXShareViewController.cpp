@@ -9,8 +9,8 @@
 #include "QMXKit/QuickEntry/QMXQuickEntryHostView.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -17,7 +17,7 @@
 #include "QMXKit/Logging/QMXProcessCrashReporting.h"
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 #include "QMCore/Logging/QMQtMessages.h"
 #include "QMCore/Text/QMTextPrefix.h"
 

@@ -12,7 +12,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/DistributedNotificationCenter.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -12,7 +12,7 @@
 
 #include "widgets/QMWidgetConfiguration.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QHash>
 #include <QList>

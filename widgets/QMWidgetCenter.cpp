@@ -2,7 +2,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/DistributedNotificationCenter.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "widgets/QMWidgetCenter.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMChangeNotification.h"
 #include "QMCore/Templates/QMPromptSchedule.h"

@@ -20,7 +20,7 @@
 #include "QMCore/Model/QMWidgetKind.h"
 #include "QMCore/Scheduling/QMClock.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QTimeZone>
 

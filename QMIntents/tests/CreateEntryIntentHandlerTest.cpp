@@ -9,11 +9,11 @@
 
 #include "QMIntentsTestSupport.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Tags/QMTag.h"
 

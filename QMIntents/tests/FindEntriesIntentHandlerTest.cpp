@@ -8,7 +8,7 @@
 #include "QMIntentsTestSupport.h"
 
 #include "QMCore/Analytics/tests/QMUsageEventListener.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <QTimeZone>

@@ -15,8 +15,8 @@
 #include "QMIntentsTestSupport.h"
 
 #include "QMCore/Analytics/tests/QMUsageEventListener.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryUserActivity.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Activities/QMEntryUserActivity.h"
 #include "QMCore/Templates/QMPrompt.h"
 #include "QMCore/Templates/QMTemplate.h"
 

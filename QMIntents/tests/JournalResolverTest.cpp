@@ -6,7 +6,7 @@
 
 #include "QMIntentsTestSupport.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "QMIntents/QMIntentArchive.h"
 #include "QMIntents/QMIntentDefinitions.h"
 
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 
 #include <gtest/gtest.h>
 

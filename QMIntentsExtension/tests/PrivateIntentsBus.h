@@ -4,7 +4,7 @@
 // program as the session would), and a stand-in xdg-open that writes down
 // the links the service hands to the desktop.
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

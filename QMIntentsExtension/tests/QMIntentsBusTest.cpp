@@ -8,9 +8,9 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMUserActivityLink.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMPrompt.h"

@@ -2,7 +2,7 @@
 
 #include "Quillmark/Calendar/QMXCalendarColors.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include <QFont>

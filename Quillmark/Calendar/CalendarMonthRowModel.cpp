@@ -1,6 +1,6 @@
 #include "Quillmark/Calendar/CalendarMonthRowModel.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 
 #include <QLocale>

@@ -4,7 +4,7 @@
 #include "Quillmark/Calendar/CalendarMonthViewCell.h"
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Scheduling/QMClock.h"

@@ -19,7 +19,7 @@
 #include "Quillmark/Calendar/WeekdayView.h"
 #include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFetchedResultsChange.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
@@ -11,7 +11,7 @@
 #include "QMCore/Store/QMEntryChangeHandler.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/predicate/Expression.h"

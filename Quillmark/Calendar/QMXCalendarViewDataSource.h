@@ -15,7 +15,7 @@
 
 #include "Quillmark/Calendar/CalendarMonthRowModel.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QAbstractListModel>

@@ -2,8 +2,8 @@
 
 #include "Quillmark/DayView/QMXIndividualDaySections.h"
 
-#include "QMCore/Attachments/QMPhotoLibraryAccess.h"
-#include "QMCore/Places/QMLocationManager.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoLibraryAccess.h"
+#include "QMCore/Places/Positioning/QMLocationManager.h"
 
 #include "platform/calendar/CalendarEventStore.h"
 #include "platform/dispatch/DispatchQueue.h"

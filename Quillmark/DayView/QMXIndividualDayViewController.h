@@ -19,7 +19,7 @@
 #include "Quillmark/DayView/QMXIndividualDayData.h"
 #include "Quillmark/DayView/QMXIndividualDaySections.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ViewController.h"
 

@@ -8,7 +8,7 @@
 
 #include "QMCore/Scheduling/QMClock.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 
 #include "QMCore/CrashReporting/CrashLogging.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/ui/Window.h"
 
 #include <QDir>

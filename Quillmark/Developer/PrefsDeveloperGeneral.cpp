@@ -11,13 +11,13 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/BuildAndDevice/QMKeychain.h"
-#include "QMCore/Encryption/CryptoKeyManagerObjC.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/GoogleDrive/QMGoogleDriveKeyManager.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
+#include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 #include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
 #include "QMCore/WebClient/QMUserKeyLocation.h"
 
 #include "platform/dispatch/DispatchQueue.h"

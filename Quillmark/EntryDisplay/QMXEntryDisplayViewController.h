@@ -13,8 +13,8 @@
 
 #include "QMXKit/Controls/QMXElidingLabel.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/ui/ViewController.h"
 

@@ -8,7 +8,7 @@
 #include "QMXKit/EntryActions/QMXMenuOpenWithEntry.h"
 #include "QMXKit/Popovers/QMXDatePickerPopover.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"

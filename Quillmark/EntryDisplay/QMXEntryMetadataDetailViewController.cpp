@@ -24,11 +24,11 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMEntryChangeHandler.h"
@@ -36,7 +36,7 @@
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/AppearanceFollower.h"

@@ -22,7 +22,7 @@
 
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/photos/PhotoAsset.h"
 #include "platform/ui/ViewController.h"
 

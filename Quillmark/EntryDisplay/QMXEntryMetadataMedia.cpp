@@ -11,11 +11,11 @@
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAttachmentFilter.h"
-#include "QMCore/Attachments/QMPhotoImageManager.h"
-#include "QMCore/Attachments/QMPhotoLibraryAccess.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Import/QMAttachmentFilter.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoLibraryAccess.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMContextSaving.h"
 

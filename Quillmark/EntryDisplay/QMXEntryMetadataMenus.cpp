@@ -12,7 +12,7 @@
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/MediaViews/QMXAttachmentFilePicker.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/EntryContext/QMActivityConstants.h"
 #include "QMCore/EntryContext/QMUserActivity.h"

@@ -4,8 +4,8 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/MediaViews/QMXAudioRecorderViewController.h"
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

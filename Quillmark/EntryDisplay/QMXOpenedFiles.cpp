@@ -8,7 +8,7 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMContextSaving.h"
 

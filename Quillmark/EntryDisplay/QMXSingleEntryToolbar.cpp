@@ -12,7 +12,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMEntryObserver.h"
 

@@ -10,8 +10,8 @@
 #include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMEntryObserver.h"
 

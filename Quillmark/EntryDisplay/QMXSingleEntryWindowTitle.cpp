@@ -1,6 +1,6 @@
 #include "Quillmark/EntryDisplay/QMXSingleEntryWindowTitle.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 

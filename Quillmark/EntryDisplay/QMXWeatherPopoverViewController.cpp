@@ -1,10 +1,10 @@
 #include "Quillmark/EntryDisplay/QMXWeatherPopoverViewController.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMActivityConstants.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Quillmark/EntryDisplay/QMXWordCountPopover.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Quillmark/EntryEvents/QMXJournalTemplate.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Templates/QMTemplate.h"
 

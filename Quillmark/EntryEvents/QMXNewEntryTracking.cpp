@@ -1,7 +1,7 @@
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include <QWidget>
 

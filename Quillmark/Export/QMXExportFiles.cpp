@@ -1,7 +1,7 @@
 #include "Quillmark/Export/QMXExportFiles.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Export/QMExportHTMLAttachmentBlock.h"
 #include "QMCore/Export/QMExportHTMLGenerator.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
@@ -10,7 +10,7 @@
 #include "QMCore/Types/QMHTMLText.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QDir>

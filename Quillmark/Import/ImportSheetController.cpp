@@ -4,7 +4,7 @@
 
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/JournalImporter.h"
 #include "QMCore/Import/TXTJournalImporter.h"
 #include "QMCore/Localization/QMLocalizedString.h"

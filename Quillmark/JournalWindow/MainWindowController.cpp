@@ -15,8 +15,8 @@
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Editor/QMArchivedURL.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Embedded/QMArchivedURL.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
@@ -28,7 +28,7 @@
 #include "QMCore/Journals/QMJournalDisplayName.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/ui/WindowFrames.h"

@@ -11,7 +11,7 @@
 
 #include "QMXKit/Extensions/QMXViewController.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 

@@ -8,12 +8,12 @@
 
 #include "QMXKit/Extensions/NoKeyboardTabView.h"
 
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QLocale>
 #include <QTabBar>

@@ -8,7 +8,7 @@
 //
 // Main thread only.
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/ViewController.h"
 
 #include <memory>

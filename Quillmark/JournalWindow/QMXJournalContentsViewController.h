@@ -23,7 +23,7 @@
 
 #include "QMXKit/Extensions/QMXViewController.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QHash>
 #include <QPointer>

@@ -16,8 +16,8 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
@@ -34,8 +34,8 @@
 #include "QMCore/Journals/QMJournalDisplayName.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Contrast.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -19,7 +19,7 @@
 #include "QMXKit/Extensions/QMXViewController.h"
 #include "QMXKit/Popovers/QMXPopover.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QPointer>
 #include <QSet>

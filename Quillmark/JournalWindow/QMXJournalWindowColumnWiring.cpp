@@ -16,7 +16,7 @@
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
 namespace {

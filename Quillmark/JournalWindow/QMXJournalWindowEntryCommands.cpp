@@ -9,7 +9,7 @@
 #include "QMXKit/EntryActions/QMXDeleteEntriesConfirmationAlert.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/ModelExtensions/TrashManager.h"

@@ -14,7 +14,7 @@
 
 #include "QMXKit/LoginItem/LoginItem.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QString>
 

@@ -8,8 +8,8 @@
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
 #include "QMCore/Support/QMTestingProcess.h"
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,13 +6,13 @@
 #include "QMXKit/Reminders/RemindersManager.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/Migrations/QMDataModelMigrationManager.h"
 #include "QMCore/Reminders/QMReminder.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Templates/QMTemplate.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/WallClock.h"
 
 #include <QDir>

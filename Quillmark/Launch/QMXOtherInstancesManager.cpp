@@ -7,10 +7,10 @@
 #include "QMCore/Text/QMNumericStringCompare.h"
 #include "QMCore/Support/QMTestingProcess.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Container.h"
-#include "platform/foundation/QMVariantJSON.h"
-#include "platform/foundation/RuntimeSocket.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
+#include "platform/foundation/Process/RuntimeSocket.h"
 #include "platform/ui/Alert.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // The first copy holds an exclusive lock on "instance.lock" in a folder of
 // the container that only the user may enter (0700), and listens on a local
 // socket in the session's runtime folder named after that folder
-// (platform/foundation/RuntimeSocket.h: short whatever the home's length).
+// (platform/foundation/Process/RuntimeSocket.h: short whatever the home's length).
 // A later copy finds the lock taken, connects and announces itself: one
 // JSON line with its "version" (empty when it has none), "path" and
 // "arguments" (URLs, files). Then it ends with status 0: silently when the
@@ -26,7 +26,7 @@
 //
 // Main thread only.
 
-#include "platform/foundation/FileLock.h"
+#include "platform/foundation/Files/FileLock.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>

@@ -1,8 +1,8 @@
 #include "Quillmark/Launch/QMXPendingMediaTrigger.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 
 #include <QCoreApplication>

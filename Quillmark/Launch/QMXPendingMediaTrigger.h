@@ -8,7 +8,7 @@
 // The pass runs on the main thread's event loop; the notification may come
 // on any thread, and the trigger may be made on any thread.
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "QMCore/Body/QMURLQueryParameters.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMEntryChangeHandler.h"

@@ -17,10 +17,10 @@
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
 #include "QMCore/Body/QMURLQueryParameters.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/NetServices/QMNetServicesAuthManager.h"
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMNetServices.h"

@@ -2,7 +2,7 @@
 
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
-#include "QMCore/Encryption/QMAppLockingPassword.h"
+#include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include "platform/ui/Alert.h"

@@ -25,9 +25,9 @@
 #include "QMXKit/Map/QMMMapView.h"
 
 #include "QMCore/Lists/QMEntryAnnotationProvider.h"
-#include "QMCore/Places/QMLocationFix.h"
+#include "QMCore/Places/Positioning/QMLocationFix.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 #include "platform/ui/UiClock.h"
 

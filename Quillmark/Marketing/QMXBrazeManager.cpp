@@ -13,8 +13,8 @@
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/DistributedNotificationCenter.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/SharedObjects.h"
 
 #include <QPointer>

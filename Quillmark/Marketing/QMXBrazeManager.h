@@ -16,7 +16,7 @@
 #include "Quillmark/Marketing/QMXBrazeNetwork.h"
 #include "Quillmark/Marketing/QMXBrazeRecords.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QList>
 #include <QObject>

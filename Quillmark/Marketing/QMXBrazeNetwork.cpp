@@ -3,7 +3,7 @@
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
 #include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
-#include "QMCore/NetServices/QMURLSession.h"
+#include "QMCore/NetServices/Sessions/QMURLSession.h"
 
 
 #include <QHostAddress>

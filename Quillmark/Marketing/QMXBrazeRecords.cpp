@@ -4,8 +4,8 @@
 #include "QMXKit/Reminders/RemindersManager.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Users/QMUser.h"

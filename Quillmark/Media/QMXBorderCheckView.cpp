@@ -3,7 +3,7 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -8,7 +8,7 @@
 //
 // Main thread only.
 
-#include "QMCore/Entries/QMAttachmentDataObserver.h"
+#include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
 
 #include "platform/objectstore/value/ManagedObjectID.h"
 

@@ -7,8 +7,8 @@
 
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include <QPointer>
 

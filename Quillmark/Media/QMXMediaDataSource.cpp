@@ -3,10 +3,10 @@
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
 #include "_QMEntry.h"

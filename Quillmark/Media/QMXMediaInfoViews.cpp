@@ -1,6 +1,6 @@
 #include "Quillmark/Media/QMXMediaInfoViews.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 

@@ -1,6 +1,6 @@
 #include "Quillmark/Media/QMXMediaTimelineVideoPlayerView.h"
 
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 
 #include "platform/player/QtPlayer.h"
 

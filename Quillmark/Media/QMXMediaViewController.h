@@ -18,7 +18,7 @@
 #include "Quillmark/Media/QMXMediaKindsControl.h"
 #include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QColor>
 #include <QLabel>

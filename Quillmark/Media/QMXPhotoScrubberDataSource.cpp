@@ -4,8 +4,8 @@
 
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 
 #include <QPainter>
 

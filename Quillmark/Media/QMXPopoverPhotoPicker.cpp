@@ -4,8 +4,8 @@
 
 #include "QMXKit/Controls/QMXImageViews.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoImageManager.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
 #include "QMCore/DataModel/QMDataModel.h"
 
 #include "platform/dispatch/DispatchGroup.h"

@@ -15,7 +15,7 @@
 
 #include "QMCore/Legacy/QMJournalPackageFile.h"
 #include "QMCore/Legacy/QMv1SecureKeyContainer.h"
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
 #include "platform/foundation/QMError.h"

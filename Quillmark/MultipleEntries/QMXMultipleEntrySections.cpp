@@ -1,6 +1,6 @@
 #include "Quillmark/MultipleEntries/QMXMultipleEntrySections.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMYearsAgoLabel.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Scheduling/QMClock.h"

@@ -11,10 +11,10 @@
 
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Preview/QMEditorTextCache.h"

@@ -16,7 +16,7 @@
 
 #include "QMXKit/CollectionView/QMXCollectionViewItem.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QStringList>
 

@@ -2,11 +2,11 @@
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Dates/QMCalendar.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMTodayEntriesManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Days/QMTodayEntriesManager.h"
 #include "QMCore/Export/QMYearsAgoLabel.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

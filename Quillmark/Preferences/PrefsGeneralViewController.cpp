@@ -11,7 +11,7 @@
 #include "QMCore/Preferences/QM_PFBlockObserver.h"
 #include "QMCore/Journals/QMJournalDisplayName.h"
 
-#include "platform/foundation/DistributedNotificationCenter.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/AppearanceFollower.h"

@@ -12,7 +12,7 @@
 
 #include "Quillmark/Preferences/QMXSavedRemindersArrayController.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/UiClock.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
 

@@ -19,7 +19,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/foundation/WallClock.h"
 
 #include <QApplication>

@@ -13,9 +13,9 @@
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMJournalStats.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -12,14 +12,14 @@
 #include "QMXKit/Pickers/QMXJournalPickerListModel.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Users/QMUser.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/ui/Contrast.h"
 #include "platform/ui/Dragging.h"

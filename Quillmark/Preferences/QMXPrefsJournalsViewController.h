@@ -18,7 +18,7 @@
 #include "QMXKit/Controls/InteractionTableView.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QIcon>

@@ -12,7 +12,7 @@
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Journals/QMJournalDisplayName.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <algorithm>

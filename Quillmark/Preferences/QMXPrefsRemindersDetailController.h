@@ -10,7 +10,7 @@
 
 #include "QMCore/Reminders/QMReminder.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/ViewController.h"
 
 #include <QList>

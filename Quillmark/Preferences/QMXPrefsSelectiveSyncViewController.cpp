@@ -4,8 +4,8 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Sync/QMSyncDirtyScanOperation.h"
-#include "QMCore/Sync/QMSyncMediaUploadScan.h"
+#include "QMCore/Sync/Operations/QMSyncDirtyScanOperation.h"
+#include "QMCore/Sync/Media/QMSyncMediaUploadScan.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Contrast.h"

@@ -1,7 +1,7 @@
 #include "Quillmark/Preferences/QMXSavedRemindersArrayController.h"
 
-#include "platform/foundation/DistributedNotificationCenter.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/dispatch/OperationQueue.h"
 #include "QMCore/Scheduling/QMClock.h"
 

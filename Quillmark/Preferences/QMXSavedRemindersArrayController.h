@@ -13,7 +13,7 @@
 
 #include "QMXKit/Reminders/RemindersManager.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/UiClock.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "QMCore/Books/QMBookCoverPDF.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Process/Container.h"
 #include "platform/foundation/Digests.h"
 #include "platform/pdf/PdfDocument.h"
 

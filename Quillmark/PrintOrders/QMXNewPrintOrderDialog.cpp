@@ -4,11 +4,11 @@
 
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Books/QMBookOrder.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Transformers/QMBookDateSelection.h"
-#include "QMCore/WebRecords/QMBookOrderStatus.h"
+#include "QMCore/WebRecords/Print/QMBookOrderStatus.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

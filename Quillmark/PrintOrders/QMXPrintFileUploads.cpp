@@ -7,9 +7,9 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Container.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QCoreApplication>

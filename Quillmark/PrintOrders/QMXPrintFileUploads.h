@@ -12,8 +12,8 @@
 //
 // Main thread only; the store's context is the main one.
 
-#include "QMCore/NetServices/QMWebPrintFileUploadClient.h"
-#include "QMCore/WebRecords/QMWebPrintOrder.h"
+#include "QMCore/NetServices/Transfers/QMWebPrintFileUploadClient.h"
+#include "QMCore/WebRecords/Print/QMWebPrintOrder.h"
 
 #include <QList>
 #include <QObject>

@@ -12,7 +12,7 @@
 #include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 #include "Quillmark/Launch/AgentManager.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
-#include "Quillmark/Shell/AboutWindowController.h"
+#include "Quillmark/Windows/AboutWindowController.h"
 #include "Quillmark/Shell/QMXJournalWindow.h"
 #include "Quillmark/Shell/QMXWebLinks.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
@@ -27,7 +27,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/Reminders/RemindersManager.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/QMNetServices.h"

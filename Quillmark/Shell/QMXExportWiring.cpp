@@ -7,7 +7,7 @@
 
 #include "QMXKit/EntryActions/ExportUtils.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
 

@@ -10,7 +10,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

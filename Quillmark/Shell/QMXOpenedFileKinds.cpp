@@ -12,9 +12,9 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Encryption/CryptoKeyManagerObjC.h"
-#include "QMCore/Encryption/P12Handler.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
+#include "QMCore/Encryption/KeyStore/P12Handler.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Users/QMUser.h"

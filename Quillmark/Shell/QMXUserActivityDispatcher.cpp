@@ -14,9 +14,9 @@
 #include "QMIntents/QMUserActivityLink.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryActivityAction.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Activities/QMEntryActivityAction.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Types/QMURLScheme.h"
 #include "QMCore/Journals/QMJournal.h"

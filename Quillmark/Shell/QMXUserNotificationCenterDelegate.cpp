@@ -6,7 +6,7 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "Quillmark/Launch/QMXMigrations.h"
 #include "Quillmark/Launch/QMXPendingMediaTrigger.h"
 #include "Quillmark/PrintOrders/QMXPrintFileUploads.h"
-#include "Quillmark/Shell/QMXRequestedDiagnosticsUpload.h"
+#include "Quillmark/Developer/QMXRequestedDiagnosticsUpload.h"
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
 #include "Quillmark/Shell/QMXAppCommands.h"
@@ -29,9 +29,9 @@
 #include "widgets/QMWidgetManager.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/QMWelcomeEntryController.h"
-#include "QMCore/NetServices/QMNetPollingManager.h"
+#include "QMCore/NetServices/Network/QMNetPollingManager.h"
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
 #include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
 #include "QMCore/Sync/QMNetServices.h"
@@ -39,7 +39,7 @@
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ResponderChain.h"
 

@@ -14,7 +14,7 @@
 
 #include "QMXKit/Foundation/QMXUsageSession.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/ui/Responder.h"
 

@@ -25,8 +25,8 @@
 
 #include "QMCore/Places/QMWallClockDate.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Pasteboard.h"
 
 #include <QDateTime>

@@ -11,7 +11,7 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Logging/QMLog.h"

@@ -13,7 +13,7 @@
 
 #include "Quillmark/Templates/QMXTemplateGalleryWindowController.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
 

@@ -1,6 +1,6 @@
 #include "Quillmark/Templates/QMXPrefsTemplatesModel.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Templates/QMTemplate.h"
 

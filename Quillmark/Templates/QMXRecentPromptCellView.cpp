@@ -4,15 +4,15 @@
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Templates/QMPrompt.h"
 #include "QMCore/Templates/QMPromptSchedule.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Contrast.h"
 

@@ -8,7 +8,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextSaving.h"

@@ -5,7 +5,7 @@
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include <QPainter>

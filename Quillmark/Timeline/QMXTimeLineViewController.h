@@ -19,7 +19,7 @@
 
 #include "QMCore/Preview/QMEntryPreviewCache.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Popover.h"
 
 #include <QList>

@@ -5,11 +5,11 @@
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

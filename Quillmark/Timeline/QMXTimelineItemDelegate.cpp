@@ -9,7 +9,7 @@
 #include "Quillmark/Windows/QMXTextScale.h"
 
 #include "QMCore/Appearance/QMSystemAppearance.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include <QPainter>
 #include <QPersistentModelIndex>

@@ -17,9 +17,9 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMTodayEntriesManager.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Days/QMTodayEntriesManager.h"
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Journals/QMJournalsObserver.h"
@@ -28,7 +28,7 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMChangeNotification.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/CommandRouter.h"

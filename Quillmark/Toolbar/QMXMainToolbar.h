@@ -24,7 +24,7 @@
 
 #include "QMXKit/Controls/QMXElidingLabel.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Responder.h"
 

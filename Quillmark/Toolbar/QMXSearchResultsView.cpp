@@ -5,8 +5,8 @@
 #include "QMXKit/Extensions/QMXViewHelpers.h"
 
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Tags/QMTag.h"
 

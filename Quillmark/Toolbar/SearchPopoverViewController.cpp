@@ -11,12 +11,12 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Search/QMPagedEntrySearchOperation.h"
 #include "QMCore/Search/QMSearchIndex.h"
@@ -25,7 +25,7 @@
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Journals/QMJournalDisplayName.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ResponderChain.h"
 

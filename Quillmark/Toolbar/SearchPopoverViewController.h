@@ -21,7 +21,7 @@
 #include "Quillmark/Toolbar/SearchPopoverResult.h"
 
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ViewController.h"
 

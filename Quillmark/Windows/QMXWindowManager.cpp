@@ -6,7 +6,7 @@
 #include "QMCore/Preferences/QMPrefProperty.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QApplication>
 #include <QEvent>

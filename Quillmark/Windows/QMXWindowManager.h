@@ -14,7 +14,7 @@
 
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QObject>
 #include <QPointer>

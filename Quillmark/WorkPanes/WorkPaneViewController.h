@@ -12,8 +12,8 @@
 
 #include "QMXKit/Extensions/QMXViewController.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QMarginsF>
 

@@ -8,8 +8,8 @@
 #include "QMXKit/QuickEntry/QMXQuickEntryView.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"

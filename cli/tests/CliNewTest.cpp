@@ -7,11 +7,11 @@
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Editor/QMURLUtilities.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Editor/Embedded/QMURLUtilities.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"

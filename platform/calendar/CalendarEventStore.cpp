@@ -2,7 +2,7 @@
 
 #include "platform/calendar/ICalendarDocument.h"
 
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Process/Container.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,11 +1,11 @@
 #include "platform/cloudkit/CloudDatabase.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Container.h"
-#include "platform/foundation/FileLock.h"
-#include "platform/foundation/QMBase64.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Files/FileLock.h"
+#include "platform/foundation/Archives/QMBase64.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,7 +9,7 @@
 // returns (unless reset() runs inside that very delivery on the main thread,
 // when the running call finishes). Thread-safe.
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <functional>
 #include <memory>

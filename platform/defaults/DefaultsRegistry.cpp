@@ -1,8 +1,8 @@
 #include "platform/defaults/DefaultsRegistry.h"
 
 #include "platform/defaults/DefaultsChangeThread.h"
-#include "platform/foundation/Container.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QDir>
 

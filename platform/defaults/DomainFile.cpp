@@ -2,9 +2,9 @@
 
 #include "platform/defaults/DefaultsChangeThread.h"
 #include "platform/defaults/DefaultsValues.h"
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/FileLock.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Files/FileLock.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <QFile>
 #include <QSet>

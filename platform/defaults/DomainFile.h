@@ -23,7 +23,7 @@
 // All members are thread-safe.
 
 #include "platform/foundation/Executor.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 
 #include <QMap>

@@ -3,7 +3,7 @@
 #include "platform/defaults/DefaultsRegistry.h"
 #include "platform/defaults/DefaultsValues.h"
 #include "platform/defaults/DomainFile.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 namespace platform {
 

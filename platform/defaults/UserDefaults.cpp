@@ -3,8 +3,8 @@
 #include "platform/defaults/DefaultsRegistry.h"
 #include "platform/defaults/DefaultsValues.h"
 #include "platform/defaults/DomainFile.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QFileInfo>
 #include <QHash>

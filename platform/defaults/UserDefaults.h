@@ -23,7 +23,7 @@
 // raw keys.
 
 #include "platform/foundation/Executor.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "platform/images/HeifImage.h"
 
-#include "platform/foundation/SiblingLibrary.h"
+#include "platform/foundation/Process/SiblingLibrary.h"
 
 #include <QDebug>
 

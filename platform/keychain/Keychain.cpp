@@ -1,6 +1,6 @@
 #include "platform/keychain/Keychain.h"
 
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Process/Container.h"
 #include "platform/foundation/SharedObjects.h"
 #include "platform/keychain/KeychainAwaitedSecretService.h"
 #include "platform/keychain/KeychainFileBackend.h"

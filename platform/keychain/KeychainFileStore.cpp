@@ -1,8 +1,8 @@
 #include "platform/keychain/KeychainFileStore.h"
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/QMBase64.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Archives/QMBase64.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 // secretbox (XSalsa20-Poly1305) of a JSON document listing the items. A new
 // nonce is drawn for every save.
 
-#include "platform/foundation/FileLock.h"
+#include "platform/foundation/Files/FileLock.h"
 #include "platform/keychain/KeychainItem.h"
 
 #include <QString>

@@ -4,9 +4,9 @@
 #include "platform/photos/PhotoLibraryScan.h"
 
 #include "platform/av/AVEngine.h"
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Container.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 #include "platform/images/ImageEncoding.h"
 
 #include <QDir>

@@ -19,8 +19,8 @@
 // kind fail with QMCoderReadCorruptError. Colors come back in RGB form;
 // fonts keep only family, point size, weight and italic.
 
-#include "platform/foundation/Codable.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/Codable.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"
 

@@ -1,5 +1,5 @@
 #include "platform/text/TextAttributeObject.h"
-#include "platform/foundation/VariantNumbers.h"
+#include "platform/foundation/Archives/VariantNumbers.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 //     attrs[key] = platform::attributeValue(lineStyle);
 //     auto style = platform::attributeObject<QMTextLineStyle>(attrs.value(key));
 
-#include "platform/foundation/Codable.h"
+#include "platform/foundation/Archives/Codable.h"
 
 #include <QMetaType>
 #include <QVariant>

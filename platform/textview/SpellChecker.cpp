@@ -1,6 +1,6 @@
 #include "platform/textview/SpellChecker.h"
 
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Process/Container.h"
 
 #include <QDir>
 #include <QFile>

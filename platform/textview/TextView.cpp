@@ -4,7 +4,7 @@
 #include "platform/textview/TextView.h"
 #include "platform/textview/TextViewAccessible.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextContainer.h"

@@ -3,7 +3,7 @@
 
 #include "platform/textview/TextView.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/text/TextStorage.h"
 #include "platform/textview/TextBoundaries.h"

@@ -1,6 +1,6 @@
 #include "platform/web/WebView.h"
 
-#include "platform/foundation/SiblingLibrary.h"
+#include "platform/foundation/Process/SiblingLibrary.h"
 
 #include <QDesktopServices>
 #include <QLabel>

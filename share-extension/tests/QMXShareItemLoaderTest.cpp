@@ -4,9 +4,9 @@
 
 #include "share-extension/QMXShareItemLoader.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 #include "QMCore/Text/QMTextPrefix.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Preferences/QMPrefs.h"

@@ -14,7 +14,7 @@
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/MainQueueRunner.h"
-#include "platform/foundation/DistributedNotificationCenter.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "widgets/QMWidgetLinks.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMOnThisDayManager.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Days/QMOnThisDayManager.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

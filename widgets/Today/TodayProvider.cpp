@@ -2,7 +2,7 @@
 
 #include "widgets/QMWidgetBundle.h"
 
-#include "QMCore/Entries/QMDaySummaryBuilder.h"
+#include "QMCore/Entries/Days/QMDaySummaryBuilder.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

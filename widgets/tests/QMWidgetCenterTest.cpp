@@ -4,7 +4,7 @@
 #include "widgets/QMWidgetCenter.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
-#include "platform/foundation/DistributedNotificationCenter.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "widgets/QMWidgetCenter.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Templates/QMPromptSchedule.h"

@@ -9,10 +9,10 @@
 #include "widgets/QMWidgetStyle.h"
 #include "widgets/QMWidgetTimeline.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"

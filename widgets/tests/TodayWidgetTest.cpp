@@ -9,8 +9,8 @@
 #include "widgets/tests/QMWidgetTestSupport.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Attachments/QMPhotoImageManager.h"
-#include "QMCore/Entries/QMDaySummaryBuilder.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
+#include "QMCore/Entries/Days/QMDaySummaryBuilder.h"
 #include "QMCore/EntryContext/QMVisit.h"
 
 #include "platform/testsupport/ProcessTimeZone.h"

@@ -13,8 +13,8 @@
 // Main thread only; the server's answer may come on any thread and is moved
 // to the main thread before anything reads or changes the state.
 
-#include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/WebRecords/QMWebUserKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "QMCore/WebRecords/Account/QMWebUserKey.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -6,7 +6,7 @@
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Encryption/UserKeyRecoveryKit.h"
+#include "QMCore/Encryption/UserKeys/UserKeyRecoveryKit.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/GoogleDrive/QMGoogleDriveKeyManager.h"
 #include "QMCore/Logging/QMLog.h"
@@ -18,8 +18,8 @@
 
 #include "platform/cloudkit/CloudDatabase.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/FileChoice.h"
 

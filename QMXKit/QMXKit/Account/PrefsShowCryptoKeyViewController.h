@@ -8,7 +8,7 @@
 // Main thread only; the backups finish on other threads and come back to
 // the main thread before anything is shown.
 
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/foundation/QMError.h"
 #include "platform/ui/Sheet.h"

@@ -10,18 +10,18 @@
 
 #include "QMCore/Appearance/QMPropertyDescription.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/QMSyncStatusAttributedString.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMNetwork.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
 

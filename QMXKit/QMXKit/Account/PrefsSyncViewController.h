@@ -18,7 +18,7 @@
 #include "QMXKit/Account/QMXLoginWindowController.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/ModalResponse.h"
 
 #include <QPointer>

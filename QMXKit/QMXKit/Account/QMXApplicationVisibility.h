@@ -8,7 +8,7 @@
 // Main thread only; isAnyWindowVisible() may be read from any thread (it
 // answers the value last computed on the main thread).
 
-#include "QMCore/NetServices/QMNetPollingManager.h"
+#include "QMCore/NetServices/Network/QMNetPollingManager.h"
 
 #include <QObject>
 

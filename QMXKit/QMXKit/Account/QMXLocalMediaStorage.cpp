@@ -1,6 +1,6 @@
 #include "QMXKit/Account/QMXLocalMediaStorage.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

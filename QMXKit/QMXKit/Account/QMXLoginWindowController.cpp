@@ -7,15 +7,15 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMNetServicesAuthManager.h"
-#include "QMCore/NetServices/QMUserRefresher.h"
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
+#include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/text/TextStorage.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"

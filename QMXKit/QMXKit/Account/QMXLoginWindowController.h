@@ -12,9 +12,9 @@
 //
 // Main thread only.
 
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"

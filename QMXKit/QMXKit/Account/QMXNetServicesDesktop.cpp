@@ -6,8 +6,8 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/NetServices/QMNetPollingManager.h"
-#include "QMCore/NetServices/QMUserRefresher.h"
+#include "QMCore/NetServices/Network/QMNetPollingManager.h"
+#include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 

@@ -9,7 +9,7 @@
 // Main thread only; the iCloud deletion finishes on another thread and its
 // follow-up comes back to the main thread.
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/ModalResponse.h"

@@ -6,8 +6,8 @@
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/QMNetServicesStatusValue.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
 #include "QMCore/Store/QMBundleDecoding.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/QMSyncer.h"

@@ -4,14 +4,14 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/QMSyncStatusAttributedString.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QApplication>
 #include <QPainter>

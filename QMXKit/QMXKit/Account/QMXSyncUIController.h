@@ -11,9 +11,9 @@
 #include "QMXKit/Account/QMXSyncStatusPopover.h"
 #include "QMXKit/Controls/QMXSyncStatusCellView.h"
 
-#include "QMCore/NetServices/QMNetServicesStatusValue.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Popover.h"
 
 #include <QIcon>

@@ -4,7 +4,7 @@
 // signs in only with the platform account opens the sign-in window in its
 // upgrade form, on the main thread, at most once per launch.
 
-#include "QMCore/NetServices/QMUserRefresherDelegate.h"
+#include "QMCore/NetServices/Account/QMUserRefresherDelegate.h"
 
 #include <atomic>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

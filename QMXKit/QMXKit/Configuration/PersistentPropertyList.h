@@ -11,7 +11,7 @@
 // these notices. Accessors of the three dictionaries and the URL are
 // guarded, but the list as a whole is meant for one thread (the main one).
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>

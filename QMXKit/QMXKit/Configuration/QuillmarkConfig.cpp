@@ -4,9 +4,9 @@
 #include "QMCore/Preferences/QMPrefsAbstract.h"
 
 #include "platform/defaults/UserDefaults.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Container.h"
-#include "platform/foundation/FolderMove.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Files/FolderMove.h"
 
 #include <QCoreApplication>
 #include <QDir>

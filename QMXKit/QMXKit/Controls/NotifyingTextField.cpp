@@ -1,6 +1,6 @@
 #include "QMXKit/Controls/NotifyingTextField.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 void NotifyingTextField::focusInEvent(QFocusEvent* event)
 {

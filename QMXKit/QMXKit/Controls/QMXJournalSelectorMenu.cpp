@@ -2,7 +2,7 @@
 
 #include "QMXKit/Controls/QMXJournalListMenuPopulator.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "QMXKit/Controls/SyncStatusView.h"
 
-#include "QMCore/NetServices/QMSyncStatusAttributedString.h"
+#include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 //
 // Main thread only.
 
-#include "QMCore/NetServices/QMNetServicesStatusValue.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMContextChanges.h"
-#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"

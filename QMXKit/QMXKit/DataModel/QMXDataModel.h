@@ -16,7 +16,7 @@
 
 #include "QMCore/DataModel/QMDataModel.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <functional>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 #include "QMXKit/MediaViews/QMXPhotoPlaceholder.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -4,7 +4,7 @@
 // cache files are written (PNG for images with transparency, JPEG else,
 // always under the cache's ".jpg" names) and read.
 
-#include "QMCore/Attachments/QMImageCacheDatasource.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheDatasource.h"
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
 #include <QSize>

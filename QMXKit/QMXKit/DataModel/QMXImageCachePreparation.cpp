@@ -3,7 +3,7 @@
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 
 void QMXPrepareSharedImageCache()
 {

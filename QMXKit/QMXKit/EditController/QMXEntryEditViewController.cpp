@@ -8,16 +8,16 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Store/QMEntryChangeHandler.h"
 #include "QMCore/Store/QMEntryObserver.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/Scheduling/QMDeferredBlockThrottle.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Window.h"
 

@@ -15,14 +15,14 @@
 
 #include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/TextRange.h"
 #include "platform/ui/ModalResponse.h"
 #include "platform/ui/UiClock.h"
 #include "platform/ui/ViewController.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Entries/UserActivity.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Entries/Activities/UserActivity.h"
 #include "QMCore/Sync/QMEntryConflictController.h"
 
 #include <QPointer>

@@ -11,11 +11,11 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/JSON/QMJSONEquality.h"
 

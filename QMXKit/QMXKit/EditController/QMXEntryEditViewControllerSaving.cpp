@@ -9,8 +9,8 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMEntryObserver.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/Scheduling/QMDeferredBlockThrottle.h"

@@ -3,16 +3,16 @@
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/TimeZoneFallback.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/TimeZoneFallback.h"
 
 #include <QMenu>
 #include <QPointer>

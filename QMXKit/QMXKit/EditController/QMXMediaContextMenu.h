@@ -9,7 +9,7 @@
 //
 // Main thread only.
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
 class QMenu;
 class QWidget;

@@ -4,9 +4,9 @@
 #include "QMXKit/EditorControls/QMXEmojiPicker.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextStorage.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMTextStorage.h"
 
 #include <QHBoxLayout>
 

@@ -2,9 +2,9 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/web/WebView.h"

@@ -1,6 +1,6 @@
 #include "QMXKit/EditorControls/QMXEditorHorizonalRuleLineView.h"
 
-#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include <QPainter>
 

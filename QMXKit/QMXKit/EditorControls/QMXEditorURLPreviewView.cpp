@@ -3,11 +3,11 @@
 #include "QMXKit/Controls/QMXImageViews.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include "platform/ui/Pasteboard.h"
 #include "platform/web/WebView.h"

@@ -2,8 +2,8 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/web/WebView.h"

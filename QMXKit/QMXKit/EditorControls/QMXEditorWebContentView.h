@@ -10,7 +10,7 @@
 
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
 namespace platform {
 class WebView;

@@ -4,8 +4,8 @@
 
 #include "QMCore/Appearance/QMImageTint.h"
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Editor/QMTextButtonStyle.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextButtonStyle.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 #include "platform/text/TextContainer.h"
 

@@ -3,13 +3,13 @@
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Editor/QMEditorEditingDelegateTextView.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegateTextView.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedContentTextAttachment.h"
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextContainer.h"
 #include "platform/textview/TextViewDelegate.h"

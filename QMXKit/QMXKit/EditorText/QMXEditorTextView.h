@@ -26,7 +26,7 @@
 #include "QMXKit/EditorText/QMXAddEditLinkDelegate.h"
 #include "QMXKit/EditorText/QMXEditorTextViewDelegate.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/textview/TextView.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Responder.h"

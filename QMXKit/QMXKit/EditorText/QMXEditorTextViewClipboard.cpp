@@ -12,12 +12,12 @@
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
-#include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
-#include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextStorageMutatorCalls.h"
+#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Storage/QMTextStorageMutatorCalls.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
 #include "platform/uniformtypes/TypeIdentifiers.h"

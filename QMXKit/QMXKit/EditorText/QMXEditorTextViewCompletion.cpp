@@ -3,7 +3,7 @@
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 #include "QMCore/Tags/QMTag.h"

@@ -1,7 +1,7 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextStorageLineStyles.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMTextStorageLineStyles.h"
 
 void QMXEditorTextView::setMarkedText(const platform::AttributedString& text, platform::TextRange selectedRange,
     platform::TextRange replacementRange)

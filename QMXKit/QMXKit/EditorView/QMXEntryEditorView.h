@@ -19,11 +19,11 @@
 #include "QMXKit/EditorText/QMXEditorTextViewDelegate.h"
 #include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
 
-#include "QMCore/Attachments/QMImageCacheTypes.h"
-#include "QMCore/Editor/QMEditorConfiguration.h"
-#include "QMCore/Editor/QMEditorContentMutator.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
+#include "QMCore/Editor/Editing/QMEditorConfiguration.h"
+#include "QMCore/Editor/Content/QMEditorContentMutator.h"
 #include "QMCore/PDFContext/QMEntryView.h"
-#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 #include "QMCore/TextLayout/QMLayoutView.h"
 #include "QMCore/TextLayout/QMRichTextControl.h"
 

@@ -5,8 +5,8 @@
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 void QMXEntryEditorView::doBold()
 {

@@ -7,10 +7,10 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 #include "QMCore/TextLayout/QMRichTextContainer.h"
 

@@ -11,8 +11,8 @@
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "platform/ui/Pasteboard.h"

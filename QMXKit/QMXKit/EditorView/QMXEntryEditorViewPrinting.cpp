@@ -5,7 +5,7 @@
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 #include "QMCore/TextLayout/QMRichTextContainer.h"
 

@@ -7,8 +7,8 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Preview/QMEditorTextCache.h"
 
 void QMXEntryEditorView::loadEntryTextThroughCache(QMEntry* entry)

@@ -1,6 +1,6 @@
 #include "QMXKit/EditorView/QMXLengthLimitNotice.h"
 
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 
 #include "platform/textview/TextView.h"
 

@@ -13,7 +13,7 @@
 #include "QMXKit/Popovers/QMXDatePickerPopover.h"
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Store/QMContextSaving.h"
 

@@ -7,10 +7,10 @@
 #include "QMXKit/Map/QMMMapView.h"
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "QMXKit/Map/QMMMapView.h"
 #include "QMXKit/Popovers/QMXPopover.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/ViewController.h"
 
 #include <QList>

@@ -3,11 +3,11 @@
 #include "QMXKit/EntryActions/QMXLocationConsumer.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMLocationFix.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Positioning/QMLocationFix.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -5,7 +5,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/Alert.h"

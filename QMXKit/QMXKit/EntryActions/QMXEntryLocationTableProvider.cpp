@@ -3,9 +3,9 @@
 #include "QMXKit/EntryActions/EntryLocationMapPopoverController.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMPlaceSearchSquad.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -3,10 +3,10 @@
 #include "QMXKit/Map/QMXMapPinImages.h"
 
 #include "QMCore/Appearance/QMImageTint.h"
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <QPainter>
 #include <QSet>

@@ -4,10 +4,10 @@
 #include "QMXKit/EntryActions/QMXMenuOpenWithEntry.h"
 #include "QMXKit/EntryActions/QMXRemoveLocationConfirmationAlert.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Pasteboard.h"

@@ -10,11 +10,11 @@
 #include "QMXKit/Map/QMMMapView.h"
 #include "QMXKit/Pickers/QMXNamedRegionEditor.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/CommandRouter.h"

@@ -5,7 +5,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Store/QMContextSaving.h"

@@ -9,12 +9,12 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Export/QMJSONExporter.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"

@@ -4,7 +4,7 @@
 #include "QMXKit/EntryActions/QMXSaveToDiskSharingService.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 

@@ -5,7 +5,7 @@
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

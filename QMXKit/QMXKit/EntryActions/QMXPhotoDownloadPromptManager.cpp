@@ -3,7 +3,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/QMSyncer.h"

@@ -14,7 +14,7 @@
 //
 // Main thread only.
 
-#include "QMCore/Entries/QMMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 
 #include "platform/ui/Alert.h"
 

@@ -3,7 +3,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -2,7 +2,7 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/ui/Sheet.h"
 
 #include <QDir>

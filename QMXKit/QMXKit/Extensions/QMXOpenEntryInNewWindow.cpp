@@ -1,6 +1,6 @@
 #include "QMXKit/Extensions/QMXOpenEntryInNewWindow.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Types/QMURLScheme.h"
 
 #include <QDesktopServices>

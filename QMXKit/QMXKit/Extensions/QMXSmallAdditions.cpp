@@ -4,7 +4,7 @@
 
 #include "QMCore/Appearance/QMFont.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QAction>
 #include <QDir>

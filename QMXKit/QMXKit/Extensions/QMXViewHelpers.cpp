@@ -3,7 +3,7 @@
 #include "QMXKit/Controls/QMXColorViews.h"
 #include "QMXKit/Layout/QMXLayoutExtensions.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QDebug>
 #include <QLabel>

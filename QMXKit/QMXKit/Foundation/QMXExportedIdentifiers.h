@@ -10,7 +10,7 @@
 // programs are found by the names they hold on that bus, never by process
 // name.
 
-#include "QMCore/Attachments/QMImageCacheTypes.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 
 #include <QSize>
 #include <QString>

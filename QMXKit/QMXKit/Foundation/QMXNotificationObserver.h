@@ -7,8 +7,8 @@
 // platform live for the whole process, so the centre always outlives it.
 
 #include "platform/foundation/Executor.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QString>
 

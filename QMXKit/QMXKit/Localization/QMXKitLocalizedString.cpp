@@ -2,7 +2,7 @@
 
 #include "QMCore/Localization/QMTranslation.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>

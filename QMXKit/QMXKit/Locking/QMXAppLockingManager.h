@@ -14,7 +14,7 @@
 
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/UiClock.h"
 
 #include <QObject>

@@ -16,11 +16,11 @@
 //
 // Main thread only; changes are announced by the signals below.
 
-#include "QMCore/Encryption/QMAppLockingPassword.h"
+#include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
 #include "QMXKit/Locking/QMXSystemIdleTimer.h"
 
 #include "platform/foundation/QMError.h"
-#include "platform/foundation/SystemSleepMonitor.h"
+#include "platform/foundation/Process/SystemSleepMonitor.h"
 #include "platform/ui/UiClock.h"
 
 #include <QObject>

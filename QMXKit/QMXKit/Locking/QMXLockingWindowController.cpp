@@ -2,7 +2,7 @@
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Window.h"
 
 #include <QEvent>

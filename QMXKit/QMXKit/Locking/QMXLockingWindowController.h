@@ -9,7 +9,7 @@
 //
 // Main thread only.
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 

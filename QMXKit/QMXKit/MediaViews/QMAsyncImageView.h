@@ -7,7 +7,7 @@
 //
 // Main thread only.
 
-#include "QMCore/Attachments/QMAsyncImageLoader.h"
+#include "QMCore/Attachments/ImageCache/QMAsyncImageLoader.h"
 
 #include <QByteArray>
 #include <QImage>

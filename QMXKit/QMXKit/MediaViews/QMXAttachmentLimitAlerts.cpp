@@ -2,7 +2,7 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include <QLocale>

@@ -5,9 +5,9 @@
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Places/QMLocationFormatter.h"
@@ -17,7 +17,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Dragging.h"

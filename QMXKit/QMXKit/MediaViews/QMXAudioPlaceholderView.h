@@ -12,10 +12,10 @@
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
-#include "QMCore/Entries/QMAttachmentDataObserver.h"
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/QuickLookPanel.h"
 
 #include <QColor>

@@ -3,14 +3,14 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMAudioTransciptionRequest.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Audio/QMAudioTransciptionRequest.h"
 #include "QMCore/EntryContext/QMEntryContextQueue.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/av/AVEngine.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -11,7 +11,7 @@
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
-#include "QMCore/Entries/QMAttachmentDataObserver.h"
+#include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ui/QuickLookPanel.h"

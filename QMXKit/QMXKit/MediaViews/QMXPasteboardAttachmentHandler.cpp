@@ -5,13 +5,13 @@
 #include "QMXKit/MediaViews/QMXVideoProcessor.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchGroup.h"

@@ -3,7 +3,7 @@
 
 #include "QMXKit/MediaViews/QMXPhotoPlaceholder.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 
 #include <QPainter>
 #include <QPainterPath>

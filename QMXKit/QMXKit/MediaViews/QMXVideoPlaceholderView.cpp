@@ -2,15 +2,15 @@
 
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Attachments/QMVideoCoverGenerator.h"
-#include "QMCore/Attachments/QMVideoPlayerNotifications.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideoCoverGenerator.h"
+#include "QMCore/Attachments/Video/QMVideoPlayerNotifications.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/player/QtPlayer.h"
 
 #include <QApplication>

@@ -11,9 +11,9 @@
 #include "QMXKit/MediaViews/QMXQuickLookDelegate.h"
 #include "QMXKit/MediaViews/QMXVideoPlayerView.h"
 
-#include "QMCore/Attachments/QMVideoAutoplayManager.h"
+#include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/UiClock.h"
 
 #include <QPointer>

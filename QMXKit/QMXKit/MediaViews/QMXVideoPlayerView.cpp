@@ -2,10 +2,10 @@
 
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Attachments/QMVideoPlayerNotifications.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideoPlayerNotifications.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/player/QtPlayer.h"
 
 #include <QFontDatabase>

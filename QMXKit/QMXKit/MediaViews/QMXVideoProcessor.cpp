@@ -2,8 +2,8 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Attachments/QMVideoProcessor.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideoProcessor.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

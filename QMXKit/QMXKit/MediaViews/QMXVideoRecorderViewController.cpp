@@ -9,12 +9,12 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/ui/Alert.h"
 
 #include <QApplication>

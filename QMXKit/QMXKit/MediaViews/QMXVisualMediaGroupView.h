@@ -14,11 +14,11 @@
 #include "QMXKit/MediaViews/QMXQuickLookDelegate.h"
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 
-#include "QMCore/Entries/QMAttachmentDataObserver.h"
-#include "QMCore/Attachments/QMImageCacheTypes.h"
-#include "QMCore/Attachments/QMVideoAutoplayManager.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
+#include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 #include "QMCore/PDFContext/QMVisualMediaCollectionViewLayout.h"
 
 #include "platform/ui/Dragging.h"

@@ -1,6 +1,6 @@
 #include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 
 #include "platform/text/TextRange.h"
 

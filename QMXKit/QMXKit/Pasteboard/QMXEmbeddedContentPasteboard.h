@@ -4,7 +4,7 @@
 // programs, and its own archive, which an editor turns back into the
 // content. Main thread only.
 
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"

@@ -1,6 +1,6 @@
 #include "QMXKit/Pasteboard/QMXPasteboardAttachmentContents.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 
 QMXPasteboardAttachmentContents::QMXPasteboardAttachmentContents(QMXPasteboardResult result, QMAttachmentType type,
     std::optional<QString> displayName, bool sizeAllowed)

@@ -5,7 +5,7 @@
 
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 
-#include "QMCore/Attachments/QMAttachmentFilter.h"
+#include "QMCore/Attachments/Import/QMAttachmentFilter.h"
 
 #include <QList>
 

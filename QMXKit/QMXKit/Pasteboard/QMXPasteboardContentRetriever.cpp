@@ -4,13 +4,13 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAttachmentType.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachmentType.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
 #include "platform/dispatch/DispatchGroup.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
 

@@ -3,11 +3,11 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoProcessor.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 

@@ -2,7 +2,7 @@
 
 #include "QMXKit/Pasteboard/QMXPasteboardImageRetriever.h"
 
-#include "QMCore/Attachments/QMPhotoProcessor.h"
+#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
 #include "platform/uniformtypes/TypeIdentifiers.h"

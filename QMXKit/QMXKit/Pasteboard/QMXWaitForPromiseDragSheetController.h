@@ -8,7 +8,7 @@
 // Main thread only; progress changes from other threads reach the bar on
 // the main queue.
 
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/ui/ModalResponse.h"
 #include "platform/ui/ProgressSheet.h"

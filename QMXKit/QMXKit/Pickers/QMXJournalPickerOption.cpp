@@ -1,6 +1,6 @@
 #include "QMXKit/Pickers/QMXJournalPickerOption.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Journals/QMJournalDisplayName.h"
 

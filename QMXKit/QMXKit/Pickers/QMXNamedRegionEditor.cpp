@@ -5,8 +5,8 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

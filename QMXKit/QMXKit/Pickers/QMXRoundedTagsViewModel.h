@@ -6,7 +6,7 @@
 //
 // Main thread only.
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <functional>

@@ -9,11 +9,11 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

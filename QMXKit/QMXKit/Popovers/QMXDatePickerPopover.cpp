@@ -3,7 +3,7 @@
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
 #include "QMCore/Store/QMContextSaving.h"
 

@@ -1,6 +1,6 @@
 #include "QMXKit/Popovers/QMXEntryDateModel.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -5,7 +5,7 @@
 //
 // Main thread only.
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QObject>
 #include <QString>

@@ -4,8 +4,8 @@
 
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/foundation/SharedObjects.h"
 
 #include <QFileInfo>

@@ -7,12 +7,12 @@
 #include "QMXKit/Controls/QMXImageViews.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/textview/TextView.h"
 
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 #include "QMXKit/Controls/QMXJournalSelectorMenu.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryViewModel.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/text/AttributedString.h"
 
 #include <QPointer>

@@ -19,7 +19,7 @@
 
 #include "QMCore/Places/QMLocationCoordinate.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/ViewController.h"

@@ -6,9 +6,9 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMLocationAndWeatherProvider.h"
-#include "QMCore/Places/QMLocationManager.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Positioning/QMLocationAndWeatherProvider.h"
+#include "QMCore/Places/Positioning/QMLocationManager.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include <QCoreApplication>

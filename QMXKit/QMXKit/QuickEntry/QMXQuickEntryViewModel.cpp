@@ -1,6 +1,6 @@
 #include "QMXKit/QuickEntry/QMXQuickEntryViewModel.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"

@@ -3,7 +3,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "platform/foundation/DistributedNotificationCenter.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include <algorithm>

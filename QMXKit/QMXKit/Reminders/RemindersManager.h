@@ -18,8 +18,8 @@
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
 #include "platform/foundation/Executor.h"
-#include "platform/foundation/ObserverList.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverList.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QDateTime>
 #include <QList>

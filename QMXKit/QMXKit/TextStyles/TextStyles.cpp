@@ -5,7 +5,7 @@
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Appearance/QMFontLoader.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QCollator>
 #include <QFontDatabase>

@@ -16,7 +16,7 @@
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 #include "Quillmark/Calendar/QMXCalendarViewDelegate.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Places/QMWallClockDate.h"

@@ -6,7 +6,7 @@
 
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 

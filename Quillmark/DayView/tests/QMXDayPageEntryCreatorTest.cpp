@@ -5,12 +5,12 @@
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -6,7 +6,7 @@
 #include "Quillmark/EntryDisplay/QMXEntryMetadataDetailViewController.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"

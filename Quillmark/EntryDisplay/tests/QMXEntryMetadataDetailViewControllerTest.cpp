@@ -17,8 +17,8 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Tags/QMTag.h"
 

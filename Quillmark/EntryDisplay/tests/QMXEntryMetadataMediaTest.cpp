@@ -11,9 +11,9 @@
 
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 
-#include "QMCore/Attachments/QMAttachmentFilter.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Import/QMAttachmentFilter.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "platform/images/ExifMetadata.h"

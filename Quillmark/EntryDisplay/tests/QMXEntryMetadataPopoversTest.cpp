@@ -7,7 +7,7 @@
 #include "Quillmark/EntryDisplay/QMXWordCountPopover.h"
 
 #include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -5,7 +5,7 @@
 #include "Quillmark/Export/QMXEntriesHTMLBrowser.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMTextRenderPipeTaskList.h"
 #include "QMCore/Export/QMTextRenderer.h"
 

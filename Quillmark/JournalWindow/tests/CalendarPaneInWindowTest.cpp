@@ -13,7 +13,7 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
 #include "platform/objectstore/context/FetchRequest.h"

@@ -12,10 +12,10 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Analytics/tests/QMUsageEventListener.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
 #include "QMCore/Lists/QMFilteredEntriesPhotoCounter.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "platform/defaults/UserDefaults.h"

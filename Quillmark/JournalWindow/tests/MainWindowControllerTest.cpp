@@ -16,7 +16,7 @@
 
 #include "QMCore/Model/QMAppPlatform.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowFrames.h"

@@ -8,10 +8,10 @@
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
 #include "QMCore/Places/QMWallClockDate.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QTabWidget>
 #include <QLabel>

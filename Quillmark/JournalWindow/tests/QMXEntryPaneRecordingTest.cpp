@@ -14,8 +14,8 @@
 #include "QMXKit/MediaViews/QMXVideoRecorderViewController.h"
 #include "QMXKit/MediaViews/tests/SyntheticVideoRecorder.h"
 
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include <QSignalSpy>

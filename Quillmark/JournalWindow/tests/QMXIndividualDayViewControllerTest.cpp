@@ -13,7 +13,7 @@
 #include "QMXKit/Controls/QMXImageViews.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/EntryContext/QMDaySummary.h"
 
 #include "platform/photos/PhotoLibrary.h"

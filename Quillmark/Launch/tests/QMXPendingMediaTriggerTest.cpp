@@ -6,7 +6,7 @@
 
 #include "Quillmark/Launch/QMXPendingMediaTrigger.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "QMXKit/Foundation/tests/FakeNotificationServer.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

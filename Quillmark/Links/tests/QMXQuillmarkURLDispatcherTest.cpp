@@ -8,7 +8,7 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMPrompt.h"

@@ -15,14 +15,14 @@
 #include "QMXKit/Map/QMXClusteredAnnotationView.h"
 
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Popover.h"

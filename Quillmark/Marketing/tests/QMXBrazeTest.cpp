@@ -6,14 +6,14 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMNotificationNames.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -7,8 +7,8 @@
 #include "Quillmark/Media/QMXMediaViewController.h"
 #include "Quillmark/Media/QMXPhotoScrubberDataSource.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 

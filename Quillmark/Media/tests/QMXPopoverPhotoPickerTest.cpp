@@ -6,9 +6,9 @@
 #include "Quillmark/Media/QMXBorderCheckView.h"
 #include "Quillmark/Media/QMXPopoverPhotoPicker.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -6,7 +6,7 @@
 #include "Quillmark/Migration/QMXDataMigrator1_to_2.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Legacy/QMJournalPackageImporter.h"
 #include "QMCore/Legacy/tests/LegacyPackageFixture.h"

@@ -11,7 +11,7 @@
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preview/QMEditorTextCache.h"

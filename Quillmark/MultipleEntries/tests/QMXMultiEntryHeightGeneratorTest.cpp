@@ -9,7 +9,7 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Preview/QMEditorTextCache.h"
 
 #include <gtest/gtest.h>

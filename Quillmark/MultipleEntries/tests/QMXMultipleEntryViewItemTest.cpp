@@ -11,9 +11,9 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Journals/QMJournal.h"

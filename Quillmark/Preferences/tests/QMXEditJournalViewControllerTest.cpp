@@ -6,7 +6,7 @@
 #include "QMXKit/Pickers/QMXJournalColorOptionsView.h"
 #include "QMXKit/Pickers/QMXJournalColorPickerWindowController.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/Templates/QMTemplate.h"
 

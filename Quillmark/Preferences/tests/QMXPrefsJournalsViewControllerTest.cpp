@@ -7,12 +7,12 @@
 
 #include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMUser.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Books/QMBookOrder.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/foundation/Digests.h"

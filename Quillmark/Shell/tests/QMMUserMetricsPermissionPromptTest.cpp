@@ -1,4 +1,4 @@
-#include "Quillmark/Shell/QMMUserMetricsPermissionPromptController.h"
+#include "Quillmark/Launch/QMMUserMetricsPermissionPromptController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

@@ -8,14 +8,14 @@
 #include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
 #include "Quillmark/Errors/QMMErrorRecoveryAttempter.h"
 #include "Quillmark/Launch/QMXAnalyticsController.h"
-#include "Quillmark/Shell/AboutWindowController.h"
+#include "Quillmark/Windows/AboutWindowController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 #include <QPushButton>
 

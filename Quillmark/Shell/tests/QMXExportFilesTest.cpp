@@ -6,8 +6,8 @@
 #include "Quillmark/Shell/QMXExportWiring.h"
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Tags/QMTag.h"

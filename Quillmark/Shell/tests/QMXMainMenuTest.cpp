@@ -19,7 +19,7 @@
 #include "QMXKit/Reminders/RemindersManager.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/QMAppLockingPassword.h"
+#include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"

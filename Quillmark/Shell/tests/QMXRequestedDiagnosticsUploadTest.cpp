@@ -1,4 +1,4 @@
-#include "Quillmark/Shell/QMXRequestedDiagnosticsUpload.h"
+#include "Quillmark/Developer/QMXRequestedDiagnosticsUpload.h"
 
 #include "QMCore/Diagnostics/QMDiagnosticsUploader.h"
 

@@ -23,7 +23,7 @@
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"

@@ -7,7 +7,7 @@
 #include "Quillmark/Shell/QMXUserActivityDispatcher.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntryUserActivity.h"
+#include "QMCore/Entries/Activities/QMEntryUserActivity.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Templates/QMTemplate.h"

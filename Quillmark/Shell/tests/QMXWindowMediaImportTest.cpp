@@ -8,11 +8,11 @@
 #include "Quillmark/Shell/QMXEntryWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"

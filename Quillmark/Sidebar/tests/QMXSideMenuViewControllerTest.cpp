@@ -13,7 +13,7 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QApplication>
 #include <QDropEvent>

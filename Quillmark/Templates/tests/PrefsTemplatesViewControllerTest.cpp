@@ -5,7 +5,7 @@
 #include "TemplateTestSupport.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
 #include <QAbstractItemModelTester>

@@ -6,7 +6,7 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 
 #include "platform/ui/testing/FakeUiClock.h"
 

@@ -8,10 +8,10 @@
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preview/QMEntryPreviewCache.h"
 

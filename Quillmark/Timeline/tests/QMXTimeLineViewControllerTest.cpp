@@ -17,10 +17,10 @@
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "Quillmark/Windows/QMXTextScale.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 

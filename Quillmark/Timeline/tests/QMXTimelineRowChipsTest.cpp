@@ -18,7 +18,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include <QImage>

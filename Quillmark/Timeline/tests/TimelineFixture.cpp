@@ -3,7 +3,7 @@
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

@@ -9,7 +9,7 @@
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Search/QMEntrySearchOperation.h"
 

@@ -6,7 +6,7 @@
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMWallClockDate.h"
 
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -11,7 +11,7 @@
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/testing/XvfbSupport.h"

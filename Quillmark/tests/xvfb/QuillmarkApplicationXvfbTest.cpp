@@ -8,7 +8,7 @@
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/testing/Screenshots.h"

@@ -4,7 +4,7 @@
 
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Legacy/QMJournalEntryFile.h"
 #include "QMCore/Legacy/QMJournalPackageFile.h"
 

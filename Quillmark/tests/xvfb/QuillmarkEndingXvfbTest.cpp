@@ -12,7 +12,7 @@
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/testing/Screenshots.h"

@@ -6,7 +6,7 @@
 
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/Encryption/QMAppLockingPassword.h"
+#include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
 
 #include "platform/defaults/DomainFile.h"
 #include "platform/keychain/Keychain.h"

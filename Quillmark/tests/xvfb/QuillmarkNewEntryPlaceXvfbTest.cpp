@@ -10,7 +10,7 @@
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"

@@ -12,11 +12,11 @@
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
-#include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
+#include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "platform/defaults/DomainFile.h"
 #include "platform/keychain/Keychain.h"

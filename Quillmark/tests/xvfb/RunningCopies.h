@@ -8,9 +8,9 @@
 #include "Quillmark/tests/HelperOfferAnswered.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
-#include "platform/foundation/RuntimeSocket.h"
+#include "platform/foundation/Process/RuntimeSocket.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/testing/XvfbSupport.h"
 

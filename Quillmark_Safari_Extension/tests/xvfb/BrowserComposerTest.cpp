@@ -7,8 +7,8 @@
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 
-#include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"

@@ -1,6 +1,6 @@
 #include "Shellwork/Arguments/ShellworkBundle.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <QFileInfo>
 

@@ -7,10 +7,10 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <QFile>
 

@@ -16,7 +16,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 
-#include "platform/foundation/DistributedNotificationCenter.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 #include "platform/objectstore/store/StoreConstants.h"
 #include "platform/ui/testing/LinkRecorder.h"
 

@@ -12,7 +12,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"

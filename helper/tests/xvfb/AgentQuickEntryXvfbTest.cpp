@@ -14,7 +14,7 @@
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/testing/Screenshots.h"

@@ -3,7 +3,7 @@
 #include "platform/av/AVEngine.h"
 #include "platform/av/AVError.h"
 
-#include "platform/foundation/SiblingLibrary.h"
+#include "platform/foundation/Process/SiblingLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
 #include "platform/cloudkit/CloudDatabase.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

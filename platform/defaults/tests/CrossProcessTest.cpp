@@ -7,7 +7,7 @@
 #include "platform/defaults/tests/WaitFor.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueRunner.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "platform/defaults/UbiquitousKeyValueStore.h"
 #include "platform/defaults/tests/HelperProcess.h"
-#include "platform/foundation/Container.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <QDir>
 #include <QPoint>

@@ -1,10 +1,10 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/defaults/tests/HelperProcess.h"
 #include "platform/defaults/tests/WaitFor.h"
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Container.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/defaults/tests/HelperProcess.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/testsupport/CallRecorder.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/testsupport/FilePermissions.h"
 #include "platform/foundation/tests/FileTestSupport.h"
 #include "platform/testsupport/TestHome.h"

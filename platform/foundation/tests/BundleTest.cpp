@@ -1,7 +1,7 @@
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include "platform/testsupport/SelfProcess.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <QCoreApplication>

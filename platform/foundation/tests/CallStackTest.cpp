@@ -1,4 +1,4 @@
-#include "platform/foundation/CallStack.h"
+#include "platform/foundation/Process/CallStack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Process/Container.h"
 #include "platform/testsupport/FilePermissions.h"
 #include "platform/foundation/tests/FileTestSupport.h"
 #include "platform/testsupport/TestHome.h"

@@ -1,4 +1,4 @@
-#include "platform/foundation/DistributedNotificationCenter.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 
 #include "platform/testsupport/SelfProcess.h"
 

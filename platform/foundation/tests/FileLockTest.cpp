@@ -1,4 +1,4 @@
-#include "platform/foundation/FileLock.h"
+#include "platform/foundation/Files/FileLock.h"
 #include "platform/foundation/tests/FileTestSupport.h"
 #include "platform/testsupport/TestHome.h"
 

@@ -1,5 +1,5 @@
-#include "platform/foundation/FileWatcher.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/FileWatcher.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/foundation/tests/FileTestSupport.h"
 #include "platform/testsupport/TestHome.h"
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/FolderMove.h"
+#include "platform/foundation/Files/FolderMove.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include "platform/foundation/tests/BinaryPlistFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/ProcessInfo.h"
+#include "platform/foundation/Process/ProcessInfo.h"
 
 #include "platform/testsupport/TestHome.h"
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include "platform/foundation/tests/BinaryPlistFixtures.h"
 #include "platform/testsupport/TestHome.h"

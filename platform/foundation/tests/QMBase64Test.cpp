@@ -1,4 +1,4 @@
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 
 #include <gtest/gtest.h>
 

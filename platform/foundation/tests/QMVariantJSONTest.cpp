@@ -1,4 +1,4 @@
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <gtest/gtest.h>
 

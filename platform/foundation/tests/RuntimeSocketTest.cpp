@@ -1,4 +1,4 @@
-#include "platform/foundation/RuntimeSocket.h"
+#include "platform/foundation/Process/RuntimeSocket.h"
 
 #include "FileTestSupport.h"
 

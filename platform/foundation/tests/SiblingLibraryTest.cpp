@@ -1,4 +1,4 @@
-#include "platform/foundation/SiblingLibrary.h"
+#include "platform/foundation/Process/SiblingLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // bus by a second connection that owns logind's name, and ignored from any
 // other sender.
 
-#include "platform/foundation/SystemSleepMonitor.h"
+#include "platform/foundation/Process/SystemSleepMonitor.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

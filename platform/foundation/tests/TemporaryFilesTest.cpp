@@ -1,4 +1,4 @@
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/foundation/tests/FileTestSupport.h"
 #include "platform/testsupport/TestHome.h"
 

@@ -2,7 +2,7 @@
 #include "platform/keychain/KeychainFileStore.h"
 #include "platform/testsupport/FilePermissions.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

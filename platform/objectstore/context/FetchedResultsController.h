@@ -43,8 +43,8 @@
 // controller. Section infos are shared: one stays the same object while its
 // section exists, and reads the section's current objects.
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/FetchedRows.h"

@@ -15,7 +15,7 @@
 //
 // While nobody in the process observes anything, edits skip all of this.
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QSet>
 #include <QString>

@@ -27,7 +27,7 @@
 // Observers can follow single keys of an object (addObserver; see
 // KeyValueObservation.h for when they are called).
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/objectstore/context/KeyValueObservation.h"
 #include "platform/objectstore/context/RelationshipLists.h"
 #include "platform/objectstore/predicate/PredicateSubject.h"

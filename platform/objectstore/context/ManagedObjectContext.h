@@ -23,7 +23,7 @@
 // performAndWait.
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObject.h"

@@ -2,8 +2,8 @@
 
 #include "platform/objectstore/sql/ValueCodec.h"
 
-#include "platform/foundation/QMBase64.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMBase64.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

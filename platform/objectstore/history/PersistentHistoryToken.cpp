@@ -1,6 +1,6 @@
 #include "platform/objectstore/history/PersistentHistoryToken.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <QUuid>
 #include <QVariantMap>

@@ -2,7 +2,7 @@
 // What a store's persistent history holds: one transaction per save (or
 // batch request) with the objects it inserted, updated or deleted.
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/history/PersistentHistoryToken.h"
 #include "platform/objectstore/predicate/PredicateSubject.h"
 #include "platform/objectstore/value/ManagedObjectID.h"

@@ -1,6 +1,6 @@
 #include "platform/objectstore/migration/LightweightMigration.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/objectstore/store/HistoryTables.h"
 #include "platform/objectstore/migration/MigrationErrors.h"
 #include "platform/objectstore/model/VersionedModel.h"

@@ -1,7 +1,7 @@
 #include "platform/objectstore/store/StoreConstants.h"
 #include "platform/objectstore/migration/MigrationManager.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/store/HistoryTables.h"
 #include "platform/objectstore/migration/MigrationErrors.h"

@@ -1,7 +1,7 @@
 #include "platform/objectstore/model/ModelFile.h"
 
-#include "platform/foundation/QMBase64.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMBase64.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 #include "platform/objectstore/ObjectStoreError.h"
 
 #include <QDateTime>

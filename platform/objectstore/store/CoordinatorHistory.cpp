@@ -3,7 +3,7 @@
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/store/HistoryRecorder.h"
 #include "platform/objectstore/store/HistoryTables.h"
 #include "platform/objectstore/store/RemoteChangeMonitor.h"

@@ -1,8 +1,8 @@
 #include "platform/objectstore/store/HistoryRecorder.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/ProcessInfo.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Process/ProcessInfo.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 #include "platform/foundation/WallClock.h"
 #include "platform/objectstore/history/HistoryTombstone.h"
 #include "platform/objectstore/store/RemoteChangeMonitor.h"

@@ -1,6 +1,6 @@
 #include "platform/objectstore/store/HistoryTables.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 #include "platform/objectstore/predicate/PredicateEvaluator.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 #include "platform/objectstore/history/HistoryTombstone.h"

@@ -1,6 +1,6 @@
 #include "platform/objectstore/store/PersistentStore.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/store/HistoryTables.h"
 #include "platform/objectstore/store/StoreConstants.h"

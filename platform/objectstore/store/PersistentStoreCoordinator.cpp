@@ -1,6 +1,6 @@
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
-#include "platform/foundation/HeapRetention.h"
+#include "platform/foundation/Process/HeapRetention.h"
 #include "platform/objectstore/store/RowReader.h"
 #include "platform/objectstore/store/RowWriter.h"
 

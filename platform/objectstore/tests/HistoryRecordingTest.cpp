@@ -3,7 +3,7 @@
 
 #include "HistoryTestSupport.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 #include "platform/objectstore/store/HistoryRecorder.h"
 

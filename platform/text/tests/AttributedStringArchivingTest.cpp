@@ -1,6 +1,6 @@
 #include "platform/text/AttributedStringArchiving.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/text/TextValues.h"
 
 #include "TextTestSupport.h"

@@ -2,8 +2,8 @@
 // Fixtures shared by the text tests: a value-compared attribute object and
 // a compact description of a string's runs.
 
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Archives/KeyedArchiver.h"
+#include "platform/foundation/Archives/KeyedUnarchiver.h"
 #include "platform/text/AttributedString.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "TextViewTestSupport.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
 
 #include <QClipboard>

@@ -14,9 +14,9 @@
 #include "widgets/QMWidgetManager.h"
 #include "widgets/Today/TodayProvider.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Templates/QMPrompt.h"
 #include "QMCore/Templates/QMPromptDay.h"

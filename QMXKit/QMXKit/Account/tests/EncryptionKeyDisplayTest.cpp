@@ -11,11 +11,11 @@
 #include "QMXKit/Account/QRScanningView.h"
 #include "QMXKit/Account/QRScreenScanningView.h"
 
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Store/QMNotificationNames.h"
 
 #include "platform/cloudkit/CloudDatabase.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QFile>
 #include <QLabel>

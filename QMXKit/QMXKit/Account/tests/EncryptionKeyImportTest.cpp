@@ -8,10 +8,10 @@
 #include "QMXKit/Account/QRCodeReader.h"
 #include "QMXKit/Account/QRScanningView.h"
 
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QLabel>
 #include <QLineEdit>

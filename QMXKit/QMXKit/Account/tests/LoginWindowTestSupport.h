@@ -8,8 +8,8 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
-#include "QMCore/NetServices/QMUserRefresher.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"

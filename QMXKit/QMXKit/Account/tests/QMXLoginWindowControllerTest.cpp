@@ -12,7 +12,7 @@
 
 #include "platform/text/TextStorage.h"
 
-#include "QMCore/NetServices/QMNetServicesAuthManager.h"
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 

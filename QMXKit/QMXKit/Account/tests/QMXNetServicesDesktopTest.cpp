@@ -8,7 +8,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
-#include "QMCore/NetServices/QMUserRefresher.h"
+#include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 

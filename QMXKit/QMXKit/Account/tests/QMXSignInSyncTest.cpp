@@ -8,11 +8,11 @@
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 #include "QMXKit/Account/tests/LoginWindowTestSupport.h"
 
-#include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncer.h"
 #include "QMCore/Users/QMUser.h"
 

@@ -5,11 +5,11 @@
 
 #include "QMXKit/Account/QMXSyncAdvancedSettingsViewController.h"
 
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Store/QMNotificationNames.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 
 #include <QCheckBox>

@@ -7,12 +7,12 @@
 #include "QMXKit/Account/QMXSyncUIController.h"
 #include "QMXKit/Controls/QMXSyncStatusCellView.h"
 
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Store/QMBundleDecoding.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QApplication>
 #include <QLabel>

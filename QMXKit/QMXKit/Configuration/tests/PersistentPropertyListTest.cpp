@@ -1,7 +1,7 @@
 #include "QMXKit/Configuration/PersistentPropertyList.h"
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/testsupport/SelfProcess.h"
 #include "platform/testsupport/TestHome.h"
 

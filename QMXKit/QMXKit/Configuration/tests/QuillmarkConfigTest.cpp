@@ -3,7 +3,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/defaults/UserDefaults.h"
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Process/Container.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "QMXKit/Controls/InteractionTableView.h"
 #include "QMXKit/Controls/NotifyingTextField.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QScrollBar>
 #include <QStandardItemModel>

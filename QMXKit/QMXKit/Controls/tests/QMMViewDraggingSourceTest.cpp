@@ -1,6 +1,6 @@
 #include "QMXKit/Controls/QMMViewDraggingSource.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 
 #include <QDir>
 #include <QFile>

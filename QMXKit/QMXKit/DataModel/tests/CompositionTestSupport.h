@@ -10,12 +10,12 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/CrashReporting/QMErrorReporter.h"
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 
 #include "platform/foundation/SharedObjects.h"

@@ -9,8 +9,8 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"

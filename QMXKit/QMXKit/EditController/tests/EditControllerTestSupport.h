@@ -7,8 +7,8 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"

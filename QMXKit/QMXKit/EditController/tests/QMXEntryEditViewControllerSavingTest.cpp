@@ -3,7 +3,7 @@
 #include "QMXKit/EditorView/QMXLengthLimitNotice.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"

@@ -6,10 +6,10 @@
 #include "QMXKit/EditController/QMXMediaContextMenu.h"
 #include "QMXKit/EditController/tests/EditControllerTestSupport.h"
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <QMenu>
 

@@ -1,8 +1,8 @@
 #include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include "platform/ui/Pasteboard.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"

@@ -6,9 +6,9 @@
 #include "QMXKit/EditorControls/QMXEditorWebContentView.h"
 #include "QMXKit/EditorControls/tests/FakeWebView.h"
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include <QElapsedTimer>
 #include <QTest>

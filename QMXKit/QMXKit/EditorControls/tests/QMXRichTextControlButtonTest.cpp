@@ -2,7 +2,7 @@
 #include "QMXKit/EditorControls/QMXRichTextControlButton.h"
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 #include "QMCore/TextLayout/QMRichTextContainer.h"
 

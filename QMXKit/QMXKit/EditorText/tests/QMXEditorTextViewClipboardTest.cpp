@@ -8,7 +8,7 @@
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/ui/Pasteboard.h"

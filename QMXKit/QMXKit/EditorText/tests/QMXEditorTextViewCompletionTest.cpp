@@ -3,8 +3,8 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 #include "QMCore/Tags/QMTag.h"
 

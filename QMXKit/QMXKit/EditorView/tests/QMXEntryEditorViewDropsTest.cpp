@@ -6,8 +6,8 @@
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
 #include "QMXKit/Pasteboard/tests/PasteboardTestSupport.h"
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 
 #include "platform/ui/Dragging.h"
 

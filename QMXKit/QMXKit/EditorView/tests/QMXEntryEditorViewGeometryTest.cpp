@@ -1,6 +1,6 @@
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include "platform/ui/testing/FakeUiClock.h"

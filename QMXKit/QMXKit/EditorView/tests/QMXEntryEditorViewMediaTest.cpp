@@ -18,9 +18,9 @@
 
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

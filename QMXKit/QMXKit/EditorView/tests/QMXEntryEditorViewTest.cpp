@@ -1,7 +1,7 @@
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"
 

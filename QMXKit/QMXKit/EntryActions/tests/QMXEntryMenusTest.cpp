@@ -15,7 +15,7 @@
 #include "QMXKit/EntryActions/QMXSaveToDiskSharingService.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 #include "platform/testsupport/ScopedEnvironment.h"
 

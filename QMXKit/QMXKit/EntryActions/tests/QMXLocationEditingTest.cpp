@@ -13,12 +13,12 @@
 #include "QMXKit/EntryActions/QMXRemoveLocationConfirmationAlert.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMPlaceSearchSquad.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMLocationFix.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Positioning/QMLocationFix.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"

@@ -3,7 +3,7 @@
 
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,7 +1,7 @@
 #include "QMXKit/Extensions/QMXSelfPreservingWindowController.h"
 #include "QMXKit/Extensions/QMXSmallAdditions.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>

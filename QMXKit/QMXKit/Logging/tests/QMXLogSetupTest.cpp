@@ -7,7 +7,7 @@
 #include "QMCore/Logging/QMConsoleLogger.h"
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Process/Container.h"
 #include "platform/logging/FileLogger.h"
 #include "platform/logging/Log.h"
 #include "platform/testsupport/TestHome.h"

@@ -4,7 +4,7 @@
 
 #include "QMXKit/MediaViews/QMAsyncImageView.h"
 
-#include "QMCore/Attachments/AsyncImageCache.h"
+#include "QMCore/Attachments/ImageCache/AsyncImageCache.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

@@ -6,7 +6,7 @@
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
 
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"
 

@@ -12,7 +12,7 @@
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Attachments/tests/QMFakePlayer.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

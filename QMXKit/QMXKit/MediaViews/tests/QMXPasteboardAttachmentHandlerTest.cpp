@@ -6,11 +6,11 @@
 #include "QMXKit/Pasteboard/tests/PasteboardTestSupport.h"
 
 #include "QMCore/Analytics/tests/QMUsageEventListener.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 

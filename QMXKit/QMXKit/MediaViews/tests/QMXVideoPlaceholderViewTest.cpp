@@ -4,10 +4,10 @@
 #include "QMXKit/MediaViews/QMXVideoPlaceholderView.h"
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
 
-#include "QMCore/Attachments/QMVideoPlayerNotifications.h"
+#include "QMCore/Attachments/Video/QMVideoPlayerNotifications.h"
 #include "QMCore/Attachments/tests/QMFakePlayer.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/testing/FakeUiClock.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

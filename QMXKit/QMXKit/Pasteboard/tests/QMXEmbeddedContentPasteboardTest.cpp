@@ -4,10 +4,10 @@
 
 #include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 
-#include "QMCore/Editor/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <QMimeData>
 

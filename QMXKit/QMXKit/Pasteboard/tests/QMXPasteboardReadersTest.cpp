@@ -7,7 +7,7 @@
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 #include "QMXKit/Pasteboard/tests/PasteboardTestSupport.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Body/tests/RTFDFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"

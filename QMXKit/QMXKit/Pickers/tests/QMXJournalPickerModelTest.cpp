@@ -7,7 +7,7 @@
 #include "QMXKit/Pickers/QMXJournalPickerViewModel.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include <QAbstractItemModelTester>

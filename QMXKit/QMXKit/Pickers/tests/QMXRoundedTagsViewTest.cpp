@@ -9,7 +9,7 @@
 #include "QMXKit/Pickers/QMXRoundedTagsViewModel.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 

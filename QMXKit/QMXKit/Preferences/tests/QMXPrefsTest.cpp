@@ -2,7 +2,7 @@
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/SharedObjects.h"
 #include "platform/testsupport/TestHome.h"
 

@@ -2,8 +2,8 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "platform/foundation/DistributedNotificationCenter.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/testsupport/ProcessTimeZone.h"
 #include "platform/testsupport/SelfProcess.h"
 

@@ -12,7 +12,7 @@
 #include "Quillmark/Migration/QMXDataMigrationSheetController.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Journals/QMJournal.h"
 

@@ -29,15 +29,15 @@
 
 #include "Quillmark/Media/QMXPopoverPhotoPicker.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/photos/PhotoLibrary.h"

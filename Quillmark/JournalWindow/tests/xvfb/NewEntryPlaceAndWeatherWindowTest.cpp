@@ -19,12 +19,12 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMPlaceReverseGeocodingService.h"
-#include "QMCore/Places/QMWeather.h"
-#include "QMCore/Places/QMWeatherKitAPIClient.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/QMPlaceReverseGeocodingService.h"
+#include "QMCore/Places/Weather/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeatherKitAPIClient.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 
 #include "platform/ui/WindowFrames.h"

@@ -18,10 +18,10 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/ui/Popover.h"
 #include "platform/ui/testing/Screenshots.h"

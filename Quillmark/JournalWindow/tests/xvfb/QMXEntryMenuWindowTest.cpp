@@ -29,9 +29,9 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Files/QMZipHelper.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"

@@ -18,9 +18,9 @@
 #include "QMXKit/DataModel/QMXImageCachePreparation.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/WindowFrames.h"

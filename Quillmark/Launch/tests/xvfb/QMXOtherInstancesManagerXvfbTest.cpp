@@ -7,7 +7,7 @@
 
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/ui/testing/Screenshots.h"

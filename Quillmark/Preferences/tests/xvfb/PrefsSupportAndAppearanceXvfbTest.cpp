@@ -14,7 +14,7 @@
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Search/QMSearchIndex.h"
 

@@ -28,7 +28,7 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Search/QMSearchIndex.h"

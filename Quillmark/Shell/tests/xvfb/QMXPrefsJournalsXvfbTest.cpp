@@ -23,8 +23,8 @@
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/Alert.h"

@@ -20,7 +20,7 @@
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"

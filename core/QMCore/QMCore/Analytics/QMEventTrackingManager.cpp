@@ -5,7 +5,7 @@
 
 #include "QMCore/Analytics/Pathlog/PathlogContextManager.h"
 #include "QMCore/Analytics/QMPathlogLoggingDelegate.h"
-#include "QMCore/Attachments/QMAttachmentImportTracking.h"
+#include "QMCore/Attachments/Import/QMAttachmentImportTracking.h"
 #include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
@@ -17,7 +17,7 @@
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 #include "QMCore/UsageEvents/QMMediaTransferEvents.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 
 #include <QDateTime>

@@ -3,8 +3,8 @@
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Process/Container.h"
 
 #include <QDir>
 

@@ -4,7 +4,7 @@
 #include "QMCore/Analytics/QMAnalyticsVocabulary.h"
 #include "QMCore/Analytics/QMJournalNameHashKey.h"
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Scheduling/QMClock.h"
 

@@ -4,7 +4,7 @@
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Logging/QMForceNSLog.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QDir>
 #include <QFontDatabase>

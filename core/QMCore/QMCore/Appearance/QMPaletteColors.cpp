@@ -5,7 +5,7 @@
 #include "QMCore/Support/QMTestingProcess.h"
 
 #include <QFile>
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 #include "QMCore/Model/QMDirectoryListing.h"
 #include "QMCore/Support/QMMD5.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "QMCore/Attachments/QMAttachmentStorage.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStore.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/Support/QMMD5.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>

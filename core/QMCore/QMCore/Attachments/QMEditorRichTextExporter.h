@@ -9,11 +9,11 @@
 // richText(). All work, the moment look-ups in momentContext() included, is
 // synchronous on the caller's thread (the queue of momentContext()).
 
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextStylist.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"
 

@@ -1,7 +1,7 @@
 // What every media request has: its identifiers and its required fields.
 #include "QMCore/Attachments/QMNSMediaClientRequest.h"
 
-#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/Archives/KeyedArchiver.h"
 #include "platform/foundation/QMError.h"
 
 QMError QMNSMediaClientRequest::missingField(const char* key)

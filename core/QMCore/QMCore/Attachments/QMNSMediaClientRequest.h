@@ -15,7 +15,7 @@
 // the client (upload contents, while it builds the task) and the delegate
 // (the originating stored request, once the download ended) change them.
 
-#include "platform/foundation/Codable.h"
+#include "platform/foundation/Archives/Codable.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // A media download request: its fields and their archive.
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 
-#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/Archives/KeyedArchiver.h"
 
 QMNSMediaDownloadClientRequest::QMNSMediaDownloadClientRequest(QString remoteFileHash, QString expectedContentHash,
     QString momentID, QString entryID, QString journalID, QMNSMediaDownloadType mediaType, bool usesFallbackHash)

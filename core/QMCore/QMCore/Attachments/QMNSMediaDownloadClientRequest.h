@@ -1,11 +1,11 @@
 #pragma once
 // One download of the media download clients. The request sits with the
 // attachments so stored download requests can make one; its members are
-// defined with the clients (NetServices/QMNSMediaClientRequest.cpp).
+// defined with the clients (NetServices/Transfers/QMNSMediaClientRequest.cpp).
 
 #include "QMCore/Attachments/QMNSMediaClientRequest.h"
 
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Archives/KeyedUnarchiver.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "QMCore/Attachments/QMPhotoHashedStorage.h"
 
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 

@@ -4,7 +4,7 @@
 // embedded-content node of a rich-text JSON document. Reached as
 // EditorTextNode::EmbeddedObjectNode.
 
-#include "QMCore/SyncRecords/JSONValue.h"
+#include "QMCore/SyncRecords/Coding/JSONValue.h"
 
 #include <QString>
 

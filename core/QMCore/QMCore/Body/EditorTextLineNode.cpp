@@ -2,7 +2,7 @@
 
 #include "QMCore/Body/QMEditorRichTextSerializationError.h"
 #include "QMCore/Body/QMRichTextJSONValues.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Logging/QMLog.h"
 
 namespace editor_text_node {

@@ -3,8 +3,8 @@
 #include "QMCore/Body/EditorTextNode.h"
 
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include <QColor>

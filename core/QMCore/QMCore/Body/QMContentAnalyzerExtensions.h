@@ -11,7 +11,7 @@
 //
 // Thread: one that may touch the text.
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 
 #include <QList>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "QMCore/Editor/QMEditorContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorContentMutator.h"
 
 // Embedded objects: inserting placeholders into content breaks, changing the
 // URL lists of stored contents, moving and removing them.
 
 #include "QMCore/Body/QMContentAnalyzerExtensions.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/text/TextAttributeObject.h"
 

@@ -2,14 +2,14 @@
 // horizontal rules and the round trip between code-block lines and a
 // rendered code block.
 
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 using platform::AttributedString;
 using platform::MutableAttributedString;

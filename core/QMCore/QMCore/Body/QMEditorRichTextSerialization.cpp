@@ -5,8 +5,8 @@
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Body/QMRichTextFromDocument.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 
 #include <nlohmann/json.hpp>
 

@@ -13,10 +13,10 @@
 // failure gives "".
 
 #include "QMCore/Body/EditorTextNode.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Body/QMEditorRichTextSerializationError.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/text/AttributedString.h"
 

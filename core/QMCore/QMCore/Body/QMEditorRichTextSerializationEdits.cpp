@@ -5,10 +5,10 @@
 #include "QMCore/Types/QMUUID.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Body/QMRichTextFromDocument.h"
-#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include <QUuid>
 

@@ -2,10 +2,10 @@
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
 
-#include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // must not change meanwhile.
 
 #include "QMCore/Body/EditorTextNode.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 
 #include "platform/text/AttributedString.h"

@@ -1,7 +1,7 @@
 // The recognition definitions of the embedded-URL finder and the two
 // URL-detection expressions, compiled once per process.
 
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 
 #include "QMCore/Preferences/QMPrefs.h"
 

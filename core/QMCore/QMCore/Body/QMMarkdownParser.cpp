@@ -5,7 +5,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/SharedObjects.h"
 
 #include <QFile>

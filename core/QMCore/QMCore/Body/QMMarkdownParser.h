@@ -19,7 +19,7 @@
 // not be loaded is unavailable (loadError()); it logs the failure once and
 // then behaves the same way.
 
-#include "QMCore/Editor/QMMarkdownParserNode.h"
+#include "QMCore/Editor/Markdown/QMMarkdownParserNode.h"
 #include "QMCore/Body/QMMarkdownParserScriptContext.h"
 
 #include "platform/foundation/QMError.h"

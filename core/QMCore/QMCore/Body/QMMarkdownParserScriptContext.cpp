@@ -2,7 +2,7 @@
 
 #include "QMCore/Body/QMScriptEngineLibrary.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

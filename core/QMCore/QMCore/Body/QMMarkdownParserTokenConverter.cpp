@@ -3,8 +3,8 @@
 #include "QMCore/Body/QMMarkdownTokenStream.h"
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/QMVariantJSON.h"
-#include "platform/foundation/VariantNumbers.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
+#include "platform/foundation/Archives/VariantNumbers.h"
 
 #include <QHash>
 #include <QRegularExpression>

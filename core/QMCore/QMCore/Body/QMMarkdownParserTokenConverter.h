@@ -7,7 +7,7 @@
 // the core log; conversion never fails.
 
 #include "QMCore/Body/QMMarkdownParserToken.h"
-#include "QMCore/Editor/QMMarkdownParserNode.h"
+#include "QMCore/Editor/Markdown/QMMarkdownParserNode.h"
 
 #include <QList>
 #include <QString>

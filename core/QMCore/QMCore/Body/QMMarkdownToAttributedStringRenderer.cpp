@@ -1,22 +1,22 @@
-#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Body/QMRichTextAlterer.h"
 #include "QMCore/Editor/QMAttributedStringTrimming.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Support/QMCoreBundle.h"
 #include "QMCore/Text/QMLineBreaks.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QColor>
 #include <QFile>

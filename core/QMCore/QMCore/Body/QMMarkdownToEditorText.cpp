@@ -1,6 +1,6 @@
 #include "QMCore/Body/QMMarkdownToEditorText.h"
 
-#include "QMCore/Editor/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
 
 std::shared_ptr<platform::MutableAttributedString> QMMarkdownToEditorText::textStorageString(
     QMEditorContentBuilder& builder, const QString& markdown, std::optional<qsizetype> maxLength)

@@ -11,7 +11,7 @@
 //
 // Thread: the caller's; nobody else may change the storage meanwhile.
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 
 #include <memory>
 #include <set>

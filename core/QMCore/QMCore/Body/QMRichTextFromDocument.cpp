@@ -4,15 +4,15 @@
 #include "QMCore/Types/QMUUID.h"
 
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>

@@ -13,7 +13,7 @@
 // Runs synchronously on the caller's thread; nothing is cached between calls.
 
 #include "QMCore/Body/EditorTextNode.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Body/QMRichTextAlterer.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 

@@ -2,8 +2,8 @@
 
 #include "QMCore/Body/QMRichTextFromDocument.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
-#include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 
 namespace {
 

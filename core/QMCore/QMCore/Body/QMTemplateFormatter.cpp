@@ -3,10 +3,10 @@
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Body/QMRichTextFromDocument.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 #include "platform/text/TextAttributeObject.h"
 

@@ -1,7 +1,7 @@
 #include "QMCore/Books/QMBook.h"
 
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Types/QMUUID.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"

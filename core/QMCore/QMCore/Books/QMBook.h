@@ -5,7 +5,7 @@
 // visibility of the cover photos and copying. Every operation runs on the
 // queue of the book's context; nothing here saves.
 
-#include "QMCore/WebRecords/QMBookOrderStatus.h"
+#include "QMCore/WebRecords/Print/QMBookOrderStatus.h"
 
 #include "_QMBook.h"
 

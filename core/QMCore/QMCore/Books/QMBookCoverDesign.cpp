@@ -1,6 +1,6 @@
 #include "QMCore/Books/QMBookCoverDesign.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Books/QMPDFFullCover.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,6 +1,6 @@
 // The media download request of a book: its attachments missing their
 // data. It lives with the books, whose statistics know which those are.
-#include "QMCore/Entries/QMMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Books/QMBookStats.h"

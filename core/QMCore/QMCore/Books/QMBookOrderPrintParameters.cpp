@@ -4,7 +4,7 @@
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Books/QMBookOrder.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/WebRecords/QMWebPrintRecords.h"
+#include "QMCore/WebRecords/Print/QMWebPrintRecords.h"
 
 namespace {
 

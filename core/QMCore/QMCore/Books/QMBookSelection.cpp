@@ -1,12 +1,12 @@
 #include "QMCore/Books/QMBookSelection.h"
 
 #include "QMCore/Books/QMBook.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "_QMAudio.h"
 
 #include "platform/objectstore/predicate/Expression.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Books/QMEntryGroup.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -8,7 +8,7 @@
 #include "QMCore/Books/QMPDFContentSummaryPage.h"
 #include "QMCore/Books/QMPDFContentTitlePage.h"
 #include "QMCore/Store/QMStoreStack.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/PDFContext/QMPDFCompletionManager.h"
 #include "QMCore/PDFContext/QMPDFContentEntry.h"

@@ -5,7 +5,7 @@
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <QThread>
 #include <QUrlQuery>

@@ -4,8 +4,8 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/BuildAndDevice/QMKeychain.h"
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Process/Container.h"
 #include "platform/keychain/Keychain.h"
 
 #include <QDir>

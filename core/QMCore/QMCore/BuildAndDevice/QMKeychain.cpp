@@ -1,6 +1,6 @@
 #include "QMCore/BuildAndDevice/QMKeychain.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/ProcessInfo.h"
+#include "platform/foundation/Process/ProcessInfo.h"
 
 #include <mutex>
 

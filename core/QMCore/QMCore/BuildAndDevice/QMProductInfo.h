@@ -6,7 +6,7 @@
 // Each value is read from the main bundle on first use and kept; a setter
 // replaces the kept value. All functions are thread-safe.
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QString>
 #include <QVariantMap>

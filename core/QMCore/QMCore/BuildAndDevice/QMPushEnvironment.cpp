@@ -2,7 +2,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // provisioning profile embedded in the application bundle. It travels to the
 // sync service in the Device-Info header.
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/QMError.h"
 
 #include <QUrl>

@@ -4,7 +4,7 @@
 #include "QMCore/BuildAndDevice/QMDeviceIdentifier.h"
 #include "QMCore/Text/QMNumericStringCompare.h"
 
-#include "platform/foundation/ProcessInfo.h"
+#include "platform/foundation/Process/ProcessInfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/Threadsafe.h"
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Process/Container.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "QMCore/CrashReporting/CrashLoggingDataProvider.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMISO8601.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -9,9 +9,9 @@
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Container.h"
-#include "platform/foundation/ProcessInfo.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Process/ProcessInfo.h"
 
 #include <QDir>
 #include <QFile>

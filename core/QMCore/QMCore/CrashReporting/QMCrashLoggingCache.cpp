@@ -4,7 +4,7 @@
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/defaults/UserDefaults.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <QVariantMap>
 

@@ -6,12 +6,12 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMProgrammingError.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QStringList>
 

@@ -7,7 +7,7 @@
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Tags/QMTag.h"
 
-#include "QMCore/Places/QMLocationFix.h"
+#include "QMCore/Places/Positioning/QMLocationFix.h"
 #include "QMCore/Sharing/QMParticipant.h"
 
 #include <QHash>

@@ -4,11 +4,11 @@
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteriaValues.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Store/QMPredicateRelationship.h"
 #include "QMCore/Tags/QMTag.h"

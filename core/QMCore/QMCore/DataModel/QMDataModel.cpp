@@ -7,10 +7,10 @@
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 
-#include "platform/foundation/CallStack.h"
+#include "platform/foundation/Process/CallStack.h"
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QDir>

@@ -19,7 +19,7 @@
 #include "QMCore/History/QMHistoryReplayHost.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
 #include "platform/objectstore/model/VersionedModel.h"

@@ -1,10 +1,10 @@
 // The ordered post-open setup, file coordination and the insertion sentinel.
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Attachments/QMPhotoLibraryAccess.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoLibraryAccess.h"
 
-#include "QMCore/Attachments/QMAssetGroup.h"
-#include "QMCore/Attachments/QMThumbnailDataFixer.h"
+#include "QMCore/Attachments/PhotoLibrary/QMAssetGroup.h"
+#include "QMCore/Attachments/Photos/QMThumbnailDataFixer.h"
 #include "QMCore/DataModel/QMDataModelServices.h"
 #include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
 #include "QMCore/Import/QMImporter.h"
@@ -15,21 +15,21 @@
 #include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"
 #include "QMCore/Migrations/QMMigrationRecord.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
-#include "QMCore/Places/QMVisitProcessor.h"
+#include "QMCore/Places/Positioning/QMVisitProcessor.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Support/QMCoreBundle.h"
-#include "QMCore/Sync/QMWallE.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMRemoteRecord.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Users/QMCurrentDeviceRecord.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileLock.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Files/FileLock.h"
 #include "platform/objectstore/predicate/Expression.h"
 
 #include <QDateTime>

@@ -11,7 +11,7 @@
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"
-#include "platform/foundation/FileLock.h"
+#include "platform/foundation/Files/FileLock.h"
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QUuid>

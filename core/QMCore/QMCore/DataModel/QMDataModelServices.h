@@ -5,10 +5,10 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/MediaRepair/QMMediaMatchmakerManager.h"
 #include "QMCore/History/QMHistoryReplay.h"
-#include "QMCore/Places/QMMissingMetadataFetcher.h"
+#include "QMCore/Places/Positioning/QMMissingMetadataFetcher.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
-#include "QMCore/Sync/QMAttachmentDataReconciler.h"
-#include "QMCore/Sync/QMSanitationEngineer.h"
+#include "QMCore/Sync/Media/QMAttachmentDataReconciler.h"
+#include "QMCore/Sync/CleanUp/QMSanitationEngineer.h"
 
 #include "platform/dispatch/DispatchSemaphore.h"
 

@@ -7,8 +7,8 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileLock.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Files/FileLock.h"
 #include "platform/objectstore/migration/MigrationErrors.h"
 #include "platform/objectstore/migration/MigrationManager.h"
 #include "platform/objectstore/store/StoreConstants.h"

@@ -1,14 +1,14 @@
 #include "QMCore/Diagnostics/QMDiagnosticEntryIDsFileGenerator.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileWriting.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/Diagnostics/QMDiagnosticFileSize.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <QDir>
 #include <QDirIterator>

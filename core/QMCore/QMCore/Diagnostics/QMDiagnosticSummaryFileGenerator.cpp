@@ -3,7 +3,7 @@
 #include "QMCore/Diagnostics/QMDiagnosticFileSize.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileWriting.h"
 #include "QMCore/Diagnostics/QMDiagnosticServices.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLogArgument.h"
 #include "QMCore/BuildAndDevice/QMProductInfo.h"

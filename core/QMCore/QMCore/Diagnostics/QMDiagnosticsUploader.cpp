@@ -4,7 +4,7 @@
 #include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"

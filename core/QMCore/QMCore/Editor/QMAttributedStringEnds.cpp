@@ -1,6 +1,6 @@
 #include "QMCore/Editor/QMAttributedStringEnds.h"
 
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 
 #include <QTextBoundaryFinder>
 

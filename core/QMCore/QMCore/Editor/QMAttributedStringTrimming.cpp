@@ -1,6 +1,6 @@
 #include "QMCore/Editor/QMAttributedStringTrimming.h"
 
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 
 using platform::MutableAttributedString;
 using platform::TextRange;

@@ -4,17 +4,17 @@
 
 #include "QMCore/EditorSupport/QMEditorContentFixerSteps.h"
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMTextButtonStyle.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMEditorContentSupport.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Styles/QMTextButtonStyle.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorContentSupport.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 #include "QMCore/TextLayout/QMPreviewImages.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/TextLayout/QMRichTextControl.h"
 
 #include <QObject>

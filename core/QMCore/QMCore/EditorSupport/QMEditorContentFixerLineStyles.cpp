@@ -3,13 +3,13 @@
 
 #include "QMCore/EditorSupport/QMEditorContentFixerSteps.h"
 
-#include "QMCore/Editor/QMEditorConfiguration.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Editing/QMEditorConfiguration.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 
 #include "platform/text/AttributedString.h"

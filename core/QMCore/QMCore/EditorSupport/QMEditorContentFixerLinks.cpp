@@ -4,11 +4,11 @@
 
 #include "QMCore/EditorSupport/QMEditorContentFixerSteps.h"
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/QMHashtagMatch.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 #include "QMCore/Preferences/QMPrefs.h"
 

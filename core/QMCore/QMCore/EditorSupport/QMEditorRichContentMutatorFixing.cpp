@@ -1,6 +1,6 @@
 // The rich content mutator's content fixer, made on first use.
 
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 

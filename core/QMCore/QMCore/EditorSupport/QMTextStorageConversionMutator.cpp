@@ -1,9 +1,9 @@
 // The rich mutator a storage converts text with: its content fixer runs
 // the conversion steps, which belong to the fixer above the editor's model.
-#include "QMCore/Editor/QMTextStorageMutatorCalls.h"
+#include "QMCore/Editor/Storage/QMTextStorageMutatorCalls.h"
 
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 #include "QMCore/EditorSupport/QMEditorContentFixerConversionSteps.h"
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/EncryptedLogs/LogEncryptor.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 
 #include <QFile>
 

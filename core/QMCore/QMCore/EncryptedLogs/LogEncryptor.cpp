@@ -1,8 +1,8 @@
 #include "QMCore/EncryptedLogs/LogEncryptor.h"
 
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "QMCore/Encryption/EntryCommentVeneerProvider.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebEntryComment.h"
+#include "QMCore/WebRecords/Sharing/QMWebEntryComment.h"
 
 #include "platform/objectstore/store/SaveNotification.h"
 

@@ -14,7 +14,7 @@
 #include "QMCore/Sharing/QMScratchManagedObjectContext.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Digests.h"
 
-#include "QMCore/Encryption/QMOpenSSLTypes.h"
+#include "QMCore/Encryption/Blobs/QMOpenSSLTypes.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Text/QMHexDigits.h"
 

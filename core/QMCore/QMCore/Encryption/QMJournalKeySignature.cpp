@@ -1,8 +1,8 @@
 // The owner's signature of a shared journal's public key.
 #include "QMCore/Journals/QMJournal.h"
 
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 
 std::optional<QByteArray> QMJournal::ownerKeyRSASignature()
 {

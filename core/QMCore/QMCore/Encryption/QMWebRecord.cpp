@@ -1,12 +1,12 @@
 #include "QMCore/Encryption/QMWebRecord.h"
 
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/Support/QMISO8601.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 
 #include <cxxabi.h>
 

@@ -21,12 +21,12 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/SyncRecords/QMRemoteRecord.h"
-#include "QMCore/SyncRecords/QMSyncTombstone.h"
-#include "QMCore/SyncRecords/QMSyncable.h"
-#include "QMCore/SyncRecords/QMWebRecordCoders.h"
-#include "QMCore/SyncRecords/QMWebRecordContent.h"
-#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/Stored/QMSyncTombstone.h"
+#include "QMCore/SyncRecords/RecordSync/QMSyncable.h"
+#include "QMCore/SyncRecords/Coding/QMWebRecordCoders.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordContent.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,14 +1,14 @@
 #include "QMCore/Entries/QMWelcomeEntryController.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryType.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntryType.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QFile>
 #include <QStringDecoder>

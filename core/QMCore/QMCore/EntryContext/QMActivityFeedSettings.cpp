@@ -2,7 +2,7 @@
 
 #include "platform/calendar/CalendarEventStore.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <algorithm>
 

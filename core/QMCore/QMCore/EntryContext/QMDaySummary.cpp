@@ -1,6 +1,6 @@
 #include "QMCore/EntryContext/QMDaySummary.h"
 
-#include "QMCore/Attachments/QMPhotoImageManager.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "QMCore/EntryContext/QMPlaceSearchBriefcase.h"
 
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include <QLocale>

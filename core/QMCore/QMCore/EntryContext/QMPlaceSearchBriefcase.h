@@ -4,7 +4,7 @@
 // reads it section by section and row by row. Main thread only.
 
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
-#include "QMCore/Places/QMPlaceSearchClient.h"
+#include "QMCore/Places/Geocoding/QMPlaceSearchClient.h"
 
 #include <QDateTime>
 #include <QList>

@@ -3,8 +3,8 @@
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeatherCodes.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeatherCodes.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 
 #include <QSet>

@@ -11,8 +11,8 @@
 // terms shorter than two characters send nothing.
 
 #include "QMCore/EntryContext/QMPlaceSearchBriefcase.h"
-#include "QMCore/Places/QMLocationManager.h"
-#include "QMCore/Places/QMPlaceSearchClient.h"
+#include "QMCore/Places/Positioning/QMLocationManager.h"
+#include "QMCore/Places/Geocoding/QMPlaceSearchClient.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -3,7 +3,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Users/QMDevice.h"
 

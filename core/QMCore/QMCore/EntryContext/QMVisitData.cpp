@@ -4,7 +4,7 @@
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Support/QMISO8601.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

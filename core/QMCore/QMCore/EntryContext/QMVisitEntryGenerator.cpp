@@ -2,7 +2,7 @@
 
 #include "QMCore/EntryContext/QMActivityFeedDurationFormatter.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <QLocale>
 

@@ -1,13 +1,13 @@
-// The recording of QMVisitProcessor (Places/QMVisitProcessor.h): it lives
+// The recording of QMVisitProcessor (Places/Positioning/QMVisitProcessor.h): it lives
 // here because it runs the visit queries.
 
-#include "QMCore/Places/QMVisitProcessor.h"
+#include "QMCore/Places/Positioning/QMVisitProcessor.h"
 
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/EntryContext/QMVisitData.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMVisitReverseGeoOperation.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/QMVisitReverseGeoOperation.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"

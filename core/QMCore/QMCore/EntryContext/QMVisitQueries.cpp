@@ -5,7 +5,7 @@
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Users/QMDevice.h"
 
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/predicate/Expression.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Export/QMCSVExporter.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMExporterError.h"
 #include "QMCore/Import/QMCSVEntry.h"
 #include "QMCore/Import/QMCSVText.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Export/QMExportHTMLAttachmentBlock.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Import/QMAttachmentMetadataFormatter.h"
 #include "QMCore/Types/QMHTMLText.h"
 

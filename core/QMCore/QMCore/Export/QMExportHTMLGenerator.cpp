@@ -1,19 +1,19 @@
 #include "QMCore/Export/QMExportHTMLGenerator.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Places/QMFormatFilling.h"
 #include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Support/QMCoreBundle.h"
 #include "QMCore/Types/QMHTMLText.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QFile>
 

@@ -3,8 +3,8 @@
 
 #include "QMCore/Export/QMExporter.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Export/QMExporterError.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Files/QMZipHelper.h"
@@ -14,7 +14,7 @@
 
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -23,7 +23,7 @@
 // stream refused bytes, a value could not be written as JSON).
 
 #include "QMCore/Export/QMExportOutputStream.h"
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/predicate/Predicate.h"

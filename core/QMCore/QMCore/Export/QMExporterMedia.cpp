@@ -3,8 +3,8 @@
 
 #include "QMCore/Export/QMExporter.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Import/QMExportMediaFolders.h"
 #include "QMCore/Logging/QMLog.h"
 

@@ -1,9 +1,9 @@
 #include "QMCore/Export/QMJSONExporter.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryAttachmentSetKeys.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Media/QMEntryAttachmentSetKeys.h"
 #include "QMCore/Export/QMExportJSONWriter.h"
 #include "QMCore/Export/QMExporterError.h"
 

@@ -1,10 +1,10 @@
 #include "QMCore/Export/QMPlainTextMediaLinks.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 
 std::optional<platform::AttributedString> QMPlainTextMediaLink(QMAttachment* attachment)
 {

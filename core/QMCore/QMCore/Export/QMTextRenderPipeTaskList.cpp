@@ -1,12 +1,12 @@
 #include "QMCore/Export/QMTextRenderPipeTaskList.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include "platform/text/RegularExpression.h"
 

@@ -1,22 +1,22 @@
 #include "QMCore/Export/QMTextRenderer.h"
 
 #include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "QMCore/Editor/QMHashtagMatch.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMHTMLSanitizer.h"
 #include "QMCore/Export/QMTextRendererPlaceholders.h"
 #include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Support/QMCoreBundle.h"
 #include "QMCore/Types/QMHTMLText.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QFile>
 #include <QRegularExpression>

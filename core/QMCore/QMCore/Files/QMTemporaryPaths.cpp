@@ -2,7 +2,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Scheduling/QMClock.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "QMCore/WebClient/QMUserKeyLocation.h"
 #include "QMCore/GoogleDrive/QMGoogleDriveKeyManager.h"
 
-#include "QMCore/Encryption/QMSyncFetchUserKeyOperation.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/QMSyncFetchUserKeyOperation.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/GoogleDrive/QMGoogleAuthError.h"
 #include "QMCore/GoogleDrive/QMGoogleDriveClient.h"
 #include "QMCore/GoogleDrive/QMGoogleOAuth.h"
@@ -13,7 +13,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebUserKey.h"
+#include "QMCore/WebRecords/Account/QMWebUserKey.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

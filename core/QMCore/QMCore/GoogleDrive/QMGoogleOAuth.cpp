@@ -6,7 +6,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QRandomGenerator>
 #include <QUrlQuery>

@@ -21,7 +21,7 @@
 
 #include "QMCore/History/QMHistoryReplayHost.h"
 #include "QMCore/History/QMHistoryTokenStore.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/history/PersistentHistoryToken.h"
 #include "platform/objectstore/history/PersistentHistoryTransaction.h"
 

@@ -7,7 +7,7 @@
 
 #include "QMCore/Store/QMStoreStack.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QString>
 

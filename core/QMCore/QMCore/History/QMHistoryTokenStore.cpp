@@ -1,6 +1,6 @@
 #include "QMCore/History/QMHistoryTokenStore.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 using platform::PersistentHistoryToken;
 

@@ -1,6 +1,6 @@
 #include "QMCore/Import/JournalImporter.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMStoreStack.h"
 

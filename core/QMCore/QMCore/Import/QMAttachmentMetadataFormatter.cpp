@@ -1,9 +1,9 @@
 #include "QMCore/Import/QMAttachmentMetadataFormatter.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMByteCountFormatter.h"
 #include "QMCore/Places/QMFormatFilling.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"

@@ -3,13 +3,13 @@
 
 #include "QMCore/Import/QMCSVEntry.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Import/QMCSVError.h"
 #include "QMCore/Import/QMCSVText.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Sharing/QMParticipant.h"
 
 #include <QHash>

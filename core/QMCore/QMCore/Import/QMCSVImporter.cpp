@@ -3,9 +3,9 @@
 
 #include "QMCore/Import/QMCSVImporter.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisitDateLookup.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Import/QMCSVError.h"

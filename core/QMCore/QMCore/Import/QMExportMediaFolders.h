@@ -2,7 +2,7 @@
 // The archive folder of each media kind, written by the exporters and read
 // back by the importers: "photos", "videos", "audios", "pdfs".
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
 #include <QList>
 #include <QString>

@@ -3,9 +3,9 @@
 
 #include "QMCore/Import/QMImportJSON.h"
 
-#include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Text/QMTextPrefix.h"
 #include "QMCore/Import/QMImportJSONReader.h"
 #include "QMCore/Import/QMImportsInProgress.h"

@@ -5,14 +5,14 @@
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Types/QMUUID.h"
-#include "QMCore/Entries/QMEntryReference.h"
+#include "QMCore/Entries/Entry/QMEntryReference.h"
 
 #include "platform/objectstore/predicate/Expression.h"
 

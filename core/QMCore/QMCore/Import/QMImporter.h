@@ -22,7 +22,7 @@
 // completion.
 
 #include "QMCore/Files/QMZipHelper.h"
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/foundation/QMError.h"
 

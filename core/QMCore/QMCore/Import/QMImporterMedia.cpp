@@ -4,9 +4,9 @@
 
 #include "QMCore/Import/QMImporter.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
-#include "QMCore/Attachments/QMAttachmentType.h"
+#include "QMCore/Attachments/Records/QMAttachmentType.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Import/QMExportMediaFolders.h"
 #include "QMCore/Import/QMImporterError.h"

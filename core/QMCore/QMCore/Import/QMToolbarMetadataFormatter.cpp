@@ -2,8 +2,8 @@
 
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Dates/QMRelativeDateFormatting.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMTodayEntriesManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Days/QMTodayEntriesManager.h"
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Import/QMWeatherFormatter.h"
 
 #include "QMCore/Places/QMFormatFilling.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 

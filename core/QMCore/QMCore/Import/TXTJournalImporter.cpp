@@ -1,10 +1,10 @@
 #include "QMCore/Import/TXTJournalImporter.h"
 
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 #include "QMCore/Text/QMTextPrefix.h"
 
 #include "QMCore/Dates/QMRelativeDateFormatting.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisitDateLookup.h"
 #include "QMCore/Import/TXTTextStream.h"
 #include "QMCore/Journals/QMJournal.h"

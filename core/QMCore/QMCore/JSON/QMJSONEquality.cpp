@@ -1,6 +1,6 @@
 #include "QMCore/JSON/QMJSONEquality.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

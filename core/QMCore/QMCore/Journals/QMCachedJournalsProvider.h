@@ -8,7 +8,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMCachedEntityProvider.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -1,7 +1,7 @@
 #include "QMCore/Journals/QMEntryTombstone.h"
 
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
 
 using platform::Expression;
 

@@ -13,7 +13,7 @@
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Users/QMUser.h"
-#include "platform/foundation/CallStack.h"
+#include "platform/foundation/Process/CallStack.h"
 
 #include <QUuid>
 

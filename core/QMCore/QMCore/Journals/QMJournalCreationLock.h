@@ -3,7 +3,7 @@
 // across the processes that share a store, or each saves its own. The check
 // and the save run under an exclusive lock on a file next to the store.
 
-#include "platform/foundation/FileLock.h"
+#include "platform/foundation/Files/FileLock.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
 // Takes the journal-creation lock of the first on-disk store of

@@ -3,7 +3,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMProgrammingError.h"
 #include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
 
 #include <QDateTime>
 

@@ -14,7 +14,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QList>

@@ -4,8 +4,8 @@
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/Legacy/QMEntryFileRecords.h"
 #include "QMCore/Legacy/QMEntryFileWeather.h"
-#include "QMCore/Places/QMUnitConversionUtils.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMUnitConversionUtils.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 
 namespace {
 

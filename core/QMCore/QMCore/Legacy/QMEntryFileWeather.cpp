@@ -1,6 +1,6 @@
 #include "QMCore/Legacy/QMEntryFileWeather.h"
 
-#include "platform/foundation/VariantNumbers.h"
+#include "platform/foundation/Archives/VariantNumbers.h"
 
 #include <QHash>
 #include <QTimeZone>

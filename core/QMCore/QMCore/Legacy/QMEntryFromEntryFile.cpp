@@ -2,15 +2,15 @@
 // entry's values, its photo and its activity. The members are declared
 // with their classes; they are defined here, beside the file they read.
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Legacy/QMJournalEntryFile.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Types/QMUUID.h"
 

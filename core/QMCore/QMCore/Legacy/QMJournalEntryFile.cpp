@@ -7,9 +7,9 @@
 #include "QMCore/Text/QMStringAnalysis.h"
 #include "QMCore/Types/QMUUID.h"
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/VariantNumbers.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Archives/PropertyList.h"
+#include "platform/foundation/Archives/VariantNumbers.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "QMCore/Legacy/QMv1SecureKeyContainer.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/QMKeyFileCipher.h"
+#include "QMCore/Encryption/KeyStore/QMKeyFileCipher.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -1,9 +1,9 @@
 #include "QMCore/Lists/QMCalendarImageFetchOperation.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMAttachmentDayMedia.h"
+#include "QMCore/Entries/Media/QMAttachmentDayMedia.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Store/QMPredicateRelationship.h"

@@ -9,7 +9,7 @@
 // included; an image the cache delivers later still reaches the callback
 // (once), unless the operation was cancelled by then.
 
-#include "QMCore/Attachments/QMImageCacheTypes.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
 
 #include <QDateTime>

@@ -10,7 +10,7 @@
 //
 // Used on the main thread, where the context's queue runs inline.
 
-#include "QMCore/Attachments/QMImageCacheTypes.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 
 #include <QDateTime>
 #include <QImage>

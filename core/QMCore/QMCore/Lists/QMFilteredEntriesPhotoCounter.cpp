@@ -1,6 +1,6 @@
 #include "QMCore/Lists/QMFilteredEntriesPhotoCounter.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
 std::shared_ptr<QMFilteredEntriesPhotoCounter>

@@ -20,8 +20,8 @@
 #include "QMCore/Lists/QMFilteredEntriesResultsControllerSearch.h"
 #include "QMCore/Lists/QMFilteredEntriesServicePlugin.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsControllerSections.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Store/QMChangeNotification.h"

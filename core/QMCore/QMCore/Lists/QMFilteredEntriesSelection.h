@@ -9,12 +9,12 @@
 // window's selection; only its observers and its list are its own.
 // Used on the queue of the list's context (the main queue).
 
-#include "QMCore/Entries/UserActivity.h"
+#include "QMCore/Entries/Activities/UserActivity.h"
 #include "QMCore/Lists/QMFilteredEntriesServicePlugin.h"
 #include "QMCore/Places/QMWallClockDate.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QList>
 #include <QSet>

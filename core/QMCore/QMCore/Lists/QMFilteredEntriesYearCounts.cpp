@@ -3,7 +3,7 @@
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <algorithm>
 

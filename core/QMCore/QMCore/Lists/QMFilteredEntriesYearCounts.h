@@ -7,10 +7,10 @@
 // query per list on first read and dropped whenever either list or its
 // criteria change.
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Lists/QMFilteredEntriesServicePlugin.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <memory>
 

@@ -18,7 +18,7 @@
 
 #include "QMCore/Store/QMManagedObjectContext.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/predicate/Predicate.h"
 
 #include <QSet>

@@ -10,7 +10,7 @@
 // flagged kind, and only attachments of a flagged kind are listed (all
 // kinds without flags). Use on the list's context queue (the main queue).
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QList>
 

@@ -3,7 +3,7 @@
 #include "QMCore/Localization/QMTranslation.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <QCoreApplication>
 #include <QDir>

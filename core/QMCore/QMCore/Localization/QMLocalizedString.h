@@ -1,7 +1,7 @@
 #pragma once
 // Localised texts of the main program and of the core framework.
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QString>
 

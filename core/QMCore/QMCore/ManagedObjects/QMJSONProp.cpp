@@ -1,5 +1,5 @@
 #include "QMCore/ManagedObjects/QMJSONProp.h"
-#include "platform/foundation/VariantNumbers.h"
+#include "platform/foundation/Archives/VariantNumbers.h"
 
 #include "QMCore/ManagedObjects/QMManagedObject.h"
 #include "QMCore/Text/QMStringAnalysis.h"

@@ -1,9 +1,9 @@
 #include "QMCore/MediaRepair/QMLocalMediaMatchmaker.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPHAssetDownloadOperation.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPHAssetDownloadOperation.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextMarks.h"

@@ -4,17 +4,17 @@
 
 #include "QMCore/MediaRepair/QMLocalMediaMatchmaker.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAttachmentRemoteMoments.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachmentRemoteMoments.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include <QHash>
 #include <QStringList>

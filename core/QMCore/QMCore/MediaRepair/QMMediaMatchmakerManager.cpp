@@ -1,23 +1,23 @@
 #include "QMCore/MediaRepair/QMMediaMatchmakerManager.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
+#include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
+#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Sync/QMPossibleDeletedMediaFulfillmentFetcher.h"
-#include "QMCore/Sync/QMServerMediaMatchmaker.h"
+#include "QMCore/Sync/Media/QMPossibleDeletedMediaFulfillmentFetcher.h"
+#include "QMCore/Sync/Media/QMServerMediaMatchmaker.h"
 #include "QMCore/Scheduling/QMDispatchRepeater.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QDir>
 

@@ -14,7 +14,7 @@
 // Matchmaking starts once the net services finished their launch start;
 // sign-in changes and the developer's grace-period switch decide again.
 
-#include "QMCore/Attachments/QMPhotoLibraryAccess.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPhotoLibraryAccess.h"
 #include "QMCore/MediaRepair/QMLocalMediaMatchmaker.h"
 
 #include "platform/foundation/QMError.h"

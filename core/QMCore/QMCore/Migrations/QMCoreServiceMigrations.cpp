@@ -4,19 +4,19 @@
 
 #include "QMCore/Migrations/QMCoreRepairMigrations.h"
 
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Migrations/QMJournalTagLocationRepairMigrations.h"
 #include "QMCore/Migrations/QMMigrationSearchIndexRebuild.h"
 #include "QMCore/Migrations/QMMigrationSupport.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/TimeZoneFallback.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/TimeZoneFallback.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 #include "platform/objectstore/predicate/Expression.h"
 

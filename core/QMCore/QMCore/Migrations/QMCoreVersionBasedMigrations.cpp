@@ -7,7 +7,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 namespace {
 

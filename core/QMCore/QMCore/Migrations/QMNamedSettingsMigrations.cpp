@@ -9,7 +9,7 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/defaults/UbiquitousKeyValueStore.h"

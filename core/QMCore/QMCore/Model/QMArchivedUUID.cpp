@@ -1,6 +1,6 @@
 #include "QMCore/Model/QMArchivedUUID.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <mutex>
 

@@ -3,7 +3,7 @@
 // "NSUUID" with its 16 bytes in big-endian (RFC 4122) order under "bytes".
 // Decoding fails unless "bytes" holds exactly 16 bytes.
 
-#include "platform/foundation/Codable.h"
+#include "platform/foundation/Archives/Codable.h"
 
 #include <QUuid>
 

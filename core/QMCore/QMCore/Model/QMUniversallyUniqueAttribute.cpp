@@ -2,7 +2,7 @@
 
 #include "QMCore/Model/QMArchivedUUID.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <QHashFunctions>
 

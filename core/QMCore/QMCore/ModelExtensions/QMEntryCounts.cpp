@@ -1,8 +1,8 @@
 // Whole-context counts of entries, the newest and oldest entry, and the
 // per-day request the streak calculation counts from.
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMWallClockDate.h"

@@ -1,13 +1,13 @@
 // Entry dates: the derived local-date fields, the date, zone, pin, all-day
 // and place setters, and the era-year-month keys of month sections.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/TimeZoneFallback.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/TimeZoneFallback.h"
 #include "QMCore/Dates/QMCalendar.h"
 #include "QMCore/Dates/QMDateExtensions.h"
 #include "QMCore/Dates/QMTimeZoneGMT.h"

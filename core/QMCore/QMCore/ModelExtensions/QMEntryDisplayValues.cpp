@@ -1,7 +1,7 @@
 // Values lists and menus show for an entry: its time of day or relative
 // edit time, its reaction kinds, and journal ownership.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,7 +1,7 @@
 // An entry's identity for sync: tombstones of abandoned identifiers, journal
 // moves with their Trash rules, identifier migration and duplicate repair.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
@@ -13,11 +13,11 @@
 #include "QMCore/Store/QMContextHelpers.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"
-#include "QMCore/Entries/QMEntryReference.h"
+#include "QMCore/Entries/Entry/QMEntryReference.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QHash>
 #include <QUuid>

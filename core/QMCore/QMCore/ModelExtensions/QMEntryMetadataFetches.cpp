@@ -1,12 +1,12 @@
 // Weather for an entry's own place and date, and the current place and
 // weather of a new entry, through the entry's metadata fetcher.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
-#include "QMCore/Entries/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/Metadata/QMEntryMetadataFetcher.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Dates/QMCalendar.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Ownership, permissions, content state and last-editing device of an
 // entry.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
-#include "QMCore/Entries/QMEntryFeatureFlags.h"
+#include "QMCore/Entries/Entry/QMEntryFeatureFlags.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
@@ -14,11 +14,11 @@
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMCurrentUser.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"

@@ -2,13 +2,13 @@
 // not later than now, else cleared. A lookup cancelled while out writes
 // nothing; its failure still reaches the waiting callbacks.
 
-#include "QMCore/Entries/QMEntryMetadataOperations.h"
+#include "QMCore/Entries/Metadata/QMEntryMetadataOperations.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
-#include "QMCore/Places/QMWeather.h"
-#include "QMCore/Places/QMWeatherManager.h"
-#include "QMCore/Places/QMWeatherServiceClient.h"
+#include "QMCore/Places/Weather/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeatherManager.h"
+#include "QMCore/Places/Weather/QMWeatherServiceClient.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMContextSaving.h"
 

@@ -4,7 +4,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Model/QMModelSettings.h"
 #include "QMCore/Store/QMContextHelpers.h"

@@ -3,12 +3,12 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Support/QMMD5.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/text/TextValues.h"

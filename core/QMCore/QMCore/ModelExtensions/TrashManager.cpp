@@ -1,6 +1,6 @@
 #include "QMCore/ModelExtensions/TrashManager.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 

@@ -1,16 +1,16 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 #include "QMCore/BuildAndDevice/QMKeychain.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/QMNetPollingManager.h"
-#include "QMCore/NetServices/QMNetServicesAuthManager.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/QMUserRefresher.h"
+#include "QMCore/NetServices/Network/QMNetPollingManager.h"
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Store/QMContextMarks.h"
@@ -20,7 +20,7 @@
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QFile>
 

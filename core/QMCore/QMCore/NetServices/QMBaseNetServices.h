@@ -17,7 +17,7 @@
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/WebClient/QMWebSession.h"
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -5,19 +5,19 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMSharedJournalCleanupManager.h"
-#include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
+#include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 std::optional<QString> QMBaseNetServices::currentUserID()
 {

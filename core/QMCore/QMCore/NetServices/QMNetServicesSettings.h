@@ -11,8 +11,8 @@
 // Thread-safe: the values are atomic; observers run on the writing thread,
 // after the value changed, only when it really changed.
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QString>
 

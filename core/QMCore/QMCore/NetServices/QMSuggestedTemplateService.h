@@ -21,7 +21,7 @@
 #include "QMCore/Templates/QMTemplateCategory.h"
 
 #include "QMCore/WebClient/QMWebSession.h"
-#include "QMCore/WebRecords/QMWebSuggestedTemplates.h"
+#include "QMCore/WebRecords/Account/QMWebSuggestedTemplates.h"
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

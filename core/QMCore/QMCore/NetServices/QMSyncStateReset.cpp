@@ -2,17 +2,17 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/SyncRecords/QMEntrySyncState.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
-#include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
+#include "QMCore/SyncRecords/Stored/QMEntrySyncState.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMEntryDownloadRequest.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
-#include "QMCore/SyncRecords/QMRemoteRecord.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
-#include "QMCore/SyncRecords/QMSyncTombstone.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMSyncTombstone.h"
 
 namespace {
 

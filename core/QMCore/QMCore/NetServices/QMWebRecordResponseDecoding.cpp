@@ -1,8 +1,8 @@
 // The decoder of server replies, which needs the crypto key syncer's last
 // key import (the syncer sits above the records).
-#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
 
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 
 QMWebRecordCodingInfo QMWebRecordCodingInfo::juniperResponseDecoder()
 {

@@ -10,7 +10,7 @@
 // Made without maxItemHeight or maxMultiItemRowHeight while a PDF context is
 // current, a layout takes them from that context's style.
 
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include <QRectF>
 #include <QSizeF>

@@ -1,7 +1,7 @@
 #include "QMCore/PDFContext/QMHeadlessCheckbox.h"
 
-#include "QMCore/Editor/QMTextLineStyleListSymbol.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Styles/QMTextLineStyleListSymbol.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 
 #include <QPainter>
 #include <QPainterPath>

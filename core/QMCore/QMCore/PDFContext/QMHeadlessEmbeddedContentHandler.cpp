@@ -1,6 +1,6 @@
 #include "QMCore/PDFContext/QMHeadlessEmbeddedContentHandler.h"
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
 namespace {
 

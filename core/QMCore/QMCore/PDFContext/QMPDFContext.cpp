@@ -1,9 +1,9 @@
 #include "QMCore/PDFContext/QMPDFContext.h"
 
 #include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/PDFContext/QMHeadlessEntryView.h"

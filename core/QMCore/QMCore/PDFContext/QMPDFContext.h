@@ -24,9 +24,9 @@
 
 #include "platform/text/AttributedString.h"
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include <QByteArray>
 #include <QImage>

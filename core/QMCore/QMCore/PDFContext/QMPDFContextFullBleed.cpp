@@ -2,8 +2,8 @@
 // group (and blank lines) is printed as that group's pictures, enlarged to
 // fill the rest of the page edge to edge.
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/PDFContext/QMHeadlessEmbeddedContentHandler.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/QMPDFDebugText.h"

@@ -3,8 +3,8 @@
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Journals/QMJournal.h"

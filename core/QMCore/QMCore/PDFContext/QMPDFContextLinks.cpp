@@ -5,9 +5,9 @@
 // the text was styled, else the editor's own link target or an address
 // marked as an automatic link.
 
-#include "QMCore/Editor/QMURLUtilities.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Embedded/QMURLUtilities.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/QMPDFLinkAnnotation.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"

@@ -4,10 +4,10 @@
 // media groups broken between rows or an item shrunk), drawing one slice,
 // and measuring the laid-out entry.
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/PDFContext/QMHeadlessEmbeddedContentHandler.h"

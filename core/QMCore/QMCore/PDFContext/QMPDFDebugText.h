@@ -1,7 +1,7 @@
 #pragma once
 // Text forms of geometry values in the PDF renderer's debug lines.
 
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/text/TextValues.h"
 

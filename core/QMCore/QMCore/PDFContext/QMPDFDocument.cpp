@@ -3,7 +3,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/PDFContext/QMDiscardingPaintDevice.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "QMCore/PDFContext/QMPDFMediaImages.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAttachmentLookup.h"
-#include "QMCore/Attachments/QMImageCache.h"
-#include "QMCore/Attachments/QMPhotoProcessor.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Attachments/QMVideoCoverGenerator.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachmentLookup.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideoCoverGenerator.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
 namespace {
 

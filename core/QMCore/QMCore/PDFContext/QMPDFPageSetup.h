@@ -7,7 +7,7 @@
 // catalogue (`ofPaper`, QMPDFPaper); `standard()` and `withSize` make
 // papers outside it.
 
-#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include <QSizeF>
 #include <QString>

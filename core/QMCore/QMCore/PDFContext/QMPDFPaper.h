@@ -9,7 +9,7 @@
 // the localisation in force then. Papers carry no lock; after creation the
 // system only reads them.
 
-#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include <QList>
 #include <QSizeF>

@@ -2,9 +2,9 @@
 
 #include "QMCore/Places/QMEntryFileLocation.h"
 #include "QMCore/Places/QMFormatFilling.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Text/QMStringTransforms.h"
 

@@ -1,9 +1,9 @@
 // QMLocation's display names, through the location formatter.
 
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 
 QString QMLocation::displayName()
 {

@@ -3,9 +3,9 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMDictionaryDescription.h"
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <QFileInfo>
 #include <QtGlobal>

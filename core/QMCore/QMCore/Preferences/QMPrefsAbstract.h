@@ -26,7 +26,7 @@
 #include "QMCore/Preferences/QMPrefProperty.h"
 #include "QMCore/Preferences/QM_PFBlockObserver.h"
 #include "platform/defaults/ChangePublisher.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>

@@ -20,7 +20,7 @@
 // from any thread.
 
 #include "platform/defaults/ChangePublisher.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QDateTime>
 #include <QHash>

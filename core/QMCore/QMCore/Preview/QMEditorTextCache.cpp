@@ -1,6 +1,6 @@
 #include "QMCore/Preview/QMEditorTextCache.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
 QMEditorTextCache::QMEditorTextCache(platform::ManagedObjectContext* context)

@@ -1,13 +1,13 @@
 #include "QMCore/Preview/QMEmbeddedURLPreviewFetcher.h"
 
-#include "QMCore/Attachments/QMPhotoProcessor.h"
+#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/HTTP/QMPublicAddressHTTPClient.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 #include "platform/images/ImageMetadataKeys.h"
 #include "platform/images/ImageSource.h"
 

@@ -23,8 +23,8 @@
 // or answer holds back no other. The token is sent only to an HTTPS
 // endpoint (a loopback one aside).
 
-#include "QMCore/Editor/QMEmbeddedURLPreviewFetcherError.h"
-#include "QMCore/Editor/ThreadSafePreviewURLStore.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLPreviewFetcherError.h"
+#include "QMCore/Editor/Embedded/ThreadSafePreviewURLStore.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 
 #include <QSet>

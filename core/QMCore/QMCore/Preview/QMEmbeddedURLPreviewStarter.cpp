@@ -1,9 +1,9 @@
 #include "QMCore/Preview/QMEmbeddedURLPreviewStarter.h"
 
 #include "QMCore/Body/QMContentAnalyzerExtensions.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Preview/QMEmbeddedURLPreviewFetcher.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

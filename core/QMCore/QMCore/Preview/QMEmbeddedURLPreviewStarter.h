@@ -9,6 +9,6 @@
 //
 //   installEmbeddedURLPreviewStarter(); // once per process, before editing
 
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
 void installEmbeddedURLPreviewStarter();

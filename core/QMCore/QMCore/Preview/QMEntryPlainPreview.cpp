@@ -3,7 +3,7 @@
 
 #include "QMCore/Preview/QMEntryPreviewGenerator.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Preview/QMEntryPreviewCache.h"
 #include "QMCore/Body/QMRichTextFromDocument.h"
 

@@ -5,11 +5,11 @@
 
 #include "QMCore/Appearance/QMFont.h"
 #include "QMCore/Appearance/QMPreviewColors.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextStylistColors.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextStylistColors.h"
 #include "QMCore/TextLayout/QMPreviewImages.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/text/TextValues.h"
 

@@ -18,7 +18,7 @@
 // Thread: the main thread (the one that owns the entries' context and the
 // preview texts); the cache is not shared between threads.
 
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 
 #include "platform/text/AttributedString.h"
 

@@ -4,9 +4,9 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchiver.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QUuid>

@@ -14,8 +14,8 @@
 
 #include "QMCore/Scheduling/QMClock.h"
 
-#include "platform/foundation/Codable.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Archives/Codable.h"
+#include "platform/foundation/Archives/KeyedUnarchiver.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>

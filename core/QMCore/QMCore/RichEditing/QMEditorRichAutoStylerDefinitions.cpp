@@ -4,9 +4,9 @@
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/RichEditing/QMEditorRichAutoStylerBlockHandlers.h"
 
 #include <QColor>

@@ -2,7 +2,7 @@
 
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 bool QMEditorRichAutoStyler::applyNumberedListStyle(QMMutableTextLineStyle& style, const QMTextLineStyle* previous,
                                                     qint64 number, QString& identifier)

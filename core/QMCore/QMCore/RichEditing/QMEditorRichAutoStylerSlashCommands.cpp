@@ -5,7 +5,7 @@
 
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/RichEditing/QMEditorRichAutoStylerBlockHandlers.h"
 #include "QMCore/Scheduling/QMClock.h"

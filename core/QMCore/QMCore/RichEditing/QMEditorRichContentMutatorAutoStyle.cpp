@@ -1,8 +1,8 @@
 // The auto-styler's line steps run as passes of the rich content mutator.
 
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 
 

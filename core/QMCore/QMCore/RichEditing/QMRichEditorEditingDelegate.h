@@ -13,7 +13,7 @@
 //
 // Thread: the editor's (main) thread.
 
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 
 #include "platform/text/AttributedString.h"
 

@@ -4,11 +4,11 @@
 
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 bool QMRichEditorEditingDelegate::handleEndOfTypedLink(Range range, const QString& replacement)

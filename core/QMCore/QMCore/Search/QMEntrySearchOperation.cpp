@@ -1,9 +1,9 @@
 #include "QMCore/Search/QMEntrySearchOperation.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Search/QMSearchIndexQueue.h"
 #include "QMCore/Search/QMSearchMetadataObjects.h"
 

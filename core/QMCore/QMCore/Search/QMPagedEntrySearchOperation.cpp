@@ -1,6 +1,6 @@
 #include "QMCore/Search/QMPagedEntrySearchOperation.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Search/QMSearchIndexQueue.h"
 #include "QMCore/Search/QMSearchMetadataObjects.h"

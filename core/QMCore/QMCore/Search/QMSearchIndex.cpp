@@ -8,8 +8,8 @@
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/defaults/UserDefaults.h"
-#include "platform/foundation/Container.h"
-#include "platform/foundation/FolderMove.h"
+#include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Files/FolderMove.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"
 
 #include <QDir>

@@ -2,13 +2,13 @@
 // the store on the update context, while incremental maintenance defers to
 // persisted requests.
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchMaintainerState.h"
 #include "QMCore/Tags/QMTag.h"

@@ -3,7 +3,7 @@
 
 #include "QMCore/Search/QMSearchIndex.h"
 
-#include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
+#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
 
 #include <QRegularExpression>
 

@@ -6,7 +6,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"
 
 #include <sqlite3.h>

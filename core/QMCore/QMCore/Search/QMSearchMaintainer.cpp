@@ -4,12 +4,12 @@
 
 #include "QMCore/Search/QMSearchMaintainer.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchMaintainerState.h"
 #include "QMCore/Tags/QMTag.h"

@@ -2,7 +2,7 @@
 // while this one was not running never reaches it as history, so the rows
 // are compared with the store's entries by identifier and modification date.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchMaintainerState.h"

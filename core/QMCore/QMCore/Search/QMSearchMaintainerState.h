@@ -7,7 +7,7 @@
 #include "QMCore/Store/QMManagedObjectContext.h"
 
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QHash>
 

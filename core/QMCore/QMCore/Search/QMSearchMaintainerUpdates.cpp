@@ -1,9 +1,9 @@
 // Writing changes to the index: scheduling on the maintainer's queue,
 // persisting while deferred, and the reads and writes on the update context.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchMaintainerState.h"
 

@@ -1,7 +1,7 @@
 #include "QMCore/Search/QMSearchOperation.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ManagedObjects/QMManagedObject.h"
 #include "QMCore/Search/QMSearchIndex.h"

@@ -1,10 +1,10 @@
 #include "QMCore/Sharing/QMEntryCreatorParticipant.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
 QMParticipant* QMEntryCreatorParticipant(QMEntry* entry)
 {

@@ -1,14 +1,14 @@
 // The entry's JSON property table and its derived values.
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryAttachmentSetKeys.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Media/QMEntryAttachmentSetKeys.h"
 
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ManagedObjects/QMJSONProp.h"
 #include "QMCore/ManagedObjects/QMJSONPropManaged.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sharing/QMEntryCreatorParticipant.h"

@@ -1,11 +1,11 @@
 // The predicate builders of entries. Keys come from the generated name
 // classes; objects enter predicates by their identifiers.
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Dates/QMDateExtensions.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sharing/QMEntryReaction.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"

@@ -1,8 +1,8 @@
 // The shared-journal activity counts of QMEntryQueries.
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Store/QMContextSaving.h"

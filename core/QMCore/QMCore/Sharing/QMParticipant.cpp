@@ -1,8 +1,8 @@
 #include "QMCore/Sharing/QMParticipant.h"
 
 #include "QMCore/Appearance/QMParticipantColors.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Sharing/QMOwnershipTransfer.h"

@@ -3,8 +3,8 @@
 // reaction list, as the payload of reaction feed items and in the reply of
 // the comment-reaction endpoint. "reaction" is carried as text, not parsed.
 
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "QMCore/Sharing/UserNotificationFormatter.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/Text/QMStrictUTF8.h"
 
-#include "QMCore/Entries/QMRichTextJSONScan.h"
+#include "QMCore/Entries/Entry/QMRichTextJSONScan.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Sharing/QMStoreNotificationJournalLookup.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Decoding a JSON resource of a bundle into a value type.
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/QMError.h"
 
 #include <nlohmann/json.hpp>

@@ -19,7 +19,7 @@
 
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 // Which saves of other contexts a context must merge.
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 // True when the first store of `context`'s coordinator (through its parents)

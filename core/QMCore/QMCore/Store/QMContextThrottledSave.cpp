@@ -7,7 +7,7 @@
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/Support/QMTestingProcess.h"
 
-#include "platform/foundation/CallStack.h"
+#include "platform/foundation/Process/CallStack.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QElapsedTimer>

@@ -30,7 +30,7 @@
 
 #include "QMCore/Store/QMEntryChangeHandler.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QList>

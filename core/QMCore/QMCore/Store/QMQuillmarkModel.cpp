@@ -3,7 +3,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 QUrl QMQuillmarkModelURL()
 {

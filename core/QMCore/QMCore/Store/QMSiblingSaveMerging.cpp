@@ -1,6 +1,6 @@
 #include "QMCore/Store/QMSiblingSaveMerging.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 platform::ObserverToken qm_mergeSavesOfOtherContexts(platform::ManagedObjectContext& context)
 {

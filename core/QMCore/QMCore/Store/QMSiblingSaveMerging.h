@@ -4,7 +4,7 @@
 // values win property by property). Lasts as long as the token, which must
 // go before the context.
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 [[nodiscard]] platform::ObserverToken qm_mergeSavesOfOtherContexts(platform::ManagedObjectContext& context);

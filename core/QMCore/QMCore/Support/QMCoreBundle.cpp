@@ -1,7 +1,7 @@
 #include "QMCore/Support/QMCoreBundle.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <QHash>
 #include <QtGlobal>

@@ -3,7 +3,7 @@
 // released.
 
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "QMCore/Support/QMTestingProcess.h"
 
-#include "platform/foundation/ProcessInfo.h"
+#include "platform/foundation/Process/ProcessInfo.h"
 
 bool isTestingProcess(const QString& processName, const QMap<QString, QString>& environment)
 {

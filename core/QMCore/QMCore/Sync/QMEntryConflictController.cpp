@@ -1,6 +1,6 @@
 #include "QMCore/Sync/QMEntryConflictController.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"

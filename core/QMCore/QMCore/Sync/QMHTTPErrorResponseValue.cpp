@@ -2,7 +2,7 @@
 
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,7 +6,7 @@
 // refresh. One per process, installed as the shared net services.
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMUserRefresherNetworkDelegate.h"
+#include "QMCore/NetServices/Account/QMUserRefresherNetworkDelegate.h"
 #include "QMCore/Sync/QMSyncer.h"
 
 #include <QString>

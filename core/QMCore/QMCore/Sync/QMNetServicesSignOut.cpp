@@ -6,7 +6,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
+#include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/WebClient/QMWebClient.h"
 

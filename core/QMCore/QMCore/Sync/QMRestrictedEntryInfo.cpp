@@ -3,8 +3,8 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 namespace {
 

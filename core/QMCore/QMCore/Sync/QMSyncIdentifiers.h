@@ -4,7 +4,7 @@
 // operations. Plain values; equal names hash equally (QHash and std
 // containers alike).
 
-#include "QMCore/Attachments/QMSyncAttachmentIdentifier.h"
+#include "QMCore/Attachments/Records/QMSyncAttachmentIdentifier.h"
 
 #include <QHash>
 #include <QString>

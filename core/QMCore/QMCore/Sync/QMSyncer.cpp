@@ -3,18 +3,18 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMNSURLSessionClient.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Sessions/QMNSURLSessionClient.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Store/QMContextFetching.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Process/Container.h"
 
 #include <QDir>
 

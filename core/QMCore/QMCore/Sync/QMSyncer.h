@@ -16,10 +16,10 @@
 
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
 
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <functional>
 #include <memory>

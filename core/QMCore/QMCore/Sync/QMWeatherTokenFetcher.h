@@ -3,7 +3,7 @@
 // through the web client of the signed-in session. Without the
 // application's net services, or signed out, a fetch fails at once.
 
-#include "QMCore/Places/QMWeatherKitAPIClient.h"
+#include "QMCore/Places/Weather/QMWeatherKitAPIClient.h"
 
 #include <functional>
 #include <memory>

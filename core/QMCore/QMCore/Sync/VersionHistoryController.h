@@ -17,10 +17,10 @@
 // restoreEntry does its store work on the main context's queue and waits for
 // it, so never call it on the main thread.
 
-#include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
-#include "QMCore/WebRecords/QMWebEntry.h"
-#include "QMCore/WebRecords/QMWebEntryFeed.h"
-#include "QMCore/WebRecords/QMWebEntryResponseV2.h"
+#include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
+#include "QMCore/WebRecords/Entries/QMWebEntry.h"
+#include "QMCore/WebRecords/Entries/QMWebEntryFeed.h"
+#include "QMCore/WebRecords/Entries/QMWebEntryResponseV2.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Body/QMTemplateFormatter.h"
-#include "QMCore/Editor/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
 #include "QMCore/JSON/QMJSONMember.h"
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 #include "QMCore/Templates/QMTemplate.h"

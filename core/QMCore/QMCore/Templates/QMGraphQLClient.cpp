@@ -2,7 +2,7 @@
 
 #include "QMCore/HTTP/QMHTTPTransport.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <QHash>
 #include <QNetworkReply>

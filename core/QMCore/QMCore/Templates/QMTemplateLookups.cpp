@@ -2,7 +2,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
-#include "QMCore/SyncRecords/QMSyncable.h"
+#include "QMCore/SyncRecords/RecordSync/QMSyncable.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
 

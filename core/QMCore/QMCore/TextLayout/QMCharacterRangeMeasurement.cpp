@@ -2,9 +2,9 @@
 
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 
 #include "platform/text/TextContainer.h"
 #include "platform/text/TextStorage.h"

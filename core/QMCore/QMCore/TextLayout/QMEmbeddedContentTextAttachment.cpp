@@ -1,7 +1,7 @@
-#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedContentTextAttachment.h"
 
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/TextLayout/QMLayoutManager.h"
 
 #include "platform/text/TextContainer.h"

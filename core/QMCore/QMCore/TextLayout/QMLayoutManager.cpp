@@ -4,8 +4,8 @@
 
 #include "QMCore/TextLayout/QMLayoutManager.h"
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMTextStorage.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Storage/QMTextStorage.h"
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/text/TextContainer.h"

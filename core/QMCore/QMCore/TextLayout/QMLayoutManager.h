@@ -29,8 +29,8 @@
 //
 // Thread: the main thread (the thread of the text system and the views).
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 #include "QMCore/TextLayout/QMBaseLayoutManager.h"
 #include "QMCore/TextLayout/QMLayoutView.h"
 

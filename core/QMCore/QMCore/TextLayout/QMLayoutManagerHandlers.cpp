@@ -3,9 +3,9 @@
 
 #include "QMCore/TextLayout/QMLayoutManager.h"
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextStorage.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Storage/QMTextStorage.h"
 
 #include "platform/text/TextContainer.h"
 #include "platform/text/TextStorage.h"

@@ -6,8 +6,8 @@
 // Frames are in text-view coordinates. A view is either in its container
 // (the editor's text view) or in no superview.
 
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Editor/QMTextEmbeddedContentStyle.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include <QRectF>
 #include <QString>

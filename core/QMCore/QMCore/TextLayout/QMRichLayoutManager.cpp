@@ -1,11 +1,11 @@
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/Editor/QMWritingDirectionSearch.h"
 
 #include "platform/text/TextContainer.h"

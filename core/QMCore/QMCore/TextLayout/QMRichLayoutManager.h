@@ -21,7 +21,7 @@
 //
 // Thread: the main thread, like the text system.
 
-#include "QMCore/Editor/QMTextStylistMetrics.h"
+#include "QMCore/Editor/Styles/QMTextStylistMetrics.h"
 #include "QMCore/TextLayout/QMLayoutManager.h"
 #include "QMCore/TextLayout/QMRichTextControl.h"
 

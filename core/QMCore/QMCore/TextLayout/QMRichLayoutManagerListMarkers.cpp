@@ -4,10 +4,10 @@
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextLineStyleListSymbol.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextLineStyleListSymbol.h"
 
 #include "platform/text/TextContainer.h"
 #include "platform/text/TextStorage.h"

@@ -1,12 +1,12 @@
 // What the editor's text storage, stylist and rich mutator ask of the rich
 // layout manager that lays their text out: the layout sits above the text
 // model, so these members live here.
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextStorage.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Storage/QMTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include <algorithm>

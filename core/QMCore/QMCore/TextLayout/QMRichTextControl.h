@@ -5,7 +5,7 @@
 // layout manager's delegate; the layout manager keys them by the identifier
 // of the line style they serve, positions, enables and removes them.
 
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/TextLayout/QMLayoutView.h"
 
 #include <QImage>

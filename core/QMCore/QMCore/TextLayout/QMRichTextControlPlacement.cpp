@@ -3,9 +3,9 @@
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 
 #include "platform/text/TextContainer.h"
 

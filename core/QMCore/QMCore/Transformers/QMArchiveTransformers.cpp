@@ -2,7 +2,7 @@
 
 #include "QMCore/Transformers/QMJSONStringValueTransformer.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <mutex>
 

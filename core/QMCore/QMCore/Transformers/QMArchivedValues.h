@@ -6,9 +6,9 @@
 
 #include "QMCore/Transformers/QMBookDateSelection.h"
 
-#include "platform/foundation/Codable.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Archives/Codable.h"
+#include "platform/foundation/Archives/KeyedArchiver.h"
+#include "platform/foundation/Archives/KeyedUnarchiver.h"
 
 #include <QDateTime>
 #include <QMetaType>

@@ -12,9 +12,9 @@
 // {"ranges": [{"start": S, "end": E}, ...]}. Archives that name the class
 // "QMCore.QMBookDateSelection" decode too.
 
-#include "platform/foundation/Codable.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Archives/Codable.h"
+#include "platform/foundation/Archives/KeyedArchiver.h"
+#include "platform/foundation/Archives/KeyedUnarchiver.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 #include "platform/objectstore/predicate/Predicate.h"
 

@@ -4,9 +4,9 @@
 // Stored with the entry through the "QMCreatorToData" transformer, archived
 // under the legacy file's dictionary keys.
 
-#include "platform/foundation/Codable.h"
-#include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Archives/Codable.h"
+#include "platform/foundation/Archives/KeyedArchiver.h"
+#include "platform/foundation/Archives/KeyedUnarchiver.h"
 
 #include <QDateTime>
 #include <QMetaType>

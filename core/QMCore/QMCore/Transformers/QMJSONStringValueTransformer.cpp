@@ -1,7 +1,7 @@
 #include "QMCore/Transformers/QMJSONStringValueTransformer.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

@@ -9,7 +9,7 @@
 // Stateless; usable from any thread.
 
 #include "QMCore/Transformers/QMValueTransformer.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 class QMJSONStringValueTransformer : public QMDataValueTransformer {
 public:

@@ -11,7 +11,7 @@
 
 #include "QMCore/Transformers/QMValueTransformer.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <QStringList>
 

@@ -5,8 +5,8 @@
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/Transformers/QMWebNumberToStringTransformer.h"
 
-#include "platform/foundation/QMBase64.h"
-#include "platform/foundation/VariantNumbers.h"
+#include "platform/foundation/Archives/QMBase64.h"
+#include "platform/foundation/Archives/VariantNumbers.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Users/QMUserIdentifierCache.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 
 

@@ -1,9 +1,9 @@
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/SyncRecords/QMJSONCoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

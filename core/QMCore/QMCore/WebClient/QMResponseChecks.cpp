@@ -4,7 +4,7 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 // unsuccessful status becomes the web error of the default web error filter;
 // then the body is decoded (or handed on as bytes). Nothing is retried.
 
-#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 #include "QMCore/WebClient/QMNetwork.h"
 

@@ -7,7 +7,7 @@
 #include "QMCore/Users/QMFeatureEnrollment.h"
 #include "QMCore/Users/QMUserStoredLists.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include <QDebug>
 

@@ -3,7 +3,7 @@
 // added (POST) or dropped (DELETE) at /api/users/master_key_storage, the
 // place's name as a JSON string body.
 
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -5,8 +5,8 @@
 
 #include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include <nlohmann/json.hpp>

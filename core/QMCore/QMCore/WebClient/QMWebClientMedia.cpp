@@ -1,7 +1,7 @@
 // The media endpoints of the web client.
 #include "QMCore/WebClient/QMWebClient.h"
 
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 
 namespace {
 

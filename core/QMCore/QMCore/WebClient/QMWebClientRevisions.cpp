@@ -1,7 +1,7 @@
 // An entry's revisions on the server. The identifiers are path segments
 // each, so none of them can change the path.
 
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 namespace {

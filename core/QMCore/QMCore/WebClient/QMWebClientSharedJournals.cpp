@@ -4,8 +4,8 @@
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "QMCore/Logging/QMLog.h"
-#include "platform/foundation/QMBase64.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "platform/foundation/Archives/QMBase64.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include <nlohmann/json.hpp>
 

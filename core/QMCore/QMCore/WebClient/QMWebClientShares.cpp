@@ -1,7 +1,7 @@
 // Shared-journal endpoints of the web client.
 #include "QMCore/WebClient/QMWebClient.h"
 
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 
 #include <nlohmann/json.hpp>
 

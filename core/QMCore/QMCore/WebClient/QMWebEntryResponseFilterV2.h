@@ -4,7 +4,7 @@
 // nothing). The result is a QMWebEntryResponseV2.
 
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
-#include "QMCore/WebRecords/QMWebEntryResponseV2.h"
+#include "QMCore/WebRecords/Entries/QMWebEntryResponseV2.h"
 
 class QMWebEntryResponseFilterV2 : public QMHTTPResponseFilter {
 public:

@@ -4,8 +4,8 @@
 // entry identifiers it holds, and how many entries it has.
 // {"journal": {...}, "matches": 3, "total": 120}, all three required.
 
-#include "QMCore/SyncRecords/QMJSONCodable.h"
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include <QHashFunctions>
 

@@ -3,7 +3,7 @@
 // value of the wrong type (or one that does not decode) leaves the field
 // absent, and the failure goes no further.
 
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 
 template <typename T>
 void QMJSONDecodeDiscardingFailure(const QMJSONKeyedDecoder& container, const QMJSONKey& key, std::optional<T>& field)

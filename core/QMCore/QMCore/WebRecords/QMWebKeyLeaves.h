@@ -5,8 +5,8 @@
 // padded standard Base64, a fingerprint as its text. Base64 that does not
 // decode strictly, or a value that is no string, fails the enclosing record.
 
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 #include "QMCore/WebRecords/QMRecordHashing.h"
 
 #include <QByteArray>

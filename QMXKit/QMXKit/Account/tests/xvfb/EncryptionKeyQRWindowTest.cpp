@@ -11,8 +11,8 @@
 #include "QMXKit/Account/QRCodeView.h"
 #include "QMXKit/Account/QRScanningView.h"
 
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"

@@ -6,11 +6,11 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"

@@ -8,10 +8,10 @@
 #include "QMXKit/EditController/tests/xvfb/EditorWindowTestSupport.h"
 #include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
 

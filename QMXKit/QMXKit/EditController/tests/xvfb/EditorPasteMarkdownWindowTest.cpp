@@ -5,8 +5,8 @@
 
 #include "QMXKit/EditController/tests/xvfb/EditorWindowTestSupport.h"
 
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
 
 #include <QClipboard>

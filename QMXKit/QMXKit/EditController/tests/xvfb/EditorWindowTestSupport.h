@@ -12,9 +12,9 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Attachments/QMImageCache.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/CommandRouter.h"

@@ -14,9 +14,9 @@
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -10,11 +10,11 @@
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 #include "QMXKit/MediaViews/QMXAudioRecorderViewController.h"
 
-#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/av/tests/AVFixtures.h"

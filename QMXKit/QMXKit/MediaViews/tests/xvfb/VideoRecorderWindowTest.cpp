@@ -9,9 +9,9 @@
 #include "QMXKit/MediaViews/QMXVideoRecorderViewController.h"
 #include "QMXKit/MediaViews/tests/SyntheticVideoRecorder.h"
 
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/Alert.h"

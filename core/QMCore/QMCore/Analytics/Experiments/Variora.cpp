@@ -1,10 +1,10 @@
 #include "QMCore/Analytics/Experiments/Variora.h"
 
-#include "QMCore/Entries/QMAutomaticReconcealer.h"
+#include "QMCore/Entries/Concealment/QMAutomaticReconcealer.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/defaults/UserDefaults.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <mutex>
 

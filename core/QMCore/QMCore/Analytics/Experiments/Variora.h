@@ -9,7 +9,7 @@
 
 #include "QMCore/Analytics/Experiments/VarioraService.h"
 
-#include "platform/foundation/ObserverToken.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QDateTime>
 

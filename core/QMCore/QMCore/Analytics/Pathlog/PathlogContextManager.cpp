@@ -3,7 +3,7 @@
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
 
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Process/Container.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"

@@ -8,7 +8,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/predicate/Expression.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <QStringList>
 

@@ -4,11 +4,11 @@
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/ClientConfiguration/Secrets.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
+#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/Scheduling/QMClock.h"
 
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #include "QMCore/Analytics/Pathlog/PathlogServiceRemote.h"
 
 #include "QMCore/Analytics/Pathlog/PathlogEvent.h"
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 PathlogServiceRemote::PathlogServiceRemote(std::shared_ptr<QMHTTPClient> client, QUrl baseURL)
     : m_client(std::move(client))

@@ -1,7 +1,7 @@
 #include "QMCore/Analytics/Pathlog/PathlogService.h"
 #include "QMCore/Analytics/tests/PathlogTestSupport.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

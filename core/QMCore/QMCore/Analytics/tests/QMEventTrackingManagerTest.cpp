@@ -1,6 +1,6 @@
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Analytics/QMEventTrackingStart.h"
-#include "QMCore/Attachments/QMAttachmentType.h"
+#include "QMCore/Attachments/Records/QMAttachmentType.h"
 #include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Analytics/tests/PathlogTestSupport.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
@@ -10,7 +10,7 @@
 #include "QMCore/Preferences/QMSharedSettings.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

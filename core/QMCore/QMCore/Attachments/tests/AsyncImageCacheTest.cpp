@@ -2,8 +2,8 @@
 // memory and disk levels, a restart, addresses that share their last path
 // components, forgetting, and loads that fail, succeed or are cancelled.
 
-#include "QMCore/Attachments/AsyncImageCache.h"
-#include "QMCore/Attachments/QMAsyncImageLoader.h"
+#include "QMCore/Attachments/ImageCache/AsyncImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMAsyncImageLoader.h"
 
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"

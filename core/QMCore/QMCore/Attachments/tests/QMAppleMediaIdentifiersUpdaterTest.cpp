@@ -2,8 +2,8 @@
 // directions of the mapping, the 24-hour parking of failures, and what is
 // never fetched.
 
-#include "QMCore/Attachments/QMAppleMediaIdentifiersUpdater.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/PhotoLibrary/QMAppleMediaIdentifiersUpdater.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // group's dates, titles and locations, and day sections with their flat
 // index. Place titles are tested beside the place formatter, in Import/.
 
-#include "QMCore/Attachments/QMAssetGroup.h"
+#include "QMCore/Attachments/PhotoLibrary/QMAssetGroup.h"
 
 #include "QMCore/Places/QMLocationCoordinate.h"
 

@@ -1,18 +1,18 @@
 // Attachments made from files and bytes, storage folders, deep copies, and
 // the place, place details and weather of an attachment.
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
-#include "QMCore/Places/QMWeatherManager.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeatherManager.h"
 #include "QMCore/Places/tests/QMFakeWeatherClient.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 

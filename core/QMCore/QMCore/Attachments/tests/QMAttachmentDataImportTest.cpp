@@ -2,16 +2,16 @@
 // written whole or not at all, and a failed write leaves the data flags as
 // they were.
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The attachment data observer: which changes of a context tell its
 // handler that an attachment got its file or its thumbnail.
 
-#include "QMCore/Entries/QMAttachmentDataObserver.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/SaveNotification.h"
 

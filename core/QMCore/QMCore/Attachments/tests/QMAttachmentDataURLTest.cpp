@@ -1,7 +1,7 @@
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 

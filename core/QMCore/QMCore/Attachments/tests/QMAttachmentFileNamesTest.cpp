@@ -2,11 +2,11 @@
 // file names; nothing they hold may name a file outside the kind's folder.
 
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Support/QMMD5.h"
 

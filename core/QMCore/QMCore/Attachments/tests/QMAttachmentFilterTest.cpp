@@ -1,7 +1,7 @@
 // The attachment filter: the count limit by journal type, the size rules of
 // each kind of candidate, and the order of both result lists.
 
-#include "QMCore/Attachments/QMAttachmentFilter.h"
+#include "QMCore/Attachments/Import/QMAttachmentFilter.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/av/tests/AVFixtures.h"

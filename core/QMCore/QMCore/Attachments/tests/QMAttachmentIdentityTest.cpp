@@ -1,20 +1,20 @@
 // New identifiers and what moves with them, moment URLs and sync identifiers.
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Each kind counts its failed imports, and audio and video their
 // successful ones, as "mac_attachment_import" events.
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMAttachmentImportEvents.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 

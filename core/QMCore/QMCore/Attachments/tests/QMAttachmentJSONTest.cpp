@@ -1,8 +1,8 @@
 // An attachment's JSON inside entry exports: which keys travel and how.
 
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <gtest/gtest.h>
 

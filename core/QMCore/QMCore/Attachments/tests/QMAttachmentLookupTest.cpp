@@ -1,10 +1,10 @@
 // Finding attachments by moment URL or by identifier.
 
-#include "QMCore/Attachments/QMAttachmentLookup.h"
+#include "QMCore/Attachments/Records/QMAttachmentLookup.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include <gtest/gtest.h>
 

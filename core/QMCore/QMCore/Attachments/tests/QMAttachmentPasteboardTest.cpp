@@ -1,7 +1,7 @@
 // Pasted moment URLs give back existing attachments, never new ones.
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Detached locations are taken into the attachment's context; an import's
 // media source does not outlive a refresh.
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMMP4MovieHeader.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Video/QMMP4MovieHeader.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 

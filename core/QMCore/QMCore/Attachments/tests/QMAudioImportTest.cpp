@@ -2,8 +2,8 @@
 // is, other formats converted to mono 32 kHz AAC, every file named by the
 // digest of what is stored, and each completion called exactly once.
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMMediaCreationDate.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Video/QMMediaCreationDate.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -13,7 +13,7 @@
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // Recording facts of audio attachments: end time, bytes, length as text,
 // titles from the time.
 
-#include "QMCore/Attachments/QMAudio.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 
 #include "platform/testsupport/TestHome.h"

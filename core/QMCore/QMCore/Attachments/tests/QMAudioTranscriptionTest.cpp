@@ -3,7 +3,7 @@
 // operation and its polls, the answers that give a text, an empty text or
 // nothing, the back-off with its time limit, and the key kept out of the log.
 
-#include "QMCore/Attachments/QMAudioTransciptionRequest.h"
+#include "QMCore/Attachments/Audio/QMAudioTransciptionRequest.h"
 
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Store/tests/LogCapture.h"

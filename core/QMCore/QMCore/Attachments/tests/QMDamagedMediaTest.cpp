@@ -2,10 +2,10 @@
 // over: the imports end with an error or a stored file, never a crash or a
 // hang, and a failed import never claims data.
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 

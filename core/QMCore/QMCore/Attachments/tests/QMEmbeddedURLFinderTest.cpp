@@ -1,10 +1,10 @@
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Editor/QMEmbeddedURLFinder.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include <gtest/gtest.h>
 

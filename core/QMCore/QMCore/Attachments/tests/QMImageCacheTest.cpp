@@ -2,11 +2,11 @@
 // (and never outside its folder), the memory tier's cap, eviction, the
 // populate table, and asynchronous fetches.
 
-#include "QMCore/Attachments/QMImageCache.h"
-#include "QMCore/Attachments/QMImageCacheOperations.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheOperations.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
@@ -14,7 +14,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Images as file bytes, and the image metadata of a library asset without
 // a place.
 
-#include "QMCore/Attachments/QMImageEncoding.h"
-#include "QMCore/Attachments/QMPhotoProcessor.h"
+#include "QMCore/Attachments/Photos/QMImageEncoding.h"
+#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
 
 #include "platform/images/ImageMetadataKeys.h"
 #include "platform/photos/PhotoAsset.h"

@@ -6,8 +6,8 @@
 
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/tests/PhotoLibraryFixtures.h"

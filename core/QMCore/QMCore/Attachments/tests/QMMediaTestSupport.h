@@ -4,10 +4,10 @@
 // media folder, and waiting for work that ends on the main queue.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

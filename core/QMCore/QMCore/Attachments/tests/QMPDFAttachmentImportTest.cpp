@@ -2,17 +2,17 @@
 // between attachments, the first-page thumbnail, failures that leave the
 // data flag alone, the size limit, lookups and the pasteboard.
 
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/tests/QMAttachmentImportEvents.h"
-#include "QMCore/Editor/QMURLUtilities.h"
+#include "QMCore/Editor/Embedded/QMURLUtilities.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
-#include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/pdf/tests/PdfTestFixtures.h"
 #include "platform/testsupport/TestHome.h"
 

@@ -1,15 +1,15 @@
 // Stored wishes to download an attachment's or thumbnail's file.
 
-#include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include <gtest/gtest.h>
 

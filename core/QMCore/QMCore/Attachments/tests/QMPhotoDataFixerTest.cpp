@@ -2,10 +2,10 @@
 // data are imported again from their own files; records whose file is gone
 // stay as they are.
 
-#include "QMCore/Attachments/QMPhotoDataFixer.h"
+#include "QMCore/Attachments/Photos/QMPhotoDataFixer.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 #include "QMCore/Store/tests/LogCapture.h"

@@ -1,15 +1,15 @@
 // Photos from files and photo-library assets, thumbnail adoption and the
 // remote-image check.
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/images/ImageFormat.h"

@@ -1,6 +1,6 @@
 // The move of photo files from identifier names to digest names.
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/QMPhotoHashedStorage.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 

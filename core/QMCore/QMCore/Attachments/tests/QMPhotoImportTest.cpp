@@ -1,21 +1,21 @@
 // Taking image bytes into a photo: type, size, digest-named file, place,
 // date, camera values, thumbnail and the data flag.
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoProcessor.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Support/QMMD5.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/images/ImageMetadataKeys.h"
 #include "platform/testsupport/TestHome.h"
 

@@ -2,10 +2,10 @@
 // (QMPHAssetDownloadOperation) and the full-resolution import of every
 // attachment that names an asset (QMLocalAppleMediaImporter).
 
-#include "QMCore/Attachments/QMLocalAppleMediaImporter.h"
-#include "QMCore/Attachments/QMPHAssetDownloadOperation.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/PhotoLibrary/QMLocalAppleMediaImporter.h"
+#include "QMCore/Attachments/PhotoLibrary/QMPHAssetDownloadOperation.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMMediaLibraryFixtures.h"
 #include "QMCore/Store/QMContextSaving.h"
 

@@ -1,6 +1,6 @@
 // The photo pipeline's sizes, turns, kept metadata and readings.
 
-#include "QMCore/Attachments/QMPhotoProcessor.h"
+#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
 
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/Support/QMMD5.h"

@@ -1,7 +1,7 @@
 // The ways a thumbnail is made: from photo bytes, ready JPEG bytes, a
 // promised digest, and filled later.
 
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Support/QMMD5.h"

@@ -1,11 +1,11 @@
 // Which remote moments of given entries still wait for their file, and
 // whether a remote moment is a given attachment's.
 
-#include "QMCore/Attachments/QMSyncAttachmentIdentifier.h"
+#include "QMCore/Attachments/Records/QMSyncAttachmentIdentifier.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include <gtest/gtest.h>
 

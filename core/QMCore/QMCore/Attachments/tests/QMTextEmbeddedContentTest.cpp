@@ -1,14 +1,14 @@
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
 

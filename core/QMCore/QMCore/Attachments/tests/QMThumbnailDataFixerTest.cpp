@@ -1,11 +1,11 @@
 // Thumbnails made for photos and videos of the user's own entries whose
 // media file is present but whose thumbnail is missing or has no data.
 
-#include "QMCore/Attachments/QMThumbnailDataFixer.h"
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Photos/QMThumbnailDataFixer.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 

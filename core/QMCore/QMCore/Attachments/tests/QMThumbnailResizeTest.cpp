@@ -1,6 +1,6 @@
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

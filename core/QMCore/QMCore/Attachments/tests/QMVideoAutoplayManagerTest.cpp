@@ -2,13 +2,13 @@
 // own, one playing at a time, handing over at the end, mute state, and the
 // preference that turns it all off.
 
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Attachments/QMVideoAutoplayManager.h"
-#include "QMCore/Attachments/QMVideoPlayerNotifications.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
+#include "QMCore/Attachments/Video/QMVideoPlayerNotifications.h"
 #include "QMCore/Attachments/tests/QMFakePlayer.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 namespace {
 

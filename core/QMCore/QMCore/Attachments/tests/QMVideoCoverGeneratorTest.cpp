@@ -2,8 +2,8 @@
 // shorter), turned upright, within the largest size, and noData for a
 // missing file or a video without data.
 
-#include "QMCore/Attachments/QMVideoCoverGenerator.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideoCoverGenerator.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 
 #include "platform/av/tests/AVFixtures.h"

@@ -2,14 +2,14 @@
 // the extension, digest-named files shared between videos, attributes and
 // the thumbnail made from the first frame.
 
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/av/tests/AVFixtures.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QFile>
 #include <QImage>

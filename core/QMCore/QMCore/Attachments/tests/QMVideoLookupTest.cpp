@@ -1,9 +1,9 @@
 // Finding videos by photo-library identifier and by use.
 
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // let go, the position kept meanwhile, rewinding at the end, mute state,
 // notifications and the still handed to teardown observers.
 
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Attachments/QMVideoAutoplayManager.h"
-#include "QMCore/Attachments/QMVideoPlayerManager.h"
-#include "QMCore/Attachments/QMVideoPlayerNotifications.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
+#include "QMCore/Attachments/Video/QMVideoPlayerManager.h"
+#include "QMCore/Attachments/Video/QMVideoPlayerNotifications.h"
 #include "QMCore/Attachments/tests/QMFakePlayer.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 
 #include "platform/av/tests/AVFixtures.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The video processor: which export preset a movie gets, and a request from
 // the movie to the imported video with its thumbnail.
 
-#include "QMCore/Attachments/QMVideo.h"
-#include "QMCore/Attachments/QMVideoProcessor.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideoProcessor.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 

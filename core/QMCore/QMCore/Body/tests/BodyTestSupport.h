@@ -3,10 +3,10 @@
 // compiled together, where two file-local copies of a name would collide.
 
 #include "QMCore/Body/EditorTextNode.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/text/AttributedString.h"
 

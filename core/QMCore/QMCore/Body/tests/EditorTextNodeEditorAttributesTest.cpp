@@ -2,8 +2,8 @@
 
 #include "QMCore/Body/EditorTextNode.h"
 
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "QMCore/Editor/QMHashtagMatch.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Body/tests/BodyTestSupport.h"
 
-#include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // The one-pass scanners against the expressions they stand in for: on short
 // texts, where the expressions are quick, both give the same matches.
 
-#include "QMCore/Editor/QMEmbeddedURLScanners.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLScanners.h"
 
 #include <gtest/gtest.h>
 

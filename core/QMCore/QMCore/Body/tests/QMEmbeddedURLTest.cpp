@@ -1,7 +1,7 @@
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <gtest/gtest.h>
 

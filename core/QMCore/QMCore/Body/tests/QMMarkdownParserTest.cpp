@@ -3,7 +3,7 @@
 
 #include "QMCore/Support/QMCoreBundle.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/SharedObjects.h"
 #include "platform/testsupport/TestHome.h"
 

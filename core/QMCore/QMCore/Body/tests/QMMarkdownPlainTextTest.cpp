@@ -1,7 +1,7 @@
 #include "QMCore/Body/QMMarkdownPlainText.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include <QColor>
 

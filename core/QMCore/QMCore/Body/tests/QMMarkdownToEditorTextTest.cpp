@@ -2,9 +2,9 @@
 
 #include "QMCore/Body/QMMarkdownToEditorText.h"
 
-#include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/text/TextAttributeObject.h"
 

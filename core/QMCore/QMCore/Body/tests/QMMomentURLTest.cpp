@@ -1,8 +1,8 @@
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "QMCore/Body/QMRichTextAlterer.h"
 
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 
 #include <gtest/gtest.h>

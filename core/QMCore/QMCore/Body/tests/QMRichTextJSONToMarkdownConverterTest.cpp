@@ -4,10 +4,10 @@
 #include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"
 #include "QMCore/Body/tests/BodyTestSupport.h"
 
-#include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 #include "platform/text/TextAttributeObject.h"
 

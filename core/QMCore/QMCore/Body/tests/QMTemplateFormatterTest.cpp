@@ -5,8 +5,8 @@
 #include "QMCore/Body/tests/BodyTestSupport.h"
 
 #include "QMCore/Body/QMRichTextJSONDocument.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
 
 #include "platform/text/TextAttributeObject.h"

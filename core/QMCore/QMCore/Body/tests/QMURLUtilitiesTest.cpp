@@ -1,9 +1,9 @@
-#include "QMCore/Editor/QMURLUtilities.h"
+#include "QMCore/Editor/Embedded/QMURLUtilities.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <QDir>

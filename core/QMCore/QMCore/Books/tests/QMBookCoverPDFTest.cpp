@@ -3,7 +3,7 @@
 #include "QMCore/Books/QMPDFCoverFonts.h"
 #include "QMCore/Books/QMPDFFullCover.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/Transformers/QMBookDateSelection.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/objectstore/predicate/PredicateSubject.h"
 
 #include <gtest/gtest.h>

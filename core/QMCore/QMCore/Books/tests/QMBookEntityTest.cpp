@@ -3,7 +3,7 @@
 #include "QMCore/Books/QMBookOrder.h"
 #include "QMCore/Books/QMBookSeries.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Tags/QMTag.h"

@@ -7,7 +7,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
-#include "QMCore/WebRecords/QMWebPrintRecords.h"
+#include "QMCore/WebRecords/Print/QMWebPrintRecords.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,11 +1,11 @@
-#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "platform/testsupport/TestHome.h"
 

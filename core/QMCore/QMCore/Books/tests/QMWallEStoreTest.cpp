@@ -1,17 +1,17 @@
 // The clean-up's store steps on an in-memory store: the entries of hidden
 // journals with nothing left to upload, expired restricted journals, visits
 // without a place and old notifications.
-#include "QMCore/Sync/QMWallE.h"
+#include "QMCore/Sync/CleanUp/QMWallE.h"
 
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMUserNotification.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include "platform/objectstore/predicate/Expression.h"
 

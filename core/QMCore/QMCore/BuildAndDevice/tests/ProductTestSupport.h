@@ -1,8 +1,8 @@
 #pragma once
 // Fixture bundles and log capture for the product-information tests.
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
 #include "platform/testsupport/TestHome.h"

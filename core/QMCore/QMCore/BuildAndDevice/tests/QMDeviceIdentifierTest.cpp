@@ -5,7 +5,7 @@
 
 #include "ProductTestSupport.h"
 
-#include "platform/foundation/Container.h"
+#include "platform/foundation/Process/Container.h"
 #include "platform/keychain/Keychain.h"
 
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 
 #include "ProductTestSupport.h"
 
-#include "platform/foundation/ProcessInfo.h"
+#include "platform/foundation/Process/ProcessInfo.h"
 
 namespace {
 

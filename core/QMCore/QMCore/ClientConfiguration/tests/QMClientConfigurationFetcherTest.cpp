@@ -3,7 +3,7 @@
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "QMCore/Support/QMISO8601.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
 

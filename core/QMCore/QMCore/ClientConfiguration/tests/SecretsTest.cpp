@@ -1,6 +1,6 @@
 #include "QMCore/ClientConfiguration/Secrets.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
 

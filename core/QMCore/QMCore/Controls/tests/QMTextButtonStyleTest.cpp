@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMTextButtonStyle.h"
+#include "QMCore/Editor/Styles/QMTextButtonStyle.h"
 
 #include "QMCore/TextLayout/QMRichTextControl.h"
 

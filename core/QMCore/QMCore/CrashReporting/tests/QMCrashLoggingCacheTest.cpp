@@ -4,7 +4,7 @@
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
 
 #include "platform/defaults/UserDefaults.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 
 #include <gtest/gtest.h>
 

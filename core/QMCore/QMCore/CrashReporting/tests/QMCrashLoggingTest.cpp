@@ -7,7 +7,7 @@
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/defaults/UserDefaults.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "QMCore/Support/QMCoreBundle.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/objectstore/model/VersionedModel.h"
 #include "platform/objectstore/store/StoreConstants.h"
 

@@ -5,7 +5,7 @@
 #include "QMCore/Support/QMCoreBundle.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/model/ModelFile.h"
 #include "platform/objectstore/predicate/Expression.h"

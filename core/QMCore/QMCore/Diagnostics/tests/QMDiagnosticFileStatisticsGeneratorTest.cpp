@@ -5,7 +5,7 @@
 
 #include "QMCore/Diagnostics/QMDiagnosticFileSize.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

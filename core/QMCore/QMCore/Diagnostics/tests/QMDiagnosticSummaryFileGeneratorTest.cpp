@@ -3,11 +3,11 @@
 
 #include "QMCore/Diagnostics/QMDiagnosticSummaryFileGenerator.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Diagnostics/QMDiagnosticServices.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLogArgument.h"
 #include "QMCore/Tags/QMTag.h"

@@ -4,7 +4,7 @@
 #include "QMCore/Diagnostics/QMDiagnosticSyncStatusFileGenerator.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMContextMarks.h"
 
 #include <gtest/gtest.h>

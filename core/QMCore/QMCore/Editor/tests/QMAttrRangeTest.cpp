@@ -1,6 +1,6 @@
-#include "QMCore/Editor/QMAttrRange.h"
-#include "QMCore/Editor/QMLineStyleResult.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMAttrRange.h"
+#include "QMCore/Editor/Content/QMLineStyleResult.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 
 #include <gtest/gtest.h>
 

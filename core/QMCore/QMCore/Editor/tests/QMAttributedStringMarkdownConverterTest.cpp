@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
+#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
 
 #include "QMEditorTextFixture.h"
 

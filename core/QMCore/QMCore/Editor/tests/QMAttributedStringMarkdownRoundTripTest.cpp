@@ -1,7 +1,7 @@
 // Markdown written from editor text is what entries store and sync, so the
 // markdown parser must read it back as the same text with the same marks.
 
-#include "QMCore/Editor/QMAttributedStringMarkdownConverter.h"
+#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"
 

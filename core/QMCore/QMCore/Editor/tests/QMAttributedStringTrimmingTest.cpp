@@ -1,5 +1,5 @@
 #include "QMCore/Editor/QMAttributedStringTrimming.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "QMCore/Editor/QMEditorConfiguration.h"
+#include "QMCore/Editor/Editing/QMEditorConfiguration.h"
 
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // that paragraph and its neighbours only, and a walk over all paragraphs
 // reads each paragraph a bounded number of times.
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 
 #include "QMEditorTextFixture.h"
 

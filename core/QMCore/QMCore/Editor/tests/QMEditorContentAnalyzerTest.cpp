@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 
 #include "QMEditorTextFixture.h"
 

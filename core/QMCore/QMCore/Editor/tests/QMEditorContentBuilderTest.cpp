@@ -1,12 +1,12 @@
-#include "QMCore/Editor/QMEditorContentBuilder.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
 
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
-#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedContentTextAttachment.h"
 
 #include "platform/text/TextValues.h"
 

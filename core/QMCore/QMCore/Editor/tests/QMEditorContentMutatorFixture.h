@@ -3,8 +3,8 @@
 // editor view: it holds the text view's selection, owns the undo manager
 // and counts content-change reports, selection updates and redraws.
 
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"
 #include "QMEditorTextFixture.h"

@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMEditorContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorContentMutator.h"
 
 #include "QMEditorContentMutatorFixture.h"
 

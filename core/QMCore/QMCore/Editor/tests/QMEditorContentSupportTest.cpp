@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMEditorContentSupport.h"
+#include "QMCore/Editor/Content/QMEditorContentSupport.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 
 #include "QMEditorEditingTestView.h"
 #include "QMEditorTextFixture.h"
 
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

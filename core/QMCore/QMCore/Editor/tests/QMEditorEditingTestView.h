@@ -4,10 +4,10 @@
 // stands in for the editor view (the mutator's delegate). typeText() is
 // what the platform text view does when the delegate lets a change through.
 
-#include "QMCore/Editor/QMEditorContentMutator.h"
-#include "QMCore/Editor/QMEditorEditingDelegateTextView.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Content/QMEditorContentMutator.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegateTextView.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"
 

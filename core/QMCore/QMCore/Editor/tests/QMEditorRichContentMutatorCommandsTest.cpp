@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
 #include "QMEditorRichMutatorFixture.h"
 #include "QMEditorTextFixture.h"

@@ -1,6 +1,6 @@
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
-#include "QMCore/Editor/QMMarkdownToAttributedStringRenderer.h"
+#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 #include "QMEditorRichMutatorFixture.h"
 #include "QMEditorTextFixture.h"

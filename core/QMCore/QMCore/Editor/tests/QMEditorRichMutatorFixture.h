@@ -2,9 +2,9 @@
 // The content mutator's test rig with line-style lookups, and line-style
 // shapes to compare in tables, for the rich content mutator's tests.
 
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 #include "QMCore/EditorSupport/QMEditorContentFixerConversionSteps.h"
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"

@@ -3,13 +3,13 @@
 // runs, runs with a line style, and embedded-object placeholders marked the
 // way the content builder marks them.
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Editor/QMEditorContentMutator.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Editor/Content/QMEditorContentMutator.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/text/AttributedString.h"
 

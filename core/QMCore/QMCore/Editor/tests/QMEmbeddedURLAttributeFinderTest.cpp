@@ -1,6 +1,6 @@
-#include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMEntryTextEditingProcessor.h"
+#include "QMCore/Editor/Markdown/QMEntryTextEditingProcessor.h"
 
 #include "platform/text/RegularExpression.h"
 

@@ -1,4 +1,4 @@
-#include "QMCore/Editor/QMEntryTextFormattingType.h"
+#include "QMCore/Editor/Editing/QMEntryTextFormattingType.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // List-item markers of line styles.
 
-#include "QMCore/Editor/QMTextLineStyleListSymbol.h"
+#include "QMCore/Editor/Styles/QMTextLineStyleListSymbol.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 
 #include <QLocale>
 

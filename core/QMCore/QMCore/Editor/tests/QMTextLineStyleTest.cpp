@@ -1,8 +1,8 @@
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <gtest/gtest.h>
 

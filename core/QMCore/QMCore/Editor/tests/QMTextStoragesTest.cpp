@@ -1,6 +1,6 @@
-#include "QMCore/Editor/QMPlainTextStorage.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextStorageLineStyles.h"
+#include "QMCore/Editor/Storage/QMPlainTextStorage.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Storage/QMTextStorageLineStyles.h"
 
 #include "QMEditorTextFixture.h"
 

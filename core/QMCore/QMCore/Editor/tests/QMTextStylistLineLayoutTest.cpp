@@ -1,6 +1,6 @@
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Model/QMAppPlatform.h"
 

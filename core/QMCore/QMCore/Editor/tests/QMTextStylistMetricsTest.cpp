@@ -1,5 +1,5 @@
-#include "QMCore/Editor/QMTextStylist.h"
-#include "QMCore/Editor/QMTextStylistMetrics.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
+#include "QMCore/Editor/Styles/QMTextStylistMetrics.h"
 
 #include <gtest/gtest.h>
 

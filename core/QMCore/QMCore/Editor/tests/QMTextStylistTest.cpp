@@ -1,7 +1,7 @@
-#include "QMCore/Editor/QMTextStylist.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextStylistColors.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextStylistColors.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 
 #include <QColor>

@@ -4,11 +4,11 @@
 
 #include "QMEditorFixerRig.h"
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMTextButtonStyle.h"
-#include "QMCore/Editor/QMEditorConfiguration.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Styles/QMTextButtonStyle.h"
+#include "QMCore/Editor/Editing/QMEditorConfiguration.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/TextLayout/QMRichTextControl.h"
 
 #include "platform/text/tests/FontProcess.h"

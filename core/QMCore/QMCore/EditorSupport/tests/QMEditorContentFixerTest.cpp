@@ -1,12 +1,12 @@
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/tests/QMEditorRichMutatorFixture.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedContentTextAttachment.h"
 
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"

@@ -8,8 +8,8 @@
 // rich layout manager sits on the storage as in the editor, so caret moves
 // that find a line through the layout reach it.
 
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Editor/tests/QMEditorEditingTestView.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"

@@ -1,7 +1,7 @@
 // Key files a program kept in its own folder move into the shared container
 // once, and no key is lost or overwritten on the way.
 
-#include "QMCore/Encryption/CryptoKeyManager.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/CryptoKeyManagerObjC.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
 #include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 

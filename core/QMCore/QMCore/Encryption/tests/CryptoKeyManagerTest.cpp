@@ -1,14 +1,14 @@
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/CryptoKeyManagerObjC.h"
-#include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
-#include "QMCore/Encryption/P12Handler.h"
-#include "QMCore/Encryption/QMKeyFileCipher.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"
+#include "QMCore/Encryption/KeyStore/P12Handler.h"
+#include "QMCore/Encryption/KeyStore/QMKeyFileCipher.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <QDir>

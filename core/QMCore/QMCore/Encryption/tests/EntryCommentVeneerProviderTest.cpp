@@ -3,7 +3,7 @@
 
 #include "QMCore/Encryption/EntryCommentVeneerProvider.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMEntryComment.h"

@@ -3,11 +3,11 @@
 // tests: five distinct pairs made once per process, each usable as a key
 // pair, a cryptor and a PEM public key.
 
-#include "QMCore/Encryption/P12Handler.h"
-#include "QMCore/Encryption/QMKeyIdentity.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/KeyStore/P12Handler.h"
+#include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMTestKeyPairs.h"
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include <array>
 #include <memory>

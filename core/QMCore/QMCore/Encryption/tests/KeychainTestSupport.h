@@ -1,7 +1,7 @@
 #pragma once
 // A clean shared keychain and a log recorder for the key-management tests.
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"

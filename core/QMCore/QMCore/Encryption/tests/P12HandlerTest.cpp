@@ -1,6 +1,6 @@
-#include "QMCore/Encryption/P12Handler.h"
+#include "QMCore/Encryption/KeyStore/P12Handler.h"
 
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMTestKeyPairs.h"
 
 #include "QMCore/Preferences/QMPrefs.h"

@@ -2,7 +2,7 @@
 // verified by it, and never taken for "no password" when the keychain
 // cannot be read.
 
-#include "QMCore/Encryption/QMAppLockingPassword.h"
+#include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
 #include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"

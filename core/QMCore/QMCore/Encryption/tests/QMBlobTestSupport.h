@@ -2,7 +2,7 @@
 // Helpers shared by the encrypted-blob tests.
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 
 namespace encryption_test {
 

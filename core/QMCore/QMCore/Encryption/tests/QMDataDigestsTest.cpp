@@ -1,5 +1,5 @@
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/QMKeyFileCipher.h"
+#include "QMCore/Encryption/KeyStore/QMKeyFileCipher.h"
 #include "QMCore/Support/QMMD5.h"
 
 #include "platform/testsupport/TestHome.h"

@@ -4,10 +4,10 @@
 #include "QMCore/Journals/QMJournal.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/CryptoKeyManagerObjC.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/Text/QMStringTransforms.h"

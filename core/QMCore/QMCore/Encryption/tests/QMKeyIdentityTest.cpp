@@ -1,10 +1,10 @@
-#include "QMCore/Encryption/QMKeyIdentity.h"
+#include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/P12Handler.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Encryption/RSACryptor.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/KeyStore/P12Handler.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Users/QMUser.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "QMCore/Encryption/QMKeychainManager.h"
+#include "QMCore/Encryption/Keychain/QMKeychainManager.h"
 #include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "QMCore/Encryption/QMSyncBlobSealing.h"
+#include "QMCore/Encryption/Blobs/QMSyncBlobSealing.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMBlobTestSupport.h"
 #include "QMCore/Encryption/tests/QMTestKeyPairs.h"
 

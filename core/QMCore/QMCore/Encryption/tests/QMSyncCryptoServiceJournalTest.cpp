@@ -1,14 +1,14 @@
 // A journal record's vault: the vault key unlocked from a grant, journal
 // keys imported only after their check, name and description read back.
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/WebRecords/QMWebKeyVault.h"
+#include "QMCore/WebRecords/Journals/QMWebKeyVault.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/QMSyncBlobSealing.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncBlobSealing.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

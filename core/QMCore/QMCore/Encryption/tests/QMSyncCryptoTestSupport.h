@@ -4,8 +4,8 @@
 // test store with a signed-in user, and RSA pairs distinct within a test.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/P12Handler.h"
-#include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
+#include "QMCore/Encryption/KeyStore/P12Handler.h"
+#include "QMCore/Encryption/KeyStore/QMSyncCryptoKeyStore.h"
 #include "QMCore/Encryption/tests/QMTestKeyPairs.h"
 #include "QMCore/Users/QMUser.h"
 

@@ -1,4 +1,4 @@
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/QMGzip.h"
 

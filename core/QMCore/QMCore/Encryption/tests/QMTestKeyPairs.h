@@ -4,8 +4,8 @@
 // (QMTestKeyMaterial.h) and generate only when those run out, except where
 // the generated key is what a test checks.
 
-#include "QMCore/Encryption/P12Handler.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/KeyStore/P12Handler.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMTestKeyMaterial.h"
 
 #include <QtGlobal>

@@ -1,5 +1,5 @@
 #include "QMCore/Encryption/QMWebRecord.h"
-#include "QMCore/SyncRecords/QMWebSyncSettings.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebSyncSettings.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 

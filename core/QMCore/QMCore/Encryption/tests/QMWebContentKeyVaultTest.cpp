@@ -1,7 +1,7 @@
-#include "QMCore/WebRecords/QMWebContentKeyVault.h"
+#include "QMCore/WebRecords/Records/QMWebContentKeyVault.h"
 
 #include "QMCore/Encryption/QMWebRecord.h"
-#include "QMCore/SyncRecords/QMWebRecordCoders.h"
+#include "QMCore/SyncRecords/Coding/QMWebRecordCoders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 
-#include "QMCore/Encryption/QMOpenSSLTypes.h"
+#include "QMCore/Encryption/Blobs/QMOpenSSLTypes.h"
 #include "QMCore/Encryption/tests/QMTestKeyPairs.h"
 #include "QMCore/Store/tests/LogCapture.h"
 

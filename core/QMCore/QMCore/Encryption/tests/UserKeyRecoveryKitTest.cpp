@@ -1,8 +1,8 @@
-#include "QMCore/Encryption/UserKeyRecoveryKit.h"
+#include "QMCore/Encryption/UserKeys/UserKeyRecoveryKit.h"
 
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The master key's QR code, its copy in the private cloud database, and the
 // keychain read that never takes an unreadable keychain for an empty one.
 
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 
 #include "platform/cloudkit/CloudDatabase.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <QFile>
 

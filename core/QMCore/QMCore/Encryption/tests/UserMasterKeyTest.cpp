@@ -1,13 +1,13 @@
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
 #include "QMCore/BuildAndDevice/QMKeychain.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Store/QMNotificationNames.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

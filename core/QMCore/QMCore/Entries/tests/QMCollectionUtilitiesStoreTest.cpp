@@ -1,11 +1,11 @@
 // Collection utilities over stored objects.
 
-#include "QMCore/Entries/QMCollectionUtilitiesStore.h"
+#include "QMCore/Entries/Queries/QMCollectionUtilitiesStore.h"
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"
 #include "QMCore/Body/QMUnmarkedMarkdown.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #pragma once
 // Fixtures shared by the entry text, media and metadata tests.
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 

@@ -1,8 +1,8 @@
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
 #include "QMCore/Body/QMRichTextJSONDocument.h"
-#include "QMCore/Entries/QMEntryQueries.h"
-#include "QMCore/Entries/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "QMCore/Entries/Metadata/QMEntryMetadataFetcher.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/tests/LogCapture.h"

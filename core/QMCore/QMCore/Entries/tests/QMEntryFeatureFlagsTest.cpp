@@ -1,5 +1,5 @@
-#include "QMCore/Entries/QMEntryFeatureFlags.h"
-#include "QMCore/Entries/QMRichTextJSONScan.h"
+#include "QMCore/Entries/Entry/QMEntryFeatureFlags.h"
+#include "QMCore/Entries/Entry/QMRichTextJSONScan.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/testsupport/SelfProcess.h"

@@ -1,7 +1,7 @@
 // Importing an entry's "template": an unknown template is made from the
 // dictionary with its values; anything but a dictionary is ignored.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/ManagedObjects/QMJSONProp.h"

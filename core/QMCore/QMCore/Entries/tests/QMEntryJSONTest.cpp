@@ -2,13 +2,13 @@
 
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 
-#include "QMCore/Editor/QMMomentURL.h"
-#include "QMCore/Entries/QMEntryUserActivity.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Entries/Activities/QMEntryUserActivity.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
 #include <gtest/gtest.h>

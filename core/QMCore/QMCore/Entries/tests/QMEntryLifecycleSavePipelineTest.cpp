@@ -3,7 +3,7 @@
 
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
-#include "QMCore/Entries/QMEntryReference.h"
+#include "QMCore/Entries/Entry/QMEntryReference.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <gtest/gtest.h>

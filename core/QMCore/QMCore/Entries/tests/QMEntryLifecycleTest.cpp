@@ -1,22 +1,22 @@
 // An entry's birth, its save rules (change identifier, modified date,
 // feature flags), tombstones, journal moves and duplicate repair.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntryFeatureFlags.h"
+#include "QMCore/Entries/Entry/QMEntryFeatureFlags.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Transformers/QMCreator.h"
 #include "QMCore/Users/QMUser.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
 #include <gtest/gtest.h>

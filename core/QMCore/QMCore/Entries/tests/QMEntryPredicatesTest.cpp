@@ -2,10 +2,10 @@
 
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Sharing/QMParticipant.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"

@@ -2,10 +2,10 @@
 
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 
-#include "QMCore/Entries/QMCreationDeviceObject.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMCreationDeviceObject.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Places/QMWallClockDate.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 
 #include <gtest/gtest.h>

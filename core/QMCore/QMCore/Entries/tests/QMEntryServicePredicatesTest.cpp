@@ -2,12 +2,12 @@
 // entries of a personal, a shared and the Trash journal, with and without a
 // recorded creator and a template.
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include <gtest/gtest.h>

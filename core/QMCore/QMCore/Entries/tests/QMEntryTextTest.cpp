@@ -2,9 +2,9 @@
 
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/Entries/QMEntryReference.h"
+#include "QMCore/Entries/Entry/QMEntryReference.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "QMCore/Entries/QMEntryType.h"
+#include "QMCore/Entries/Entry/QMEntryType.h"
 #include "QMCore/Journals/QMJournalType.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "QMCore/Entries/QMEntryUserActivity.h"
+#include "QMCore/Entries/Activities/QMEntryUserActivity.h"
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 
 #include <gtest/gtest.h>

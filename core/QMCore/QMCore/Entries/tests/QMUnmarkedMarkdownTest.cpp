@@ -6,8 +6,8 @@
 
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Body/QMMarkdownToEditorText.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 
 #include "platform/text/AttributedString.h"
 

@@ -3,7 +3,7 @@
 #include "platform/calendar/CalendarEventStore.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/testsupport/TestHome.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

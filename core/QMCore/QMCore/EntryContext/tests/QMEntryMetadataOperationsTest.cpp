@@ -1,7 +1,7 @@
 // The operation building blocks on their own: the callback operation and
 // the operation that ignores cancellation.
 
-#include "QMCore/Entries/QMEntryMetadataOperations.h"
+#include "QMCore/Entries/Metadata/QMEntryMetadataOperations.h"
 
 #include "platform/dispatch/OperationQueue.h"
 

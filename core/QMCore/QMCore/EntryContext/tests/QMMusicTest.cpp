@@ -1,5 +1,5 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMMusic.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "QMCore/EntryContext/QMPlaceSearchBriefcase.h"
 #include "QMCore/EntryContext/QMPlaceSearchSquad.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMPlaceSearchClient.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/QMPlaceSearchClient.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "QMCore/EntryContext/QMActivityFeedInputs.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/EntryContext/QMVisitEntryGenerator.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Users/QMDevice.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Users/QMDevice.h"
 
 #include <gtest/gtest.h>

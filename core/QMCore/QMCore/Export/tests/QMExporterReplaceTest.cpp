@@ -6,7 +6,7 @@
 
 #include "QMCore/Export/QMPlainTextExporter.h"
 
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Files/AtomicFile.h"
 #include "platform/testsupport/FilePermissions.h"
 #include "platform/testsupport/SelfProcess.h"
 

@@ -3,12 +3,12 @@
 
 #include "QMCore/Export/tests/QMExportTestSupport.h"
 
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Export/QMExporterError.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Files/QMZipHelper.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 
 #include <QBuffer>
 #include <QImage>

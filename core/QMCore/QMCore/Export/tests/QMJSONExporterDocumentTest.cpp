@@ -3,7 +3,7 @@
 
 #include "QMCore/Export/tests/QMExportTestSupport.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Files/QMZipHelper.h"
 
 #include <nlohmann/json.hpp>

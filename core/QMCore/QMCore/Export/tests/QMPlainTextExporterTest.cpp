@@ -3,7 +3,7 @@
 
 #include "QMCore/Export/tests/QMExportTestSupport.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Export/QMPlainTextExporter.h"
 #include "QMCore/Export/QMPlainTextMediaLinks.h"
 #include "QMCore/Places/QMLocationFormatter.h"

@@ -2,16 +2,16 @@
 // with its years-ago labels, the document of the export generator, and
 // hostile names and markdown kept harmless.
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Export/QMExportHTMLGenerator.h"
 #include "QMCore/Export/QMMultiEntryTextRenderer.h"
 #include "QMCore/Export/QMTextRenderer.h"
 #include "QMCore/Places/QMLocationFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

@@ -1,7 +1,7 @@
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Files/tests/FilesTestSupport.h"
 
-#include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

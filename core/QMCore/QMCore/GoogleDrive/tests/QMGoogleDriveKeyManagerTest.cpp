@@ -1,7 +1,7 @@
 #include "QMCore/GoogleDrive/QMGoogleDriveKeyManager.h"
 
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/GoogleDrive/QMGoogleAuthError.h"
 #include "QMCore/GoogleDrive/QMGoogleDriveClient.h"

@@ -6,7 +6,7 @@
 #include "QMCore/History/QMHistoryReplay.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/objectstore/history/PersistentHistoryChangeRequest.h"
 #include "platform/testsupport/SelfProcess.h"
 #include "platform/testsupport/TestHome.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Support/QMMD5.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMImporter.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"

@@ -2,11 +2,11 @@
 // process, failures skipped, the title the time range first and the place
 // text after, published on the main queue.
 
-#include "QMCore/Attachments/QMAssetGroup.h"
+#include "QMCore/Attachments/PhotoLibrary/QMAssetGroup.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 

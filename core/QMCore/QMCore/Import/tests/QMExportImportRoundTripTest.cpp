@@ -5,7 +5,7 @@
 #include "QMCore/Export/tests/QMExportTestSupport.h"
 #include "QMCore/Import/tests/ImportTestSupport.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Import/QMImportJSON.h"
 
 #include <QJsonArray>

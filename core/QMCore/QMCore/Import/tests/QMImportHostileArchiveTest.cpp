@@ -4,7 +4,7 @@
 
 #include "QMCore/Import/tests/ImportTestSupport.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Import/QMImportJSON.h"
 
 #include <QDirIterator>

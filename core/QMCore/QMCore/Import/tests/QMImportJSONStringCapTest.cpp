@@ -5,7 +5,7 @@
 
 #include "QMCore/Import/tests/ImportTestSupport.h"
 
-#include "QMCore/Editor/QMEditorEditingDelegate.h"
+#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Import/QMImportJSONStringCap.h"
 

@@ -3,11 +3,11 @@
 
 #include "QMCore/Import/tests/ImportTestSupport.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Import/QMImporterError.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <QJsonArray>

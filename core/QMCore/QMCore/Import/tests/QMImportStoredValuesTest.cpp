@@ -12,8 +12,8 @@
 #include "QMCore/Import/QMCSVImporter.h"
 #include "QMCore/Import/TXTJournalImporter.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 
 #include "platform/foundation/WallClock.h"
 #include "platform/objectstore/model/AttributeDescription.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Import/tests/ImportTestSupport.h"
 #include "QMCore/Legacy/tests/LegacyPackageFixture.h"
 
-#include "QMCore/Entries/QMOnThisDayManager.h"
+#include "QMCore/Entries/Days/QMOnThisDayManager.h"
 #include "QMCore/Import/JournalImporter.h"
 #include "QMCore/Import/QMCSVImporter.h"
 #include "QMCore/Import/QMImportJSON.h"

@@ -1,8 +1,8 @@
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMTodayEntriesManager.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Days/QMTodayEntriesManager.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/QMWallClockDate.h"
 

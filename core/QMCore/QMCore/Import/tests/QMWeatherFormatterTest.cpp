@@ -1,12 +1,12 @@
 // Weather, step-count, byte-count and count-phrase texts.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMByteCountFormatter.h"
 #include "QMCore/Import/QMStepCountFormatter.h"
 #include "QMCore/Import/QMStrings.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include <QCoreApplication>

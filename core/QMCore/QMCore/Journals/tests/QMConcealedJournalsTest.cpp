@@ -1,10 +1,10 @@
 // What is revealed of concealed journals, and the automatic re-concealing
 // after the application stayed inactive.
 
-#include "QMCore/Entries/QMAutomaticReconcealer.h"
-#include "QMCore/Entries/QMConcealedJournalsManager.h"
+#include "QMCore/Entries/Concealment/QMAutomaticReconcealer.h"
+#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/tests/JournalTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/tests/JournalTestSupport.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/text/TextValues.h"

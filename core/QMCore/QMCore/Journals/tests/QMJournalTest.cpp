@@ -5,7 +5,7 @@
 
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/tests/JournalTestSupport.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Templates/QMTemplate.h"

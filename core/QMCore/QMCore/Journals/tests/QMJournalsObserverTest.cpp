@@ -3,7 +3,7 @@
 #include "QMCore/Journals/QMCachedJournalsProvider.h"
 #include "QMCore/Journals/QMJournalsObserver.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/tests/JournalTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 // way the earlier edition made it.
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/QMKeyFileCipher.h"
+#include "QMCore/Encryption/KeyStore/QMKeyFileCipher.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Legacy/QMJournalPackageFile.h"
 #include "QMCore/Legacy/QMv1SecureKeyContainer.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

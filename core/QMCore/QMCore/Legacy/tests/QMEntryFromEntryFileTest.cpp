@@ -2,15 +2,15 @@
 // identifier kept only while no other entry has it), the photo's bytes in
 // storage, and an activity only with a name or ignored steps.
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Legacy/QMEntryFileRecords.h"
 #include "QMCore/Legacy/QMEntryFileWeather.h"
 #include "QMCore/Legacy/QMJournalEntryFile.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 

@@ -6,10 +6,10 @@
 #include "QMCore/Import/tests/ImportTestSupport.h"
 #include "QMCore/Legacy/tests/LegacyPackageFixture.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Legacy/QMJournalPackageImporter.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <mutex>

@@ -4,10 +4,10 @@
 
 #include "QMFilteredEntriesResultsControllerFixture.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMEntryAnnotationProvider.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 

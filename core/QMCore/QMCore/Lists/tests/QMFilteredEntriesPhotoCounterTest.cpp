@@ -4,9 +4,9 @@
 
 #include "QMFilteredEntriesResultsControllerFixture.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesPhotoCounter.h"
 #include "QMCore/Lists/QMFilteredEntriesYearCounts.h"

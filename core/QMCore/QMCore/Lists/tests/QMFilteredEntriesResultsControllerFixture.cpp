@@ -1,7 +1,7 @@
 #include "QMFilteredEntriesResultsControllerFixture.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsControllerSections.h"
 

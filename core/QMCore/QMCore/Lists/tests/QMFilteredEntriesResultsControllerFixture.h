@@ -7,7 +7,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,17 +3,17 @@
 // predicate; completions; and a save by another process reaching them
 // through history replay once.
 
-#include "QMCore/Attachments/QMAudio.h"
-#include "QMCore/Attachments/QMPhoto.h"
-#include "QMCore/Attachments/QMVideo.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/tests/QMHistoryStoreStack.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/History/QMHistoryReplay.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMJournalStats.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Store/QMStoreStack.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Lists/QM_FROSXController.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

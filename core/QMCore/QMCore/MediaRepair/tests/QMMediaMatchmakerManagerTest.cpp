@@ -4,14 +4,14 @@
 #include "QMCore/MediaRepair/QMMediaMatchmakerManager.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
+#include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

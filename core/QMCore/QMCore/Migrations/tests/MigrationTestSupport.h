@@ -3,7 +3,7 @@
 // store, reading what a store holds, and waiting without hanging.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Migrations/QMDataModelMigration.h"
 #include "QMCore/Migrations/QMDataModelMigrationOperation.h"

@@ -3,14 +3,14 @@
 
 #include "MigrationTestSupport.h"
 
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/CryptoKeyManagerObjC.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
 #include "QMCore/BuildAndDevice/QMKeychain.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Migrations/QMCoreRepairMigrations.h"
 #include "QMCore/Migrations/QMNamedMigrationBlocks.h"
 #include "QMCore/Store/tests/LogCapture.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 
 #include "platform/keychain/Keychain.h"
 #include "platform/testsupport/TestHome.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/text/AttributedString.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Entry dates: derived local-date fields across zones, DST and eras, the
 // date, zone, pin, all-day and place setters, and month section keys.
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Dates/QMCalendar.h"
 
 #include <gtest/gtest.h>

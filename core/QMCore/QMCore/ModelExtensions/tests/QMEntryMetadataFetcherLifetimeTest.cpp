@@ -1,13 +1,13 @@
 // Work of the metadata fetcher that outlives the entry's context: it still
 // finishes, its callbacks run once, and nothing reaches the dead context.
 
-#include "QMCore/Entries/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/Metadata/QMEntryMetadataFetcher.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeatherServiceClient.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeatherServiceClient.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include <gtest/gtest.h>

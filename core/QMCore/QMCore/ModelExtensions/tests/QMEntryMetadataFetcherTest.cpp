@@ -3,9 +3,9 @@
 // request cancels, callbacks that run once, and the drain that lets the
 // entry drop its fetcher.
 
-#include "QMCore/Entries/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/Metadata/QMEntryMetadataFetcher.h"
 
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
@@ -14,7 +14,7 @@
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
-#include "QMCore/Places/QMWeatherServiceClient.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeatherServiceClient.h"
 #include "QMCore/Places/tests/QMFakeWeatherClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -2,7 +2,7 @@
 
 #include "QMCore/ModelExtensions/QMIdentifiable.h"
 
-#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Templates/QMPrompt.h"

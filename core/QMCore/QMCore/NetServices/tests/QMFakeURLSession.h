@@ -4,7 +4,7 @@
 // the completion on the session's delegate queue, as the real session does.
 // Cancelling delivers a cancelled-error completion.
 
-#include "QMCore/NetServices/QMURLSession.h"
+#include "QMCore/NetServices/Sessions/QMURLSession.h"
 
 #include <QFile>
 

@@ -6,7 +6,7 @@
 #include "QMCore/HTTP/QMHTTPTransport.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/NetServices/QMURLSession.h"
+#include "QMCore/NetServices/Sessions/QMURLSession.h"
 #include "QMCore/Templates/QMGraphQLClient.h"
 #include "QMCore/WebClient/QMNetwork.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"

@@ -1,11 +1,11 @@
-#include "QMCore/NetServices/QMNSEntryUploadClient.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/NetServices/QMNSEntryUploadFile.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadFile.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 #include "platform/testsupport/CallRecorder.h"
 

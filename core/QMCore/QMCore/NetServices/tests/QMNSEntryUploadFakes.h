@@ -2,7 +2,7 @@
 // Small stand-ins for the records, the crypto service and the web client
 // that the entry upload client works with.
 
-#include "QMCore/NetServices/QMNSEntryUploadContent.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadContent.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "QMCore/NetServices/QMNSEntryUploadFile.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadFile.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "QMCore/NetServices/QMNSMediaDownloadClient.h"
-#include "QMCore/NetServices/QMNSMediaUploadClient.h"
-#include "QMCore/NetServices/QMNSURLMediaSessionClientRequest.h"
+#include "QMCore/NetServices/Transfers/QMNSMediaDownloadClient.h"
+#include "QMCore/NetServices/Transfers/QMNSMediaUploadClient.h"
+#include "QMCore/NetServices/Sessions/QMNSURLMediaSessionClientRequest.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
-#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "QMCore/NetServices/QMNSProgress.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
 #include <gtest/gtest.h>
 

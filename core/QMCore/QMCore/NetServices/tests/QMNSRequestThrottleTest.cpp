@@ -1,4 +1,4 @@
-#include "QMCore/NetServices/QMNSRequestThrottle.h"
+#include "QMCore/NetServices/Sessions/QMNSRequestThrottle.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "platform/testsupport/CallRecorder.h"

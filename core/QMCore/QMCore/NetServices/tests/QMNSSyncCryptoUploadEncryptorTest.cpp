@@ -1,10 +1,10 @@
 // The crypto service as the entry upload client opens a reply: for an entry
 // of a journal that requires encryption, an entry in the clear is refused.
 
-#include "QMCore/NetServices/QMNSSyncCryptoUploadEncryptor.h"
+#include "QMCore/NetServices/Transfers/QMNSSyncCryptoUploadEncryptor.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

@@ -1,4 +1,4 @@
-#include "QMCore/NetServices/QMNSURLSessionClient.h"
+#include "QMCore/NetServices/Sessions/QMNSURLSessionClient.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
 

@@ -1,10 +1,10 @@
-#include "QMCore/NetServices/QMNetPollingManager.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
+#include "QMCore/NetServices/Network/QMNetPollingManager.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

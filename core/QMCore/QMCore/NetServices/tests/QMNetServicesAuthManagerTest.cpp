@@ -1,13 +1,13 @@
 // The sign-in flows against the fake sync server: the e-mail sign-in, the
 // web sign-in round trip, the token in the keychain, and the refusals.
-#include "QMCore/NetServices/QMNetServicesAuthManager.h"
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
 
 #include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
-#include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Store/QMBundleDecoding.h"

@@ -1,9 +1,9 @@
 // The status board's texts for the sync pane, on a board with its own clock
 // and a stand-in network monitor.
 
-#include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
-#include "QMCore/NetServices/QMURLSession.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
+#include "QMCore/NetServices/Sessions/QMURLSession.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"

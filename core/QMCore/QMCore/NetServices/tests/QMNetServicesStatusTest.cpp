@@ -1,14 +1,14 @@
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/NetServices/QMURLSession.h"
+#include "QMCore/NetServices/Sessions/QMURLSession.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

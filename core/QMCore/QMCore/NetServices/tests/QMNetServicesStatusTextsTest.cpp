@@ -1,5 +1,5 @@
-#include "QMCore/NetServices/QMNetServicesStatusValue.h"
-#include "QMCore/NetServices/QMURLSession.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
+#include "QMCore/NetServices/Sessions/QMURLSession.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMNetwork.h"

@@ -1,16 +1,16 @@
 #include "QMCore/Sync/QMNetServices.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
-#include "QMCore/NetServices/QMUserRefresher.h"
-#include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
+#include "QMCore/NetServices/Account/QMUserRefresher.h"
+#include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
-#include "QMCore/Sync/QMRecordSyncer.h"
+#include "QMCore/Sync/Records/QMRecordSyncer.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -2,10 +2,10 @@
 // Stand-ins for the platform's path monitor and reachability target: the
 // test hands them paths and flags, they report what was asked of them.
 
-#include "QMCore/NetServices/QMNetworkPath.h"
-#include "QMCore/NetServices/QMReachability.h"
+#include "QMCore/NetServices/Network/QMNetworkPath.h"
+#include "QMCore/NetServices/Network/QMReachability.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <atomic>
 #include <mutex>

@@ -3,8 +3,8 @@
 // unless their delegate consumes the bytes; downloads go into a file of any
 // size and fail only after a silence.
 #include "QMCore/HTTP/tests/ScopedReplyCap.h"
-#include "QMCore/NetServices/QMNSURLSessionClient.h"
-#include "QMCore/NetServices/QMURLSession.h"
+#include "QMCore/NetServices/Sessions/QMNSURLSessionClient.h"
+#include "QMCore/NetServices/Sessions/QMURLSession.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/NetServices/QMNSEntryUploadClient.h"
-#include "QMCore/NetServices/QMNSURLSessionClient.h"
-#include "QMCore/NetServices/QMURLSessionTaskTable.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
+#include "QMCore/NetServices/Sessions/QMNSURLSessionClient.h"
+#include "QMCore/NetServices/Sessions/QMURLSessionTaskTable.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 

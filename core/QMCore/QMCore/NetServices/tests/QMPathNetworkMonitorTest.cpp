@@ -1,6 +1,6 @@
 // The path-following network monitor against a stand-in path source.
 
-#include "QMCore/NetServices/QMPathNetworkMonitor.h"
+#include "QMCore/NetServices/Network/QMPathNetworkMonitor.h"
 #include "QMCore/NetServices/tests/QMNetworkPathTestDoubles.h"
 
 #include <gtest/gtest.h>

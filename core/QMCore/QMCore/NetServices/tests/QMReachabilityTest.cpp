@@ -1,7 +1,7 @@
 // The reachability object against a stand-in platform target.
 
-#include "QMCore/NetServices/QMNetworkMonitor.h"
-#include "QMCore/NetServices/QMReachability.h"
+#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
+#include "QMCore/NetServices/Network/QMReachability.h"
 #include "QMCore/NetServices/tests/QMNetworkPathTestDoubles.h"
 #include "QMCore/Store/tests/LogCapture.h"
 

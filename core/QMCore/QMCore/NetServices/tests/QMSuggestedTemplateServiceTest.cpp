@@ -6,7 +6,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Store/tests/LogCapture.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
 #include "QMCore/Templates/tests/QMContentServiceFake.h"

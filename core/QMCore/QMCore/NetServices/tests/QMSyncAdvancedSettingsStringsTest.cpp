@@ -2,14 +2,14 @@
 // attributed form of headers and footers, and reading the inputs from the
 // sync settings and the signed-in user.
 
-#include "QMCore/NetServices/QMSyncAdvancedSettingsStrings.h"
+#include "QMCore/NetServices/Status/QMSyncAdvancedSettingsStrings.h"
 
 #include "QMCore/Appearance/QMPreviewColors.h"
 #include "QMCore/Appearance/QMSystemAppearance.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/text/TextValues.h"

@@ -1,8 +1,8 @@
-#include "QMCore/NetServices/QMSyncCreateUserKeyOperation.h"
+#include "QMCore/NetServices/Account/QMSyncCreateUserKeyOperation.h"
 
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"

@@ -1,9 +1,9 @@
-#include "QMCore/NetServices/QMSyncStatusAttributedString.h"
+#include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 
 #include "platform/text/TextValues.h"

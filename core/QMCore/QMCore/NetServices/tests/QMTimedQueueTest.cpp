@@ -1,4 +1,4 @@
-#include "QMCore/NetServices/QMTimedQueue.h"
+#include "QMCore/NetServices/Sessions/QMTimedQueue.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "platform/testsupport/CallRecorder.h"

@@ -2,7 +2,7 @@
 // from the comment or the label, deletions that find nothing counted as
 // done, and a token that never shows in logs.
 
-#include "QMCore/NetServices/QMWebAuthTokenKeychain.h"
+#include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 #include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 #include "QMCore/WebClient/tests/QMWebClientFakeServerTest.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/QMWebJournalMatchRecord.h"

@@ -4,7 +4,7 @@
 // refusal of the storage is an error, and addresses that are not the
 // service's kind are never sent to.
 
-#include "QMCore/NetServices/QMWebPrintFileUploadClient.h"
+#include "QMCore/NetServices/Transfers/QMWebPrintFileUploadClient.h"
 
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"

@@ -3,11 +3,11 @@
 // or content does to a record and a page.
 
 #include "QMCore/Encryption/QMWebRecord.h"
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 #include "QMCore/Support/QMISO8601.h"
-#include "QMCore/SyncRecords/QMWebSyncSettings.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebSyncSettings.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 
 #include <gtest/gtest.h>
 

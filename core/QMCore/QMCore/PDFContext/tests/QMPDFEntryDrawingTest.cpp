@@ -1,14 +1,14 @@
 // What a printed entry looks like: pages rasterised through poppler and
 // their pixels inspected.
 
-#include "QMCore/Attachments/QMImageCache.h"
-#include "QMCore/Attachments/QMImageCacheDatasource.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheDatasource.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"
 

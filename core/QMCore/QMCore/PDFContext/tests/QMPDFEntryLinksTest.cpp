@@ -1,6 +1,6 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/QMPDFLinkAnnotation.h"
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"

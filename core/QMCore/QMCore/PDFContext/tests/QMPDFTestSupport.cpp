@@ -1,11 +1,11 @@
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"
-#include "QMCore/Editor/QMMomentURL.h"
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/QMEditorContentBuilder.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"
 

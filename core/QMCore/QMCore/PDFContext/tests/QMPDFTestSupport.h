@@ -5,7 +5,7 @@
 
 #include "QMCore/PDFContext/QMPDFContext.h"
 
-#include "QMCore/Editor/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
 #include "platform/logging/Logger.h"
 #include "platform/text/AttributedString.h"

@@ -2,7 +2,7 @@
 // normalisation, map rectangles and bounding regions.
 
 #include "QMCore/Places/QMCoordinateRegion.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <gtest/gtest.h>
 

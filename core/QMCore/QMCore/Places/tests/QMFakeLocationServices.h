@@ -6,12 +6,12 @@
 // thread, like the real service's.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
-#include "QMCore/Places/QMLocationManager.h"
-#include "QMCore/Places/QMWeather.h"
-#include "QMCore/Places/QMWeatherManager.h"
-#include "QMCore/Places/QMWeatherServiceClient.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
+#include "QMCore/Places/Positioning/QMLocationManager.h"
+#include "QMCore/Places/Weather/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeatherManager.h"
+#include "QMCore/Places/Weather/QMWeatherServiceClient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -3,8 +3,8 @@
 // outcome (a weather of `description`, or `failure`) and records the request.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/QMWeather.h"
-#include "QMCore/Places/QMWeatherServiceClient.h"
+#include "QMCore/Places/Weather/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeatherServiceClient.h"
 
 #include <QDateTime>
 #include <QList>

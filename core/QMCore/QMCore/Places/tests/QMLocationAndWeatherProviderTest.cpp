@@ -2,7 +2,7 @@
 // geocoding and weather services: provisional then final reports, when a
 // new place brings new weather, and the guards on starting.
 
-#include "QMCore/Places/QMLocationAndWeatherProvider.h"
+#include "QMCore/Places/Positioning/QMLocationAndWeatherProvider.h"
 
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"

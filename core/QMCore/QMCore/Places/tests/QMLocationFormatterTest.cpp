@@ -2,11 +2,11 @@
 // fallback, address and locality strings.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMEntryFileLocation.h"
 #include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The throttled geocoder: the latest position only, at most one lookup per
 // second, and what reaches the placemark handler.
 
-#include "QMCore/Places/QMLocationGeocoder.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"

@@ -2,13 +2,13 @@
 // fixes, the placemark distance rule, when a call is final, and how a
 // search ends.
 
-#include "QMCore/Places/QMLocationManager.h"
+#include "QMCore/Places/Positioning/QMLocationManager.h"
 
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

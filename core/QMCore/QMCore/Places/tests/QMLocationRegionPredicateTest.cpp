@@ -2,7 +2,7 @@
 // the in-memory evaluator and by the containment function.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
 

@@ -1,11 +1,11 @@
 // The location entity: place types, the label and time-zone setters,
 // copies, identity, distances, the JSON form and legacy locations.
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMEntryFileLocation.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,15 +3,15 @@
 // the sync bookkeeping of a region's saves and deletion.
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Places/tests/QMPlacesTestSupport.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/SyncRecords/QMRemoteRecord.h"
-#include "QMCore/SyncRecords/QMSyncable.h"
-#include "QMCore/SyncRecords/QMSyncTombstone.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/RecordSync/QMSyncable.h"
+#include "QMCore/SyncRecords/Stored/QMSyncTombstone.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

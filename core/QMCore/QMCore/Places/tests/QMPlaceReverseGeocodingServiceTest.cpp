@@ -2,7 +2,7 @@
 // query items on the fixed path), what each reply gives, and that a
 // failure is an answer too (the location manager waits for one).
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/Places/QMPlaceReverseGeocodingService.h"
+#include "QMCore/Places/Geocoding/QMPlaceReverseGeocodingService.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 
 #include <QUrlQuery>

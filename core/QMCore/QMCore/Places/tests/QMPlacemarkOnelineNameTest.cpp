@@ -1,4 +1,4 @@
-#include "QMCore/Places/QMPlacemarkOnelineName.h"
+#include "QMCore/Places/Geocoding/QMPlacemarkOnelineName.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // object: it names every coordinate `name`, or, while `silent`, keeps the
 // requests unanswered (holding their completions, as a slow service does).
 
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMLocationGeocoder.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 
 #include <functional>
 #include <mutex>

@@ -1,6 +1,6 @@
 // Temperature and wind-direction conversions.
 
-#include "QMCore/Places/QMUnitConversionUtils.h"
+#include "QMCore/Places/Weather/QMUnitConversionUtils.h"
 
 #include <gtest/gtest.h>
 

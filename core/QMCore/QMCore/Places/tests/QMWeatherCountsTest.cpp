@@ -1,9 +1,9 @@
 // How many entries' weather carries each condition, day and night merged.
 
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // request as it goes out, the token kept until it expires, the coordinate's
 // own time zone, and exactly one callback on every path.
 
-#include "QMCore/Places/QMWeatherKitAPIClient.h"
+#include "QMCore/Places/Weather/QMWeatherKitAPIClient.h"
 
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/QMWeather.h"
-#include "QMCore/Places/QMWeatherManager.h"
+#include "QMCore/Places/Weather/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeatherManager.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 

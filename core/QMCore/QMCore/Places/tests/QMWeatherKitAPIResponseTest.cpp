@@ -1,10 +1,10 @@
 // The weather service's reply read into a weather record: the condition
 // table, units, defaults and the daily values.
 
-#include "QMCore/Places/QMWeatherKitAPIResponse.h"
+#include "QMCore/Places/Weather/QMWeatherKitAPIResponse.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 
 #include <gtest/gtest.h>
 

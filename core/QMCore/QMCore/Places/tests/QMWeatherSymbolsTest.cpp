@@ -1,7 +1,7 @@
 // Legacy icon names read into today's codes, the symbol and icon of a code,
 // and weather read from a legacy entry file.
 
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"

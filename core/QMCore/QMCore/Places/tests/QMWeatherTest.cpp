@@ -1,11 +1,11 @@
 // Weather codes, moon phases, derived values, the JSON table and the
 // lenient reading of legacy values.
 
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 #include <GeographicLib/Geodesic.hpp>

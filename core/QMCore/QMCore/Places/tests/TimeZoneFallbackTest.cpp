@@ -1,12 +1,12 @@
 // The zone of a coordinate from the shipped tables, and that its name
 // survives the store.
 
-#include "QMCore/Places/TimeZoneFallback.h"
-#include "QMCore/Places/TimeZoneFallbackLookup.h"
+#include "QMCore/Places/Geocoding/TimeZoneFallback.h"
+#include "QMCore/Places/Geocoding/TimeZoneFallbackLookup.h"
 
 #include "QMCore/Transformers/QMArchivedValues.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Process/Bundle.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 #include "QMCore/Preferences/tests/PrefsTestSupport.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <QDir>

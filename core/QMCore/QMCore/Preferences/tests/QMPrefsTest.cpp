@@ -3,8 +3,8 @@
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Preferences/tests/PrefsTestSupport.h"
 #include "QMCore/Support/QMCoreBundle.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Process/Bundle.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 #include "platform/defaults/UbiquitousKeyValueStore.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Preview/QMEditorTextCache.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"

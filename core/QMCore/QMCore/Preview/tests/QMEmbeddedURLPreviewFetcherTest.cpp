@@ -1,12 +1,12 @@
 #include "QMCore/Preview/QMEmbeddedURLPreviewFetcher.h"
 
-#include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
 #include "QMCore/HTTP/QMHostResolver.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Store/tests/LogCapture.h"
 
-#include "platform/foundation/QMVariantJSON.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,10 +4,10 @@
 // description land in the card's object in the text, a failed fetch takes
 // the card out again, and with automatic previews off nothing is asked.
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMEmbeddedURLAttributeFinder.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Editor/tests/QMEditorContentMutatorFixture.h"
 #include "QMCore/Editor/tests/QMEditorEditingTestView.h"
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"

@@ -2,7 +2,7 @@
 // the caller's cache.
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Preview/QMEntryPreviewCache.h"
 #include "QMCore/Preview/QMEntryPreviewGenerator.h"
 

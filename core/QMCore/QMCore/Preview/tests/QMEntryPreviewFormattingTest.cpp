@@ -1,9 +1,9 @@
 #include "QMCore/Preview/QMEntryPreviewGenerator.h"
 
 #include "QMCore/Appearance/QMPreviewColors.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextStylistColors.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextStylistColors.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/TextLayout/QMPreviewImages.h"
 

@@ -3,7 +3,7 @@
 #include "platform/text/AttributedString.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Preview/QMEntryPreviewCache.h"
 
 #include <QFont>

@@ -2,8 +2,8 @@
 
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 
-#include "platform/foundation/KeyedArchive.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Archives/KeyedArchive.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

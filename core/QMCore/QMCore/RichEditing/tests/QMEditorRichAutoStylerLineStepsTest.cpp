@@ -1,6 +1,6 @@
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Editor/tests/QMEditorEditingTestView.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 

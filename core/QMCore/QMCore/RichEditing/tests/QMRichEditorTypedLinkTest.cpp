@@ -5,9 +5,9 @@
 
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
-#include "QMCore/Editor/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/QMEmbeddedURL.h"
-#include "QMCore/Editor/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Editor/tests/QMEditorEditingTestView.h"
 #include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
 

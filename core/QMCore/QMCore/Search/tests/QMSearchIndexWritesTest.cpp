@@ -3,7 +3,7 @@
 
 #include "QMCore/Search/QMSearchIndex.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"
 #include "platform/testsupport/TestHome.h"
 

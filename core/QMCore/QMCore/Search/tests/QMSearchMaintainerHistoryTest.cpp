@@ -6,7 +6,7 @@
 
 #include "QMCore/DataModel/tests/QMHistoryStoreStack.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/History/QMHistoryReplay.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Search/QMSearchIndex.h"

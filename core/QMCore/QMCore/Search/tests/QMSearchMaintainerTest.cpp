@@ -3,13 +3,13 @@
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Tags/QMTag.h"
 

@@ -3,9 +3,9 @@
 
 #include "QMEntrySearchFixture.h"
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 
 using QMSearchPlacesTest = QMEntrySearchFixture;
 

@@ -5,7 +5,7 @@
 
 #include "QMCore/Appearance/QMParticipantColors.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Sharing/QMOwnershipTransfer.h"
 #include "QMCore/Sharing/tests/SharingTestFixtures.h"

@@ -7,10 +7,10 @@
 
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
-#include "QMCore/Sync/QMReactionsController.h"
-#include "QMCore/Sync/EntryCommentController.h"
+#include "QMCore/Sync/Sharing/QMReactionsController.h"
+#include "QMCore/Sync/Sharing/EntryCommentController.h"
 #include "QMCore/Sync/tests/QMSyncRequestsServerFixture.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -1,4 +1,4 @@
-#include "QMCore/Encryption/JournalKeyChecker.h"
+#include "QMCore/Encryption/Service/JournalKeyChecker.h"
 
 #include "QMCore/Encryption/tests/JournalKeyCheckTestSupport.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"

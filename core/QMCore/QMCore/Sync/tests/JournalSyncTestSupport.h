@@ -8,7 +8,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/QMSyncJournalCrypting.h"
+#include "QMCore/Sync/Journals/QMSyncJournalCrypting.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 

@@ -1,4 +1,4 @@
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 

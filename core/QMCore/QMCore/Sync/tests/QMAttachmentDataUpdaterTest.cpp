@@ -1,7 +1,7 @@
-#include "QMCore/Attachments/QMPDFAttachment.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Support/QMMD5.h"
-#include "QMCore/Sync/QMAttachmentDataUpdater.h"
+#include "QMCore/Sync/Media/QMAttachmentDataUpdater.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 
 #include "platform/dispatch/OperationQueue.h"

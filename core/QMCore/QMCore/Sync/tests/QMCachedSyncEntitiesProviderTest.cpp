@@ -2,12 +2,12 @@
 // objects, and the sync information of an entry upload request.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Sync/QMCachedSyncEntitiesProvider.h"
-#include "QMCore/Sync/QMSyncEntryUploadRequest.h"
+#include "QMCore/Sync/Operations/QMCachedSyncEntitiesProvider.h"
+#include "QMCore/Sync/Operations/QMSyncEntryUploadRequest.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "QMCore/SyncRecords/QMCountForKey.h"
+#include "QMCore/SyncRecords/Coding/QMCountForKey.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 // next device of the account takes them, but only keys whose signature
 // checks, and leaves a record holding any other key as it is.
 
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
-#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/WebClient/QMWebClient.h"
 

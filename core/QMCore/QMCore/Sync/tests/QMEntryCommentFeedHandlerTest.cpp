@@ -2,11 +2,11 @@
 // for later while its journal key is missing, dropped when it can never be
 // applied.
 
-#include "QMCore/Sync/QMEntryCommentFeedHandler.h"
+#include "QMCore/Sync/Sharing/QMEntryCommentFeedHandler.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"

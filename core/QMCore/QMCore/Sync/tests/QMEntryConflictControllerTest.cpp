@@ -1,5 +1,5 @@
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ModelExtensions/QMDeviceName.h"
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"

@@ -3,7 +3,7 @@
 // key, unread markers).
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerState.h"
 
 namespace testsupport {

@@ -4,8 +4,8 @@
 #include "QMCore/Sync/tests/QMFakeSyncServerBlobBomb.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/QMSyncBlobSealing.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncBlobSealing.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 
 #include <QtEndian>

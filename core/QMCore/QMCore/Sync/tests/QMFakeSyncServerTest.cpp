@@ -1,15 +1,15 @@
 // The fake sync server against the real clients: the account, the user
 // key, journals, record-sync envelopes, unread markers and injected
 // failures. Entries and the feed are in QMFakeSyncServerEntriesTest.cpp.
-#include "QMCore/NetServices/QMCryptoKeySyncer.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Sync/QMSyncPushUnreadMarkersOperation.h"
-#include "QMCore/Sync/QMSyncUnreadMarker.h"
+#include "QMCore/Sync/Sharing/QMSyncPushUnreadMarkersOperation.h"
+#include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebJournalMatchRecord.h"
-#include "QMCore/WebRecords/QMWebUserKey.h"
+#include "QMCore/WebRecords/Account/QMWebUserKey.h"
 
 #include <nlohmann/json.hpp>
 

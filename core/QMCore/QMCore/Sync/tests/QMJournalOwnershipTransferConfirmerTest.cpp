@@ -1,16 +1,16 @@
 // Taking over a journal offered to the signed-in user: signed only for a
 // previous owner's key the trust walk counts, otherwise left for the user.
 
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/P12Handler.h"
-#include "QMCore/Encryption/QMKeyIdentity.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/KeyStore/P12Handler.h"
+#include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMTestKeyPairs.h"
 #include "QMCore/Users/QMUserIdentifierCache.h"
 #include "QMCore/Sharing/QMOwnershipTransfer.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
-#include "QMCore/Sync/QMJournalOwnershipTransferConfirmer.h"
+#include "QMCore/Sync/Journals/QMJournalOwnershipTransferConfirmer.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
 #include "QMCore/Users/QMUser.h"
 

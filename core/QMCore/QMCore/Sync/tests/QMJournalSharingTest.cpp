@@ -3,15 +3,15 @@
 
 #include "QMCore/Journals/QMJournal.h"
 
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/RSACryptor.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/tests/JournalTestSupport.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sharing/JournalNameDecryption.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/Users/QMUser.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // batches off the caller's queue.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/SyncRecords/QMModelBatchUpdater.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/store/SaveNotification.h"
 
 #include <QSemaphore>

@@ -1,7 +1,7 @@
-#include "QMCore/Sync/QMPossibleDeletedMediaFulfillmentFetcher.h"
-#include "QMCore/Attachments/QMPossibleDeletedMediaFulfillmentMatch.h"
+#include "QMCore/Sync/Media/QMPossibleDeletedMediaFulfillmentFetcher.h"
+#include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/tests/QMWebClientFakeServerTest.h"
 

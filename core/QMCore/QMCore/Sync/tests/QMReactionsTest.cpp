@@ -3,7 +3,7 @@
 
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
-#include "QMCore/Sync/QMReactionsController.h"
+#include "QMCore/Sync/Sharing/QMReactionsController.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Sharing/tests/SharingTestFixtures.h"

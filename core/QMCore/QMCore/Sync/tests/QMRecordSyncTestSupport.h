@@ -8,8 +8,8 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/SyncRecords/QMWebRecordCrypting.h"
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // unmoved, no unconfirmed row) and the next pass does the work.
 #include "QMCore/Sync/tests/QMRecordSyncerFixture.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 
 namespace record_syncer_test {
 

@@ -9,12 +9,12 @@
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Sync/QMRecordSyncerTypes.h"
+#include "QMCore/Sync/Records/QMRecordSyncerTypes.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
-#include "QMCore/SyncRecords/QMJuniperSyncQueue.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
-#include "QMCore/SyncRecords/QMSyncTombstone.h"
+#include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncTombstone.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 namespace record_syncer_test {
 

@@ -4,7 +4,7 @@
 // the sync settings go up as their named record, in the clear.
 #include "QMCore/Sync/tests/QMRecordSyncerFixture.h"
 
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Archives/PropertyList.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

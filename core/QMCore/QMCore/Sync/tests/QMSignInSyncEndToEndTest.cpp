@@ -3,13 +3,13 @@
 // second then types the master key the first one made), and both edit
 // entries with media until a round of syncs sends nothing new.
 
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Support/tests/QMTestImages.h"
 #include "QMCore/Sync/tests/QMSyncEndToEndFixture.h"
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
-#include "QMCore/WebRecords/QMWebTemplate.h"
-#include "QMCore/WebRecords/QMWebVisit.h"
-#include "QMCore/WebRecords/QMWebVisitDevice.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/Records/QMWebTemplate.h"
+#include "QMCore/WebRecords/Records/QMWebVisit.h"
+#include "QMCore/WebRecords/Records/QMWebVisitDevice.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
-#include "QMCore/Sync/QMSyncAdvanceOperation.h"
+#include "QMCore/Sync/Operations/QMSyncAdvanceOperation.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
-#include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "QMCore/SyncRecords/Stored/QMEntryDownloadRequest.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"
 
 #include <QJsonArray>

@@ -1,13 +1,13 @@
 // A hostile server's blob bomb: an entry payload of about a megabyte that
 // inflates to a gibibyte. The client refuses it before taking the memory,
 // while a blob of the same make that stays within an entry's bound opens.
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/NetServices/QMNSEntryUploadFile.h"
-#include "QMCore/NetServices/QMNSWebEntryUpload.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadFile.h"
+#include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
+#include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerBlobBomb.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 

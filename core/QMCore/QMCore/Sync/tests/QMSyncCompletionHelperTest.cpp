@@ -3,7 +3,7 @@
 // the test moves.
 
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
-#include "QMCore/Sync/QMSyncCompletionHelper.h"
+#include "QMCore/Sync/Engine/QMSyncCompletionHelper.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -3,7 +3,7 @@
 // observer has completed or timed out (on a clock the test moves).
 
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
-#include "QMCore/Sync/QMSyncCompletionObservers.h"
+#include "QMCore/Sync/Engine/QMSyncCompletionObservers.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueRunner.h"

@@ -2,10 +2,10 @@
 // the active key first, grants only for participant keys this device
 // trusts, and no new key when a read fails.
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 
-#include "QMCore/Encryption/CryptoKeyManager.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/JournalKeyCheckTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -13,7 +13,7 @@
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/WebRecords/QMWebKeyVault.h"
+#include "QMCore/WebRecords/Journals/QMWebKeyVault.h"
 
 #include <gtest/gtest.h>
 

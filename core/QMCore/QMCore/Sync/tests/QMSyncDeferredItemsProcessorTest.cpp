@@ -1,14 +1,14 @@
 // Deferred feed items re-applied in passes, debounced after key imports.
 
-#include "QMCore/Sync/QMSyncDeferredItemsProcessor.h"
+#include "QMCore/Sync/Requests/QMSyncDeferredItemsProcessor.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Sharing/QMEntryComment.h"
-#include "QMCore/Sync/QMSyncDeferredItem.h"
-#include "QMCore/Sync/QMSyncDeferredItemHandler.h"
+#include "QMCore/Sync/Requests/QMSyncDeferredItem.h"
+#include "QMCore/Sync/Requests/QMSyncDeferredItemHandler.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>

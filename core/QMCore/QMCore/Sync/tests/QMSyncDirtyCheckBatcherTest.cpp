@@ -1,5 +1,5 @@
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
-#include "QMCore/Sync/QMSyncDirtyCheckBatcher.h"
+#include "QMCore/Sync/Engine/QMSyncDirtyCheckBatcher.h"
 
 #include <gtest/gtest.h>
 

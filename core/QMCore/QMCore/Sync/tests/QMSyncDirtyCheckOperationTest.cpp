@@ -1,6 +1,6 @@
-#include "QMCore/Sync/QMSyncDirtyCheckOperation.h"
+#include "QMCore/Sync/Operations/QMSyncDirtyCheckOperation.h"
 
-#include "QMCore/NetServices/QMNSWebEntryUpload.h"
+#include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMSyncDirtyScanOperation.h"
+#include "QMCore/Sync/Operations/QMSyncDirtyScanOperation.h"
 
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"

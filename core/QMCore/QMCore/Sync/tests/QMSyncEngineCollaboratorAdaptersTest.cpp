@@ -2,17 +2,17 @@
 // the journal updater's poll registration, and the user-key results as the
 // engine reads them.
 
-#include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
-#include "QMCore/Sync/QMSyncRequestsProcessor.h"
+#include "QMCore/Sync/Engine/QMSyncEngineCollaboratorAdapters.h"
+#include "QMCore/Sync/Requests/QMSyncRequestsProcessor.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
-#include "QMCore/Sync/QMSyncEngineParts.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
+#include "QMCore/Sync/Engine/QMSyncEngineParts.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 // its real collaborators. Only the upload client's trust in the test server
 // and the engine's clock are the test's.
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMNetServicesSettings.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
-#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Sync/tests/QMSyncRealCollaborators.h"
 

@@ -1,9 +1,9 @@
 // Stored entry download requests become entry fetches: in batches, at most
 // once every ten minutes, and never for revisions this build cannot apply.
 
-#include "QMCore/Sync/QMSyncFetchEntryOperation.h"
+#include "QMCore/Sync/Operations/QMSyncFetchEntryOperation.h"
 #include "QMCore/Sync/tests/QMSyncEngineEntryWorkFixture.h"
-#include "QMCore/SyncRecords/QMEntryDownloadRequest.h"
+#include "QMCore/SyncRecords/Stored/QMEntryDownloadRequest.h"
 
 #include <gtest/gtest.h>
 

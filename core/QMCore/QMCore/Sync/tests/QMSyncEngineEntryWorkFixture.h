@@ -3,14 +3,14 @@
 // work on a fake engine, for the tests of dirty checks, feed batches,
 // fetches and uploads.
 
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Sync/tests/QMSyncEngineHostFake.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "QMCore/Attachments/QMPersistentUnfulfillMediaRequest.h"
+#include "QMCore/Attachments/Records/QMPersistentUnfulfillMediaRequest.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/QMSyncFeedPullOperation.h"
-#include "QMCore/Sync/QMSyncRequest.h"
+#include "QMCore/Sync/Feed/QMSyncFeedPullOperation.h"
+#include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/Sync/tests/QMSyncEngineEntryWorkFixture.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 

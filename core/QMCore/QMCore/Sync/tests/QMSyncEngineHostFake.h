@@ -7,7 +7,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Sync/QMSyncEngineParts.h"
+#include "QMCore/Sync/Engine/QMSyncEngineParts.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "platform/testsupport/CallRecorder.h"

@@ -4,13 +4,13 @@
 // an encrypted journal gets them in the clear.
 
 #include "QMCore/Support/tests/QMTestImages.h"
-#include "QMCore/Sync/QMSyncEngineMediaTransfer.h"
+#include "QMCore/Sync/Media/QMSyncEngineMediaTransfer.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/NetServices/QMNSMediaDownloadClient.h"
+#include "QMCore/NetServices/Transfers/QMNSMediaDownloadClient.h"
 #include "QMCore/Support/QMMD5.h"
-#include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
+#include "QMCore/Sync/Engine/QMSyncEngineCollaboratorAdapters.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 

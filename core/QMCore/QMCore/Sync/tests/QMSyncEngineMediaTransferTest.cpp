@@ -3,15 +3,15 @@
 // the opened bytes lie meanwhile, and what a stopped engine leaves alone.
 
 #include "QMCore/Support/tests/QMTestImages.h"
-#include "QMCore/Sync/QMSyncEngineMediaTransfer.h"
+#include "QMCore/Sync/Media/QMSyncEngineMediaTransfer.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/Encryption/tests/QMBlobTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Support/QMMD5.h"
-#include "QMCore/Sync/QMSyncEngineCollaborators.h"
-#include "QMCore/Sync/QMSyncRemoveMissingPhotoOperation.h"
+#include "QMCore/Sync/Engine/QMSyncEngineCollaborators.h"
+#include "QMCore/Sync/Media/QMSyncRemoveMissingPhotoOperation.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"

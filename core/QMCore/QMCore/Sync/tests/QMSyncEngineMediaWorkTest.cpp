@@ -3,7 +3,7 @@
 // downloads an entry pass resumes; what turning on storage optimisation
 // stops and shows.
 
-#include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/tests/QMSyncEngineTestSupport.h"
 

@@ -4,10 +4,10 @@
 // the fake server. A stop during a feed pull waits for it and leaves the
 // page that was in flight for the next pull.
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Sync/tests/QMSyncEngineDevice.h"
 #include "QMCore/Sync/tests/QMUnifiedFeedItems.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 
 #include <gtest/gtest.h>
 

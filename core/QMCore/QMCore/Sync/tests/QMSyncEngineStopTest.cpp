@@ -4,11 +4,11 @@
 // fake server, with the engine context's save throttle set to an hour, so
 // only an explicit flush writes what the engine applied.
 
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Sync/QMSyncDirtyCheckBatcher.h"
+#include "QMCore/Sync/Engine/QMSyncDirtyCheckBatcher.h"
 #include "QMCore/Sync/tests/QMSyncEngineDevice.h"
-#include "QMCore/SyncRecords/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // server answered; a row lacking its moment stays untouched.
 #include "QMCore/Sync/tests/QMSyncEngineEntryWorkFixture.h"
 
-#include "QMCore/Attachments/QMPersistentUnfulfillMediaRequest.h"
+#include "QMCore/Attachments/Records/QMPersistentUnfulfillMediaRequest.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 

@@ -1,6 +1,6 @@
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/QMSyncUnreadMarker.h"
+#include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"
 #include "QMCore/Sync/tests/QMSyncEngineTestSupport.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/Journals/QMJournalTombstone.h"

@@ -1,6 +1,6 @@
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
-#include "QMCore/NetServices/QMNSWebEntryUpload.h"
-#include "QMCore/Sync/QMSyncRequest.h"
+#include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
+#include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/Sync/tests/QMSyncEngineEntryWorkFixture.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"

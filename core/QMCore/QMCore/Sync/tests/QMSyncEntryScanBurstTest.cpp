@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMSyncEntryScanBurst.h"
+#include "QMCore/Sync/Engine/QMSyncEntryScanBurst.h"
 
 #include "platform/dispatch/Operation.h"
 

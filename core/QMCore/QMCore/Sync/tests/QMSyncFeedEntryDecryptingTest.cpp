@@ -1,8 +1,8 @@
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
-#include "QMCore/Sync/QMSyncFeedParser.h"
+#include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
+#include "QMCore/Sync/Feed/QMSyncFeedParser.h"
 
 #include <gtest/gtest.h>
 

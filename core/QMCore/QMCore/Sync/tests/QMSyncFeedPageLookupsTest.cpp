@@ -1,11 +1,11 @@
-#include "QMCore/Sync/QMSyncFeedPageLookups.h"
+#include "QMCore/Sync/Feed/QMSyncFeedPageLookups.h"
 
-#include "QMCore/Entries/QMEntryQueries.h"
-#include "QMCore/SyncRecords/QMRecordFetching.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
-#include "QMCore/Sync/QMCachedSyncEntitiesProvider.h"
-#include "QMCore/Sync/QMSyncAdvanceOperation.h"
-#include "QMCore/Sync/QMSyncSaveOperation.h"
+#include "QMCore/Sync/Operations/QMCachedSyncEntitiesProvider.h"
+#include "QMCore/Sync/Operations/QMSyncAdvanceOperation.h"
+#include "QMCore/Sync/Operations/QMSyncSaveOperation.h"
 #include "QMCore/Sync/tests/QMSyncEngineEntryWorkFixture.h"
 
 #include "platform/dispatch/Operation.h"

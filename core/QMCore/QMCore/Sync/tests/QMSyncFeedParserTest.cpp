@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMSyncFeedParser.h"
+#include "QMCore/Sync/Feed/QMSyncFeedParser.h"
 #include "QMCore/HTTP/tests/ScopedReplyCap.h"
 #include "QMCore/Sync/tests/QMSyncFeedTestSupport.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"

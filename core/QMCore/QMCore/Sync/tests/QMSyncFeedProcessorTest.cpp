@@ -1,6 +1,6 @@
 // One unified-feed item dispatched to the handler of its kind and event.
 
-#include "QMCore/Sync/QMSyncFeedProcessor.h"
+#include "QMCore/Sync/Feed/QMSyncFeedProcessor.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"

@@ -1,8 +1,8 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Sync/QMSyncFeedPullOperation.h"
+#include "QMCore/Sync/Feed/QMSyncFeedPullOperation.h"
 #include "QMCore/Sync/tests/QMSyncFeedTestSupport.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 

@@ -3,7 +3,7 @@
 // and fails on demand, and feed bodies built record by record.
 
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/QMSyncFeedEntryDecrypting.h"
+#include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "QMCore/Sync/QMSyncFetchEntryOperation.h"
+#include "QMCore/Sync/Operations/QMSyncFetchEntryOperation.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMBlobTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -4,7 +4,7 @@
 // entry then goes up sealed. Two devices of one account on the fake server,
 // each with the engine's real collaborators.
 
-#include "QMCore/Sync/QMSyncRequest.h"
+#include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/Sync/tests/QMSyncEngineDevice.h"
 
 #include <gtest/gtest.h>

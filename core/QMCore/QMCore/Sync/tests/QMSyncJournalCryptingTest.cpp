@@ -2,9 +2,9 @@
 // journals go up sealed and come back open, and nothing goes up in the
 // clear when sealing is impossible.
 
-#include "QMCore/Sync/QMSyncJournalCrypting.h"
+#include "QMCore/Sync/Journals/QMSyncJournalCrypting.h"
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 

@@ -3,10 +3,10 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
-#include "QMCore/Sync/QMSyncUpdateJournalCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
+#include "QMCore/Sync/Feed/QMSyncUpdateJournalCursor.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include "platform/dispatch/OperationQueue.h"
 

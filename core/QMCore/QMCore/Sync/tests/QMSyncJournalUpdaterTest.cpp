@@ -1,8 +1,8 @@
 // The journal updater: which passes start, what a pass saves and what it
 // reports to the engine.
 
-#include "QMCore/Sync/JournalSyncResult.h"
-#include "QMCore/Sync/QMSyncJournalUpdater.h"
+#include "QMCore/Sync/Journals/JournalSyncResult.h"
+#include "QMCore/Sync/Journals/QMSyncJournalUpdater.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
 
 #include <gtest/gtest.h>

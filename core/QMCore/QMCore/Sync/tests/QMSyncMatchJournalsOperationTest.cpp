@@ -1,7 +1,7 @@
 // The journal match: which server journal a never-synced local journal
 // adopts, and what a failed or deferred match leaves behind.
 
-#include "QMCore/Sync/QMSyncMatchJournalsOperation.h"
+#include "QMCore/Sync/Journals/QMSyncMatchJournalsOperation.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
 

@@ -1,6 +1,6 @@
-#include "QMCore/Entries/QMMediaDownloadRequest.h"
+#include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
-#include "QMCore/Sync/QMSyncMediaDownloadScan.h"
+#include "QMCore/Sync/Media/QMSyncMediaDownloadScan.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 

@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMSyncMediaUploadScan.h"
+#include "QMCore/Sync/Media/QMSyncMediaUploadScan.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 

@@ -1,10 +1,10 @@
 // Following journal moves from the identities they left behind, with the
 // tombstones the entries themselves record when the user moves or deletes
 // them.
-#include "QMCore/Sync/QMSyncMovedEntry.h"
+#include "QMCore/Sync/Operations/QMSyncMovedEntry.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include <gtest/gtest.h>

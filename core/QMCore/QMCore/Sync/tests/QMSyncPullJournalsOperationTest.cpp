@@ -1,11 +1,11 @@
 // The journal pull: what the server's journal list creates, updates and
 // deletes locally, and what a failed pull leaves untouched.
 
-#include "QMCore/SyncRecords/QMSyncCursor.h"
-#include "QMCore/Sync/QMSyncPullJournalsOperation.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
+#include "QMCore/Sync/Journals/QMSyncPullJournalsOperation.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
-#include "QMCore/SyncRecords/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include <gtest/gtest.h>
 

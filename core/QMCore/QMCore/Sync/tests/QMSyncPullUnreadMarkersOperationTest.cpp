@@ -1,11 +1,11 @@
 // The unread-markers pull against the fake sync server: the server's list
 // of unread shared entries mirrored onto the local entries.
 
-#include "QMCore/Sync/QMSyncPullUnreadMarkersOperation.h"
+#include "QMCore/Sync/Sharing/QMSyncPullUnreadMarkersOperation.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"

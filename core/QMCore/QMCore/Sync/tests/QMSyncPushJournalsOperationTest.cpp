@@ -1,7 +1,7 @@
 // The journal push: creations, deletions and updates as the server sees
 // them, and what each reply leaves locally.
 
-#include "QMCore/Sync/QMSyncPushJournalsOperation.h"
+#include "QMCore/Sync/Journals/QMSyncPushJournalsOperation.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
 

@@ -1,10 +1,10 @@
 // The unread-markers push against the scripted HTTPS server.
 
-#include "QMCore/Sync/QMSyncPushUnreadMarkersOperation.h"
+#include "QMCore/Sync/Sharing/QMSyncPushUnreadMarkersOperation.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
-#include "QMCore/Sync/QMSyncUnreadMarker.h"
+#include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"

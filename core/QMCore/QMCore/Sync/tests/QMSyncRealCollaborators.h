@@ -5,13 +5,13 @@
 // client and the sync-requests processor's own web client trust the
 // server's certificate, and a delegate tells when uploads end.
 
-#include "QMCore/NetServices/QMNSEntryUploadClient.h"
-#include "QMCore/NetServices/QMNSWebEntryUpload.h"
-#include "QMCore/NetServices/QMNetServicesStatus.h"
-#include "QMCore/NetServices/QMNetworkMonitor.h"
-#include "QMCore/Sync/QMSyncEngine.h"
-#include "QMCore/Sync/QMSyncEngineCollaboratorAdapters.h"
-#include "QMCore/Sync/QMSyncRequestsProcessor.h"
+#include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
+#include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngineCollaboratorAdapters.h"
+#include "QMCore/Sync/Requests/QMSyncRequestsProcessor.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/WebClient/QMWebClient.h"
 

@@ -1,5 +1,5 @@
-#include "QMCore/Entries/QMPersistentMediaDownloadRequest.h"
-#include "QMCore/Sync/QMSyncRemoveMissingPhotoOperation.h"
+#include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"
+#include "QMCore/Sync/Media/QMSyncRemoveMissingPhotoOperation.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 
 namespace remove_missing_photo_test {

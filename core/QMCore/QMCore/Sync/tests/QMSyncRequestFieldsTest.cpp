@@ -1,7 +1,7 @@
 // The sync requests that declare their fields once, checked through that
 // declaration (QMJSONFieldChecks.h).
 
-#include "QMCore/Sync/QMSyncRequestMetadata.h"
+#include "QMCore/Sync/Requests/QMSyncRequestMetadata.h"
 #include "QMCore/SyncRecords/tests/QMJSONFieldChecks.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // keeps it stored for a later attempt.
 
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Sync/tests/QMSyncRequestsServerFixture.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // Stored sync requests: kinds, payloads written and read back, fetching.
 
-#include "QMCore/Sync/QMSyncRequest.h"
+#include "QMCore/Sync/Requests/QMSyncRequest.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"

@@ -3,10 +3,10 @@
 // deleted on success and kept with the failure otherwise; resume and stop
 // take effect in call order.
 
-#include "QMCore/Sync/QMSyncRequestsProcessor.h"
+#include "QMCore/Sync/Requests/QMSyncRequestsProcessor.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Sync/QMSyncRequest.h"
+#include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include "platform/objectstore/store/SaveNotification.h"

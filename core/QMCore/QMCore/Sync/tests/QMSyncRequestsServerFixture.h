@@ -6,7 +6,7 @@
 
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMPendingParticipant.h"
-#include "QMCore/Sync/QMSyncRequest.h"
+#include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/Sync/tests/QMSyncEngineDevice.h"
 
 #include <QJsonArray>

@@ -1,13 +1,13 @@
 // The sync settings: the one record per store, the shared accessors and
 // their context, the synced content with its strict flags.
 
-#include "QMCore/SyncRecords/QMSyncSettings.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMNamedRegion.h"
-#include "QMCore/SyncRecords/QMRecordSyncAvailability.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordSyncAvailability.h"
 #include "QMCore/Encryption/QMWebRecord.h"
-#include "QMCore/SyncRecords/QMWebSyncSettings.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebSyncSettings.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMDevice.h"
 

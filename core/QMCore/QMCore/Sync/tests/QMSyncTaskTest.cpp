@@ -1,11 +1,11 @@
 // Sync tasks made from stored requests, and the handler each payload gets.
 
-#include "QMCore/Sync/QMSyncTask.h"
+#include "QMCore/Sync/Requests/QMSyncTask.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/QMSyncRequest.h"
-#include "QMCore/Sync/QMSyncRequestHandlers.h"
+#include "QMCore/Sync/Requests/QMSyncRequest.h"
+#include "QMCore/Sync/Requests/QMSyncRequestHandlers.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "QMCore/Sync/QMSyncUnfulfillPromiseOperation.h"
+#include "QMCore/Sync/Media/QMSyncUnfulfillPromiseOperation.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"

@@ -3,21 +3,21 @@
 // whose journal key is missing kept for later, the cursor stored after
 // each applied page.
 
-#include "QMCore/Sync/QMSyncUnifiedFeedPullOperation.h"
+#include "QMCore/Sync/Feed/QMSyncUnifiedFeedPullOperation.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
-#include "QMCore/Sync/QMSyncDeferredItem.h"
+#include "QMCore/Sync/Requests/QMSyncDeferredItem.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/Sync/tests/QMUnifiedFeedItems.h"
-#include "QMCore/SyncRecords/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include <gtest/gtest.h>

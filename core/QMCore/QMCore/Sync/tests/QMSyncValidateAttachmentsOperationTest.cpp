@@ -1,10 +1,10 @@
-#include "QMCore/Encryption/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/QMSyncValidateAttachmentsOperation.h"
+#include "QMCore/Sync/Operations/QMSyncValidateAttachmentsOperation.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 
 #include "platform/dispatch/OperationQueue.h"
 

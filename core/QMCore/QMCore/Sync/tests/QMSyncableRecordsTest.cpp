@@ -5,19 +5,19 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/SyncRecords/QMSyncSettings.h"
-#include "QMCore/SyncRecords/QMJuniperSyncQueue.h"
+#include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
+#include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
 #include "QMCore/Encryption/QMWebRecord.h"
-#include "QMCore/SyncRecords/QMWebSyncSettings.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebSyncSettings.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Users/QMDevice.h"
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
-#include "QMCore/WebRecords/QMWebTemplate.h"
-#include "QMCore/WebRecords/QMWebVisit.h"
-#include "QMCore/WebRecords/QMWebVisitDevice.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/Records/QMWebTemplate.h"
+#include "QMCore/WebRecords/Records/QMWebVisit.h"
+#include "QMCore/WebRecords/Records/QMWebVisitDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // from the fake sync server (QMFakeSyncServer::addFeedItem).
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"

@@ -1,6 +1,6 @@
-#include "QMCore/Encryption/QMUserKeyFetcher.h"
+#include "QMCore/Encryption/UserKeys/QMUserKeyFetcher.h"
 
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

@@ -8,11 +8,11 @@
 // account that signs in only with the platform account is offered the web
 // sign-in once, and the user interface hears of a failed fetch.
 
-#include "QMCore/NetServices/QMUserRefresher.h"
-#include "QMCore/NetServices/QMUserRefresherDelegate.h"
+#include "QMCore/NetServices/Account/QMUserRefresher.h"
+#include "QMCore/NetServices/Account/QMUserRefresherDelegate.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Store/QMNotificationNames.h"
@@ -21,7 +21,7 @@
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

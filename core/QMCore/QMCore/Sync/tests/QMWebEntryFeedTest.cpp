@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/QMWebEntryFeed.h"
+#include "QMCore/WebRecords/Entries/QMWebEntryFeed.h"
 #include "QMCore/Sync/tests/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>

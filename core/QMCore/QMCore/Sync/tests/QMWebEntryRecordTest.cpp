@@ -1,14 +1,14 @@
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
-#include "QMCore/WebRecords/QMWebEntry.h"
+#include "QMCore/WebRecords/Entries/QMWebEntry.h"
 #include "QMCore/Sync/tests/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // turns developer sync logging on for the test's duration.
 
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <QByteArray>
 #include <QString>

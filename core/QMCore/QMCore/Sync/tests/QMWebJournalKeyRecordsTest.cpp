@@ -1,10 +1,10 @@
-#include "QMCore/WebRecords/QMWebKeyVault.h"
+#include "QMCore/WebRecords/Journals/QMWebKeyVault.h"
 
-#include "QMCore/Encryption/P12Handler.h"
+#include "QMCore/Encryption/KeyStore/P12Handler.h"
 #include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Encryption/QMKeyIdentity.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
-#include "QMCore/Encryption/RSACryptor.h"
+#include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMTestKeyPairs.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 

@@ -1,10 +1,10 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/Places/QMWeather.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
-#include "QMCore/WebRecords/QMWebLocation.h"
-#include "QMCore/WebRecords/QMWebWeather.h"
+#include "QMCore/WebRecords/Entries/QMWebLocation.h"
+#include "QMCore/WebRecords/Entries/QMWebWeather.h"
 
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 

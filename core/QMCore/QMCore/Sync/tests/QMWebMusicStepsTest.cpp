@@ -1,8 +1,8 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/WebRecords/QMWebMusic.h"
-#include "QMCore/WebRecords/QMWebSteps.h"
+#include "QMCore/WebRecords/Entries/QMWebMusic.h"
+#include "QMCore/WebRecords/Entries/QMWebSteps.h"
 
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 

@@ -1,10 +1,10 @@
 // The synced content of a named region: its JSON, lenient fields, and how a
 // received content updates a region.
 
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/QMNamedRegion.h"
-#include "QMCore/SyncRecords/QMWebRecordCoders.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
+#include "QMCore/SyncRecords/Coding/QMWebRecordCoders.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
 
 #include <gtest/gtest.h>

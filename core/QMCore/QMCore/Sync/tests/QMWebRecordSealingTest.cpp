@@ -4,19 +4,19 @@
 // damaged bytes never become content; a blob whose key is not held here
 // asks for keys unless they were fetched after the record was stored.
 
-#include "QMCore/Encryption/QMSyncCryptoService.h"
-#include "QMCore/Encryption/QMSyncSymmetricCryptor.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/Places/QMNamedRegion.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/SyncRecords/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
 #include "QMCore/Encryption/QMWebRecord.h"
-#include "QMCore/SyncRecords/QMWebSyncSettings.h"
+#include "QMCore/SyncRecords/RecordSync/QMWebSyncSettings.h"
 #include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
-#include "QMCore/WebRecords/QMWebNamedRegion.h"
-#include "QMCore/WebRecords/QMWebTemplate.h"
-#include "QMCore/WebRecords/QMWebVisitDevice.h"
+#include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
+#include "QMCore/WebRecords/Records/QMWebTemplate.h"
+#include "QMCore/WebRecords/Records/QMWebVisitDevice.h"
 
 #include <gtest/gtest.h>
 

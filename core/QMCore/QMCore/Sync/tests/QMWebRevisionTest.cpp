@@ -1,13 +1,13 @@
-#include "QMCore/WebRecords/QMWebRevision.h"
-#include "QMCore/Attachments/QMPhoto.h"
+#include "QMCore/WebRecords/Entries/QMWebRevision.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/tests/LogCapture.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
-#include "QMCore/WebRecords/QMWebEntryResponseV2.h"
+#include "QMCore/WebRecords/Entries/QMWebEntryResponseV2.h"
 #include "QMCore/Sync/tests/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Pages of the unified feed and the coding of their items.
 
-#include "QMCore/WebRecords/QMWebUnifiedEntity.h"
+#include "QMCore/WebRecords/Sharing/QMWebUnifiedEntity.h"
 
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
-#include "QMCore/WebRecords/QMWebEntryComment.h"
+#include "QMCore/WebRecords/Sharing/QMWebEntryComment.h"
 
 #include <gtest/gtest.h>
 

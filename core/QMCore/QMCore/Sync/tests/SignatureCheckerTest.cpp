@@ -1,9 +1,9 @@
-#include "QMCore/Encryption/SignatureChecker.h"
+#include "QMCore/Encryption/Service/SignatureChecker.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/tests/JournalKeyCheckTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "platform/foundation/QMBase64.h"
+#include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "QMCore/Sync/VersionHistoryController.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sync/tests/QMSyncFeedTestSupport.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

@@ -6,8 +6,8 @@
 // refused unless the field is lenient. A test adds Sample specialisations
 // for the field types of its own records before it calls checkRecord.
 
-#include "QMCore/SyncRecords/Lenient.h"
-#include "QMCore/SyncRecords/QMWebRecordCoders.h"
+#include "QMCore/SyncRecords/Coding/Lenient.h"
+#include "QMCore/SyncRecords/Coding/QMWebRecordCoders.h"
 
 #include <gtest/gtest.h>
 

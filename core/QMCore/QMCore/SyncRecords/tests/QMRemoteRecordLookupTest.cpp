@@ -1,5 +1,5 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/SyncRecords/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Templates/QMPrompt.h"
 #include "QMCore/Templates/QMPromptDay.h"
 #include "QMCore/Templates/QMPromptSchedule.h"

@@ -5,7 +5,7 @@
 #include "QMCore/Templates/QMPromptSchedule.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Templates/QMContentRecords.h"
 #include "QMCore/Templates/QMPromptDay.h"

@@ -7,7 +7,7 @@
 #include "QMCore/Appearance/QMPreviewColors.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Templates/QMContentRecords.h"

@@ -1,6 +1,6 @@
-#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedContentTextAttachment.h"
 
-#include "QMCore/Editor/QMTextStorage.h"
+#include "QMCore/Editor/Storage/QMTextStorage.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/TextLayout/QMLayoutManager.h"
 

@@ -1,8 +1,8 @@
 #include "QMCore/TextLayout/QMLayoutManager.h"
 
-#include "QMCore/Editor/QMTextStorage.h"
+#include "QMCore/Editor/Storage/QMTextStorage.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
-#include "QMCore/Editor/QMEmbeddedContentTextAttachment.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedContentTextAttachment.h"
 #include "QMCore/TextLayout/tests/QMLayoutTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // alone the line's text, and each one's ink is compared with the other's.
 
 #include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextAttributes.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 #include "QMCore/TextLayout/QMRichTextContainer.h"

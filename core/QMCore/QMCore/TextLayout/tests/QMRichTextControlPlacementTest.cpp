@@ -1,7 +1,7 @@
-#include "QMCore/Editor/QMTextButtonStyle.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
-#include "QMCore/Editor/QMTextStylist.h"
+#include "QMCore/Editor/Styles/QMTextButtonStyle.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include "platform/text/TextContainer.h"

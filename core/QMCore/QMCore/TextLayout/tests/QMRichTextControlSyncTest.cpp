@@ -1,6 +1,6 @@
-#include "QMCore/Editor/QMTextButtonStyle.h"
-#include "QMCore/Editor/QMRichTextStorage.h"
-#include "QMCore/Editor/QMTextLineStyle.h"
+#include "QMCore/Editor/Styles/QMTextButtonStyle.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 

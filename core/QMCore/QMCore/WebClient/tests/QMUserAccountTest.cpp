@@ -7,8 +7,8 @@
 #include "QMCore/Users/QMUserIdentifierCache.h"
 #include "QMCore/Users/QMFeatureEnrollment.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/SyncRecords/QMJSONCoding.h"
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 

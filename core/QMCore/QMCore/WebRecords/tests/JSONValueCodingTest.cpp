@@ -1,5 +1,5 @@
-#include "QMCore/SyncRecords/JSONValue.h"
-#include "QMCore/SyncRecords/QMJSONCodable.h"
+#include "QMCore/SyncRecords/Coding/JSONValue.h"
+#include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <QDateTime>
 

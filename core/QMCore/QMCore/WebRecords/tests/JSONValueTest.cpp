@@ -1,4 +1,4 @@
-#include "QMCore/SyncRecords/JSONValue.h"
+#include "QMCore/SyncRecords/Coding/JSONValue.h"
 
 #include <QDate>
 #include <QUrl>

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "QMCore/WebRecords/QMWebFeatureEnrollment.h"
-#include "QMCore/WebRecords/QMWebRegisteredSMSNumber.h"
+#include "QMCore/WebRecords/Account/QMWebFeatureEnrollment.h"
+#include "QMCore/WebRecords/Account/QMWebRegisteredSMSNumber.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Users/QMFeatureEnrollment.h"

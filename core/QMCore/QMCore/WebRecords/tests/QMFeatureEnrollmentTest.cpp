@@ -4,7 +4,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Users/QMUser.h"
-#include "QMCore/WebRecords/QMWebFeatureEnrollment.h"
+#include "QMCore/WebRecords/Account/QMWebFeatureEnrollment.h"
 
 #include <gtest/gtest.h>
 

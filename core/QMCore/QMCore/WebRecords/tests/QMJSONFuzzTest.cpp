@@ -1,8 +1,8 @@
-#include "QMCore/SyncRecords/JSONValue.h"
-#include "QMCore/WebRecords/QMWebLocation.h"
-#include "QMCore/WebRecords/QMWebMusic.h"
-#include "QMCore/WebRecords/QMWebSteps.h"
-#include "QMCore/WebRecords/QMWebWeather.h"
+#include "QMCore/SyncRecords/Coding/JSONValue.h"
+#include "QMCore/WebRecords/Entries/QMWebLocation.h"
+#include "QMCore/WebRecords/Entries/QMWebMusic.h"
+#include "QMCore/WebRecords/Entries/QMWebSteps.h"
+#include "QMCore/WebRecords/Entries/QMWebWeather.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Sharing/tests/SharingTestFixtures.h"
-#include "QMCore/WebRecords/QMWebSharedJournalInfo.h"
+#include "QMCore/WebRecords/Sharing/QMWebSharedJournalInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "QMCore/WebRecords/QMRemoteDeletedMedia.h"
+#include "QMCore/WebRecords/Moments/QMRemoteDeletedMedia.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "QMCore/Sharing/QMOwnershipTransfer.h"
 #include "QMCore/Sharing/QMPendingParticipant.h"
 #include "QMCore/Sharing/tests/SharingTestFixtures.h"
-#include "QMCore/WebRecords/QMWebSharedJournalInfo.h"
+#include "QMCore/WebRecords/Sharing/QMWebSharedJournalInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 

@@ -1,5 +1,5 @@
-#include "QMCore/WebRecords/QMWebDeletedMediaItem.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/WebRecords/Moments/QMWebDeletedMediaItem.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The comment record on the wire and applied to the local comment.
 
-#include "QMCore/WebRecords/QMWebEntryComment.h"
+#include "QMCore/WebRecords/Sharing/QMWebEntryComment.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Sharing/QMEntryComment.h"

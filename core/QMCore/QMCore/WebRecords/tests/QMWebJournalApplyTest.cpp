@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include "QMCore/Journals/tests/JournalTestSupport.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"

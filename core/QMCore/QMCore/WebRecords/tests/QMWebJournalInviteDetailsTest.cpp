@@ -1,6 +1,6 @@
 // What the server tells about an invitation token.
 
-#include "QMCore/WebRecords/QMWebJournalInviteDetails.h"
+#include "QMCore/WebRecords/Journals/QMWebJournalInviteDetails.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Applying a shared journal's record fills its sharing information.
 
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include "QMCore/Journals/tests/JournalTestSupport.h"
 #include "QMCore/Sharing/QMParticipant.h"

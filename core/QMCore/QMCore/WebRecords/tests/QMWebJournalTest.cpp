@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "QMCore/WebRecords/QMWebMediaValidationInfo.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
+#include "QMCore/WebRecords/Moments/QMWebMediaValidationInfo.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // whole reply, what is written back, absent against 0 or empty, the kebab
 // keys of the limits, dates in milliseconds, and equality and hashing.
 
-#include "QMCore/WebRecords/QMWebPrintRecords.h"
+#include "QMCore/WebRecords/Print/QMWebPrintRecords.h"
 
 #include <gtest/gtest.h>
 

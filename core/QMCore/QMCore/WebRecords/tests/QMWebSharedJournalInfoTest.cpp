@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/QMWebSharedJournalInfo.h"
+#include "QMCore/WebRecords/Sharing/QMWebSharedJournalInfo.h"
 
 #include <gtest/gtest.h>
 

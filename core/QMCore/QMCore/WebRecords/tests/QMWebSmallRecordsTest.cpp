@@ -1,13 +1,13 @@
 // The Instagram account, the messaging targets, the journal's hashed name
 // the mail-in address record and the sync-globals reset.
 
-#include "QMCore/WebRecords/QMWebInstagramAccount.h"
-#include "QMCore/WebRecords/QMWebJournal.h"
-#include "QMCore/WebRecords/QMWebJournalEmail.h"
-#include "QMCore/WebRecords/QMWebMessagingRegistrationInstructions.h"
+#include "QMCore/WebRecords/Account/QMWebInstagramAccount.h"
+#include "QMCore/WebRecords/Journals/QMWebJournal.h"
+#include "QMCore/WebRecords/Journals/QMWebJournalEmail.h"
+#include "QMCore/WebRecords/Account/QMWebMessagingRegistrationInstructions.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/SyncRecords/QMSyncGlobals.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 
 #include <QCryptographicHash>
 

@@ -1,9 +1,9 @@
 // The synced content of a template: lenient fields, what is written, and
 // how a received content updates a template.
 
-#include "QMCore/WebRecords/QMWebTemplate.h"
+#include "QMCore/WebRecords/Records/QMWebTemplate.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/SyncRecords/QMWebRecordCoders.h"
+#include "QMCore/SyncRecords/Coding/QMWebRecordCoders.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include <gtest/gtest.h>

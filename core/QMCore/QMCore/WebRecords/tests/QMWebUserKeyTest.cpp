@@ -1,4 +1,4 @@
-#include "QMCore/WebRecords/QMWebUserKey.h"
+#include "QMCore/WebRecords/Account/QMWebUserKey.h"
 
 #include <gtest/gtest.h>
 

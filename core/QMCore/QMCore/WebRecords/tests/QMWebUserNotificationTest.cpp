@@ -1,7 +1,7 @@
 // The notification feed's records: decoding and its failures, and how a
 // record is applied to the stored notification.
 
-#include "QMCore/WebRecords/QMWebUserNotification.h"
+#include "QMCore/WebRecords/Sharing/QMWebUserNotification.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Sharing/QMUserNotification.h"

@@ -1,10 +1,10 @@
 // The account record and the login reply on the wire.
 
-#include "QMCore/WebRecords/QMWebUser.h"
+#include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/SyncRecords/QMJSONDecoding.h"
-#include "QMCore/SyncRecords/QMJSONEncoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
+#include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 #include "QMCore/Users/QMFeatureEnrollment.h"
 #include "QMCore/Users/QMUser.h"
 

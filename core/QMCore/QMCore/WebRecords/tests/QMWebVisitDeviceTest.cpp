@@ -1,9 +1,9 @@
 // The synced content of a device: what is written and how a received
 // content updates a device.
 
-#include "QMCore/WebRecords/QMWebVisitDevice.h"
+#include "QMCore/WebRecords/Records/QMWebVisitDevice.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/SyncRecords/QMWebRecordCoders.h"
+#include "QMCore/SyncRecords/Coding/QMWebRecordCoders.h"
 #include "QMCore/Users/QMDevice.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The synced content of a visit: what is written, what reads, and how a
 // received content updates a visit.
 
-#include "QMCore/WebRecords/QMWebVisit.h"
+#include "QMCore/WebRecords/Records/QMWebVisit.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMLocation.h"
-#include "QMCore/SyncRecords/QMWebRecordCoders.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/SyncRecords/Coding/QMWebRecordCoders.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
-#include "QMCore/Encryption/CryptoKeyManagerSyncStore.h"
-#include "QMCore/Encryption/QMUserKeyFetcher.h"
-#include "QMCore/Encryption/UserMasterKey.h"
-#include "QMCore/NetServices/QMNetServicesAuthManager.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"
+#include "QMCore/Encryption/UserKeys/QMUserKeyFetcher.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
 #include "QMCore/Users/QMUser.h"

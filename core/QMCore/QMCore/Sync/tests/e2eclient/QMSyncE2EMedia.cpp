@@ -4,20 +4,20 @@
 
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
-#include "QMCore/Attachments/QMAttachment.h"
-#include "QMCore/Attachments/QMPDFAttachment.h"
-#include "QMCore/Attachments/QMPhotoThumbnail.h"
-#include "QMCore/Entries/QMEntry.h"
-#include "QMCore/Entries/QMEntryQueries.h"
+#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Support/QMMD5.h"
-#include "QMCore/Sync/QMSyncEngine.h"
+#include "QMCore/Sync/Engine/QMSyncEngine.h"
 #include "QMCore/Sync/QMSyncer.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
-#include "QMCore/SyncRecords/QMRemoteMoment.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/store/SaveNotification.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -4,11 +4,11 @@
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
-#include "QMCore/Places/QMNamedRegion.h"
-#include "QMCore/Sync/QMRecordSyncer.h"
+#include "QMCore/Places/Records/QMNamedRegion.h"
+#include "QMCore/Sync/Records/QMRecordSyncer.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
-#include "QMCore/SyncRecords/QMJuniperSyncQueue.h"
-#include "QMCore/SyncRecords/QMSyncable.h"
+#include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
+#include "QMCore/SyncRecords/RecordSync/QMSyncable.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -1,6 +1,6 @@
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EUserKey.h"
 
-#include "QMCore/Encryption/QMSyncFetchUserKeyOperation.h"
+#include "QMCore/Encryption/UserKeys/QMSyncFetchUserKeyOperation.h"
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
 
 #include "platform/dispatch/OperationQueue.h"

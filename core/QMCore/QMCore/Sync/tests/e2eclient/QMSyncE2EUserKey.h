@@ -4,8 +4,8 @@
 // with the master key, as the engine would once the user record names the
 // key's fingerprint (which only a refreshed account record brings).
 
-#include "QMCore/Encryption/QMSyncCryptoKeyStore.h"
-#include "QMCore/Encryption/UserMasterKey.h"
+#include "QMCore/Encryption/KeyStore/QMSyncCryptoKeyStore.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/foundation/QMError.h"

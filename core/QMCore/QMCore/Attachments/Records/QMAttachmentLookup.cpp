@@ -1,0 +1,29 @@
+#include "QMCore/Attachments/Records/QMAttachmentLookup.h"
+
+#include "QMCore/Editor/Embedded/QMMomentURL.h"
+#include "QMCore/Logging/QMLog.h"
+
+#include "_QMAttachment.h"
+
+#include "platform/objectstore/predicate/Expression.h"
+
+using platform::Expression;
+using platform::ManagedObject;
+
+QString attachmentEntityNameForType(const QString& type)
+{
+    if (type == QMAttachmentTypeImage)
+        return QStringLiteral("Photo");
+    if (type == QMAttachmentTypeAudio)
+        return QStringLiteral("Audio");
+    if (type == QMAttachmentTypeVideo)
+        return QStringLiteral("Video");
+    if (type == QMAttachmentTypePDF)
+        return QStringLiteral("PDFAttachment");
+    return {};
+}
+
+ManagedObject* existingObjectWithMomentURL(platform::ManagedObjectContext& context, const QUrl& momentURL)
+{
+    return existingAttachmentWithIdentifier(context, momentID(momentURL), momentType(momentURL));
+}

@@ -1,0 +1,43 @@
+// Attributes read from a movie or recording: a video's own data file, or a
+// file handed over for an attachment.
+
+#include "QMCore/Attachments/Video/QMMediaCreationDate.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+
+#include "QMCore/Logging/QMLog.h"
+
+
+
+#include "platform/av/AVEngine.h"
+#include <QFileInfo>
+
+void QMVideo::importAttributesFromDataFile()
+{
+    const QUrl url = dataURL();
+    if (url.isEmpty()) {
+        QMLogError("%@", QStringLiteral("[Error] Cannot import attributes: dataURL is nil"));
+        return;
+    }
+    importAttributesIfNeededFromAsset(url);
+}
+
+void QMAttachment::importAttributesIfNeededFromAsset(const QUrl& file)
+{
+    const QString path = file.toLocalFile();
+    const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(path);
+    if (!date().isValid() && info && info->creationTime)
+        if (const std::optional<QDateTime> created = QMDateFromMediaCreationTime(*info->creationTime))
+            setDate(*created);
+    if (!fileSize())
+        if (const QFileInfo found(path); found.isFile())
+            setFileSizeValue(found.size());
+    if (!info)
+        return;
+    if (durationValue() == 0 && info->durationSeconds != 0)
+        setDurationValue(info->durationSeconds);
+    if ((heightValue() == 0 || widthValue() == 0) && info->hasVideo) {
+        const QSize shown = info->displaySize();
+        setHeightValue(shown.height());
+        setWidthValue(shown.width());
+    }
+}

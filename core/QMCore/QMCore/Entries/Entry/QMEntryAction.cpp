@@ -1,0 +1,8 @@
+#include "QMCore/Entries/Entry/QMEntryAction.h"
+
+std::optional<QMEntryAction> QMEntryActionFromRawValue(int rawValue)
+{
+    if (rawValue < 0 || rawValue > 8)
+        return std::nullopt;
+    return static_cast<QMEntryAction>(rawValue);
+}

@@ -1,0 +1,83 @@
+// Key-value access to the entry's computed attachment sets, which JSON
+// import and export and observableData reach by key, and the date values
+// set by key, which keep the derived date fields in step.
+
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Media/QMEntryAttachmentSetKeys.h"
+
+#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "QMCore/Attachments/Records/QMPDFAttachment.h"
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
+
+namespace {
+
+template <class T>
+QVariant membersOf(const QSet<T*>& set)
+{
+    QList<platform::ManagedObject*> members;
+    for (T* member : set)
+        members.append(member);
+    return QVariant::fromValue(members);
+}
+
+// The members of `value` that are objects of class T; anything else
+// (detached values, other kinds) is left out.
+template <class T>
+QSet<T*> objectsOf(const QVariant& value)
+{
+    QList<platform::ManagedObject*> objects;
+    if (value.metaType() == QMetaType::fromType<QList<platform::ManagedObject*>>()) {
+        objects = value.value<QList<platform::ManagedObject*>>();
+    } else {
+        for (const QVariant& element : value.toList())
+            objects.append(element.value<platform::ManagedObject*>());
+    }
+    const QList<T*> typed = objectsAs<T>(objects);
+    return QSet<T*>(typed.begin(), typed.end());
+}
+
+} // namespace
+
+QVariant QMEntry::valueForUndefinedKey(const QString& key)
+{
+    if (key == QMEntryAttachmentSetKeys::photos)
+        return membersOf(photos());
+    if (key == QMEntryAttachmentSetKeys::audios)
+        return membersOf(audios());
+    if (key == QMEntryAttachmentSetKeys::videos)
+        return membersOf(videos());
+    if (key == QMEntryAttachmentSetKeys::pdfAttachments)
+        return membersOf(pdfAttachments());
+    // Lists in other calendars are sectioned by this computed key.
+    if (key == QLatin1String("nonGregorianSectionName")) {
+        const std::optional<QString> name = nonGregorianSectionName();
+        return name ? QVariant(*name) : QVariant();
+    }
+    return _QMEntry::valueForUndefinedKey(key);
+}
+
+void QMEntry::setValue(const QVariant& value, const QString& key)
+{
+    if (key == QMEntryAttachmentSetKeys::photos)
+        setPhotos(objectsOf<QMPhoto>(value));
+    else if (key == QMEntryAttachmentSetKeys::audios)
+        setAudios(objectsOf<QMAudio>(value));
+    else if (key == QMEntryAttachmentSetKeys::videos)
+        setVideos(objectsOf<QMVideo>(value));
+    else if (key == QMEntryAttachmentSetKeys::pdfAttachments)
+        setPdfAttachments(objectsOf<QMPDFAttachment>(value));
+    else if (key == QMEntryAttributes::creationDate() || key == QMEntryAttributes::isPinned()
+             || (key == QMEntryAttributes::timeZone()
+                 && platform::generated::fromValue<QTimeZone>(value).isValid())) {
+        // Values set by key (a JSON import, a decoded record) take the
+        // day, section and normalised date the setters give, not those of
+        // the moment the entry was made. A zone set to none stays none; the
+        // days stay those of the zone the entry had.
+        _QMEntry::setValue(value, key);
+        m_cachedDayOfMonth.reset();
+        updateDerivedDatePropertiesWithForcedUpdate(true);
+    } else
+        _QMEntry::setValue(value, key);
+}

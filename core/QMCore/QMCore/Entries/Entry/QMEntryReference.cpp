@@ -1,0 +1,23 @@
+#include "QMCore/Entries/Entry/QMEntryReference.h"
+
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
+
+using platform::Expression;
+
+QMEntryReference* QMEntryReference::insertReferenceToEntryID(const QString& entryID,
+                                                             platform::ManagedObjectContext& context)
+{
+    QMEntryReference* reference = insertInManagedObjectContext(&context);
+    if (reference)
+        reference->setEntryID(entryID);
+    return reference;
+}
+
+QList<QMEntryReference*> QMEntryReference::referencesToEntry(QMEntry* entry, platform::ManagedObjectContext& context)
+{
+    const QString uuid = entry ? entry->uuid() : QString();
+    platform::FetchRequest request = fetchRequest();
+    request.predicate = Expression::keyPath(QMEntryReferenceAttributes::entryID()).equalTo(uuid);
+    return QMFetchRecords<QMEntryReference>(context, request).valueOr({});
+}

@@ -1,0 +1,17 @@
+#include "QMCore/Entries/Entry/QMEntryType.h"
+
+QString rawValue(QMEntryType type)
+{
+    switch (type) {
+    case QMEntryType::welcomeEntry:
+        break;
+    }
+    return QStringLiteral("welcome-entry");
+}
+
+std::optional<QMEntryType> QMEntryTypeFromRawValue(const QString& rawValue)
+{
+    if (rawValue == QLatin1String("welcome-entry"))
+        return QMEntryType::welcomeEntry;
+    return std::nullopt;
+}

@@ -1,0 +1,61 @@
+// QMLocation::locationsWithPrefix: places by the beginning of an address or
+// locality name.
+
+#include "QMCore/Places/Records/QMLocation.h"
+
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Logging/QMLog.h"
+
+#include "platform/objectstore/context/FetchRequest.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/store/PersistentStore.h"
+
+using platform::Expression;
+using platform::ExpressionDescription;
+
+namespace {
+
+const QString kEntryCountKey = QStringLiteral("entryCount");
+
+bool storesAreInMemory(platform::ManagedObjectContext& context)
+{
+    platform::PersistentStoreCoordinator* coordinator = context.persistentStoreCoordinator();
+    if (!coordinator)
+        return false;
+    const auto stores = coordinator->persistentStores();
+    return !stores.isEmpty() && stores.first()->isInMemory();
+}
+
+} // namespace
+
+QHash<QMLocation*, qint64> QMLocation::locationsWithPrefix(const QString& prefix, const QString& attribute,
+                                                           platform::ManagedObjectContext& context)
+{
+    QHash<QMLocation*, qint64> locations;
+    context.performAndWait([&] {
+        if (storesAreInMemory(context))
+            return;
+        const QString locationKey = QMEntryRelationships::location();
+        platform::FetchRequest request = QMEntry::fetchRequest();
+        request.predicate = Expression::keyPath(locationKey + QLatin1Char('.') + attribute)
+                                .beginsWith(prefix, platform::ComparisonOption::CaseInsensitive |
+                                                        platform::ComparisonOption::DiacriticInsensitive);
+        request.resultType = platform::FetchRequestResultType::Dictionaries;
+        request.propertiesToFetch = { locationKey };
+        request.propertiesToGroupBy = { locationKey };
+        request.expressions = { ExpressionDescription{ kEntryCountKey, Expression::evaluatedObject(),
+                                                       ExpressionDescription::Function::Count } };
+        const QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
+        if (!result) {
+            QMLogError("Error fetching locations with prefix for %@: %@", attribute, result.error().description());
+            return;
+        }
+        for (const QVariantMap& row : result->dictionaries) {
+            const auto id = row.value(locationKey).value<platform::ManagedObjectID>();
+            auto* location = dynamic_cast<QMLocation*>(context.objectWithID(id));
+            if (location)
+                locations.insert(location, row.value(kEntryCountKey).toLongLong());
+        }
+    });
+    return locations;
+}

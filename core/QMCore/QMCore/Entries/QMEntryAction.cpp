@@ -1,8 +1,0 @@
-#include "QMCore/Entries/QMEntryAction.h"
-
-std::optional<QMEntryAction> QMEntryActionFromRawValue(int rawValue)
-{
-    if (rawValue < 0 || rawValue > 8)
-        return std::nullopt;
-    return static_cast<QMEntryAction>(rawValue);
-}

@@ -1,0 +1,18 @@
+#include "QMCore/Places/Geocoding/TimeZoneFallback.h"
+
+#include "QMCore/Places/Positioning/QMLocationFix.h"
+#include "QMCore/Places/Geocoding/TimeZoneFallbackLookup.h"
+
+QTimeZone TimeZoneFallback::timeZoneForCoordinate(const QMLocationCoordinate2D& coordinate)
+{
+    if (!QMLocationCoordinateIsValid(coordinate))
+        return {};
+    const std::optional<QString> name =
+        TimeZoneFallbackLookup::shared().zoneNameAt(coordinate.latitude, coordinate.longitude);
+    // The tables fill the sea with nautical zones ("Etc/GMT+5"); a place
+    // there has no zone of its own.
+    if (!name || name->startsWith(QLatin1String("Etc/")))
+        return {};
+    const QTimeZone zone(name->toUtf8());
+    return zone.isValid() ? zone : QTimeZone();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The weather service's reply (data sets "currentWeather" and
+// "forecastDaily") read into this system's weather: condition and
+// moon-phase codes, humidity as a percentage, visibility in kilometres.
+
+#include "QMCore/ManagedObjects/QMJSONPropTable.h"
+#include "QMCore/Places/Weather/QMWeatherCodes.h"
+
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+struct QMWeatherKitAPICondition {
+    QMWeatherCode code;
+    // English; shown through the core string table.
+    QString description;
+};
+
+class QMWeatherKitAPIResponse {
+public:
+    QMWeatherKitAPIResponse() = delete;
+
+    // The row of the service's condition code (exact match); "clear" /
+    // "Clear" for any other text, the empty one included.
+    static QMWeatherKitAPICondition conditionForCode(const QString& conditionCode);
+    // The moon-phase code of the service's phase name; "full" for any other.
+    static QString moonPhaseCodeForPhaseName(const QString& phaseName);
+
+    // A new detached weather; null (logged) without a "currentWeather"
+    // object. Missing numbers read 0, visibility 1 m.
+    static QMDetachedObject weatherFromResponse(const nlohmann::json& reply);
+};

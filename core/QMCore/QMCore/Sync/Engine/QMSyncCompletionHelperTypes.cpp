@@ -1,0 +1,31 @@
+#include "QMCore/Sync/Engine/QMSyncCompletionHelperTypes.h"
+
+QString QMSyncCompletionHelperTypeRawValue(QMSyncCompletionHelperType type)
+{
+    switch (type) {
+    case QMSyncCompletionHelperType::Journal:
+        return QStringLiteral("Journal");
+    case QMSyncCompletionHelperType::EntryPull:
+        return QStringLiteral("EntryPull");
+    case QMSyncCompletionHelperType::Overall:
+        return QStringLiteral("Overall");
+    }
+    return {};
+}
+
+std::optional<QMSyncCompletionHelperType> QMSyncCompletionHelperTypeFromRawValue(const QString& rawValue)
+{
+    for (QMSyncCompletionHelperType type : { QMSyncCompletionHelperType::Journal,
+             QMSyncCompletionHelperType::EntryPull, QMSyncCompletionHelperType::Overall }) {
+        if (QMSyncCompletionHelperTypeRawValue(type) == rawValue)
+            return type;
+    }
+    return std::nullopt;
+}
+
+std::optional<QMSyncCompletionHelperStatus> QMSyncCompletionHelperStatusFromRawValue(int rawValue)
+{
+    if (rawValue < 0 || rawValue > 2)
+        return std::nullopt;
+    return QMSyncCompletionHelperStatus(rawValue);
+}

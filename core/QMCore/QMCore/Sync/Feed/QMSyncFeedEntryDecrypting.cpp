@@ -1,0 +1,17 @@
+#include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
+
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
+
+QMSyncCryptoFeedEntryDecryptor::QMSyncCryptoFeedEntryDecryptor(std::shared_ptr<QMSyncCryptoService> service)
+    : m_service(std::move(service))
+{
+}
+
+QMResult<QMWebEntry> QMSyncCryptoFeedEntryDecryptor::decryptedEntry(const QByteArray& payload, bool requiresEncryption)
+{
+    if (requiresEncryption && !QMSyncSymmetricCryptor::isDataEncrypted(payload))
+        return QMSyncErrorMake(QMSyncError::contentNotEncrypted);
+    return m_service->decryptedEntry(payload);
+}

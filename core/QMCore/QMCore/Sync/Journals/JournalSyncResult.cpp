@@ -1,0 +1,14 @@
+#include "QMCore/Sync/Journals/JournalSyncResult.h"
+
+JournalSyncResult JournalSyncResult::failed(QList<QMError> errors)
+{
+    JournalSyncResult result = hasErrors();
+    result.m_errors = std::move(errors);
+    return result;
+}
+
+void JournalSyncResult::merge(const JournalSyncResult& other)
+{
+    m_rawValue |= other.m_rawValue;
+    m_errors.append(other.m_errors);
+}

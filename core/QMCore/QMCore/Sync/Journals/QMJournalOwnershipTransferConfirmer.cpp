@@ -1,0 +1,74 @@
+#include "QMCore/Sync/Journals/QMJournalOwnershipTransferConfirmer.h"
+
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/Service/JournalKeyChecker.h"
+#include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Sharing/QMOwnershipTransfer.h"
+#include "QMCore/Sharing/QMParticipant.h"
+#include "QMCore/Sharing/QMSharedJournalInfo.h"
+#include "platform/foundation/Archives/QMBase64.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/Users/QMUser.h"
+#include "QMCore/WebClient/QMWebClient.h"
+#include "platform/foundation/Archives/QMVariantJSON.h"
+
+#include <nlohmann/json.hpp>
+
+QMJournalOwnershipTransferConfirmer::QMJournalOwnershipTransferConfirmer(
+    QMWebSession session, std::shared_ptr<CryptoKeyManager> keys)
+    : m_session(std::move(session))
+    , m_keys(std::move(keys))
+    , m_trust([](const QMWebJournal& journal, const QString& userID, const std::shared_ptr<CryptoKeyPair>& userKey,
+                  const QString& publicKeyPEM) {
+        return JournalKeyChecker(journal, userID, userKey).trustsPublicKey(publicKeyPEM);
+    })
+{
+}
+
+void QMJournalOwnershipTransferConfirmer::offerIfPending(QMJournal& journal, const QMWebJournal& record)
+{
+    platform::ManagedObjectContext* context = journal.managedObjectContext();
+    QMSharedJournalInfo* info = journal.sharedJournalInfo();
+    QMOwnershipTransfer* transfer = info ? info->pendingTransfer() : nullptr;
+    const QString syncJournalID = journal.syncJournalID();
+    if (!context || !transfer || transfer->status() != QStringLiteral("pending") || syncJournalID.isEmpty())
+        return;
+    QMUser* user = QMUser::currentUserInContext(*context);
+    const QString userID = user ? user->userID() : QString();
+    if (userID.isEmpty() || transfer->nextOwnerID() != userID)
+        return;
+
+    const std::shared_ptr<CryptoKeyPair> userKey = m_keys ? m_keys->keyPairFor(userID) : nullptr;
+    QMParticipant* owner = info->owner();
+    const QString ownerKey = owner ? owner->publicKey() : QString();
+    std::optional<QString> signature;
+    if (userKey && !ownerKey.isEmpty() && m_trust && m_trust(record, userID, userKey, ownerKey)) {
+        if (std::optional<RSACryptor> cryptor = RSACryptor::initWithKey(userKey->key())) {
+            const QByteArray signed_ = cryptor->signData(ownerKey.toUtf8());
+            if (!signed_.isEmpty())
+                signature = QMBase64EncodeText(signed_);
+        }
+    }
+    if (!signature) {
+        QMSyncEngineLogInfo("Ownership transfer of journal %@ waits for the user's confirmation", syncJournalID);
+        if (m_awaiting)
+            m_awaiting(syncJournalID);
+        return;
+    }
+    sendConfirmation(syncJournalID, signature);
+}
+
+void QMJournalOwnershipTransferConfirmer::sendConfirmation(
+    const QString& syncJournalID, const std::optional<QString>& signature) const
+{
+    nlohmann::json body = nlohmann::json::object();
+    body["previous_owner_public_key_signature_by_new_owner"]
+        = signature ? nlohmann::json(signature->toStdString()) : nlohmann::json(nullptr);
+    std::shared_ptr<QMWebClient> client = QMWebClient::clientForWebSession(m_session);
+    const QMURLRequest request = client->buildRequest(HTTPMethod::Post,
+        QStringLiteral("/api/shares/") + QMPathSegment(syncJournalID) + QStringLiteral("/transfer/confirm"),
+        std::nullopt, std::nullopt, qm_CompactJSONText(body));
+    client->executeDataTask(request, [](QMResult<QByteArray>) { });
+}

@@ -1,0 +1,35 @@
+#include "QMCore/Sync/Journals/QMSyncChangedJournalIDs.h"
+
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Store/QMChangeNotification.h"
+#include "QMCore/Journals/QMJournalTombstone.h"
+
+namespace {
+
+QString syncJournalIDOf(platform::ManagedObject* object)
+{
+    if (auto* journal = dynamic_cast<QMJournal*>(object))
+        return journal->syncJournalID();
+    if (auto* tombstone = dynamic_cast<QMJournalTombstone*>(object))
+        return tombstone->syncJournalID();
+    return {};
+}
+
+} // namespace
+
+QStringList QMSyncChangedJournalIDs(const platform::Notification& notification)
+{
+    QStringList journalIDs;
+    platform::ManagedObjectContext* context = managedObjectContext(notification);
+    if (!context)
+        return journalIDs;
+    for (const auto& ids :
+        { insertedObjectIDs(notification), updatedObjectIDs(notification), deletedObjectIDs(notification) }) {
+        for (const platform::ManagedObjectID& id : ids) {
+            const QString journalID = syncJournalIDOf(context->objectRegisteredForID(id));
+            if (!journalID.isEmpty())
+                journalIDs.append(journalID);
+        }
+    }
+    return journalIDs;
+}

@@ -1,0 +1,13 @@
+#include "QMCore/Sync/Journals/QMSyncJournalEncryption.h"
+
+#include "QMCore/Journals/QMJournal.h"
+
+bool QMSyncJournalRequiresEncryption(QMJournal* journal)
+{
+    return journal && (journal->wantsEncryptionValue() || !journal->activeKeyFingerprint().isEmpty());
+}
+
+bool QMSyncJournalRequiresEncryption(const QString& journalID, platform::ManagedObjectContext& context)
+{
+    return QMSyncJournalRequiresEncryption(QMJournal::journalWithSyncJournalID(journalID, &context));
+}

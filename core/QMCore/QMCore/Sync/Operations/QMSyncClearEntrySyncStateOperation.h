@@ -1,0 +1,24 @@
+#pragma once
+// Forgets what the server knows of one entry: its remote entry keeps
+// existing but loses its revision and change identifiers, so the entry is
+// dirty again and its next upload names no parent revision. Does not save:
+// a later QMSyncSaveOperation on the same context writes the change. A
+// cancelled operation touches nothing.
+
+#include "QMCore/Sync/QMSyncIdentifiers.h"
+#include "QMCore/Sync/Operations/QMSyncOperation.h"
+
+class QMSyncClearEntrySyncStateOperation : public QMSyncOperation {
+public:
+    QMSyncClearEntrySyncStateOperation(QMSyncEntryIdentifier entryID,
+                                       std::shared_ptr<platform::ManagedObjectContext> context);
+    QMSyncClearEntrySyncStateOperation(QMSyncEntryIdentifier entryID, platform::ManagedObjectContext& context);
+
+    const QMSyncEntryIdentifier& entryID() const { return m_entryID; }
+
+protected:
+    void main() override;
+
+private:
+    QMSyncEntryIdentifier m_entryID;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// Deletes the remote entry record of one entry from the engine's context,
+// when there is one. Does not save: a later QMSyncSaveOperation on the same
+// context writes the change. A cancelled operation touches nothing.
+
+#include "QMCore/Sync/QMSyncIdentifiers.h"
+#include "QMCore/Sync/Operations/QMSyncOperation.h"
+
+class QMSyncClearRemoteEntryOperation : public QMSyncOperation {
+public:
+    QMSyncClearRemoteEntryOperation(QMSyncEntryIdentifier entryID,
+                                    std::shared_ptr<platform::ManagedObjectContext> context);
+    QMSyncClearRemoteEntryOperation(QMSyncEntryIdentifier entryID, platform::ManagedObjectContext& context);
+
+    const QMSyncEntryIdentifier& entryID() const { return m_entryID; }
+
+protected:
+    void main() override;
+
+private:
+    QMSyncEntryIdentifier m_entryID;
+};

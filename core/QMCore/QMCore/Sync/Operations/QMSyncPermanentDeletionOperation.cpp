@@ -1,0 +1,48 @@
+#include "QMCore/Sync/Operations/QMSyncPermanentDeletionOperation.h"
+
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Journals/QMEntryTombstone.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/WebClient/QMWebClient.h"
+
+QMSyncPermanentDeletionOperation::QMSyncPermanentDeletionOperation(
+    QMWebSession session, QMSyncEntryIdentifier entryID, std::shared_ptr<platform::ManagedObjectContext> context)
+    : QMAsynchronousSyncOperation(std::move(context))
+    , m_session(std::move(session))
+    , m_entryID(std::move(entryID))
+{
+}
+
+void QMSyncPermanentDeletionOperation::main()
+{
+    // A cancelled operation never gets here: the platform finishes it
+    // without running main().
+    markExecuting();
+    auto self = std::static_pointer_cast<QMSyncPermanentDeletionOperation>(shared_from_this());
+    QMWebClient::clientForWebSession(m_session)->permanentlyDeleteEntry(
+        m_entryID.journalID, m_entryID.UUID, [self](bool deleted) {
+            if (deleted) {
+                self->m_deleted = true;
+                self->dropLocalState();
+            }
+            self->markFinished();
+        });
+}
+
+void QMSyncPermanentDeletionOperation::dropLocalState()
+{
+    platform::ManagedObjectContext& moc = context();
+    moc.performAndWait([&] {
+        const QList<QMEntryTombstone*> tombstones
+            = QMEntryTombstone::tombstonesForUUID(m_entryID.UUID, m_entryID.journalID, moc);
+        for (QMEntryTombstone* tombstone : tombstones)
+            moc.deleteObject(tombstone);
+        if (!tombstones.isEmpty())
+            QMLogInfo("PERMANENT DELETION - Deleted Entry Tombstones (%@)",
+                m_entryID.journalID + QLatin1Char('/') + m_entryID.UUID);
+        if (QMRemoteEntry* remoteEntry = QMRemoteEntry::entryWithUUID(m_entryID.UUID, m_entryID.journalID, moc))
+            moc.deleteObject(remoteEntry);
+        saveIfPossible(moc);
+    });
+}

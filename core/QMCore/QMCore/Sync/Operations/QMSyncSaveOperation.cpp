@@ -1,0 +1,12 @@
+#include "QMCore/Sync/Operations/QMSyncSaveOperation.h"
+
+#include "QMCore/Store/QMContextSaving.h"
+
+void QMSyncSaveOperation::main()
+{
+    platform::ManagedObjectContext& moc = context();
+    moc.performAndWait([&] {
+        if (moc.hasChanges())
+            saveThrottled(moc);
+    });
+}

@@ -1,0 +1,36 @@
+#include "QMCore/Sync/Sharing/QMReactionsController.h"
+
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Sharing/QMEntryReaction.h"
+#include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Users/QMUser.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+QMEntryReaction* QMReactionsController::createNewReaction(QMEntry* entry, UserReactionType type,
+                                                          platform::ManagedObjectContext& context) const
+{
+    if (QMEntryReaction* previous = entry->reactionByCurrentUser())
+        entry->removeReactionsObject(previous);
+    QMEntryReaction* reaction = QMEntryReaction::createNewReaction(type, context);
+    entry->addReactionsObject(reaction);
+    enqueueReactionSyncRequest(entry, type, context);
+    saveIfPossible(context);
+    return reaction;
+}
+
+void QMReactionsController::removeReaction(QMEntry* entry, platform::ManagedObjectContext& context) const
+{
+    enqueueReactionSyncRequest(entry, std::nullopt, context);
+    QMUser* user = QMUser::currentUserInContext(context);
+    if (user && !user->userID().isNull()) {
+        const QString userID = user->userID();
+        for (QMEntryReaction* reaction : entry->reactions()) {
+            if (reaction && reaction->userID() == userID) {
+                context.deleteObject(reaction);
+                break;
+            }
+        }
+    }
+    saveIfPossible(context);
+}

@@ -1,0 +1,15 @@
+#include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"
+
+#include "QMCore/Entries/Entry/QMEntry.h"
+
+QMSyncUnreadMarker* QMSyncUnreadMarker::insertDeletionMarker(QMEntry& entry)
+{
+    platform::ManagedObjectContext* context = entry.managedObjectContext();
+    const QString markerID = entry.unreadMarkerID();
+    if (!context || markerID.isNull())
+        return nullptr;
+    QMSyncUnreadMarker* marker = QMSyncUnreadMarker::insertInManagedObjectContext(context);
+    marker->setIsDeletion(true);
+    marker->setUnreadMarkerID(markerID);
+    return marker;
+}

@@ -1,0 +1,16 @@
+#include "QMCore/SyncRecords/Coding/QMRecordDates.h"
+
+#include "QMCore/Support/QMISO8601.h"
+
+namespace QMRecordDates {
+
+std::optional<QDateTime> contentfulDate(const QString& text)
+{
+    if (std::optional<QDateTime> date = QMISO8601Parse(text, QMISO8601MillisecondsOffset))
+        return date;
+    return QMISO8601Parse(text, QMISO8601HoursMinutes);
+}
+
+QString contentfulDateError(const QString& text) { return QStringLiteral("Cannot decode date string ") + text; }
+
+} // namespace QMRecordDates

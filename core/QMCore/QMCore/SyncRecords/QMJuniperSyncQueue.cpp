@@ -1,8 +1,0 @@
-#include "QMCore/SyncRecords/QMJuniperSyncQueue.h"
-
-platform::DispatchQueue juniperSyncQueue()
-{
-    static const platform::DispatchQueue queue = platform::DispatchQueue::serial(
-        QStringLiteral("com.fernwright.juniper-sync"), platform::QualityOfService::Default);
-    return queue;
-}

@@ -1,0 +1,8 @@
+#include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
+
+platform::DispatchQueue juniperSyncQueue()
+{
+    static const platform::DispatchQueue queue = platform::DispatchQueue::serial(
+        QStringLiteral("com.fernwright.juniper-sync"), platform::QualityOfService::Default);
+    return queue;
+}

@@ -1,0 +1,47 @@
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Logging/QMProgrammingError.h"
+#include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
+
+using platform::Expression;
+
+QMRemoteEntry* QMRemoteEntry::entryWithUUID(const QString& uuid, const QString& journalID,
+                                            platform::ManagedObjectContext& context)
+{
+    if (uuid.isNull()) {
+        QMReportProgrammingError(QStringLiteral("Invalid parameter not satisfying: UUID"));
+        return nullptr;
+    }
+    if (journalID.isNull()) {
+        QMReportProgrammingError(QStringLiteral("Invalid parameter not satisfying: journalID"));
+        return nullptr;
+    }
+    platform::FetchRequest request = fetchRequest();
+    const QString journalIDPath = QMRemoteEntryRelationships::journal() + u'.' + QMRemoteJournalAttributes::journalID();
+    request.predicate = Expression::keyPath(journalIDPath).equalTo(journalID)
+        && Expression::keyPath(QMRemoteEntryAttributes::uuid()).equalTo(uuid);
+    QMResult<QList<QMRemoteEntry*>> found = QMFetchRecords<QMRemoteEntry>(context, request);
+    if (!found) {
+        QMLogError("Fetch request error - %@", found.error().description());
+        return nullptr;
+    }
+    const QList<QMRemoteEntry*>& entries = *found;
+    if (entries.size() > 1) {
+        QMLogError("Found duplicate RemoteEntry objects for %@/%@. Deleting all but one.", journalID, uuid);
+        for (qsizetype i = 1; i < entries.size(); ++i)
+            context.deleteObject(entries.at(i));
+    }
+    return entries.isEmpty() ? nullptr : entries.first();
+}
+
+QMRemoteMoment* QMRemoteEntry::momentWithID(const QString& momentID)
+{
+    for (QMRemoteMoment* moment : moments()) {
+        if (moment->momentID() == momentID)
+            return moment;
+    }
+    return nullptr;
+}

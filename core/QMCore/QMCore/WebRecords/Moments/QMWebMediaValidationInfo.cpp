@@ -1,0 +1,10 @@
+#include "QMCore/WebRecords/Moments/QMWebMediaValidationInfo.h"
+
+void QMWebMediaValidationInfo::decodeJSON(QMJSONKeyedDecoder& container)
+{
+    container.decodeIfPresent("originalMd5", remoteMD5);
+    container.decode("momentId", momentID);
+    container.decode("isEncrypted", isEncrypted);
+    container.decode("type", type);
+    container.decodeIfPresent("bytes", bytes);
+}

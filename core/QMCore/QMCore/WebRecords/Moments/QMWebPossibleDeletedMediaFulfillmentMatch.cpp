@@ -1,0 +1,2 @@
+#include "QMCore/WebRecords/Moments/QMWebPossibleDeletedMediaFulfillmentMatch.h"
+

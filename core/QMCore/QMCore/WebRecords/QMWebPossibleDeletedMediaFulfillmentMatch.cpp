@@ -1,2 +1,0 @@
-#include "QMCore/WebRecords/QMWebPossibleDeletedMediaFulfillmentMatch.h"
-

@@ -1,0 +1,13 @@
+#include "QMCore/WebRecords/Sharing/QMWebUserNotification.h"
+
+size_t qHash(const QMWebUserNotification& notification, size_t seed)
+{
+    return qHashMulti(seed, notification.notificationID, notification.event, notification.metadata,
+        notification.creationDate, notification.readDate, notification.seenDate, notification.deletedDate);
+}
+
+size_t qHash(const QMWebUserNotificationFeed& feed, size_t seed)
+{
+    seed = qHashRange(feed.notifications.cbegin(), feed.notifications.cend(), seed);
+    return qHashMulti(seed, feed.finished, feed.cursor);
+}

@@ -1,0 +1,12 @@
+#include "platform/foundation/Notifications/DistributedNotificationReceiver.h"
+
+#include "platform/foundation/Notifications/DistributedNotificationCenter.h"
+
+namespace platform::detail {
+
+void DistributedNotificationReceiver::handleSignal(const QDBusMessage& message)
+{
+    m_center.received(message);
+}
+
+} // namespace platform::detail
