@@ -24,7 +24,7 @@ import cmake_files  # noqa: E402
 
 # The trees whose CMake files still gather their sources with file(GLOB):
 # left out of both checks until they list them.
-GLOBBED_TREES = ("platform/foundation", "Quillmark")
+GLOBBED_TREES = ()
 
 SOURCE_SUFFIXES = (".cpp", ".cc")
 
