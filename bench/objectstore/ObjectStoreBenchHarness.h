@@ -3,7 +3,7 @@
 // store, the queries both sides run, a connection that makes the next read
 // cold, and child processes of the benchmark program itself.
 
-#include "ObjectStoreBenchSupport.h"
+#include "bench/ObjectStoreBenchSupport.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"

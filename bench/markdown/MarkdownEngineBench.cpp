@@ -9,7 +9,7 @@
 //   build/bin/markdown_engine_bench --benchmark_filter=Parse
 #include "MarkdownEngineBench.h"
 
-#include "BenchMean.h"
+#include "bench/BenchMean.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Body/QMMarkdownTokenStream.h"
