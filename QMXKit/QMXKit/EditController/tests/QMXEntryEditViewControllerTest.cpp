@@ -3,12 +3,16 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
+#include "QMCore/Editor/QMTextAttributes.h"
+#include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
+#include "QMCore/Types/QMTypeIdentifiers.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
+#include "platform/ui/Pasteboard.h"
 
 #include <QJsonDocument>
 #include <QToolBar>
@@ -245,4 +249,39 @@ TEST(QMXEntryEditViewControllerChanges, a_deleted_entry_empties_the_editor)
     ControllerWindow::settle();
     EXPECT_EQ(w.controller->entry(), nullptr);
     EXPECT_EQ(w.editor().textStorage().string(), QString());
+}
+
+TEST(QMXEntryEditViewController, pasted_text_links_the_selected_word_only_when_it_is_exactly_one_web_address)
+{
+    previewtest::ScopedPreviewPrefs prefs(false);
+    struct Case {
+        const char* pasted;
+        const char* link; // null: the text replaces the word
+    };
+    const Case cases[] = {
+        { "https://example.com/tides", "https://example.com/tides" },
+        { "www.example.com/tides", "http://www.example.com/tides" },
+        { "ftp://files.example.com/tides.txt", "ftp://files.example.com/tides.txt" },
+        { "https://example.com/tides ", nullptr },
+        { "see https://example.com/tides", nullptr },
+        { "file:///home/tides.txt", nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        ControllerWindow w(QStringLiteral("Title\nThe body"));
+        const qsizetype word = w.editor().textStorage().string().indexOf(QStringLiteral("body"));
+        platform::Pasteboard pasteboard;
+        pasteboard.setString(QString::fromUtf8(c.pasted), UTTypeUTF8PlainText);
+
+        EXPECT_TRUE(w.controller->editorViewPasteWithPasteboard(w.editor(), pasteboard, TextRange(word, 4)));
+        const QMRichTextStorage& storage = w.editor().textStorage();
+        if (c.link) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return storage.attribute(QMTextAttributes::linkURL(), word).isValid(); }));
+            EXPECT_EQ(storage.attribute(QMTextAttributes::linkURL(), word).toUrl(), QUrl(QString::fromLatin1(c.link)));
+            EXPECT_TRUE(storage.string().endsWith(QStringLiteral("The body"))) << storage.string().toStdString();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !storage.string().endsWith(QStringLiteral("body")); }));
+            EXPECT_TRUE(storage.string().contains(QStringLiteral("tides"))) << storage.string().toStdString();
+        }
+    }
 }
