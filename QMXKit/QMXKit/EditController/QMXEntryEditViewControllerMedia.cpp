@@ -25,6 +25,7 @@
 #include "QMCore/Entries/QMEntry.h"
 #include "QMCore/Editor/QMTextEmbeddedContent.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 #include "QMCore/Types/QMWebLink.h"
 
@@ -83,6 +84,20 @@ bool QMXEntryEditViewController::editorViewPasteWithPasteboard(QMXEntryEditorVie
             sheet->dismissSheet();
     });
     return handled;
+}
+
+void QMXEntryEditViewController::insertTemplateWithTemplate(QMTemplate* templateObject)
+{
+    if (!templateObject || !m_entryBackstore)
+        return;
+    m_entryBackstore->setTemplate(templateObject);
+    const QSet<QMTag*> tags = templateObject->tagObjects();
+    m_entryBackstore->appendTagsWith(QList<QMTag*>(tags.begin(), tags.end()));
+    QMXEntryEditorView* editor = m_editorView.data();
+    if (!editor)
+        return;
+    const qsizetype location = editor->textView() ? editor->selectedRange().location : 0;
+    editor->contentMutator().insertTemplate(templateObject->richTextJSON(), location);
 }
 
 void QMXEntryEditViewController::pasteEmbeddedContent(QMXEntryEditorView& view, const QMTextEmbeddedContent& content,

@@ -5,6 +5,7 @@
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/QMTextAttributes.h"
 #include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
+#include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
 #include "QMCore/Editor/QMRichTextStorage.h"
 #include "QMCore/Store/QMEntryObserver.h"
@@ -283,5 +284,46 @@ TEST(QMXEntryEditViewController, pasted_text_links_the_selected_word_only_when_i
             ASSERT_TRUE(QTest::qWaitFor([&] { return !storage.string().endsWith(QStringLiteral("body")); }));
             EXPECT_TRUE(storage.string().contains(QStringLiteral("tides"))) << storage.string().toStdString();
         }
+    }
+}
+
+TEST(QMXEntryEditViewController, a_template_goes_in_at_the_caret_and_an_empty_entry_takes_its_cursor_mark)
+{
+    struct Case {
+        const char* name;
+        QString markdown;
+        qsizetype caret;
+        bool marked; // the template marks where the caret goes
+        QString text;
+        qsizetype caretAfter;
+    };
+    const QString lines = QStringLiteral("Went well: today\nTo do:");
+    const Case cases[] = {
+        { "between two lines", QStringLiteral("Title\nThe body"), 6, false,
+          QStringLiteral("Title\nWent well: today\nTo do:\nThe body"), 6 + lines.size() + 1 },
+        { "at the start", QStringLiteral("Title\nThe body"), 0, false,
+          QStringLiteral("Went well: today\nTo do:\nTitle\nThe body"), lines.size() + 1 },
+        { "into an empty entry, at the mark", QString(), 0, true, lines + QStringLiteral("\n"), 11 },
+        { "into a written entry the mark does not count", QStringLiteral("Title"), 0, true,
+          lines + QStringLiteral("\nTitle"), lines.size() + 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerWindow w(c.markdown);
+        platform::MutableAttributedString body(lines);
+        if (c.marked)
+            body.addAttribute(QMTextAttributes::cursorPlacement(), true, TextRange(11, 5));
+        QMTemplate* gratitude = QMTemplate::insertInManagedObjectContext(&w.store.mainContext());
+        gratitude->setRichTextJSON(QMEditorRichTextSerialization::jsonStringFromAttributedString(body));
+        gratitude->setTags({ QStringLiteral("gratitude") });
+        w.editor().setSelectedRange(TextRange(c.caret, 0));
+
+        w.controller->insertTemplateWithTemplate(gratitude);
+        w.settle();
+
+        EXPECT_EQ(w.editor().textStorage().string(), c.text);
+        EXPECT_EQ(w.editor().selectedRange(), TextRange(c.caretAfter, 0));
+        EXPECT_EQ(w.entry->template_(), gratitude);
+        EXPECT_TRUE(w.entry->tagNames().contains(QStringLiteral("gratitude")));
     }
 }
