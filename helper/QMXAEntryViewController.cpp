@@ -188,7 +188,8 @@ void QMXAEntryViewController::clickedMoreButton()
         m_menuPresenter(*menu, button);
         return;
     }
-    menu->popup(button->mapToGlobal(button->rect().bottomLeft()));
+    // Just below the button: QRect::bottomLeft() is its last row, one pixel up.
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 void QMXAEntryViewController::clickedSnoozeReminderButton()

@@ -771,10 +771,10 @@ SELF_TEST_CLEAN = {
     **SELF_TEST_CMAKE_FILES,
     "docs/ARCHITECTURE.md": SELF_TEST_DOC,
     "core/QMCore/CMakeLists.txt": SELF_TEST_CMAKE,
-    "platform/foundation/PropertyList.cpp": '#include "platform/foundation/QMError.h"\n',
+    "platform/foundation/Archives/PropertyList.cpp": '#include "platform/foundation/QMError.h"\n',
     "platform/foundation/QMError.h": "#pragma once\n",
     "platform/testsupport/TestHome.h": "#pragma once\n",
-    CORE + "Entries/QMEntry.cpp": '#include "QMCore/Mid/QMThing.h"\n',
+    CORE + "Entries/Entry/QMEntry.cpp": '#include "QMCore/Mid/QMThing.h"\n',
     "widgets/Widget.cpp": '#include "QMCore/Top/Root.h"\n',
     "QMIntents/Intent.h": '#include "QMCore/Low/QMBase.h"\n',
     CORE + "Top/model.json": SELF_TEST_MODEL,
@@ -876,27 +876,27 @@ SELF_TEST_CASES = [
         "docs/ARCHITECTURE.md: no layer table for cli/Shellwork/",
     ]),
     ("includes into higher trees", {
-        CORE + "Entries/QMEntry.cpp": '#include "QMCore/Mid/QMThing.h"\n'
+        CORE + "Entries/Entry/QMEntry.cpp": '#include "QMCore/Mid/QMThing.h"\n'
                                       '#include "Quillmark/Shell/QuillmarkAppDelegate.h"\n'
                                       '#include "QMXKit/Controls/QMXButtons.h"\n',
-        "platform/foundation/PropertyList.cpp": '#include "platform/foundation/QMError.h"\n'
-                                                '#include "QMCore/Entries/QMEntry.h"\n',
+        "platform/foundation/Archives/PropertyList.cpp": '#include "platform/foundation/QMError.h"\n'
+                                                '#include "QMCore/Entries/Entry/QMEntry.h"\n',
         "QMIntents/Intent.h": '#include <Quillmark/Shell/App.h>\n',
     }, [
-        CORE + "Entries/QMEntry.cpp:2: core/QMCore/ includes Quillmark/Shell/QuillmarkAppDelegate.h of "
+        CORE + "Entries/Entry/QMEntry.cpp:2: core/QMCore/ includes Quillmark/Shell/QuillmarkAppDelegate.h of "
                "Quillmark/ (higher tree, programs)",
-        CORE + "Entries/QMEntry.cpp:3: core/QMCore/ includes QMXKit/QMXKit/Controls/QMXButtons.h of "
+        CORE + "Entries/Entry/QMEntry.cpp:3: core/QMCore/ includes QMXKit/QMXKit/Controls/QMXButtons.h of "
                "QMXKit/ (higher tree, kit)",
-        "platform/foundation/PropertyList.cpp:2: platform/foundation/ includes "
-        "core/QMCore/QMCore/Entries/QMEntry.h of core/QMCore/ (higher tree, core)",
+        "platform/foundation/Archives/PropertyList.cpp:2: platform/foundation/ includes "
+        "core/QMCore/QMCore/Entries/Entry/QMEntry.h of core/QMCore/ (higher tree, core)",
         "QMIntents/Intent.h:1: QMIntents/ includes Quillmark/Shell/App.h of Quillmark/ (higher tree, programs)",
     ]),
     ("trees that include what they do not link", {
-        "platform/foundation/PropertyList.cpp": '#include "platform/objectstore/value/V.h"\n',
+        "platform/foundation/Archives/PropertyList.cpp": '#include "platform/objectstore/value/V.h"\n',
         "widgets/Widget.cpp": '#include "QMCore/Top/Root.h"\n#include "QMIntents/Intent.h"\n',
         "helper/Agent.cpp": '#include "QMXKit/DataModel/Kit.h"\n#include "Quillmark/Shell/App.h"\n',
     }, [
-        "platform/foundation/PropertyList.cpp:1: platform/foundation/ includes "
+        "platform/foundation/Archives/PropertyList.cpp:1: platform/foundation/ includes "
         "platform/objectstore/value/V.h of platform/objectstore/ (it links nothing of it)",
         "widgets/Widget.cpp:2: widgets/ includes QMIntents/Intent.h of QMIntents/ (it links nothing of it)",
         "helper/Agent.cpp:2: helper/ includes Quillmark/Shell/App.h of Quillmark/ (it links nothing of it)",

@@ -1,10 +1,10 @@
 #include "Quillmark/DayView/QMXDaySummarySource.h"
 
-#include "QMCore/Entries/QMDaySummaryBuilder.h"
+#include "QMCore/Entries/Days/QMDaySummaryBuilder.h"
 #include "QMCore/EntryContext/QMDaySummary.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -568,11 +568,8 @@ void QMXEntryDisplayViewController::insertTemplate(QMTemplate* templateObject)
     platform::ManagedObjectContext* context = m_entry ? m_entry->managedObjectContext() : nullptr;
     if (!templateObject || !context || QMXAlert::displayAlertForUneditableEntryIfNeeded(m_entry, view()->window()))
         return;
-    // What is typed but not yet in the entry goes first, so the template
-    // lands after it.
-    if (m_displayMode == QMXEntryDisplayModeEditing)
-        m_editController->updateEntryTextFromEditor(true);
-    m_entry->appendRichTextJSON(templateObject->richTextJSON(), true);
+    // The template goes in where the caret is; the store has it at once.
+    m_editController->insertTemplateWithTemplate(templateObject);
+    m_editController->updateEntryTextFromEditor(true);
     saveIfPossible(*context);
-    m_editController->setEntry(m_entry);
 }

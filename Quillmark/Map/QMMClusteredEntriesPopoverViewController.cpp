@@ -4,8 +4,8 @@
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/QMLocationFormatter.h"
 
 #include "platform/ui/ResponderChain.h"

@@ -1,11 +1,11 @@
 #include "Quillmark/Map/QMMEntryAndPhotoCell.h"
 
-#include "QMCore/Attachments/QMImageCache.h"
-#include "QMCore/Attachments/QMImageCacheTypes.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Places/QMLocation.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include <QGridLayout>
 #include <QLabel>

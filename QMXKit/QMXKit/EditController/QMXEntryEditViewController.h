@@ -35,6 +35,7 @@
 class QMBlockThrottle;
 class QMDeferredBlockThrottle;
 class QMEntry;
+class QMTemplate;
 class QMEntryChangeHandler;
 class QMEntryObserver;
 class QMTag;
@@ -101,6 +102,9 @@ public:
 
     void scrollToStart();
     void updateActivity();
+    // The entry comes from `templateObject` and gets its tags; its text goes
+    // in at the selection (at the start without a text view).
+    void insertTemplateWithTemplate(QMTemplate* templateObject);
     void updateEditorViewInsets();
 
     // ---- Saving (QMXEntryEditViewControllerSaving.cpp) ----

@@ -25,7 +25,9 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
+#include "QMCore/Types/QMWebLink.h"
 
 #include "platform/images/ImageEncoding.h"
 #include "platform/ui/Alert.h"
@@ -41,13 +43,6 @@ namespace {
 // The labels the new media of a paste and a rotation carry.
 const QString editorPasteMediaSource = QStringLiteral("pasteboard");
 const QString editorRotationMediaSource = QStringLiteral("rotation");
-
-bool isWebURLText(const QString& text)
-{
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-        && !url.host().isEmpty();
-}
 
 bool pasteboardHasContentTheEditorTakes(const platform::Pasteboard& pasteboard)
 {
@@ -89,6 +84,20 @@ bool QMXEntryEditViewController::editorViewPasteWithPasteboard(QMXEntryEditorVie
             sheet->dismissSheet();
     });
     return handled;
+}
+
+void QMXEntryEditViewController::insertTemplateWithTemplate(QMTemplate* templateObject)
+{
+    if (!templateObject || !m_entryBackstore)
+        return;
+    m_entryBackstore->setTemplate(templateObject);
+    const QSet<QMTag*> tags = templateObject->tagObjects();
+    m_entryBackstore->appendTagsWith(QList<QMTag*>(tags.begin(), tags.end()));
+    QMXEntryEditorView* editor = m_editorView.data();
+    if (!editor)
+        return;
+    const qsizetype location = editor->textView() ? editor->selectedRange().location : 0;
+    editor->contentMutator().insertTemplate(templateObject->richTextJSON(), location);
 }
 
 void QMXEntryEditViewController::pasteEmbeddedContent(QMXEntryEditorView& view, const QMTextEmbeddedContent& content,
@@ -148,8 +157,8 @@ void QMXEntryEditViewController::pasteResults(const QList<QMXPasteboardResult>& 
             const platform::AttributedString text = textWithOnlyQuillmarkAttributes(*result.attributedString);
             editor->textStorage().replaceCharacters(range, mutator.attributedStringFixingLineStyleIn(text, range));
         } else if (type == UTTypeText && result.string) {
-            if (isWebURLText(*result.string)) {
-                mutator.applyLink(QUrl(result.string->trimmed()).toString(QUrl::FullyEncoded), linkTitle, range);
+            if (const std::optional<QUrl> link = webLinkSpanning(*result.string)) {
+                mutator.applyLink(link->toString(QUrl::FullyEncoded), linkTitle, range);
                 const qsizetype length = range.length > 0 ? range.length : result.string->size();
                 mutator.takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(platform::TextRange(range.location, length));
             } else {

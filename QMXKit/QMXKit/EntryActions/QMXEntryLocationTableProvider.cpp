@@ -3,6 +3,7 @@
 #include "QMXKit/EntryActions/EntryLocationMapPopoverController.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
+#include "QMCore/Appearance/QMDelayedOperation.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMPlaceSearchSquad.h"
 #include "QMCore/Places/Records/QMLocation.h"
@@ -345,9 +346,9 @@ void QMXEntryLocationTableProvider::reloadFromSquad()
 
 void QMXEntryLocationTableProvider::askForPopoverSize()
 {
-    QTimer::singleShot(100, this, [this] {
-        if (controller)
-            controller->updatePopoverSize();
+    addOperationAfterDelay(platform::OperationQueue::main(), 0.1, [self = QPointer(this)] {
+        if (self && self->controller)
+            self->controller->updatePopoverSize();
     });
 }
 

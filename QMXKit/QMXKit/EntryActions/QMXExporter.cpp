@@ -12,6 +12,7 @@
 #include "QMCore/Import/QMWeatherFormatter.h"
 #include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/Weather/QMWeather.h"
+#include "QMCore/Text/QMStringListUtilities.h"
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/ProgressSheet.h"
 
-#include <QCollator>
 #include <QFileDialog>
 
 QMXExporter::~QMXExporter() = default;
@@ -153,11 +153,9 @@ std::shared_ptr<QMExporter> QMXExporterTXT::coreExporterWithEntryIDs(const QList
 QByteArray QMXExporterTXT::dataForEntry(QMEntry* entry, const QString& photoFileName) const
 {
     QString text = QStringLiteral("\tDate:\t%1\n").arg(m_dateFormatter.stringFromDate(entry->creationDate()));
-    QStringList tags = entry->tagNames();
+    const QStringList tags = entry->tagNames();
     if (!tags.isEmpty()) {
-        QCollator collator;
-        std::sort(tags.begin(), tags.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-        text += QStringLiteral("\tTags:\t%1\n").arg(tags.join(QStringLiteral(", ")));
+        text += QStringLiteral("\tTags:\t%1\n").arg(qm_sortedArrayOfLocalizedStrings(tags).join(QStringLiteral(", ")));
     }
     if (QMLocation* location = entry->location())
         text += QStringLiteral("\tLocation:\t%1\n").arg(QMLocationFormatter().stringForObjectValue(location));

@@ -8,6 +8,7 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
+#include "QMCore/Appearance/QMDelayedOperation.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 
 QMXMenuOpenWithEntry::QMXMenuOpenWithEntry(QWidget* parent)
     : QMenu(parent)
@@ -103,7 +103,7 @@ void QMXMenuOpenWithEntry::menuNeedsUpdate()
                     alert->displayForWindow(platform::CommandRouter::mainWindow());
                     return;
                 }
-                QTimer::singleShot(1000, qApp, [file, completion] { completion(file); });
+                addOperationAfterDelay(platform::OperationQueue::main(), 1.0, [file, completion] { completion(file); });
             });
         });
     });

@@ -4,7 +4,7 @@
 #include "HistoryTestSupport.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
-#include "platform/objectstore/context/MergeConflictRetry.h"
+#include "MergeConflictRetry.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 #include "platform/objectstore/store/HistoryRecorder.h"
 #include "platform/objectstore/tests/ErrorExpectations.h"

@@ -7,6 +7,7 @@
 #include "MigrationTestSupport.h"
 #include "fixtures/migration/MigrationModels.h"
 
+#include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/migration/MappingModel.h"
 #include "platform/objectstore/migration/MigrationErrors.h"
 #include "platform/objectstore/migration/MigrationManager.h"

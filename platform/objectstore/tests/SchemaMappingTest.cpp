@@ -1,7 +1,7 @@
 #include "TestGraph.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
-#include "platform/objectstore/sql/SchemaCreation.h"
+#include "SchemaCreation.h"
 #include "platform/objectstore/sql/SchemaMapping.h"
 #include "platform/objectstore/sql/ValueCodec.h"
 #include "platform/objectstore/value/Values.h"

@@ -2,7 +2,7 @@
 
 #include "platform/objectstore/model/ModelFile.h"
 #include "platform/objectstore/sql/PredicateCompiler.h"
-#include "platform/objectstore/sql/SchemaCreation.h"
+#include "SchemaCreation.h"
 #include "platform/objectstore/sql/ValueCodec.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueRunner.h"
-#include "platform/objectstore/context/MergeConflictRetry.h"
+#include "MergeConflictRetry.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 #include "platform/testsupport/CallRecorder.h"
 #include "platform/testsupport/SelfProcess.h"

@@ -3,12 +3,17 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
+#include "QMCore/Templates/QMTemplate.h"
+#include "QMCore/Types/QMTypeIdentifiers.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
+#include "platform/ui/Pasteboard.h"
 
 #include <QJsonDocument>
 #include <QToolBar>
@@ -245,4 +250,80 @@ TEST(QMXEntryEditViewControllerChanges, a_deleted_entry_empties_the_editor)
     ControllerWindow::settle();
     EXPECT_EQ(w.controller->entry(), nullptr);
     EXPECT_EQ(w.editor().textStorage().string(), QString());
+}
+
+TEST(QMXEntryEditViewController, pasted_text_links_the_selected_word_only_when_it_is_exactly_one_web_address)
+{
+    previewtest::ScopedPreviewPrefs prefs(false);
+    struct Case {
+        const char* pasted;
+        const char* link; // null: the text replaces the word
+    };
+    const Case cases[] = {
+        { "https://example.com/tides", "https://example.com/tides" },
+        { "www.example.com/tides", "http://www.example.com/tides" },
+        { "ftp://files.example.com/tides.txt", "ftp://files.example.com/tides.txt" },
+        { "https://example.com/tides ", nullptr },
+        { "see https://example.com/tides", nullptr },
+        { "file:///home/tides.txt", nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        ControllerWindow w(QStringLiteral("Title\nThe body"));
+        const qsizetype word = w.editor().textStorage().string().indexOf(QStringLiteral("body"));
+        platform::Pasteboard pasteboard;
+        pasteboard.setString(QString::fromUtf8(c.pasted), UTTypeUTF8PlainText);
+
+        EXPECT_TRUE(w.controller->editorViewPasteWithPasteboard(w.editor(), pasteboard, TextRange(word, 4)));
+        const QMRichTextStorage& storage = w.editor().textStorage();
+        if (c.link) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return storage.attribute(QMTextAttributes::linkURL(), word).isValid(); }));
+            EXPECT_EQ(storage.attribute(QMTextAttributes::linkURL(), word).toUrl(), QUrl(QString::fromLatin1(c.link)));
+            EXPECT_TRUE(storage.string().endsWith(QStringLiteral("The body"))) << storage.string().toStdString();
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !storage.string().endsWith(QStringLiteral("body")); }));
+            EXPECT_TRUE(storage.string().contains(QStringLiteral("tides"))) << storage.string().toStdString();
+        }
+    }
+}
+
+TEST(QMXEntryEditViewController, a_template_goes_in_at_the_caret_and_an_empty_entry_takes_its_cursor_mark)
+{
+    struct Case {
+        const char* name;
+        QString markdown;
+        qsizetype caret;
+        bool marked; // the template marks where the caret goes
+        QString text;
+        qsizetype caretAfter;
+    };
+    const QString lines = QStringLiteral("Went well: today\nTo do:");
+    const Case cases[] = {
+        { "between two lines", QStringLiteral("Title\nThe body"), 6, false,
+          QStringLiteral("Title\nWent well: today\nTo do:\nThe body"), 6 + lines.size() + 1 },
+        { "at the start", QStringLiteral("Title\nThe body"), 0, false,
+          QStringLiteral("Went well: today\nTo do:\nTitle\nThe body"), lines.size() + 1 },
+        { "into an empty entry, at the mark", QString(), 0, true, lines + QStringLiteral("\n"), 11 },
+        { "into a written entry the mark does not count", QStringLiteral("Title"), 0, true,
+          lines + QStringLiteral("\nTitle"), lines.size() + 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerWindow w(c.markdown);
+        platform::MutableAttributedString body(lines);
+        if (c.marked)
+            body.addAttribute(QMTextAttributes::cursorPlacement(), true, TextRange(11, 5));
+        QMTemplate* gratitude = QMTemplate::insertInManagedObjectContext(&w.store.mainContext());
+        gratitude->setRichTextJSON(QMEditorRichTextSerialization::jsonStringFromAttributedString(body));
+        gratitude->setTags({ QStringLiteral("gratitude") });
+        w.editor().setSelectedRange(TextRange(c.caret, 0));
+
+        w.controller->insertTemplateWithTemplate(gratitude);
+        w.settle();
+
+        EXPECT_EQ(w.editor().textStorage().string(), c.text);
+        EXPECT_EQ(w.editor().selectedRange(), TextRange(c.caretAfter, 0));
+        EXPECT_EQ(w.entry->template_(), gratitude);
+        EXPECT_TRUE(w.entry->tagNames().contains(QStringLiteral("gratitude")));
+    }
 }

@@ -103,6 +103,16 @@ TEST_F(QMXExportersTest, the_plain_text_layout_has_labelled_lines_then_the_text)
     EXPECT_EQ(QString::fromUtf8(exporter.dataForEntry(starred)),
               QStringLiteral("\tDate:\t%1\n\tTags:\tApple, mango, zebra\n\tStarred\n\nShining").arg(starredDate));
 
+    // Tags come in the collation of the language, never in code order,
+    // even where the interface runs in the C locale.
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    QMEntry* accented = entry(travel, day(3, 3), QStringLiteral("Sweet"));
+    accented->addTagsWithTagNames({ QStringLiteral("zebra"), QStringLiteral("éclair"), QStringLiteral("Banana") });
+    const QString accentedText = QString::fromUtf8(exporter.dataForEntry(accented));
+    QLocale::setDefault(previous);
+    EXPECT_TRUE(accentedText.contains(QStringLiteral("\tTags:\tBanana, éclair, zebra\n"))) << accentedText.toStdString();
+
     // Oldest first, exactly one empty line between two entries.
     EXPECT_EQ(exporter.exportEntriesAsString({ starred, plain }),
               QString::fromUtf8(exporter.dataForEntry(plain)) + QStringLiteral("\n\n")

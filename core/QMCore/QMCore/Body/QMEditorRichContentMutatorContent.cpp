@@ -5,7 +5,11 @@
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Body/QMContentAnalyzerExtensions.h"
 #include "QMCore/Body/QMMarkdownParser.h"
+#include "QMCore/Body/QMRichTextFromDocument.h"
+#include "QMCore/Body/QMRichTextJSONDocument.h"
+#include "QMCore/Editor/QMAttributedStringEnds.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
@@ -14,6 +18,27 @@
 using platform::AttributedString;
 using platform::MutableAttributedString;
 using platform::TextRange;
+
+void QMEditorRichContentMutator::insertTemplate(const QString& richTextJSON, qsizetype location)
+{
+    if (richTextJSON.isEmpty())
+        return;
+    const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(richTextJSON);
+    if (!document)
+        return;
+    beginEditing();
+    const auto text = std::make_shared<const AttributedString>(QMRichTextFromDocument::attributedString(*document));
+    const std::shared_ptr<const AttributedString> ended = qm_stringByEnsuringLastCharacterIsNewline(text);
+    const qsizetype lengthBefore = textStorage().length();
+    const qsizetype at = std::clamp<qsizetype>(location, 0, lengthBefore);
+    insertAttributedString(*ended, at);
+    const Range marked = lengthBefore == 0 ? qm_content_analyzer::cursorPlacementForNewEntry(analyzer()) : Range::notFound();
+    if (!marked.isNotFound())
+        safelySelectRange(marked);
+    else
+        safelySelectLocation(at + ended->length());
+    endEditing();
+}
 
 AttributedString QMEditorRichContentMutator::plainTextKeepingEmbeddedObjects(Range range) const
 {

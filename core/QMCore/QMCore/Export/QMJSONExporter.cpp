@@ -3,7 +3,7 @@
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Media/QMEntryAttachmentSetKeys.h"
+#include "QMCore/Entries/Media/QMEntryComputedProperties.h"
 #include "QMCore/Export/QMExportJSONWriter.h"
 #include "QMCore/Export/QMExporterError.h"
 
@@ -43,8 +43,8 @@ void stripMedia(QVariantMap& dictionary)
     const QVariant text = dictionary.value(kTextKey);
     if (text.typeId() == QMetaType::QString)
         dictionary.insert(kTextKey, QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(text.toString()));
-    for (const QString& key : { QMEntryAttachmentSetKeys::photos, QMEntryAttachmentSetKeys::audios,
-                                QMEntryAttachmentSetKeys::pdfAttachments, QMEntryAttachmentSetKeys::videos })
+    for (const QString& key : { QMEntryComputedProperties::photos(), QMEntryComputedProperties::audios(),
+                                QMEntryComputedProperties::pdfAttachments(), QMEntryComputedProperties::videos() })
         dictionary.remove(key);
 }
 

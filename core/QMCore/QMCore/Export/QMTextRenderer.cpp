@@ -14,6 +14,7 @@
 #include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Support/QMCoreBundle.h"
+#include "QMCore/Text/QMStringReplacement.h"
 #include "QMCore/Types/QMHTMLText.h"
 
 #include "platform/foundation/Process/Bundle.h"
@@ -317,24 +318,18 @@ QString QMTextRenderer::linkHashtags(const QString& text)
 
 QString QMTextRenderer::linkHashtags(const QString& text, Placeholders* kept)
 {
-    const QList<QMHashtagMatch> matches = hashtagMatches(text);
-    if (matches.isEmpty())
-        return text;
-    QString out;
-    out.reserve(text.size() + matches.size() * 48);
-    qsizetype from = 0;
-    for (const QMHashtagMatch& match : matches) {
-        if (match.fullMatchLocation < from)
+    QList<QMRange> ranges;
+    QStringList links;
+    for (const QMHashtagMatch& match : hashtagMatches(text)) {
+        if (!ranges.isEmpty() && match.fullMatchLocation < ranges.last().end())
             continue;
         const QString tag = text.mid(match.textLocation, match.textLength);
         const QString link = QStringLiteral("<a href='quillmark2://filter?tag=%1'>#%2</a>")
                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(tag)), stringByAddingHTMLEncoding(tag));
-        out += QStringView(text).mid(from, match.fullMatchLocation - from);
-        out += kept ? kept->add(link) : link;
-        from = match.fullMatchLocation + match.fullMatchLength;
+        ranges.append({ match.fullMatchLocation, match.fullMatchLength });
+        links.append(kept ? kept->add(link) : link);
     }
-    out += QStringView(text).mid(from);
-    return out;
+    return stringByReplacingCharactersInRanges(text, ranges, links).valueOr(text);
 }
 
 QString QMTextRenderer::embedExternalMedia(const QString& text, bool* foundVideo)
@@ -346,25 +341,20 @@ QString QMTextRenderer::embedExternalMedia(const QString& text, bool* foundVideo
 {
     QMEmbeddedURLFinder finder = QMEmbeddedURLFinder::finderForExportToHTML();
     finder.setReturnExternalVideoAudioAsPreviewType(false);
-    const QList<QMEmbeddedURLFinderResult> found = finder.findEmbeddedURLs(text);
-    QString out;
-    qsizetype from = 0;
+    QList<QMRange> ranges;
+    QStringList embeds;
     bool video = false;
-    for (const QMEmbeddedURLFinderResult& result : found) {
+    for (const QMEmbeddedURLFinderResult& result : finder.findEmbeddedURLs(text)) {
         const std::optional<QString>& html = result.embeddedURL->embeddableHtml();
-        if (!html || result.range.location < from)
+        if (!html || (!ranges.isEmpty() && result.range.location < ranges.last().end()))
             continue;
-        out += QStringView(text).mid(from, result.range.location - from);
-        out += kept ? kept->add(*html) : *html;
-        from = result.range.end();
+        ranges.append({ result.range.location, result.range.length });
+        embeds.append(kept ? kept->add(*html) : *html);
         video = video || result.embeddedURL->urlType() == QMEmbeddedURLTypeExternalVideo;
     }
     if (foundVideo)
         *foundVideo = video;
-    if (from == 0)
-        return text;
-    out += QStringView(text).mid(from);
-    return out;
+    return stringByReplacingCharactersInRanges(text, ranges, embeds).valueOr(text);
 }
 
 QString QMTextRenderer::plaintextHTMLString(const QString& text)

@@ -38,11 +38,14 @@ QMRichTextStorage& QMRichEditorEditingDelegate::richStorage() const
     return mutator().richTextStorage();
 }
 
+std::shared_ptr<QMEditorRichAutoStyler> QMRichEditorEditingDelegate::makeAutoStyler(QMRichEditorEditingDelegate& delegate)
+{
+    return std::make_shared<QMEditorRichAutoStyler>(delegate.mutator());
+}
+
 QMEditorRichAutoStyler& QMRichEditorEditingDelegate::autoStyler()
 {
-    if (!m_autoStyler)
-        m_autoStyler = std::make_unique<QMEditorRichAutoStyler>(mutator());
-    return *m_autoStyler;
+    return *CachedAutoStyler::read(*this, &QMRichEditorEditingDelegate::m_autoStyler);
 }
 
 bool QMRichEditorEditingDelegate::copyHeaderLevel(QMMutableTextLineStyle& style, const QMTextLineStyle& source)

@@ -14,6 +14,7 @@
 // Thread: the editor's (main) thread.
 
 #include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
+#include "QMCore/Scheduling/CachedPropertyWrapper.h"
 
 #include "platform/text/AttributedString.h"
 
@@ -94,5 +95,8 @@ private:
 
     DeletedAtBeginningOfLineHandler m_deletedAtBeginningOfLineHandler;
     ShouldChangeTextHandler m_shouldChangeTextHandler;
-    std::unique_ptr<QMEditorRichAutoStyler> m_autoStyler;
+    // Made over the mutator on first use.
+    static std::shared_ptr<QMEditorRichAutoStyler> makeAutoStyler(QMRichEditorEditingDelegate& delegate);
+    using CachedAutoStyler = Cached<std::shared_ptr<QMEditorRichAutoStyler>, QMRichEditorEditingDelegate>;
+    CachedAutoStyler m_autoStyler { &QMRichEditorEditingDelegate::makeAutoStyler };
 };

@@ -1,7 +1,7 @@
 // The entry's JSON property table and its derived values.
 
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Media/QMEntryAttachmentSetKeys.h"
+#include "QMCore/Entries/Media/QMEntryComputedProperties.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
@@ -113,11 +113,11 @@ QMJSONProps QMEntry::jsonProps() const
         {QMEntryAttributes::creationOSName(), QMJSONPropClass<QMJSONPropStr>()},
         {QMEntryAttributes::creationOSVersion(), QMJSONPropClass<QMJSONPropStr>()},
         {QMEntryRelationships::tags(), tagsDescriptor()},
-        {QMEntryAttachmentSetKeys::photos, QMJSONPropManagedSet::propWithKeyPath(QMEntryAttachmentSetKeys::photos, QStringLiteral("Photo"), false)},
-        {QMEntryAttachmentSetKeys::audios, QMJSONPropManagedSet::propWithKeyPath(QMEntryAttachmentSetKeys::audios, QStringLiteral("Audio"), false)},
-        {QMEntryAttachmentSetKeys::videos, QMJSONPropManagedSet::propWithKeyPath(QMEntryAttachmentSetKeys::videos, QStringLiteral("Video"), false)},
-        {QMEntryAttachmentSetKeys::pdfAttachments,
-         QMJSONPropManagedSet::propWithKeyPath(QMEntryAttachmentSetKeys::pdfAttachments, QStringLiteral("PDFAttachment"), false)},
+        {QMEntryComputedProperties::photos(), QMJSONPropManagedSet::propWithKeyPath(QMEntryComputedProperties::photos(), QStringLiteral("Photo"), false)},
+        {QMEntryComputedProperties::audios(), QMJSONPropManagedSet::propWithKeyPath(QMEntryComputedProperties::audios(), QStringLiteral("Audio"), false)},
+        {QMEntryComputedProperties::videos(), QMJSONPropManagedSet::propWithKeyPath(QMEntryComputedProperties::videos(), QStringLiteral("Video"), false)},
+        {QMEntryComputedProperties::pdfAttachments(),
+         QMJSONPropManagedSet::propWithKeyPath(QMEntryComputedProperties::pdfAttachments(), QStringLiteral("PDFAttachment"), false)},
         {QMEntryRelationships::music(),
          QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::music(), QStringLiteral("Music"), true)},
         {QMEntryRelationships::userActivity(),
@@ -146,7 +146,7 @@ QDateTime QMEntry::sortingDate()
 
 QSet<QString> QMEntry::keyPathsForValuesAffectingHasPhotos()
 {
-    return {QMEntryAttachmentSetKeys::photos};
+    return {QMEntryComputedProperties::photos()};
 }
 
 QSet<QString> QMEntry::keyPathsForValuesAffectingObservableData()
@@ -158,8 +158,8 @@ QSet<QString> QMEntry::keyPathsForValuesAffectingObservableData()
             QMEntryAttributes::isPinned(),        QMEntryAttributes::isAllDay(),
             QMEntryAttributes::markdownText(),    QMEntryAttributes::timeZone(),
             QMEntryRelationships::location(),     QMEntryRelationships::music(),
-            QMEntryAttachmentSetKeys::photos,                            QMEntryAttachmentSetKeys::audios,
-            QMEntryAttachmentSetKeys::videos,                            QMEntryRelationships::tags(),
+            QMEntryComputedProperties::photos(),                            QMEntryComputedProperties::audios(),
+            QMEntryComputedProperties::videos(),                            QMEntryRelationships::tags(),
             QMEntryRelationships::userActivity(), QMEntryRelationships::weather()};
 }
 

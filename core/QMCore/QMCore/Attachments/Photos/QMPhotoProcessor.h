@@ -115,8 +115,6 @@ public:
     static QString imageSourceType(const platform::ImageSource* source);
     // GIF, JPEG or PNG: stored as they are.
     static bool shouldUseOriginalImageDataForSource(const platform::ImageSource& source);
-    // `base` with `extra` merged in: extra entries win, maps merge recursively.
-    static QVariantMap mergedMetadata(const QVariantMap& base, const QVariantMap& extra);
 
     // ---- Photo-library assets (QMPhotoProcessorAssets.cpp)
 

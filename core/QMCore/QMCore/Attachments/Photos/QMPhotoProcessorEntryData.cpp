@@ -2,6 +2,8 @@
 
 #include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
 
+#include "QMCore/Collections/QMDictionaryUtilities.h"
+
 #include <QFile>
 
 namespace {
@@ -10,19 +12,6 @@ namespace {
 constexpr double kEntryImageMaxDimension = 3200;
 
 } // namespace
-
-QVariantMap QMPhotoProcessor::mergedMetadata(const QVariantMap& base, const QVariantMap& extra)
-{
-    QVariantMap merged = base;
-    for (auto it = extra.constBegin(); it != extra.constEnd(); ++it) {
-        const QVariant existing = merged.value(it.key());
-        if (existing.typeId() == QMetaType::QVariantMap && it.value().typeId() == QMetaType::QVariantMap)
-            merged.insert(it.key(), mergedMetadata(existing.toMap(), it.value().toMap()));
-        else
-            merged.insert(it.key(), it.value());
-    }
-    return merged;
-}
 
 QString QMPhotoProcessor::imageSourceType(const platform::ImageSource* source)
 {
@@ -43,7 +32,7 @@ bool QMPhotoProcessor::shouldUseOriginalImageDataForSource(const platform::Image
 std::optional<QByteArray> QMPhotoProcessor::entryImageDataForSource(const platform::ImageSource& source,
                                                                     const QVariantMap& additionalMetadata)
 {
-    const QVariantMap metadata = mergedMetadata(source.properties().value_or(QVariantMap()), additionalMetadata);
+    const QVariantMap metadata = dictionaryByRecursivelyMergingEntriesFromDictionary(source.properties().value_or(QVariantMap()), additionalMetadata);
     const QImage rendered = createProcessedImageFromSource(source, metadata, QMPhotoProcessorNoLimit);
     if (rendered.isNull())
         return std::nullopt;

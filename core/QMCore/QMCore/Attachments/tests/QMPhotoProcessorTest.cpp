@@ -3,6 +3,7 @@
 #include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
 
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
+#include "QMCore/Collections/QMDictionaryUtilities.h"
 #include "QMCore/Support/QMMD5.h"
 
 #include "platform/images/ImageMetadataKeys.h"
@@ -209,12 +210,13 @@ TEST(QMPhotoProcessorTest, heic_is_rendered_full_size_less_the_border)
     EXPECT_EQ(QMPhotoProcessor::imageSourceType(&*source), QStringLiteral("jpeg"));
 }
 
+// The merge the processor applies to a rendering's metadata.
 TEST(QMPhotoProcessorTest, merging_metadata_lets_the_extra_entries_win_and_merges_groups)
 {
     const QVariantMap base { { keys::Orientation, 1 },
                              { keys::Exif, QVariantMap { { keys::FNumber, 2.0 }, { keys::LensMake, QStringLiteral("A") } } } };
     const QVariantMap extra { { keys::Orientation, 6 }, { keys::Exif, QVariantMap { { keys::FNumber, 4.0 } } } };
-    EXPECT_EQ(QMPhotoProcessor::mergedMetadata(base, extra),
+    EXPECT_EQ(dictionaryByRecursivelyMergingEntriesFromDictionary(base, extra),
               (QVariantMap { { keys::Orientation, 6 },
                              { keys::Exif, QVariantMap { { keys::FNumber, 4.0 }, { keys::LensMake, QStringLiteral("A") } } } }));
 }

@@ -161,6 +161,12 @@ public:
 
     // ---- Content insertion ----
 
+    // Inserts a template's text (its rich-text JSON) at `location`, ending
+    // in a line feed and with only the editor's own attributes. Into an
+    // empty text the caret goes to the template's marked cursor place when
+    // it has one; otherwise after the inserted text. Nothing for JSON that
+    // is empty or does not decode. One undo step.
+    void insertTemplate(const QString& richTextJSON, qsizetype location);
     // Inserts `transcription` as plain text on a line of its own below the
     // placeholder of `content`, with a horizontal rule after it; nothing
     // when the content is not in the text.

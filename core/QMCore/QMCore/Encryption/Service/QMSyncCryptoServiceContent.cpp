@@ -10,6 +10,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
+#include "QMCore/Support/QMObjc.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
@@ -155,15 +156,30 @@ std::optional<QByteArray> QMSyncCryptoService::decryptedMediaObject(
 
 QMResult<QByteArray> QMSyncCryptoService::encryptedMediaObject(const QByteArray& data, const QString& journalID)
 {
-    QMResult<std::shared_ptr<CryptoKeyPair>> pair = activeKeyPair(journalID);
-    if (!pair)
-        return pair.error();
-    QMResult<QByteArray> sealed = encrypt(data, **pair, false);
-    if (sealed)
-        return sealed;
-    if (!QMSyncErrorFromError(sealed.error()))
-        QMSyncEngineLogWarn("Unexpected error when trying to encrypt: %@", sealed.error().description());
-    return asSyncError(sealed.error(), QMSyncError::encryptionFailed);
+    // Media can be large enough for the sealed copy not to fit in memory: a
+    // throw becomes this media's failure instead of ending the process.
+    QMResult<QByteArray> result = QMSyncErrorMake(QMSyncError::undefinedClientError);
+    QMObjc::tryCatch(
+        [&] {
+            QMResult<std::shared_ptr<CryptoKeyPair>> pair = activeKeyPair(journalID);
+            if (!pair) {
+                result = pair.error();
+                return;
+            }
+            QMResult<QByteArray> sealed = encrypt(data, **pair, false);
+            if (sealed) {
+                result = std::move(sealed);
+                return;
+            }
+            if (!QMSyncErrorFromError(sealed.error()))
+                QMSyncEngineLogWarn("Unexpected error when trying to encrypt: %@", sealed.error().description());
+            result = asSyncError(sealed.error(), QMSyncError::encryptionFailed);
+        },
+        [&](const std::exception& exception) {
+            QMSyncEngineLogError("Unexpected exception: %@", QString::fromLocal8Bit(exception.what()));
+            result = QMSyncErrorMake(QMSyncError::undefinedClientError);
+        });
+    return result;
 }
 
 QMResult<QByteArray> QMSyncCryptoService::encryptedEntryComment(const QString& text, const QString& journalID)

@@ -3,7 +3,7 @@
 // set by key, which keep the derived date fields in step.
 
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Media/QMEntryAttachmentSetKeys.h"
+#include "QMCore/Entries/Media/QMEntryComputedProperties.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"
@@ -42,13 +42,13 @@ QSet<T*> objectsOf(const QVariant& value)
 
 QVariant QMEntry::valueForUndefinedKey(const QString& key)
 {
-    if (key == QMEntryAttachmentSetKeys::photos)
+    if (key == QMEntryComputedProperties::photos())
         return membersOf(photos());
-    if (key == QMEntryAttachmentSetKeys::audios)
+    if (key == QMEntryComputedProperties::audios())
         return membersOf(audios());
-    if (key == QMEntryAttachmentSetKeys::videos)
+    if (key == QMEntryComputedProperties::videos())
         return membersOf(videos());
-    if (key == QMEntryAttachmentSetKeys::pdfAttachments)
+    if (key == QMEntryComputedProperties::pdfAttachments())
         return membersOf(pdfAttachments());
     // Lists in other calendars are sectioned by this computed key.
     if (key == QLatin1String("nonGregorianSectionName")) {
@@ -60,13 +60,13 @@ QVariant QMEntry::valueForUndefinedKey(const QString& key)
 
 void QMEntry::setValue(const QVariant& value, const QString& key)
 {
-    if (key == QMEntryAttachmentSetKeys::photos)
+    if (key == QMEntryComputedProperties::photos())
         setPhotos(objectsOf<QMPhoto>(value));
-    else if (key == QMEntryAttachmentSetKeys::audios)
+    else if (key == QMEntryComputedProperties::audios())
         setAudios(objectsOf<QMAudio>(value));
-    else if (key == QMEntryAttachmentSetKeys::videos)
+    else if (key == QMEntryComputedProperties::videos())
         setVideos(objectsOf<QMVideo>(value));
-    else if (key == QMEntryAttachmentSetKeys::pdfAttachments)
+    else if (key == QMEntryComputedProperties::pdfAttachments())
         setPdfAttachments(objectsOf<QMPDFAttachment>(value));
     else if (key == QMEntryAttributes::creationDate() || key == QMEntryAttributes::isPinned()
              || (key == QMEntryAttributes::timeZone()

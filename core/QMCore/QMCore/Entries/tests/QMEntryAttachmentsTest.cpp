@@ -136,6 +136,48 @@ TEST_F(QMEntryAttachmentsTest, typed_views_keep_one_kind_and_writing_one_leaves_
     EXPECT_EQ(QMEntryComputedProperties::pdfAttachments(), QStringLiteral("pdfAttachments"));
 }
 
+TEST_F(QMEntryAttachmentsTest, key_value_access_follows_the_published_key_names_when_they_change)
+{
+    QMEntry* entry = newEntry(store);
+    QMPhoto* photo = newAttachment<QMPhoto>(store, QStringLiteral("P1"), entry);
+    QMAudio* audio = newAttachment<QMAudio>(store, QStringLiteral("A1"), entry);
+    QMVideo* video = newAttachment<QMVideo>(store, QStringLiteral("V1"), entry);
+    QMPDFAttachment* pdf = newAttachment<QMPDFAttachment>(store, QStringLiteral("F1"), entry);
+    QMPhoto* otherPhoto = newAttachment<QMPhoto>(store, QStringLiteral("P2"), nullptr);
+
+    struct Case {
+        QString (*name)();
+        void (*rename)(const QString&);
+        platform::ManagedObject* member;
+    };
+    const Case cases[] = {
+        { &QMEntryComputedProperties::photos, &QMEntryComputedProperties::setPhotos, photo },
+        { &QMEntryComputedProperties::audios, &QMEntryComputedProperties::setAudios, audio },
+        { &QMEntryComputedProperties::videos, &QMEntryComputedProperties::setVideos, video },
+        { &QMEntryComputedProperties::pdfAttachments, &QMEntryComputedProperties::setPdfAttachments, pdf },
+    };
+    for (const Case& c : cases) {
+        const QString original = c.name();
+        const QString renamed = original + QStringLiteral("Renamed");
+        c.rename(renamed);
+        using Members = QList<platform::ManagedObject*>;
+        const Members members = entry->valueForUndefinedKey(renamed).value<Members>();
+        const Members underOldName = entry->valueForUndefinedKey(original).value<Members>();
+        c.rename(original);
+        SCOPED_TRACE(original.toStdString());
+        ASSERT_EQ(members.size(), 1);
+        EXPECT_EQ(members.first(), c.member);
+        EXPECT_TRUE(underOldName.isEmpty());
+    }
+
+    // Writing by the new name replaces that kind's set.
+    QMEntryComputedProperties::setPhotos(QStringLiteral("pictures"));
+    entry->setValue(QVariant::fromValue(QList<platform::ManagedObject*>{ otherPhoto }), QStringLiteral("pictures"));
+    QMEntryComputedProperties::setPhotos(QStringLiteral("photos"));
+    EXPECT_EQ(entry->photos(), QSet<QMPhoto*>{ otherPhoto });
+    EXPECT_EQ(photo->entry(), nullptr);
+}
+
 TEST_F(QMEntryAttachmentsTest, orderings_by_number_and_with_favourites_first)
 {
     struct Case {

@@ -1,5 +1,6 @@
 // The record syncer of each synced type, and the set the net services
 // register.
+#include "QMCore/Sync/Records/QMRecordSyncer.h"
 #include "QMCore/Sync/Records/QMRecordSyncerTypes.h"
 
 #include "QMCore/SyncRecords/RecordSync/QMRecordSyncAvailability.h"

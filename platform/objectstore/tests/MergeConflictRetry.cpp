@@ -1,4 +1,4 @@
-#include "platform/objectstore/context/MergeConflictRetry.h"
+#include "MergeConflictRetry.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

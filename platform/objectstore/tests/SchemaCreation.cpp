@@ -1,4 +1,4 @@
-#include "platform/objectstore/sql/SchemaCreation.h"
+#include "SchemaCreation.h"
 
 #include "platform/objectstore/sql/SQLiteConnection.h"
 #include "platform/objectstore/sql/SchemaMapping.h"
