@@ -1,5 +1,6 @@
 // The record syncer of each synced type, and the set the net services
 // register.
+#include "QMCore/Sync/QMRecordSyncer.h"
 #include "QMCore/Sync/QMRecordSyncerTypes.h"
 
 #include "QMCore/SyncRecords/QMRecordSyncAvailability.h"
