@@ -1,7 +1,7 @@
 #include "Quillmark/MultipleEntries/QMXMultipleEntrySections.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Export/QMYearsAgoLabel.h"
+#include "QMCore/Export/QMMultiEntryTextRenderer.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Scheduling/QMClock.h"
 
@@ -26,7 +26,7 @@ QList<QMXMultipleEntrySection> sectionsFor(const QList<QMEntry*>& entries, bool 
     QList<QMXMultipleEntrySection> sections;
     for (auto it = byYear.rbegin(); it != byYear.rend(); ++it)
         sections.append(
-            { QMYearsAgoLabel(currentYear - it->first), it->second });
+            { QMMultiEntryTextRenderer::yearsAgoLabel(currentYear - it->first, it->first), it->second });
     return sections;
 }
 

@@ -4,7 +4,7 @@
 #include "QMCore/Dates/QMCalendar.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Days/QMTodayEntriesManager.h"
-#include "QMCore/Export/QMYearsAgoLabel.h"
+#include "QMCore/Export/QMMultiEntryTextRenderer.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/Records/QMLocation.h"
 
@@ -96,7 +96,7 @@ void QMXOnThisDayModel::buildSections(const QDateTime& now)
         const auto group = groups.constFind(year);
         QString detail = year == currentYear ? calendar.daysAgoString(sectionDate, now) : QString::number(year);
         built.append(QMIOnThisDaySection::entries(std::make_shared<const QMMultiEntrySection>(
-            QMYearsAgoLabel(currentYear - year), std::move(detail),
+            QMMultiEntryTextRenderer::yearsAgoLabel(currentYear - year, year), std::move(detail),
             group != groups.constEnd() ? *group : QList<QMEntry*>(), sectionDate)));
     }
     sections = std::move(built);

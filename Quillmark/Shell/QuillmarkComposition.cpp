@@ -6,6 +6,10 @@
 
 #include "widgets/QMWidgetManager.h"
 
+#include "QMCore/Diagnostics/QMDiagnosticServices.h"
+#include "QMCore/Diagnostics/QMDiagnosticSyncStatusFileGenerator.h"
+#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+
 #include "platform/ui/ResponderChain.h"
 
 QuillmarkComposition::QuillmarkComposition(const std::function<void()>& startLogging)
@@ -22,6 +26,18 @@ QuillmarkComposition::QuillmarkComposition(const std::function<void()>& startLog
     composition().install(QStringLiteral("QMWidgetManager"),
         [] { QMWidgetManager::setShared(std::make_shared<QMWidgetManager>()); },
         [] { QMWidgetManager::setShared(nullptr); });
+    // The diagnostics report, made from the Support pane and on the
+    // server's request, reads the sync status and the master key through
+    // these.
+    composition().install(QStringLiteral("QMDiagnosticServices"),
+        [] {
+            QMDiagnosticSyncStatusFileGenerator::install();
+            QMDiagnosticServices::setLocalMasterKeyCheck([] { return UserMasterKeyObjC::localMasterKeyExists(); });
+        },
+        [] {
+            QMDiagnosticServices::setSyncStatusGeneratorFactory({});
+            QMDiagnosticServices::setLocalMasterKeyCheck({});
+        });
     composition().install(QStringLiteral("QMXBrazeManager"),
         [] { QMXBrazeManager::setShared(std::make_shared<QMXBrazeManager>(QMXBrazeManager::Dependencies::application())); },
         [] { QMXBrazeManager::setShared(nullptr); });

@@ -18,7 +18,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Search/QMPagedEntrySearchOperation.h"
+#include "QMCore/Search/QMEntrySearchOperation.h"
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchIndexQueue.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
@@ -180,25 +180,25 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
         updatePopoverSize();
         return;
     }
-    auto operation = std::make_shared<QMPagedEntrySearchOperation>(m_searchText, *context, *indexQueue);
+    auto operation = std::make_shared<QMEntrySearchOperation>(m_searchText, *context, *indexQueue);
     const auto journals = m_criteria ? m_criteria->journals() : std::nullopt;
     if (journals && !journals->isEmpty() && *journals->begin())
-        operation->setJournalID((*journals->begin())->platform::ManagedObject::objectID());
+        operation->setJournal(*journals->begin());
     operation->setPageSize(m_pageSize);
-    const std::weak_ptr<QMPagedEntrySearchOperation> weakOperation = operation;
+    const std::weak_ptr<QMEntrySearchOperation> weakOperation = operation;
     QPointer<SearchPopoverViewController> self(this);
     // The queue travels with the operation, which keeps a reference to it.
     std::shared_ptr<QMSearchIndexQueue> keepIndex = m_searchIndexQueue;
     // The reports hold the operation until the main queue has taken its results.
     operation->setFirstPageBlock([self, weakOperation, generation] {
-        std::shared_ptr<QMPagedEntrySearchOperation> running = weakOperation.lock();
+        std::shared_ptr<QMEntrySearchOperation> running = weakOperation.lock();
         QMetaObject::invokeMethod(qApp, [self, running, generation] {
             if (self)
                 self->searchFirstPageArrived(running, generation);
         }, Qt::QueuedConnection);
     });
     operation->setCompletionBlock([self, weakOperation, keepIndex, generation] {
-        std::shared_ptr<QMPagedEntrySearchOperation> finished = weakOperation.lock();
+        std::shared_ptr<QMEntrySearchOperation> finished = weakOperation.lock();
         QMetaObject::invokeMethod(qApp, [self, finished, generation] {
             if (self)
                 self->searchCompleted(finished, generation);
@@ -208,7 +208,7 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
     m_searchQueue.addOperation(operation);
 }
 
-void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<QMPagedEntrySearchOperation>& operation,
+void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<QMEntrySearchOperation>& operation,
                                                          int generation)
 {
     if (!operation || generation != m_searchGeneration)
@@ -255,13 +255,13 @@ void SearchPopoverViewController::searchFirstPageArrived(const std::shared_ptr<Q
     });
 }
 
-void SearchPopoverViewController::searchCompleted(const std::shared_ptr<QMPagedEntrySearchOperation>& operation,
+void SearchPopoverViewController::searchCompleted(const std::shared_ptr<QMEntrySearchOperation>& operation,
                                                   int generation)
 {
     if (!operation || generation != m_searchGeneration || operation->isCancelled())
         return;
-    const QList<platform::ManagedObjectID> entries = operation->entryResults();
-    const QList<platform::ManagedObjectID> all = operation->allEntriesResults();
+    const QList<platform::ManagedObjectID> entries = operation->entryResultIDs();
+    const QList<platform::ManagedObjectID> all = operation->allEntriesResultIDs();
     const qsizetype shown = operation->firstPage().size();
     if (m_entryGroupRow >= 0) {
         const auto& group = m_model->results().at(m_entryGroupRow).group;

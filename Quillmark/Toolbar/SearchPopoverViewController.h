@@ -37,7 +37,7 @@
 #include <memory>
 
 class QMEntry;
-class QMPagedEntrySearchOperation;
+class QMEntrySearchOperation;
 class QMFilteredEntriesCriteria;
 class QMImageCache;
 class QMLocation;
@@ -104,8 +104,8 @@ public:
     void updateSearchText(const QString& text, qsizetype currentPosition);
     // A search's first page and metadata; then all of its matches. Reports
     // of any search but the newest are dropped.
-    void searchFirstPageArrived(const std::shared_ptr<QMPagedEntrySearchOperation>& operation, int generation);
-    void searchCompleted(const std::shared_ptr<QMPagedEntrySearchOperation>& operation, int generation);
+    void searchFirstPageArrived(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation);
+    void searchCompleted(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation);
     std::shared_ptr<QMXSearchPopoverGroupResult> firstGroupResult() const;
     void applyFilterForGroupResult(const std::shared_ptr<QMXSearchPopoverGroupResult>& group);
     void openEntryAtRowIndex(int row);

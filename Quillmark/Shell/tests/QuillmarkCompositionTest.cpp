@@ -6,6 +6,8 @@
 
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"
 
+#include "QMCore/Diagnostics/QMDiagnosticReportGenerator.h"
+#include "QMCore/Diagnostics/QMDiagnosticServices.h"
 #include "QMCore/Model/QMAppPlatform.h"
 
 #include "widgets/QMWidgetManager.h"
@@ -22,6 +24,8 @@ std::vector<compositiontest::Probe> applicationProbes()
         {
             { QStringLiteral("QMAppPlatform::shared()"), [] { return QMAppPlatform::shared() != nullptr; } },
             { QStringLiteral("QMWidgetManager::shared()"), [] { return QMWidgetManager::shared() != nullptr; } },
+            { QStringLiteral("QMDiagnosticServices::makeSyncStatusGenerator()"),
+                [] { return QMDiagnosticServices::makeSyncStatusGenerator() != nullptr; } },
             { QStringLiteral("QMXBrazeManager::shared()"), [] { return QMXBrazeManager::shared().parent() == nullptr; } },
         });
 }
@@ -52,11 +56,28 @@ TEST(QuillmarkComposition, installs_in_order_with_logging_started_right_after_th
         EXPECT_EQ(composition.installed(),
             QStringList({ "QMXPrefs", "QMTempPrefs", "platform::Keychain", "CryptoKeyManager", "Remarkable", "QMNetworkMonitor",
                 "QMReverseGeocodingService", "QMLocation details lookup", "QMErrorReporter", "QMImageCache", "QMAppPlatform",
-                "QMWidgetManager", "QMXBrazeManager" }));
+                "QMWidgetManager", "QMDiagnosticServices", "QMXBrazeManager" }));
         EXPECT_NE(QMImageCache::sharedImageCache(), cacheBefore);
     }
     EXPECT_TRUE(prefsInstalledAtLogging);
     EXPECT_TRUE(cacheStillOldAtLogging);
+}
+
+TEST(QuillmarkComposition, the_diagnostics_report_carries_the_sync_status_file_while_the_application_lives)
+{
+    const auto reportFiles = [] {
+        QMDiagnosticReportGenerator generator;
+        generator.registerAllFileGenerators();
+        QStringList names;
+        for (const auto& file : generator.fileGenerators())
+            names.append(file ? file->fileName() : QStringLiteral("(null)"));
+        return names;
+    };
+    {
+        const QuillmarkComposition composition;
+        EXPECT_EQ(reportFiles().count(QStringLiteral("syncStatus.json")), 1) << reportFiles().join(u' ').toStdString();
+    }
+    EXPECT_FALSE(reportFiles().contains(QStringLiteral("syncStatus.json")));
 }
 
 TEST(QuillmarkComposition, the_platform_support_opens_urls_with_a_scheme_and_our_own_through_the_delegate)

@@ -4,7 +4,7 @@
 #include "QMCore/GoogleDrive/QMGoogleAuthError.h"
 #include "QMCore/GoogleDrive/QMGoogleSettings.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/WebClient/QMHTTPResponseFilter.h"
+#include "QMCore/WebClient/QMWebFilterError.h"
 
 #include "platform/foundation/Process/Bundle.h"
 
@@ -123,15 +123,12 @@ QMResult<QByteArray> checkedBody(const QMDataTaskResult& reply)
 {
     if (reply.error)
         return *reply.error;
-    if (!reply.response || !reply.response->isHTTP)
-        return QMError::withDescription(QStringLiteral("QMWebFilterError"), 0,
-            QStringLiteral("The reply is not an HTTP reply."));
-    QMError error;
-    const std::optional<std::any> passed = QMWebErrorFilter::defaultFilter()->filterObject(
-        std::any(reply.data.value_or(QByteArray())), *reply.response, &error);
-    if (!passed)
-        return error;
-    return reply.data.value_or(QByteArray());
+    const QByteArray body = reply.data.value_or(QByteArray());
+    const QMStatus checked = reply.response ? QMWebErrorFilterCheckReply(body, *reply.response)
+                                            : QMStatus(QMWebFilterErrorMake(QMWebFilterError::nonHTTPResponse));
+    if (!checked)
+        return checked.error();
+    return body;
 }
 
 QByteArray formEncoded(const QList<std::pair<QString, QString>>& items)

@@ -1,13 +1,18 @@
 #include "QMCore/Search/QMEntrySearchOperation.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Logging/QMLog.h"
 #include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Search/QMSearchIndexQueue.h"
 #include "QMCore/Search/QMSearchMetadataObjects.h"
+#include "QMCore/Store/QMManagedObjectContext.h"
 
+#include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/predicate/Expression.h"
+
+#include <algorithm>
 
 QMEntrySearchOperation::QMEntrySearchOperation(const QString& searchString, platform::ManagedObjectContext& context,
                                                QMSearchIndexQueue& searchQueue)
@@ -27,20 +32,98 @@ QMJournal* QMEntrySearchOperation::journal() const
 
 void QMEntrySearchOperation::setJournal(QMJournal* journal)
 {
+    std::optional<platform::ManagedObjectID> id;
+    if (journal)
+        id = journal->platform::ManagedObject::objectID();
     std::lock_guard lock(m_mutex);
     m_journal = journal;
+    m_journalID = std::move(id);
 }
 
-QList<QMEntry*> QMEntrySearchOperation::entryResults() const
+std::optional<platform::ManagedObjectID> QMEntrySearchOperation::journalID() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_journalID;
+}
+
+void QMEntrySearchOperation::setPageSize(int size)
+{
+    std::lock_guard lock(m_mutex);
+    m_pageSize = std::max(1, size);
+}
+
+int QMEntrySearchOperation::pageSize() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pageSize;
+}
+
+void QMEntrySearchOperation::setFirstPageBlock(std::function<void()> block)
+{
+    std::lock_guard lock(m_mutex);
+    m_firstPageBlock = std::move(block);
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::firstPage() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_firstPage;
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::entryResultIDs() const
 {
     std::lock_guard lock(m_mutex);
     return m_entryResults;
 }
 
-void QMEntrySearchOperation::setEntryResults(const QList<QMEntry*>& results)
+QList<platform::ManagedObjectID> QMEntrySearchOperation::allEntriesResultIDs() const
 {
     std::lock_guard lock(m_mutex);
-    m_entryResults = results;
+    return m_allEntriesResults;
+}
+
+QList<QMEntry*> QMEntrySearchOperation::entriesHere(const QList<platform::ManagedObjectID>& ids) const
+{
+    QList<QMEntry*> entries;
+    entries.reserve(ids.size());
+    for (const platform::ManagedObjectID& id : ids) {
+        if (auto* entry = dynamic_cast<QMEntry*>(m_context.objectWithID(id)))
+            entries.append(entry);
+    }
+    return entries;
+}
+
+static QList<platform::ManagedObjectID> idsOf(const QList<QMEntry*>& entries)
+{
+    QList<platform::ManagedObjectID> ids;
+    ids.reserve(entries.size());
+    for (QMEntry* entry : entries)
+        ids.append(entry->platform::ManagedObject::objectID());
+    return ids;
+}
+
+QList<QMEntry*> QMEntrySearchOperation::entryResults() const
+{
+    return entriesHere(entryResultIDs());
+}
+
+void QMEntrySearchOperation::setEntryResults(const QList<QMEntry*>& results)
+{
+    QList<platform::ManagedObjectID> ids = idsOf(results);
+    std::lock_guard lock(m_mutex);
+    m_entryResults = std::move(ids);
+}
+
+QList<QMEntry*> QMEntrySearchOperation::allEntriesResults() const
+{
+    return entriesHere(allEntriesResultIDs());
+}
+
+void QMEntrySearchOperation::setAllEntriesResults(const QList<QMEntry*>& results)
+{
+    QList<platform::ManagedObjectID> ids = idsOf(results);
+    std::lock_guard lock(m_mutex);
+    m_allEntriesResults = std::move(ids);
 }
 
 QList<platform::ManagedObject*> QMEntrySearchOperation::metadataResults() const
@@ -65,18 +148,6 @@ void QMEntrySearchOperation::setUnmappedMetadataResults(const QList<QMSearchMeta
 {
     std::lock_guard lock(m_mutex);
     m_unmappedMetadataResults = results;
-}
-
-QList<QMEntry*> QMEntrySearchOperation::allEntriesResults() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_allEntriesResults;
-}
-
-void QMEntrySearchOperation::setAllEntriesResults(const QList<QMEntry*>& results)
-{
-    std::lock_guard lock(m_mutex);
-    m_allEntriesResults = results;
 }
 
 QList<QMLocation*> QMEntrySearchOperation::addresses() const
@@ -105,51 +176,106 @@ void QMEntrySearchOperation::setCities(const QList<QMLocation*>& results)
 
 // ---- the run ----
 
+QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(
+    const QSet<QString>& uuids, const std::optional<platform::ManagedObjectID>& journal)
+{
+    QList<platform::ManagedObjectID> matches;
+    if (uuids.isEmpty())
+        return matches;
+    platform::PersistentStoreCoordinator* coordinator = m_context.persistentStoreCoordinator();
+    if (!coordinator)
+        return matches;
+    // Every entry's key and identifier in date order, matched here: a list
+    // of tens of thousands of identifiers costs SQLite more as parameters
+    // than the one ordered pass over the table does.
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    if (journal)
+        request.predicate = platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(*journal);
+    request.sortDescriptors = { { QMEntryAttributes::normalizedGMTDate(), false } };
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+    request.textBesideIDs = QMEntryAttributes::uuid();
+    QMManagedObjectContext reader(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    reader.setPersistentStoreCoordinator(coordinator);
+    reader.performAndWait([&] {
+        const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
+        if (!found) {
+            QMLogWarn("Error ordering search results: %@", found.error().description());
+            return;
+        }
+        for (qsizetype i = 0; i < found->objectIDs.size() && i < found->textsBesideIDs.size(); ++i) {
+            if (uuids.contains(found->textsBesideIDs.at(i)))
+                matches.append(found->objectIDs.at(i));
+        }
+    });
+    return matches;
+}
+
 void QMEntrySearchOperation::main()
 {
     if (isCancelled())
         return;
 
     QStringList uuids;
-    QList<QMSearchMetadataResult> unmapped;
+    QList<QMSearchMetadataResult> hits;
     m_searchQueue.inSearchIndex([&](QMSearchIndex* index) {
         if (!index)
             return;
         uuids = index->uuidsForSearchString(m_searchString);
-        unmapped = index->metadataForSearchString(m_searchString);
+        hits = index->metadataForSearchString(m_searchString);
     });
-    setUnmappedMetadataResults(unmapped);
-
+    setUnmappedMetadataResults(hits);
     if (isCancelled())
         return;
 
-    QMJournal* const restrictTo = journal();
+    // The metadata are a few rows; only they need the context's queue
+    // before the first page.
+    QList<platform::ManagedObject*> metadata;
+    QList<platform::ManagedObjectID> attachmentEntries;
+    if (!hits.isEmpty()) {
+        bool cancelled = false;
+        m_context.performAndWait([&] {
+            if ((cancelled = isCancelled()))
+                return;
+            QList<QMEntry*> entries;
+            for (const QMSearchMetadataResult& hit : hits)
+                metadata.append(QMSearchMetadataObjects(hit, m_context, entries));
+            attachmentEntries = idsOf(entries);
+        });
+        if (cancelled)
+            return;
+    }
+    const std::optional<platform::ManagedObjectID> restrictTo = journalID();
+    const QSet<QString> matched(uuids.cbegin(), uuids.cend());
+    // A journal gone from the store matches no entry: only the entries of
+    // attachment hits remain.
+    QList<platform::ManagedObjectID> shown = orderedMatches(matched, restrictTo);
+    const qsizetype matchedShown = shown.size();
+    shown.append(attachmentEntries);
+    if (isCancelled())
+        return;
+    setMetadataResults(metadata);
+    std::function<void()> firstPageBlock;
+    {
+        std::lock_guard lock(m_mutex);
+        m_firstPage = shown.mid(0, m_pageSize);
+        firstPageBlock = m_firstPageBlock;
+    }
+    if (firstPageBlock)
+        firstPageBlock();
+
+    QList<platform::ManagedObjectID> all = restrictTo ? orderedMatches(matched, std::nullopt) : shown.mid(0, matchedShown);
+    if (isCancelled())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_entryResults = std::move(shown);
+        m_allEntriesResults = std::move(all);
+    }
     m_context.performAndWait([&] {
         if (isCancelled())
             return;
         setAddresses(searchLocationsByAddress());
         setCities(searchLocationsByLocalityName());
-
-        const QList<QMEntry*> allEntries = QMEntryQueries::entriesForUUIDs(uuids, m_context).value_or(QList<QMEntry*>{});
-        setAllEntriesResults(allEntries);
-
-        QList<QMEntry*> entries = entryResults();
-        if (restrictTo) {
-            const QMResult<platform::ManagedObject*> found =
-                m_context.existingObjectWithID(restrictTo->platform::ManagedObject::objectID());
-            if (found) {
-                if (auto* journalHere = dynamic_cast<QMJournal*>(*found))
-                    entries = QMEntryQueries::entriesForUUIDs(uuids, journalHere).value_or(QList<QMEntry*>{});
-            }
-        } else {
-            entries = allEntries;
-        }
-
-        QList<platform::ManagedObject*> objects;
-        for (const QMSearchMetadataResult& hit : unmapped)
-            objects.append(QMSearchMetadataObjects(hit, m_context, entries));
-        setEntryResults(entries);
-        setMetadataResults(objects);
     });
 }
 

@@ -1,26 +1,39 @@
 #pragma once
 // One search of the user's entries: asks the full-text index for matching
-// entries and metadata (attachments, tags, journals, places), resolves the
-// hits into objects of `context`, and finds the places whose address or
-// locality name begins with the search text.
+// entries and metadata (attachments, tags, journals, places), orders the
+// matching entries newest first, resolves the metadata hits into objects of
+// `context`, and finds the places whose address or locality name begins
+// with the search text.
+//
+// The entry lists may run to tens of thousands, so they are kept as object
+// IDs, ordered on a reading context of its own (never on the caller's
+// queue), and only the entries a list shows need become objects: a list
+// takes firstPage() in the first page block, which runs (on the operation's
+// thread) before the rest of the work, and makes further rows from the IDs
+// as it scrolls. entryResults() and allEntriesResults() give the entries as
+// objects of `context`; call them on its queue.
 //
 // Create it with std::make_shared, set `journal`, add it to an operation
-// queue and read the results in the completion block. The index is used on
-// the index queue and the store on the context's queue, both synchronously,
-// so the operation thread waits for them (for the main context: for the
-// main thread). The results are written before main() returns; read them
-// only after the operation has finished. Cancelling is honoured before the
-// index lookup, after it, and before the store work begins. An operation
-// runs once.
+// queue and read the results in the blocks: firstPage and metadataResults
+// in the first page block, everything in the completion block. The index
+// is used on the index queue and the context on its queue, both
+// synchronously, so the operation thread waits for them (for the main
+// context: for the main thread). Cancelling is honoured before the index
+// lookup, after it and between the later steps; a cancelled run reports
+// nothing more. An operation runs once.
 
 #include "platform/dispatch/Operation.h"
+#include "platform/objectstore/value/ManagedObjectID.h"
 
 #include "QMCore/Search/QMSearchMetadataResult.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 class ManagedObject;
@@ -34,6 +47,8 @@ class QMSearchIndexQueue;
 
 class QMEntrySearchOperation : public platform::Operation {
 public:
+    static constexpr int kDefaultPageSize = 50;
+
     // `context` and `searchQueue` must outlive the operation. The search
     // text goes to the index as is (an FTS5 query, possibly ending in "*").
     QMEntrySearchOperation(const QString& searchString, platform::ManagedObjectContext& context,
@@ -44,24 +59,37 @@ public:
     platform::ManagedObjectContext& context() const { return m_context; }
     QMSearchIndexQueue& searchQueue() const { return m_searchQueue; }
 
-    // Restricts entryResults to one journal (of any context; it is looked up
-    // in `context` by identifier). Set before the operation is queued.
+    // Restricts the entries to show to one journal (of any context; only its
+    // object ID is used). Set before the operation is queued.
     virtual QMJournal* journal() const;
     virtual void setJournal(QMJournal* journal);
+    std::optional<platform::ManagedObjectID> journalID() const;
 
+    // Set before the operation is queued.
+    void setPageSize(int size);
+    int pageSize() const;
+    // Called once the first page and the metadata are known.
+    void setFirstPageBlock(std::function<void()> block);
+
+    // The first entries to show, at most a page.
+    QList<platform::ManagedObjectID> firstPage() const;
     // The entries to show: the matching entries (of `journal` when set),
     // newest first, then the entries of matching attachments.
+    QList<platform::ManagedObjectID> entryResultIDs() const;
+    // The matching entries of all journals, newest first.
+    QList<platform::ManagedObjectID> allEntriesResultIDs() const;
+
+    // The same two lists as objects of `context` (on its queue).
     virtual QList<QMEntry*> entryResults() const;
     virtual void setEntryResults(const QList<QMEntry*>& results);
+    virtual QList<QMEntry*> allEntriesResults() const;
+    virtual void setAllEntriesResults(const QList<QMEntry*>& results);
     // The objects the metadata hits name, in hit order.
     virtual QList<platform::ManagedObject*> metadataResults() const;
     virtual void setMetadataResults(const QList<platform::ManagedObject*>& results);
     // The metadata hits as the index gave them.
     virtual QList<QMSearchMetadataResult> unmappedMetadataResults() const;
     virtual void setUnmappedMetadataResults(const QList<QMSearchMetadataResult>& results);
-    // The matching entries of all journals, newest first.
-    virtual QList<QMEntry*> allEntriesResults() const;
-    virtual void setAllEntriesResults(const QList<QMEntry*>& results);
     // One place per distinct address / locality name beginning with the text.
     virtual QList<QMLocation*> addresses() const;
     virtual void setAddresses(const QList<QMLocation*>& results);
@@ -79,6 +107,11 @@ protected:
 
 private:
     QList<QMLocation*> searchLocations(const QString& attribute);
+    // The entries (of `journal` when set) whose identifiers are in `uuids`,
+    // newest first, read without making objects of them.
+    QList<platform::ManagedObjectID> orderedMatches(const QSet<QString>& uuids,
+                                                    const std::optional<platform::ManagedObjectID>& journal);
+    QList<QMEntry*> entriesHere(const QList<platform::ManagedObjectID>& ids) const;
 
     const QString m_searchString;
     platform::ManagedObjectContext& m_context;
@@ -86,10 +119,14 @@ private:
 
     mutable std::mutex m_mutex;
     QMJournal* m_journal = nullptr;
-    QList<QMEntry*> m_entryResults;
+    std::optional<platform::ManagedObjectID> m_journalID;
+    int m_pageSize = kDefaultPageSize;
+    std::function<void()> m_firstPageBlock;
+    QList<platform::ManagedObjectID> m_firstPage;
+    QList<platform::ManagedObjectID> m_entryResults;
+    QList<platform::ManagedObjectID> m_allEntriesResults;
     QList<platform::ManagedObject*> m_metadataResults;
     QList<QMSearchMetadataResult> m_unmappedMetadataResults;
-    QList<QMEntry*> m_allEntriesResults;
     QList<QMLocation*> m_addresses;
     QList<QMLocation*> m_cities;
 };

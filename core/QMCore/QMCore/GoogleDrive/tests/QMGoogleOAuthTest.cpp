@@ -2,6 +2,7 @@
 
 #include "QMCore/GoogleDrive/QMGoogleAuthError.h"
 #include "QMCore/GoogleDrive/QMLoopbackRedirect.h"
+#include "QMCore/WebClient/QMWebFilterError.h"
 
 #include "platform/defaults/UserDefaults.h"
 
@@ -114,7 +115,11 @@ TEST(QMGoogleOAuth, the_token_reply_needs_both_tokens)
     EXPECT_FALSE(QMGoogleOAuth::accessTokenFromReply(reply(200, "not json")).ok());
     QMDataTaskResult notHTTP = reply(200, "{}");
     notHTTP.response->isHTTP = false;
-    EXPECT_FALSE(QMGoogleOAuth::accessTokenFromReply(notHTTP).ok());
+    const QMResult<QString> refused = QMGoogleOAuth::accessTokenFromReply(notHTTP);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().is(QMWebFilterErrorDomain, int(QMWebFilterError::nonHTTPResponse)));
+    notHTTP.response.reset();
+    EXPECT_TRUE(QMGoogleOAuth::accessTokenFromReply(notHTTP).error().is(QMWebFilterErrorDomain, 0));
 }
 
 QByteArray browse(quint16 port, const QByteArray& target)

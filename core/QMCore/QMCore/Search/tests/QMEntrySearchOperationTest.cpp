@@ -80,6 +80,52 @@ TEST_F(QMEntrySearchOperationTest, journal_restricts_entry_results_but_not_all_e
     EXPECT_EQ(op->entryResults().first(), entries.value(QStringLiteral("E2")));
 }
 
+TEST_F(QMEntrySearchOperationTest, the_first_page_is_reported_before_the_whole_lists)
+{
+    // E5 (newest, Work) joins the garden entries.
+    indexQueue->inSearchIndex([](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E5"), QStringLiteral("garden again"), QString(),
+                                             std::nullopt));
+    });
+    const struct {
+        const char* journal;
+        int pageSize;
+        QStringList shown;
+    } cases[] = {
+        { nullptr, 1, { "E5", "E2", "E1" } },
+        { nullptr, 2, { "E5", "E2", "E1" } },
+        { nullptr, 10, { "E5", "E2", "E1" } },
+        { "Work", 1, { "E5", "E1" } },
+        { "Work", 5, { "E5", "E1" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.journal ? c.journal : "all") << " / " << c.pageSize);
+        auto op = std::make_shared<QMEntrySearchOperation>(QStringLiteral("garden"), context(), *indexQueue);
+        op->setJournal(c.journal ? journals.value(QString::fromUtf8(c.journal)) : nullptr);
+        op->setPageSize(c.pageSize);
+        int reports = 0;
+        QList<platform::ManagedObjectID> pageAtReport;
+        qsizetype wholeListsAtReport = -1;
+        op->setFirstPageBlock([&] {
+            ++reports;
+            pageAtReport = op->firstPage();
+            wholeListsAtReport = op->entryResultIDs().size() + op->allEntriesResultIDs().size();
+        });
+        runToEnd(op);
+        EXPECT_EQ(reports, 1);
+        QList<QMEntry*> firstPage;
+        for (const platform::ManagedObjectID& id : pageAtReport)
+            if (auto* entry = dynamic_cast<QMEntry*>(context().objectWithID(id)))
+                firstPage.append(entry);
+        EXPECT_EQ(uuids(firstPage), c.shown.mid(0, c.pageSize));
+        EXPECT_EQ(wholeListsAtReport, 0) << "the first page comes before the whole lists";
+        EXPECT_EQ(uuids(op->entryResults()), c.shown);
+        EXPECT_EQ(uuids(op->allEntriesResults()), (QStringList{ "E5", "E2", "E1" }));
+        EXPECT_EQ(op->firstPage(), op->entryResultIDs().mid(0, c.pageSize));
+    }
+}
+
 TEST_F(QMEntrySearchOperationTest, attachment_hit_appends_its_entry_whatever_the_journal)
 {
     const QString identifier = QStringLiteral("abcdef0123456789abcdef0123456789");

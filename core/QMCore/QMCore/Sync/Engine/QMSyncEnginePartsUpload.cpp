@@ -6,6 +6,7 @@
 #include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/Engine/QMSyncEngineLogText.h"
 #include "QMCore/Sync/Engine/QMSyncEngineParts.h"
+#include "QMCore/Sync/Operations/QMSyncEntryUploadRequest.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Sync/Requests/QMSyncRequestHandlers.h"
@@ -102,8 +103,8 @@ void QMSyncEngineParts::enqueueAdvanceFromUpload(const QMNSEntryUploadRequest& r
         return;
     const QString& journalID = request.journalID();
     const QString& entryID = request.entryID();
-    const QVariant changeID = request.userInfo().value(QStringLiteral("changeID"));
-    if (changeID.typeId() != QMetaType::QString) {
+    const std::optional<QString> changeID = QMSyncEntryUploadRequestChangeID(request);
+    if (!changeID) {
         QMSyncEngineLogError(
             "Could not enqueueAdvanceFromUpload because no changeID was found for %@/%@", journalID, entryID);
         return;
@@ -121,7 +122,7 @@ void QMSyncEngineParts::enqueueAdvanceFromUpload(const QMNSEntryUploadRequest& r
     std::optional<qint64> cleanRevisionID;
     if (reply.outcome == QLatin1String("clean"))
         cleanRevisionID = revision->revisionID;
-    auto advance = makeAdvance(journalID, entryID, *revision, Source::upload(changeID.toString(), cleanRevisionID),
+    auto advance = makeAdvance(journalID, entryID, *revision, Source::upload(*changeID, cleanRevisionID),
         nullptr, false, "ADVANCE (upload) Result - ");
     QMSyncEngineLogVerbose("ADVANCE (upload) Enqueued - %@/%@", journalID, entryID);
     engine->syncQueue().addOperation(advance);

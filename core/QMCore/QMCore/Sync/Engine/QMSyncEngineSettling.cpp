@@ -5,6 +5,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/Operations/QMBlockOperation.h"
 #include "QMCore/Sync/Engine/QMSyncEngineCore.h"
+#include "QMCore/Sync/Operations/QMSyncEntryUploadRequest.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -13,8 +14,7 @@ namespace {
 // The change an upload sends, as its dirty check recorded it.
 QString uploadChangeID(const QMNSEntryUploadRequest& request)
 {
-    const QVariant changeID = request.userInfo().value(QStringLiteral("changeID"));
-    return changeID.typeId() == QMetaType::QString ? changeID.toString() : QString();
+    return QMSyncEntryUploadRequestChangeID(request).value_or(QString());
 }
 
 } // namespace

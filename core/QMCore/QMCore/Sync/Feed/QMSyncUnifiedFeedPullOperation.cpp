@@ -79,6 +79,13 @@ void QMSyncUnifiedFeedPullOperation::pull()
         apply(page->data, page->cursor);
         if (page->finished)
             return;
+        // A server that hands back the cursor it was asked with while
+        // promising more would be asked for the same page for ever.
+        if (page->cursor == cursor.value_or(QString())) {
+            QMSyncEngineLogError("UNIFIED FEED - The server repeated cursor %@ with more to come: stopping this pull",
+                page->cursor);
+            return;
+        }
         cursor = page->cursor;
     }
 }

@@ -7,7 +7,9 @@
 // while no synced journal has a server ID.
 //
 // A failed fetch ends the pull quietly (logged) with the cursor where it
-// was; an item that fails otherwise is logged and dropped. The work runs on
+// was; so does a page that names the cursor it was asked for and still
+// says more remain (its items are kept). An item that fails otherwise is
+// logged and dropped. The work runs on
 // a global queue; every store access is a blocking perform on the context,
 // and the network calls wait between them. Once cancelled (the engine
 // stops) it fetches no further page and leaves a page that arrives

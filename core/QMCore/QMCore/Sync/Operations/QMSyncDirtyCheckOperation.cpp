@@ -3,7 +3,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
+#include "QMCore/Sync/Operations/QMSyncEntryUploadRequest.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
@@ -129,12 +129,9 @@ QMSyncDirtyCheckResult QMSyncDirtyCheckOperation::dirtyEntryResult(QMEntry& entr
     }
     QMJournal* journal = entry.journal();
     const RevisionType type = journal && journal->isTrashJournalValue() ? RevisionType::delete_ : RevisionType::update;
-    auto revision = std::make_shared<QMNSWebUploadRevision>(QMWebRevision::fromEntry(entry, type));
     const std::optional<qint64> parentRevisionID = remote ? remote->revisionID() : std::nullopt;
-    const QVariantMap userInfo{ { QStringLiteral("changeID"), changeID },
-                                { QStringLiteral("proposedRevisionType"), QMRevisionTypeText(type) } };
-    return QMSyncDirtyCheckResult::dirty(QMNSEntryUploadRequest::uploadRequest(
-        m_entryID.UUID, m_entryID.journalID, std::move(revision), parentRevisionID, userInfo));
+    return QMSyncDirtyCheckResult::dirty(
+        QMSyncEntryUploadRequest(m_entryID, QMWebRevision::fromEntry(entry, type), parentRevisionID, changeID));
 }
 
 QMSyncDirtyCheckResult QMSyncDirtyCheckOperation::deletionResult()

@@ -185,6 +185,9 @@ public:
     // From now on `gate` runs on the server's thread before each feed
     // request is answered (null: none); a test holds a page back with it.
     void holdFeedRequests(std::function<void()> gate);
+    // A faulty feed (`repeat` true): each page answers with the cursor it
+    // was asked with and says more pages remain.
+    void repeatFeedCursor(bool repeat);
     // Text-message and reminder calls (QMFakeSyncServerMessaging.cpp).
     std::optional<QByteArray> messagingAsReceived() const;
     // Print orders, the template gallery, the weather token, the

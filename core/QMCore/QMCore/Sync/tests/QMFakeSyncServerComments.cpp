@@ -11,7 +11,9 @@
 //                           DELETE removes one
 //   feed[]                  the unified feed's items, served
 //                           `feedPageSize` a page; the cursor is the
-//                           position after the page
+//                           position after the page (with
+//                           `feedRepeatsCursor`: the cursor asked with,
+//                           and never finished)
 #include "QMCore/Sync/tests/QMFakeSyncServerState.h"
 
 namespace testsupport {
@@ -57,6 +59,9 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::commentRoutes(const FakeRout
         qint64 next = start;
         for (; next < qint64(all.size()) && next < start + feedPageSize; ++next)
             page.push_back(all[size_t(next)]);
+        if (feedRepeatsCursor)
+            return fakeJSONReply(200,
+                FakeJSON { { "cursor", std::to_string(start) }, { "finished", false }, { "data", page } });
         return fakeJSONReply(200,
             FakeJSON { { "cursor", std::to_string(next) }, { "finished", next >= qint64(all.size()) },
                 { "data", page } });
@@ -145,6 +150,12 @@ void QMFakeSyncServer::addFeedItem(const QByteArray& itemJSON)
 {
     std::lock_guard lock(m_state->mutex);
     m_state->comments["feed"].push_back(FakeJSON::parse(itemJSON.toStdString()));
+}
+
+void QMFakeSyncServer::repeatFeedCursor(bool repeat)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->feedRepeatsCursor = repeat;
 }
 
 void QMFakeSyncServer::holdFeedRequests(std::function<void()> gate)

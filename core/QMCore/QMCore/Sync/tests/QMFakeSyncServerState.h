@@ -95,6 +95,9 @@ struct QMFakeSyncServer::State {
     FakeJSON comments = FakeJSON::object(); // QMFakeSyncServerComments.cpp
     int commentCount = 0; // the posted comments, for their IDs
     qint64 feedPageSize = 2; // unified-feed items a page
+    // A faulty feed: every page names the cursor it was asked with ("0"
+    // for none) and says more pages remain.
+    bool feedRepeatsCursor = false;
     // Run before a unified-feed request is answered, outside the mutex.
     std::function<void()> feedGate;
     FakeJSON messaging = FakeJSON::object(); // QMFakeSyncServerMessaging.cpp

@@ -15,6 +15,7 @@
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
 #include "QMCore/Sync/Requests/QMSyncDeferredItem.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
+#include "QMCore/Sync/tests/QMSyncEngineDevice.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/Sync/tests/QMUnifiedFeedItems.h"
 #include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
@@ -209,6 +210,30 @@ TEST_F(QMSyncUnifiedFeedPull, a_failed_fetch_keeps_the_cursor_where_it_was)
     runPull();
     EXPECT_EQ(feedTargets(), QList<QByteArray> { "/api/feed?cursor=2" });
     EXPECT_EQ(savedComments(), (QStringList { "1001/C1:u2", "1001/C2:u2", "1001/C3:u2" }));
+}
+
+TEST_F(QMSyncUnifiedFeedPull, a_server_that_repeats_its_cursor_with_more_to_come_ends_the_pull_with_what_came)
+{
+    addJournals();
+    server.addFeedItem(commentItem(kPlain, "C1", "first"));
+    server.addFeedItem(commentItem(kPlain, "C2", "second"));
+    server.repeatFeedCursor(true);
+    QMSyncLogCapture log;
+    auto operation = std::make_shared<QMSyncUnifiedFeedPullOperation>(engineContext, client, crypto);
+    operation->start();
+    const bool ended = engine_device_test::Device::waitUntil([&] { return operation->isFinished(); });
+    if (!ended) {
+        // Let the test end: a cancelled pull asks for no further page.
+        operation->cancel();
+        operation->waitUntilFinished();
+    }
+    ASSERT_TRUE(ended) << "the pull kept asking for the same page";
+    // The first page named "0" (it came without a cursor); the second was
+    // asked with "0" and named it again.
+    EXPECT_EQ(feedTargets(), (QList<QByteArray> { "/api/feed", "/api/feed?cursor=0" }));
+    EXPECT_EQ(storedCursor(), QStringLiteral("0"));
+    EXPECT_EQ(savedComments(), (QStringList { "1001/C1:u2", "1001/C2:u2" }));
+    EXPECT_EQ(log.messages().filter(QStringLiteral("UNIFIED FEED - The server repeated cursor 0")).size(), 1);
 }
 
 } // namespace unified_feed_pull_test
