@@ -9,6 +9,7 @@
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
+#include "QMXKit/Popovers/QMXEntryDateModel.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/Records/QMAttachment.h"
@@ -221,23 +222,18 @@ void QMXEntryDisplayViewController::selectionDidChange()
 void QMXEntryDisplayViewController::setEntry(QMEntry* entry)
 {
     m_entry = entry;
-    m_entryChangesObserver = {};
-    if (platform::ManagedObjectContext* context = entry ? entry->managedObjectContext() : nullptr) {
-        QPointer<QMXEntryDisplayViewController> self(this);
-        m_entryChangesObserver = platform::NotificationCenter::defaultCenter().addObserver(
-            platform::ManagedObjectContextObjectsDidChangeNotification, context, {},
-            [self](const platform::Notification& notification) {
-                if (!self || !self->m_entry || self->m_dateUpdateQueued
-                    || !managedObjectsOfType<QMEntry>(notification).contains(self->m_entry))
-                    return;
-                self->m_dateUpdateQueued = true;
-                QMetaObject::invokeMethod(self, [self] {
-                    if (!self)
-                        return;
-                    self->m_dateUpdateQueued = false;
-                    self->updateDateField();
-                }, Qt::QueuedConnection);
-            });
+    m_entryDateModel.reset();
+    if (entry) {
+        // The toolbar's words, so one entry reads the same in both places.
+        const QPointer<QMXEntryDisplayViewController> self(this);
+        m_entryDateModel = std::make_unique<QMXEntryDateModel>(
+            [self, entry](const QDateTime&) {
+                const QColor color = self && self->m_dateField ? self->m_dateField->palette().color(QPalette::WindowText)
+                                                               : QColor();
+                return qmEntryDateText(entry, color);
+            },
+            entry);
+        connect(m_entryDateModel.get(), &QMXEntryDateModel::dateStringChanged, this, [this] { updateDateField(); });
     }
     if (isViewLoaded()) {
         m_editController->setEntry(entry);
@@ -409,7 +405,7 @@ void QMXEntryDisplayViewController::editorBecameActiveElsewhere(const platform::
 void QMXEntryDisplayViewController::updateDateField()
 {
     if (m_dateField)
-        m_dateField->setText(m_entry ? qmEntryDateText(m_entry, m_dateField->palette().color(QPalette::WindowText)) : QString());
+        m_dateField->setText(m_entryDateModel ? m_entryDateModel->dateString().value_or(QString()) : QString());
 }
 
 void QMXEntryDisplayViewController::updateEditButton()

@@ -25,6 +25,7 @@
 #include <memory>
 
 class QAction;
+class QMXEntryDateModel;
 
 class QLabel;
 class QPushButton;
@@ -135,9 +136,8 @@ private:
     QMXEntryRecordButton* m_recordButton = nullptr;
     QPointer<QWidget> m_watchedWindow;
     platform::ObserverToken m_activeEditorObserver;
-    // Changes of the entry's context: a new date shows in the date field.
-    platform::ObserverToken m_entryChangesObserver;
-    bool m_dateUpdateQueued = false;
+    // The entry's date text; a new date or zone shows in the date field.
+    std::unique_ptr<QMXEntryDateModel> m_entryDateModel;
     // Since the entry last entered editing, for the end-of-edit usage event.
     QElapsedTimer m_editingClock;
     QPointer<class QMXVersionsPopover> m_versionsPopover;

@@ -3,6 +3,7 @@
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/Reminders/QMXReminderMigrator1_to_2.h"
 #include "QMXKit/Reminders/RemindersManager.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
@@ -12,6 +13,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Templates/QMTemplate.h"
 
+#include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/WallClock.h"
 
@@ -37,6 +39,8 @@ QMVersionBasedDataModelMigrationList makeVersionBasedMigrations()
         [](QMManagedObjectContext& context, QMDataModelMigration::Completion completion) {
             QMManagedObjectContext* target = &context;
             context.perform([target, completion] {
+                // Settings older than the reminders list hold one interval.
+                QMXReminderMigrator1_to_2::migrateRemindersIfNeededFromPreferences(platform::UserDefaults::standard());
                 QMXMigrations::migrateReminders(*target);
                 completion(std::nullopt);
             });

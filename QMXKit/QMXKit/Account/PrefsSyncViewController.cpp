@@ -4,6 +4,7 @@
 
 #include "QMXKit/Account/QMXLocalMediaStorage.h"
 #include "QMXKit/Account/QMXSyncAdvancedSettingsViewController.h"
+#include "QMXKit/Controls/SyncStatusView.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -235,9 +236,11 @@ QWidget* PrefsSyncViewController::loadView()
     right->setSpacing(14);
     auto* syncBox = new QGroupBox(kitText("Quillmark Sync", "Group title of the Sync pane"), view);
     auto* sync = new QVBoxLayout(syncBox);
-    m_syncStatusLabel = new QLabel(syncBox);
-    m_syncStatusLabel->setObjectName(QStringLiteral("syncStatusLabel"));
-    m_syncStatusLabel->setWordWrap(true);
+    m_syncStatusView = new SyncStatusView(QMNetServicesStatusValue::of(QMNetServicesStatusValue::Kind::unknown), syncBox);
+    m_syncStatusView->setObjectName(QStringLiteral("syncStatusView"));
+    m_syncStatusView->wordLabel()->setObjectName(QStringLiteral("syncStatusLabel"));
+    m_syncStatusView->wordLabel()->setWordWrap(true);
+    m_syncStatusView->hide();
     m_syncStatusDetailLabel = new QLabel(syncBox);
     m_syncStatusDetailLabel->setObjectName(QStringLiteral("syncStatusDetailLabel"));
     m_syncStatusDetailLabel->setWordWrap(true);
@@ -261,7 +264,7 @@ QWidget* PrefsSyncViewController::loadView()
     phone->setObjectName(QStringLiteral("getQuillmarkForPhoneButton"));
     phone->setFlat(true);
     connect(phone, &QPushButton::clicked, this, [this] { getQuillmarkForiOS(); });
-    sync->addWidget(m_syncStatusLabel);
+    sync->addWidget(m_syncStatusView);
     sync->addWidget(m_syncStatusDetailLabel);
     sync->addLayout(syncButtons);
     sync->addWidget(phone, 0, Qt::AlignLeft);
@@ -504,10 +507,12 @@ void PrefsSyncViewController::updateSyncStatus()
         return;
     const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
     std::optional<platform::AttributedString> actionNeeded;
-    if (services)
-        actionNeeded = QMSyncStatusActionRequiredOnlyAttributedString(services->status().summaryStatus());
-    m_syncStatusLabel->setText(actionNeeded ? actionNeeded->string() : QString());
-    m_syncStatusLabel->setVisible(actionNeeded.has_value());
+    if (services) {
+        const QMNetServicesStatusValue summary = services->status().summaryStatus();
+        actionNeeded = QMSyncStatusActionRequiredOnlyAttributedString(summary);
+        m_syncStatusView->setStatus(summary);
+    }
+    m_syncStatusView->setVisible(actionNeeded.has_value());
     m_syncStatusDetailLabel->setText(services ? services->status().localizedSummaryDescriptionString() : QString());
     QPalette palette = m_syncStatusDetailLabel->palette();
     palette.setColor(QPalette::WindowText, QMSyncStatusColor());
@@ -515,6 +520,8 @@ void PrefsSyncViewController::updateSyncStatus()
     m_syncStatusDetailLabel->setVisible(actionNeeded.has_value());
     updateSyncButtons();
 }
+
+QLabel* PrefsSyncViewController::syncStatusLabel() const { return m_syncStatusView->wordLabel(); }
 
 void PrefsSyncViewController::updateSyncButtons()
 {

@@ -33,6 +33,7 @@ class QMNetServices;
 class QMUser;
 class QPushButton;
 class QRadioButton;
+class SyncStatusView;
 class QTimer;
 
 namespace platform {
@@ -114,7 +115,9 @@ public:
     QPushButton* syncNowButton() const { return m_syncNowButton; }
     QPushButton* pauseButton() const { return m_pauseButton; }
     QPushButton* advancedSettingsButton() const { return m_advancedSettingsButton; }
-    QLabel* syncStatusLabel() const { return m_syncStatusLabel; }
+    // The status that needs the user's action: red dot and word; hidden otherwise.
+    SyncStatusView* syncStatusView() const { return m_syncStatusView; }
+    QLabel* syncStatusLabel() const;
     QLabel* syncStatusDetailLabel() const { return m_syncStatusDetailLabel; }
     QRadioButton* downloadAllMediaButton() const { return m_downloadAllMediaButton; }
     QRadioButton* optimizeDeviceStorageButton() const { return m_optimizeDeviceStorageButton; }
@@ -161,7 +164,7 @@ private:
     QPushButton* m_siwaLinkButton = nullptr;
     QPushButton* m_syncNowButton = nullptr;
     QPushButton* m_pauseButton = nullptr;
-    QLabel* m_syncStatusLabel = nullptr;
+    SyncStatusView* m_syncStatusView = nullptr;
     QLabel* m_syncStatusDetailLabel = nullptr;
     QPushButton* m_learnMoreButton = nullptr;
     QPushButton* m_advancedSettingsButton = nullptr;

@@ -1,13 +1,16 @@
 // QMXEntryEditorView: media dragged into the entry and moved within it
-// (the mark where a drop lands, the drop itself), and what a click on a
-// link does. Plain text dragged over the editor is the text view's own.
+// (the mark where a drop lands, the drop itself), a card dragged in from
+// another entry, and what a click on a link does. Plain text dragged over
+// the editor is the text view's own.
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntriesFilterHost.h"
+#include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardImageRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
@@ -77,6 +80,8 @@ void QMXEntryEditorView::hideInsertionIndicator()
 bool QMXEntryEditorView::dragInfoOnlyContainsStrings(const platform::DraggingInfo& info) const
 {
     QStringList types = orderedDragTypes();
+    // A card's archive comes with its file as plain text; the card wins.
+    types += QMTextEmbeddedContent::readableTypeIdentifiersForItemProvider();
     types.append(platform::TypeIdentifier::PlainText);
     // Dragged text arrives as "text/plain", which is UTF-8 plain text here.
     types.append(platform::TypeIdentifier::UTF8PlainText);
@@ -99,7 +104,8 @@ Qt::DropAction QMXEntryEditorView::draggingEntered(platform::DraggingInfo& info)
 {
     int valid = 0;
     for (const platform::PasteboardItem& item : info.draggingPasteboard().items()) {
-        if (QMXPasteboardItemReading::hasRetrievableImage(item))
+        if (QMXPasteboardItemReading::hasRetrievableImage(item)
+            || item.availableType(QMTextEmbeddedContent::readableTypeIdentifiersForItemProvider()))
             ++valid;
     }
     if (valid == 0)
@@ -157,6 +163,12 @@ bool QMXEntryEditorView::performDragOperation(platform::DraggingInfo& info)
                 m_contentMutator->moveEmbeddedURL(embedded, target);
         }
         return true;
+    }
+    platform::Pasteboard pasteboard = info.draggingPasteboard();
+    if (QMXEmbeddedContentPasteboard::hasEmbeddedContent(pasteboard)) {
+        // A card of another entry lands as a paste of it would.
+        QMXEntryEditorViewDelegate* host = delegate();
+        return host && host->editorViewPasteWithPasteboard(*this, pasteboard, platform::TextRange(target, 0));
     }
     const std::shared_ptr<QMXPasteboardContentRetriever> retriever = QMXPasteboardContentRetriever::make(info);
     retriever->progressSheetWindow = window();

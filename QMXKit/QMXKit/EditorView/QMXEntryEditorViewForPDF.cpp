@@ -2,11 +2,4 @@
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/PDFContext/QMPDFContext.h"
-
-void QMXUseEntryEditorViewForPDFs()
-{
-    QMPDFContext::setDefaultEntryViewGenerator([]() -> std::shared_ptr<QMEntryView> {
-        return std::make_shared<QMXEntryEditorView>();
-    });
-}
+std::shared_ptr<QMEntryView> QMXMakeEntryEditorViewForPDF() { return std::make_shared<QMXEntryEditorView>(); }

@@ -1,6 +1,7 @@
 #include "QMXKit/EntryActions/QMXEntryLocationTableProvider.h"
 
 #include "QMXKit/EntryActions/EntryLocationMapPopoverController.h"
+#include "QMXKit/Foundation/QMXNotificationObserver.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/Appearance/QMDelayedOperation.h"
@@ -8,6 +9,8 @@
 #include "QMCore/EntryContext/QMPlaceSearchSquad.h"
 #include "QMCore/Places/Records/QMLocation.h"
 
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QApplication>
@@ -143,13 +146,19 @@ QMXEntryLocationTableProvider::QMXEntryLocationTableProvider(QWidget* parent)
     m_removeButton = makeButton(QStringLiteral("edit-delete"), false,
         QMXKitLocalizedString(QStringLiteral("Remove Location"), QStringLiteral("Button that removes the entry's place.")), this);
     m_currentButton->setEnabled(false);
-    m_searchField = new QLineEdit(this);
+    m_searchField = new NotifyingTextField(this);
     m_searchField->setPlaceholderText(
         QMXKitLocalizedString(QStringLiteral("Search for a place"), QStringLiteral("Placeholder of the place search field.")));
     m_searchField->setAccessibleName(
         QMXKitLocalizedString(QStringLiteral("Place search"), QStringLiteral("Accessible name of the place search field.")));
     m_searchField->setClearButtonEnabled(true);
     m_searchField->installEventFilter(this);
+    const QPointer<QMXEntryLocationTableProvider> weakSelf(this);
+    m_searchFieldObserver = addQmxNotificationObserver(platform::NotificationCenter::defaultCenter(),
+        NotifyingTextFieldWillBecomeActive, m_searchField, [weakSelf](const platform::Notification&) {
+            if (weakSelf)
+                weakSelf->searchFieldBecameActive();
+        });
     m_table = new QListWidget(this);
     m_table->setAccessibleName(
         QMXKitLocalizedString(QStringLiteral("Places"), QStringLiteral("Accessible name of the list of places to choose from.")));
@@ -248,6 +257,20 @@ void QMXEntryLocationTableProvider::selectedLocationChanged(QMLocation* location
         m_squad->setSelectedLocation(location);
     updateSelectedLocation();
     askForPopoverSize();
+}
+
+void QMXEntryLocationTableProvider::searchFieldBecameActive()
+{
+    if (m_showSearchResults)
+        return;
+    showSearchResults();
+    askForPopoverSize();
+    // Showing the list may move the focus into it; the user is typing.
+    const QPointer<NotifyingTextField> field(m_searchField);
+    platform::DispatchQueue::main().async([field] {
+        if (field)
+            field->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void QMXEntryLocationTableProvider::showSearchResults()
@@ -443,10 +466,6 @@ bool QMXEntryLocationTableProvider::handleSearchFieldCommand(const QString& sele
 
 bool QMXEntryLocationTableProvider::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_searchField && event->type() == QEvent::FocusIn && !m_showSearchResults) {
-        showSearchResults();
-        askForPopoverSize();
-    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == m_searchField) {

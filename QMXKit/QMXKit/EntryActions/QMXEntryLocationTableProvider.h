@@ -13,6 +13,8 @@
 //
 // Main thread only.
 
+#include "QMXKit/Controls/NotifyingTextField.h"
+
 #include "QMCore/EntryContext/QMPlaceSearchBriefcase.h"
 
 #include "platform/ui/Responder.h"
@@ -27,11 +29,11 @@
 
 class EntryLocationMapPopoverController;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QMEntry;
 class QMLocation;
 class QMPlaceSearchSquad;
+class QMXNotificationObserver;
 class QMXEntryLocationTableProvider;
 class QToolButton;
 
@@ -77,7 +79,7 @@ public:
 
     const QList<QMXELTPDataRow>& rows() const { return m_rows; }
     QListWidget* tableView() const { return m_table; }
-    QLineEdit* searchInputTF() const { return m_searchField; }
+    NotifyingTextField* searchInputTF() const { return m_searchField; }
     QLabel* selectedLocationTitle() const { return m_title; }
     QLabel* selectedLocationSubtitle() const { return m_subtitle; }
     QToolButton* currentLocationButton() const { return m_currentButton; }
@@ -99,6 +101,7 @@ private:
     void selectNextRow();
     void tableSelectionChanged();
     void askForPopoverSize();
+    void searchFieldBecameActive();
     QMXELTPDataRow searchFileRow(const QMPlaceSearchFile& file) const;
     QMLocation* sanitisedLocation(QMLocation* location) const;
 
@@ -112,6 +115,8 @@ private:
     QLabel* m_subtitle;
     QToolButton* m_currentButton;
     QToolButton* m_removeButton;
-    QLineEdit* m_searchField;
+    NotifyingTextField* m_searchField;
+    // Shows the list the first time the search field takes the focus.
+    std::unique_ptr<QMXNotificationObserver> m_searchFieldObserver;
     QListWidget* m_table;
 };

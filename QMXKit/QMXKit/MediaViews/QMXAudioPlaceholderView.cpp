@@ -1,8 +1,11 @@
 #include "QMXKit/MediaViews/QMXAudioPlaceholderView.h"
 
+#include "QMXKit/Controls/QMPieProgressView.h"
+
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
+#include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Attachments/Audio/QMAudio.h"
@@ -83,6 +86,14 @@ QMXAudioPlaceholderView::QMXAudioPlaceholderView(platform::ManagedObjectContext*
     m_button->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Play Audio"), QStringLiteral("Accessibility label of the audio button")));
     m_button->installEventFilter(this);
     connect(m_button, &QToolButton::clicked, this, &QMXAudioPlaceholderView::clickedAudioButton);
+    m_progressIndicator = new QMPieProgressView(m_button);
+    m_progressIndicator->setStrokeWidth(2);
+    m_progressIndicator->setFixedSize(18, 18);
+    m_progressIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_progressIndicator->hide();
+    auto* overIcon = new QHBoxLayout(m_button);
+    overIcon->setContentsMargins(0, 0, 0, 0);
+    overIcon->addWidget(m_progressIndicator, 0, Qt::AlignCenter);
     m_durationLabel = new QLabel(this);
     m_infoLabel = new QLabel(this);
     m_infoLabel->setTextFormat(Qt::PlainText);
@@ -358,6 +369,8 @@ void QMXAudioPlaceholderView::setMediaDownloadProgress(std::shared_ptr<QMNSProgr
             if (!weak)
                 return;
             weak->m_progress = fraction;
+            weak->m_progressIndicator->setProgress(fraction);
+            weak->m_progressIndicator->setVisible(fraction < 1);
             weak->m_button->setIcon(fraction < 1 ? QIcon() : QMXMediaViewArt::icon(QStringLiteral("audio-waveform")));
             weak->update();
         });
@@ -388,14 +401,6 @@ void QMXAudioPlaceholderView::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0x3a, 0x3d, 0x42));
         painter.drawEllipse(icon.center(), icon.width() / 2.6, icon.height() / 2.6);
-    }
-    if (const std::optional<double> fraction = progressShown()) {
-        const QRectF badge(icon.center() - QPointF(9, 9), QSizeF(18, 18));
-        painter.setPen(QPen(Qt::white, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(badge);
-        painter.setBrush(Qt::white);
-        painter.drawPie(badge.adjusted(3, 3, -3, -3), 90 * 16, -int(std::lround(360 * 16 * *fraction)));
     }
 }
 
@@ -504,15 +509,24 @@ void QMXAudioPlaceholderView::beginPreviewPanelControl(platform::QuickLookPanel*
     panel->reloadData();
 }
 
+platform::PasteboardItem QMXAudioPlaceholderView::dragItem() const
+{
+    platform::PasteboardItem item;
+    if (!m_audio)
+        return item;
+    for (const QString& type : m_audio->writableTypesForPasteboard())
+        if (const std::optional<QString> value = m_audio->pasteboardPropertyListForType(type))
+            item.setString(*value, type);
+    if (const std::shared_ptr<const QMTextEmbeddedContent> content = embeddedContent())
+        QMXEmbeddedContentPasteboard::writeForms(*content, item);
+    return item;
+}
+
 void QMXAudioPlaceholderView::startDrag()
 {
     if (!m_audio)
         return;
-    platform::PasteboardItem item;
-    for (const QString& type : m_audio->writableTypesForPasteboard())
-        if (const std::optional<QString> value = m_audio->pasteboardPropertyListForType(type))
-            item.setString(*value, type);
-    platform::DraggingSession::begin(this, { item }, {}, {}, { Qt::MoveAction, Qt::CopyAction });
+    platform::DraggingSession::begin(this, { dragItem() }, {}, {}, { Qt::MoveAction, Qt::CopyAction });
 }
 
 bool QMXAudioPlaceholderView::eventFilter(QObject* watched, QEvent* event)

@@ -16,6 +16,7 @@
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/QuickLookPanel.h"
 
 #include <QColor>
@@ -27,6 +28,7 @@
 #include <optional>
 
 class QLabel;
+class QMPieProgressView;
 class QMenu;
 class QToolButton;
 class QMAudio;
@@ -95,6 +97,13 @@ public:
     static int wordCount(const QString& text);
 
     QToolButton* audioButton() const { return m_button; }
+    // What a drag of the card carries: the recording's own forms, then the
+    // embedded content's (its file as text for other programs, its archive
+    // for another entry).
+    platform::PasteboardItem dragItem() const;
+    void startDrag();
+    // Over the icon while the audio file downloads.
+    QMPieProgressView* progressIndicator() const { return m_progressIndicator; }
 
 protected:
     // Looks the recording of the new content up.
@@ -109,7 +118,6 @@ private:
     void setDurationLabel(double seconds);
     void setInfoLabel(double seconds);
     void scaleView();
-    void startDrag();
     void objectsDidChange(const platform::Notification& notification);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -120,6 +128,7 @@ private:
     bool m_needsDurationUpdate = false;
     QString m_wordCountString;
     QToolButton* m_button;
+    QMPieProgressView* m_progressIndicator;
     QLabel* m_durationLabel;
     QLabel* m_infoLabel;
     std::optional<double> m_progress;

@@ -9,10 +9,13 @@
 #include "QMCore/Reminders/QMReminder.h"
 #include "QMCore/Templates/QMTemplate.h"
 
+#include "platform/defaults/UserDefaults.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,58 @@ TEST(QMXMigrations, only_the_builds_between_the_previous_and_this_one_run)
         EXPECT_EQ(prefs.entrySaveCount() == 0, c.resetsCount);
         EXPECT_EQ(!QFileInfo::exists(backup), c.removesBackups);
     }
+}
+
+TEST(QMXMigrations, an_upgrade_turns_the_old_interval_setting_into_reminders_once)
+{
+    RemindersManager& manager = RemindersManager::sharedManager();
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    const QTimeZone zone(QByteArrayLiteral("Europe/Berlin"));
+    defaults.setObjectForKey(16, QStringLiteral("RemindersFrequency"));
+    defaults.setObjectForKey(2, QStringLiteral("RemindersInterval"));
+    defaults.setObjectForKey(QDateTime(QDate(2015, 6, 1), QTime(7, 15), zone), QStringLiteral("RemindersBaseDate"));
+    defaults.setObjectForKey(QStringLiteral("Europe/Berlin"), QStringLiteral("RemindersBaseDateTimezone"));
+    const auto runFrom = [](const QString& previous) {
+        QMTestStore store;
+        std::unique_ptr<QMManagedObjectContext> context = store.newPrivateContext();
+        std::atomic<bool> done {false};
+        QMDataModelMigrationManager::scheduleVersionBasedMigrations(QMXMigrations::versionBasedMigrations(), previous,
+            QStringLiteral("1200"), *context, [&](const std::optional<QMError>&) { done = true; });
+        return QTest::qWaitFor([&] { return done.load(); }, 20000);
+    };
+    struct Case {
+        const char* name;
+        std::optional<QMReminderList> before;
+        QString previous;
+        int reminders; // -1: no list stored
+    };
+    const auto kept = std::make_shared<QMReminder>();
+    kept->setMessage(QStringLiteral("Kept"));
+    const QList<Case> cases {
+        {"an old build with no list", std::nullopt, QStringLiteral("900"), 1},
+        {"an old build with a list already", QMReminderList {kept}, QStringLiteral("900"), 1},
+        {"a build after the change", std::nullopt, QStringLiteral("1150"), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMXPrefs::sharedPrefs().setObjectForPropertySelector(QVariant(), QStringLiteral("savedReminders"));
+        if (c.before)
+            ASSERT_TRUE(manager.setReminders(*c.before));
+        ASSERT_EQ(manager.reminders().has_value(), c.before.has_value());
+        ASSERT_TRUE(runFrom(c.previous));
+        const std::optional<QMReminderList> stored = manager.reminders();
+        ASSERT_EQ(stored ? int(stored->size()) : -1, c.reminders);
+        if (c.before)
+            EXPECT_EQ(stored->first()->message(), QStringLiteral("Kept")) << "a stored list is left as it is";
+        else if (stored) {
+            EXPECT_EQ(stored->first()->hour(), 7);
+            EXPECT_EQ(stored->first()->minute(), 15);
+            EXPECT_EQ(stored->first()->recurrence(), 85) << "every second day: Monday, Wednesday, Friday, Sunday";
+        }
+    }
+    for (const char* key : {"RemindersFrequency", "RemindersInterval", "RemindersBaseDate", "RemindersBaseDateTimezone"})
+        defaults.removeObjectForKey(QString::fromLatin1(key));
+    ASSERT_TRUE(manager.setReminders({}));
 }
 
 } // namespace migrationstest

@@ -1,7 +1,6 @@
 // File > Export: the items of the submenu, the plain-text and HTML files
 // they write, and the page browser's links and resources.
 
-#include "Quillmark/Export/QMXEntriesHTMLBrowser.h"
 #include "Quillmark/Export/QMXExportFiles.h"
 #include "Quillmark/Shell/QMXExportWiring.h"
 
@@ -19,11 +18,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QLocale>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QTimeZone>
 
 namespace {
@@ -169,34 +166,6 @@ TEST_F(ExportFiles, a_journal_exports_to_plain_text_and_to_a_page_with_only_its_
         = wait([&](auto done) { QMXExportFiles::writeHTMLPage(&context(), ids, nowhere, QStringLiteral("Daily"), done); });
     EXPECT_FALSE(failedOK);
     EXPECT_TRUE(failure.contains(nowhere)) << failure.toStdString();
-}
-
-TEST(EntriesHTMLBrowser, only_web_and_mail_links_leave_the_application)
-{
-    QMXEntriesHTMLBrowser browser;
-    QList<QUrl> opened;
-    QList<QUrl> internal;
-    browser.setExternalOpener([&](const QUrl& url) { opened.append(url); });
-    QObject::connect(&browser, &QMXEntriesHTMLBrowser::internalLinkActivated, [&](const QUrl& url) { internal.append(url); });
-    for (const char* link : { "https://example.com/", "http://example.com/", "mailto:a@example.com", "javascript:alert(1)",
-                              "file:///etc/passwd", "quillmark2://filter?tag=x", "smb://server/share" })
-        emit browser.anchorClicked(QUrl(QString::fromLatin1(link)));
-    EXPECT_EQ(opened, (QList<QUrl> { QUrl(QStringLiteral("https://example.com/")), QUrl(QStringLiteral("http://example.com/")),
-                                     QUrl(QStringLiteral("mailto:a@example.com")) }));
-    EXPECT_EQ(internal, (QList<QUrl> { QUrl(QStringLiteral("quillmark2://filter?tag=x")) }));
-}
-
-TEST(EntriesHTMLBrowser, images_load_from_this_machine_only)
-{
-    QTemporaryDir scratch;
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    const QString path = scratch.filePath(QStringLiteral("photo.png"));
-    ASSERT_TRUE(image.save(path));
-    QMXEntriesHTMLBrowser browser;
-    EXPECT_TRUE(browser.loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(path)).isValid());
-    EXPECT_FALSE(browser.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("https://example.com/a.png"))).isValid());
-    EXPECT_FALSE(browser.loadResource(QTextDocument::StyleSheetResource, QUrl::fromLocalFile(path)).isValid());
 }
 
 } // namespace

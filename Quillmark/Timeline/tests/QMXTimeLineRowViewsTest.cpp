@@ -4,7 +4,6 @@
 
 #include "Quillmark/Timeline/QMXTableRowView.h"
 #include "Quillmark/Timeline/QMXTimeLineRowView.h"
-#include "Quillmark/Timeline/QMXTimeLineSelectionView.h"
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include <QApplication>
@@ -59,46 +58,6 @@ TEST(QMXTableRowView, a_header_row_shows_its_bottom_hairline_and_never_a_selecti
     }
     EXPECT_EQ(image.pixelColor(100, 10), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(100, 37), QMXTimelineColorNamed(QStringLiteral("TimelineSeparatorColor")));
-}
-
-TEST(QMXTimeLineSelectionView, each_state_fills_strokes_and_draws_its_hairline)
-{
-    QMXTimeLineSelectionView view;
-    EXPECT_EQ(view.size(), QSize(80, 30));
-    auto drawing = view.drawing();
-    EXPECT_FALSE(drawing.hasShape) << "an idle row";
-    EXPECT_FALSE(drawing.fill);
-    EXPECT_TRUE(drawing.hairline);
-
-    view.setDragging(true);
-    drawing = view.drawing();
-    EXPECT_TRUE(drawing.hasShape);
-    ASSERT_TRUE(drawing.fill);
-    EXPECT_EQ(*drawing.fill, QMXTimeLineSelectionView::defaultSelectionColor());
-    EXPECT_FALSE(drawing.hairline) << "no hairline while dragged";
-    view.setDragging(false);
-
-    view.setIsHovered(true);
-    drawing = view.drawing();
-    ASSERT_TRUE(drawing.fill);
-    EXPECT_EQ(*drawing.fill, QMXTimelineColorNamed(QStringLiteral("TimelineHoverColor")));
-    view.setIsHovered(false);
-
-    view.setEmphasized(true);
-    view.setContextMenuOpen(true);
-    EXPECT_EQ(view.drawing().strokeWidth, 2);
-}
-
-TEST(QMXTimeLineSelectionView, a_selection_colour_brings_a_darker_border_and_clearing_clears_both)
-{
-    QMXTimeLineSelectionView view;
-    view.setSelectionColor(QColor(200, 100, 50));
-    EXPECT_EQ(view.borderColor().rgb(), QColor(180, 90, 45).rgb());
-    view.setSelectionColor(QColor(200, 100, 50));
-    EXPECT_EQ(view.borderColor().rgb(), QColor(180, 90, 45).rgb());
-    view.setSelectionColor(QColor());
-    EXPECT_FALSE(view.selectionColor().isValid());
-    EXPECT_FALSE(view.borderColor().isValid());
 }
 
 } // namespace

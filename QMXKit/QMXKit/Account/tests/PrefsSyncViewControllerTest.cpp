@@ -6,6 +6,7 @@
 #include "QMXKit/Account/PrefsSyncViewController.h"
 #include "QMXKit/Account/QMXLocalMediaStorage.h"
 #include "QMXKit/Account/tests/BrowserRecorder.h"
+#include "QMXKit/Controls/SyncStatusView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
@@ -228,6 +229,33 @@ TEST_F(PrefsSyncViewControllerTest, pausing_is_for_one_day_and_unpausing_restore
     pane->pauseClicked();
     EXPECT_FALSE(QMBaseNetServices::syncPaused());
     EXPECT_EQ(pane->pauseButton()->text(), QStringLiteral("Pause sync for 24 hours"));
+}
+
+TEST_F(PrefsSyncViewControllerTest, the_status_that_needs_the_user_shows_its_word_and_dot_and_others_hide)
+{
+    PrefsSyncViewController* pane = openPane();
+    SyncStatusView* status = pane->syncStatusView();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(pane->syncStatusLabel(), status->wordLabel());
+
+    pane->updateSyncStatus();
+    EXPECT_TRUE(status->isVisibleTo(window.get())) << "signed out needs the user";
+    EXPECT_FALSE(status->redDotLabel()->isVisibleTo(window.get())) << "signing in is no fault: the word alone";
+    EXPECT_EQ(status->wordLabel()->text(), services->status().summaryStatus().simpleDescription());
+    EXPECT_FALSE(status->wordLabel()->text().isEmpty());
+
+    services->status().setErrorForAccount(QMSyncErrorMake(QMSyncError::credentialsProblem));
+    pane->updateSyncStatus();
+    EXPECT_EQ(status->status().kind(), QMNetServicesStatusValue::Kind::error);
+    EXPECT_TRUE(status->isVisibleTo(window.get()));
+    EXPECT_TRUE(status->redDotLabel()->isVisibleTo(window.get())) << "rejected credentials are a fault the user fixes";
+    EXPECT_EQ(status->wordLabel()->text(), status->status().simpleDescription());
+    services->status().clearErrorForAccount();
+
+    const std::shared_ptr<QMNetServices> kept = std::exchange(services, nullptr);
+    pane->updateSyncStatus();
+    EXPECT_FALSE(status->isVisibleTo(window.get())) << "no sync service, nothing to act on";
+    services = kept;
 }
 
 TEST_F(PrefsSyncViewControllerTest, a_file_shared_by_two_attachments_counts_once)

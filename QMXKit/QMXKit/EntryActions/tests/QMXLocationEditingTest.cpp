@@ -26,6 +26,7 @@
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -394,6 +395,36 @@ TEST_F(QMXLocationEditingTest, the_editor_lists_journal_places_and_a_click_uses_
     EXPECT_EQ(table->selectedLocationTitle()->text(), QStringLiteral("Harbour")) << "the header shows the used place";
     ASSERT_NE(controller->mapProvider()->savedAnnotation(), nullptr);
     EXPECT_DOUBLE_EQ(controller->mapProvider()->savedAnnotation()->coordinate().latitude, 47.5);
+    popover->close();
+    settleLocationEditing();
+    delete popover;
+}
+
+TEST_F(QMXLocationEditingTest, the_place_list_opens_when_the_search_field_takes_the_focus)
+{
+    QMLocation* harbour = place(QStringLiteral("Harbour"), 47.5, 8.5);
+    QMEntry* placed = entry(harbour);
+    QMTestStore::save(context());
+    LocationRecorder recorder;
+    EntryLocationMapPopover* popover = EntryLocationMapPopoverController::popoverForEntries({ placed }, &recorder);
+    popover->show(QRect(10, 10, 1, 1), &window, platform::Popover::Edge::Bottom);
+    settleLocationEditing();
+    QMXEntryLocationTableProvider* table = popover->controller()->tableviewProvider();
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(table->showsSearchResults()) << "an entry with a place shows its place, not the list";
+    EXPECT_EQ(table->suggestedTableViewHeight(), 0);
+
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QApplication::sendEvent(table->searchInputTF(), &out);
+    settleLocationEditing();
+    EXPECT_FALSE(table->showsSearchResults()) << "giving up the focus opens nothing";
+
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(table->searchInputTF(), &in);
+    settleLocationEditing();
+    EXPECT_TRUE(table->showsSearchResults());
+    EXPECT_EQ(table->suggestedTableViewHeight(), 280);
+    EXPECT_FALSE(table->tableView()->isHidden());
     popover->close();
     settleLocationEditing();
     delete popover;

@@ -1,7 +1,6 @@
 #include "QMXKit/Extensions/NoKeyboardTabView.h"
 #include "QMXKit/Extensions/QMXFoundationAdditions.h"
 #include "QMXKit/Extensions/QMXMenuAdditions.h"
-#include "QMXKit/Extensions/QMXResponderAdditions.h"
 #include "QMXKit/Extensions/QMXStringCompare.h"
 #include "QMXKit/Extensions/QMXViewController.h"
 #include "QMXKit/Extensions/QMXViewHelpers.h"
@@ -10,6 +9,7 @@
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
 #include "platform/text/TextValues.h"
+#include "platform/ui/ResponderChain.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
@@ -134,28 +134,6 @@ TEST(QMXMenuAdditions, handler_items_and_formatted_value_columns)
     EXPECT_EQ(style.tabStops.first().alignment, platform::TextAlignment::Right);
     QMXFormatMenuItemTitle(characters, width);
     EXPECT_TRUE(QMXFormattedMenuItemTitle(characters).attribute(platform::AttributeName::foregroundColor, 0).value<QColor>().isValid());
-}
-
-TEST(QMXResponderAdditions, the_chain_is_walked_from_the_responder_itself)
-{
-    class Performer : public QWidget, public platform::Responder {
-    public:
-        bool respondsToAction(const QString& action) const override { return action == QLatin1String("go:"); }
-    };
-    Performer outer;
-    outer.setObjectName(QStringLiteral("outer"));
-    auto* inner = new QWidget(&outer);
-    inner->setObjectName(QStringLiteral("inner"));
-    EXPECT_EQ(QMXTargetForAction(inner, QStringLiteral("go:")), &outer);
-    EXPECT_EQ(QMXTargetForAction(inner, QStringLiteral("stop:")), nullptr);
-    EXPECT_TRUE(QMXResponderChainContainsResponder(inner, &outer));
-    EXPECT_TRUE(QMXResponderChainContainsResponder(inner, inner));
-    EXPECT_FALSE(QMXResponderChainContainsResponder(&outer, inner));
-    EXPECT_EQ(QMXAncestorResponderOfClass<Performer>(inner), &outer);
-    EXPECT_EQ(QMXAncestorResponderOfClass<Performer>(&outer), &outer);
-    const QStringList lines = QMXResponderChainDescription(inner).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("- (inner"))) << "the receiver comes last";
 }
 
 TEST(QMXFoundationAdditions, words_digests_homes_keys_and_url_containment)

@@ -1,10 +1,13 @@
 // The audio and PDF views' rules: durations, states, scaling, the size a
 // PDF page asks for, the named copy's file name, and delete confirmations.
 
+#include "QMXKit/Controls/QMPieProgressView.h"
 #include "QMXKit/MediaViews/QMXAudioPlaceholderView.h"
 #include "QMXKit/MediaViews/QMXPDFAttachmentPlaceholderView.h"
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
+#include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 
+#include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 
@@ -14,6 +17,7 @@
 #include "platform/ui/Sheet.h"
 
 #include <QApplication>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimeZone>
 #include <QToolButton>
@@ -220,9 +224,36 @@ TEST_F(AudioAndPDFViewsTest, the_download_indicator_takes_the_icons_place_until_
     platform::runMainQueueUntil([&] { return view->progressShown().has_value(); }, std::chrono::seconds(5));
     EXPECT_EQ(view->progressShown(), std::optional<double>(0.5));
     EXPECT_TRUE(view->audioButton()->icon().isNull());
+    ASSERT_NE(view->progressIndicator(), nullptr);
+    EXPECT_TRUE(view->progressIndicator()->isVisibleTo(view.get())) << "the pie stands where the icon was";
+    EXPECT_DOUBLE_EQ(view->progressIndicator()->progress(), 0.5);
+    EXPECT_EQ(view->progressIndicator()->parentWidget(), view->audioButton());
     download->setCompletedUnitCount(2);
     platform::runMainQueueUntil([&] { return !view->progressShown().has_value(); }, std::chrono::seconds(5));
     EXPECT_FALSE(view->audioButton()->icon().isNull());
+    EXPECT_FALSE(view->progressIndicator()->isVisibleTo(view.get()));
+}
+
+TEST_F(AudioAndPDFViewsTest, a_dragged_recording_carries_its_card_for_another_entry)
+{
+    std::unique_ptr<QMXAudioPlaceholderView> view(QMXAudioPlaceholderView::instantiateWithContext(&context(), 1.0));
+    EXPECT_TRUE(view->dragItem().types().isEmpty()) << "no recording, nothing to drag";
+    QMAudio* memo = QMAudio::insertInManagedObjectContext(&context());
+    memo->setEntry(entry);
+    memo->setDuration(12);
+    view->setAudio(memo);
+    EXPECT_FALSE(view->dragItem().hasType(QMTextEmbeddedContentPasteboardType)) << "no card laid out yet";
+
+    const auto card = contentOf({ memo });
+    view->setEmbeddedContent(card);
+    const platform::PasteboardItem item = view->dragItem();
+    EXPECT_EQ(item.stringForType(QuillmarkMomentURL_UTI), memo->pasteboardPropertyListForType(QuillmarkMomentURL_UTI))
+        << "moves within the entry still find the recording";
+    std::unique_ptr<QMimeData> wire(platform::Pasteboard::mimeDataForItems({ item }));
+    const platform::Pasteboard dropped = platform::Pasteboard::forDrag(wire.get());
+    const auto read = QMXEmbeddedContentPasteboard::readEmbeddedContent(dropped);
+    ASSERT_TRUE(read) << read.error().description().toStdString();
+    EXPECT_TRUE((*read)->momentsAreEqual(card.get()));
 }
 
 TEST_F(AudioAndPDFViewsTest, changes_of_another_context_leave_the_audio_as_it_is)

@@ -1,0 +1,95 @@
+// A card dragged out of one entry and dropped into another editor: the
+// drop carries the card's forms, and the entry it lands in gets a medium of
+// its own where the card fell, as a paste of it would.
+
+#include "QMXKit/EditController/tests/EditControllerTestSupport.h"
+#include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
+#include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
+
+#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "QMCore/Types/QMTypeIdentifiers.h"
+
+#include "platform/ui/Pasteboard.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace editcontrollertest;
+
+namespace {
+
+QStringList embeddedMomentIdentifiers(QMXEntryEditorView& editor)
+{
+    QStringList identifiers;
+    const QMEditorContentAnalyzer& analyzer = editor.contentAnalyzer();
+    for (const auto& content : analyzer.embeddedContentsInRange(platform::TextRange(0, editor.textStorage().length())))
+        for (const QMEmbeddedURLRef& url : content->embeddedURLs())
+            identifiers.append(url->identifier());
+    return identifiers;
+}
+
+// Enter, move and drop of `data` at `point` of the text view's viewport, as
+// a drag from another window arrives; whether the drop was taken.
+bool dropOn(QWidget* viewport, const QMimeData& data, QPoint point)
+{
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+
+TEST(QMXEntryEditViewControllerDrops, a_card_from_another_entry_lands_as_a_photo_of_this_one)
+{
+    ControllerWindow w(QStringLiteral("The harbour again\n"));
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("harbour.png"));
+    QImage image(QSize(240, 160), QImage::Format_RGB32);
+    image.fill(QColor(0x3d, 0x7e, 0xb8));
+    ASSERT_TRUE(image.save(picture));
+    QMEntry* source = QMEntry::insertInManagedObjectContext(&w.store.mainContext());
+    auto* photo = QMPhoto::insertInManagedObjectContext(&w.store.mainContext());
+    photo->setEntry(source);
+    ASSERT_TRUE(photo->importDataFromURL(QUrl::fromLocalFile(picture)).ok());
+    ASSERT_TRUE(w.store.mainContext().save().ok());
+
+    // What the card in the first entry hands a drag: its file as text for
+    // other programs, its archive for an editor.
+    const auto card = QMTextEmbeddedContent::create({ QMEmbeddedURL::createWithMomentURL(photo->momentURL()) });
+    platform::PasteboardItem item;
+    item.setString(photo->dataURL().toString(), UTTypeUTF8PlainText);
+    QMXEmbeddedContentPasteboard::writeForms(*card, item);
+    std::unique_ptr<QMimeData> data(platform::Pasteboard::mimeDataForItems({ item }));
+    ASSERT_TRUE(data->hasText()) << "another program can take it as text";
+
+    const QString before = w.editor().textStorage().string();
+    ASSERT_TRUE(dropOn(w.textView().viewport(), *data, QPoint(40, 30)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        ControllerWindow::settle();
+        return w.entry->attachments().size() == 1 && QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0;
+    }, 30000)) << "attachments: " << w.entry->attachments().size();
+    auto* dropped = dynamic_cast<QMPhoto*>(w.entry->attachments().first());
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_NE(dropped->identifier(), photo->identifier()) << "the entry has a photo of its own";
+    EXPECT_EQ(dropped->md5(), photo->md5()) << "of the same picture";
+    EXPECT_EQ(source->attachments().size(), 1) << "the first entry keeps its own";
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        ControllerWindow::settle();
+        return embeddedMomentIdentifiers(w.editor()) == QStringList { dropped->identifier() };
+    }, 5000)) << w.editor().textStorage().string().toStdString();
+    EXPECT_FALSE(w.editor().textStorage().string().contains(photo->dataURL().toLocalFile()))
+        << "the file's address is not typed into the text";
+    EXPECT_TRUE(w.editor().textStorage().string().startsWith(before.trimmed()));
+}
