@@ -162,6 +162,10 @@ void BM_ProgramWindow(benchmark::State& state)
         }
         state.SetIterationTime(*firstPaint / 1000);
         record("first_paint_ms", home.entries, *firstPaint);
+        // The program's own mark of its first drawing with rows, for the gap
+        // between what it drew and what the screen settled on.
+        record("rows_mark_ms", home.entries,
+               millisecondsBetween(program.startedAt(), program.marks(QStringLiteral("timelineTable")).front().second));
 
         const QString window = journalWindowOf(program);
         if (window.isEmpty() || !program.settle()) {
@@ -197,8 +201,8 @@ void BM_ProgramWindow(benchmark::State& state)
         state.ResumeTiming();
     }
     publish(state, home.entries,
-            { "first_paint_ms", "rss_mb", "pss_mb", "search_ms", "search_common_ms", "rss_after_search_mb",
-              "pss_after_search_mb" });
+            { "first_paint_ms", "rows_mark_ms", "rss_mb", "pss_mb", "search_ms", "search_common_ms",
+              "rss_after_search_mb", "pss_after_search_mb" });
 }
 BENCHMARK(BM_ProgramWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
