@@ -133,12 +133,14 @@ std::optional<double> startToSettledFrame(ScreenFrames& frames, const BenchProgr
 // Pastes `word` into the focused search field (replacing what it holds, one
 // change of its text and so one search); the milliseconds from the paste to
 // the first frame of the settled results, none when they never settled.
-std::optional<double> searchToSettledFrame(const BenchProgram& program, const QString& word)
+std::optional<double> searchToSettledFrame(BenchProgram& program, const QString& word)
 {
     platform::uitest::runTool(QStringLiteral("xclip"), { QStringLiteral("-selection"), QStringLiteral("clipboard") },
                               word.toUtf8());
     platform::uitest::runTool(QStringLiteral("xdotool"),
                               { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a") });
+    // The selection drawn before the frame the results are told from.
+    program.settle(5000);
     ScreenFrames frames;
     const qint64 typed = platform::PaintMarks::monotonicNanoseconds();
     platform::uitest::runTool(QStringLiteral("xdotool"),
