@@ -28,7 +28,11 @@ int qmRunBenchmarks(int& argc, char** argv, const std::function<void()>& report,
     benchmark::Shutdown();
     if (report)
         report();
-    return 0;
+    // Ended as a program quits: what the windows keep until aboutToQuit
+    // (the timeline's measuring card) goes while the application stands,
+    // instead of crashing the exit.
+    QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
+    return application.exec();
 }
 
 // "what: 12.00 ms vs 3.00 ms in SQLite, ratio 4.00"

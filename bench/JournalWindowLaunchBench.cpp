@@ -155,7 +155,7 @@ int main(int argc, char** argv)
     return qmRunBenchmarks<QApplication>(argc, argv, [] {
         if (windowMean.runs && sqliteMean.runs)
             std::printf("journal window on %d entries, open to first paint: window %.1f ms, SQLite open and first "
-                        "screen %.2f ms, ratio %.0f\n",
+                        "screen %.2f ms, ratio %.2f\n",
                         kListEntries, windowMean.value(), sqliteMean.value(), windowMean.value() / sqliteMean.value());
     });
 }

@@ -1,19 +1,24 @@
 // The program itself on an X server with a window manager, on generated
-// homes of 10,000 and 100,000 entries (ProgramWindowBenchHome.h): from the
-// process's start to its journal window's first drawing with timeline rows,
-// from the search word pasted into Find to its results drawn, and its
-// resident memory (VmRSS and PSS) once settled and after the search. The
-// program marks its drawings when QUILLMARK_PAINT_MARKS=1
-// (platform/ui/PaintMarks.h). Baselines in the same run: a minimal Qt
-// Widgets program showing a QListView over the first 50 entries of the same
-// store read by plain SQLite (start and memory), and one FTS4 query with
-// snippets of the same texts (search). Without DISPLAY the program runs
-// itself again through scripts/xvfb-run.sh. Prints the medians, absolute and
-// as ratios; QM_SCREENSHOT_DIR set saves the measured 100,000-entry window
+// homes of 10,000 and 100,000 entries (ProgramWindowBenchHome.h), timed by
+// what the screen shows (ProgramWindowBenchFrames.h: the whole screen
+// captured every ~30 ms): from the process's start to the first frame after
+// which the screen stops changing, once its journal window has drawn
+// timeline rows; from a search word pasted into Find to the first frame of
+// the settled results, for a rare word and then a common one; and its
+// resident memory (VmRSS and PSS) once settled and after the searches. The
+// program's paint marks (QUILLMARK_PAINT_MARKS=1, platform/ui/PaintMarks.h)
+// only tell that rows were drawn, never the time. Baselines in the same
+// run: a minimal Qt Widgets program showing a QListView over the first 50
+// entries of the same store read by plain SQLite (start and memory, timed
+// the same way), and one FTS4 query with snippets of the same texts for
+// each word (search). Without DISPLAY the program runs itself again through
+// scripts/xvfb-run.sh. Prints the medians, absolute and as ratios;
+// QM_SCREENSHOT_DIR set saves the measured 100,000-entry window
 // (speed/journal-window-100000.png).
 
 #include "BenchMain.h"
 #include "BenchMedian.h"
+#include "ProgramWindowBenchFrames.h"
 #include "ProgramWindowBenchHome.h"
 #include "ProgramWindowBenchProcess.h"
 
@@ -43,6 +48,8 @@ namespace {
 const QString kProgram = QStringLiteral(QM_BENCH_PROGRAM);
 const QString kBaseline = QStringLiteral(QM_BENCH_BASELINE);
 constexpr int kScreenshotEntries = 100000;
+// A screen unchanged this long has settled (with its program idle).
+constexpr int kQuietMs = 1000;
 
 // Every figure of every run, by what and entries.
 std::map<std::pair<std::string, int>, std::vector<double>>& figures()
@@ -112,19 +119,55 @@ void saveWindowScreenshot(const QString& window, int entries)
         std::fprintf(stderr, "no screenshot: %s\n", qPrintable(shot.problem));
 }
 
+// From the start of `program` to the first frame of the screen it settled
+// on once its list `view` had drawn rows; none when it never did.
+std::optional<double> startToSettledFrame(ScreenFrames& frames, const BenchProgram& program, const QString& view)
+{
+    const std::optional<qint64> settled = frames.waitForSettledFrame(
+        program, [&] { return !program.marks(view).isEmpty(); }, kQuietMs, 120000);
+    if (!settled)
+        return std::nullopt;
+    return millisecondsBetween(program.startedAt(), *settled);
+}
+
+// Pastes `word` into the focused search field (replacing what it holds, one
+// change of its text and so one search); the milliseconds from the paste to
+// the first frame of the settled results, none when they never settled.
+std::optional<double> searchToSettledFrame(BenchProgram& program, const QString& word)
+{
+    platform::uitest::runTool(QStringLiteral("xclip"), { QStringLiteral("-selection"), QStringLiteral("clipboard") },
+                              word.toUtf8());
+    platform::uitest::runTool(QStringLiteral("xdotool"),
+                              { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a") });
+    // The selection drawn before the frame the results are told from.
+    program.settle(5000);
+    ScreenFrames frames;
+    const qint64 typed = platform::PaintMarks::monotonicNanoseconds();
+    platform::uitest::runTool(QStringLiteral("xdotool"),
+                              { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+v") });
+    const std::optional<qint64> settled = frames.waitForSettledFrame(program, [] { return true; }, kQuietMs, 120000);
+    if (!settled)
+        return std::nullopt;
+    return millisecondsBetween(typed, *settled);
+}
+
 void BM_ProgramWindow(benchmark::State& state)
 {
     const BenchHome& home = homeFor(state);
     for (auto _ : state) {
+        ScreenFrames frames;
         BenchProgram program(kProgram, {}, { { QStringLiteral("QUILLMARK_HOME"), home.home } });
-        const std::optional<qint64> painted = program.waitForMark(QStringLiteral("timelineTable"), 120000);
-        if (!painted) {
-            state.SkipWithError(("no timeline drawn: " + program.messages().right(2000)).constData());
+        const std::optional<double> firstPaint = startToSettledFrame(frames, program, QStringLiteral("timelineTable"));
+        if (!firstPaint) {
+            state.SkipWithError(("no settled window with timeline rows: " + program.messages().right(2000)).constData());
             return;
         }
-        const double firstPaint = millisecondsBetween(program.startedAt(), *painted);
-        state.SetIterationTime(firstPaint / 1000);
-        record("first_paint_ms", home.entries, firstPaint);
+        state.SetIterationTime(*firstPaint / 1000);
+        record("first_paint_ms", home.entries, *firstPaint);
+        // The program's own mark of its first drawing with rows, for the gap
+        // between what it drew and what the screen settled on.
+        record("rows_mark_ms", home.entries,
+               millisecondsBetween(program.startedAt(), program.marks(QStringLiteral("timelineTable")).front().second));
 
         const QString window = journalWindowOf(program);
         if (window.isEmpty() || !program.settle()) {
@@ -136,24 +179,21 @@ void BM_ProgramWindow(benchmark::State& state)
         record("pss_mb", home.entries, settled.proportionalMB);
         saveWindowScreenshot(window, home.entries);
 
-        // Find opens the search popover, a window of its own; the word is
-        // pasted, one change of the field's text and so one search.
+        // Find opens the search popover, a window of its own, its field
+        // focused: the rare word, then the common one in its place.
         if (!keys(window, QStringLiteral("ctrl+f"))
-            || !platform::uitest::waitUntil([&] { return program.windows().size() == 2; }, 20000)) {
+            || !platform::uitest::waitUntil([&] { return program.windows().size() == 2; }, 20000) || !program.settle()) {
             state.SkipWithError("Find opened no search");
             return;
         }
-        platform::uitest::runTool(QStringLiteral("xclip"), { QStringLiteral("-selection"), QStringLiteral("clipboard") },
-                                  kSearchWord.toUtf8());
-        const qint64 typed = platform::PaintMarks::monotonicNanoseconds();
-        platform::uitest::runTool(QStringLiteral("xdotool"),
-                                  { QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+v") });
-        const std::optional<qint64> results = program.waitForMark(QStringLiteral("searchResults"), 60000);
-        if (!results) {
-            state.SkipWithError("no search results drawn");
+        const std::optional<double> rare = searchToSettledFrame(program, kSearchWord);
+        const std::optional<double> common = rare ? searchToSettledFrame(program, kCommonSearchWord) : std::nullopt;
+        if (!rare || !common || program.marks(QStringLiteral("searchResults")).isEmpty()) {
+            state.SkipWithError("no search results settled");
             return;
         }
-        record("search_ms", home.entries, millisecondsBetween(typed, *results));
+        record("search_ms", home.entries, *rare);
+        record("search_common_ms", home.entries, *common);
         program.settle();
         const Memory searched = program.memory();
         record("rss_after_search_mb", home.entries, searched.residentMB);
@@ -163,7 +203,8 @@ void BM_ProgramWindow(benchmark::State& state)
         state.ResumeTiming();
     }
     publish(state, home.entries,
-            { "first_paint_ms", "rss_mb", "pss_mb", "search_ms", "rss_after_search_mb", "pss_after_search_mb" });
+            { "first_paint_ms", "rows_mark_ms", "rss_mb", "pss_mb", "search_ms", "search_common_ms",
+              "rss_after_search_mb", "pss_after_search_mb" });
 }
 BENCHMARK(BM_ProgramWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -171,15 +212,15 @@ void BM_BaselineListWindow(benchmark::State& state)
 {
     const BenchHome& home = homeFor(state);
     for (auto _ : state) {
+        ScreenFrames frames;
         BenchProgram baseline(kBaseline, { home.store, home.firstScreenSQL }, {});
-        const std::optional<qint64> painted = baseline.waitForMark(QStringLiteral("baselineList"), 60000);
-        if (!painted) {
-            state.SkipWithError(("no list drawn: " + baseline.messages().right(2000)).constData());
+        const std::optional<double> firstPaint = startToSettledFrame(frames, baseline, QStringLiteral("baselineList"));
+        if (!firstPaint) {
+            state.SkipWithError(("no settled list window: " + baseline.messages().right(2000)).constData());
             return;
         }
-        const double firstPaint = millisecondsBetween(baseline.startedAt(), *painted);
-        state.SetIterationTime(firstPaint / 1000);
-        record("first_paint_ms", -home.entries, firstPaint);
+        state.SetIterationTime(*firstPaint / 1000);
+        record("first_paint_ms", -home.entries, *firstPaint);
         baseline.settle();
         const Memory settled = baseline.memory();
         record("rss_mb", -home.entries, settled.residentMB);
@@ -192,7 +233,25 @@ void BM_BaselineListWindow(benchmark::State& state)
 }
 BENCHMARK(BM_BaselineListWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// Every match's docid and snippet, as the search list's first answer needs.
+// Every match's docid and snippet of `word`, as the search list's first
+// answer needs; its milliseconds, the matches in `matches`.
+double plainSearch(sqlite3* db, const QString& word, int& matches)
+{
+    const QByteArray text = word.toUtf8();
+    const qint64 start = platform::PaintMarks::monotonicNanoseconds();
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT docid, snippet(texts) FROM texts WHERE texts MATCH ?1", -1, &query, nullptr);
+    sqlite3_bind_text(query, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+    matches = 0;
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        benchmark::DoNotOptimize(sqlite3_column_int64(query, 0));
+        benchmark::DoNotOptimize(sqlite3_column_text(query, 1));
+        ++matches;
+    }
+    sqlite3_finalize(query);
+    return millisecondsBetween(start, platform::PaintMarks::monotonicNanoseconds());
+}
+
 void BM_PlainFTSSearch(benchmark::State& state)
 {
     const BenchHome& home = homeFor(state);
@@ -202,44 +261,44 @@ void BM_PlainFTSSearch(benchmark::State& state)
         sqlite3_close(db);
         return;
     }
-    const QByteArray word = kSearchWord.toUtf8();
     int matches = 0;
+    int commonMatches = 0;
     for (auto _ : state) {
-        const qint64 start = platform::PaintMarks::monotonicNanoseconds();
-        sqlite3_stmt* query = nullptr;
-        sqlite3_prepare_v2(db, "SELECT docid, snippet(texts) FROM texts WHERE texts MATCH ?1", -1, &query, nullptr);
-        sqlite3_bind_text(query, 1, word.constData(), int(word.size()), SQLITE_STATIC);
-        matches = 0;
-        while (sqlite3_step(query) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_int64(query, 0));
-            benchmark::DoNotOptimize(sqlite3_column_text(query, 1));
-            ++matches;
-        }
-        sqlite3_finalize(query);
-        const double elapsed = millisecondsBetween(start, platform::PaintMarks::monotonicNanoseconds());
-        state.SetIterationTime(elapsed / 1000);
-        record("search_ms", -home.entries, elapsed);
+        const double rare = plainSearch(db, kSearchWord, matches);
+        const double common = plainSearch(db, kCommonSearchWord, commonMatches);
+        state.SetIterationTime(rare / 1000);
+        record("search_ms", -home.entries, rare);
+        record("search_common_ms", -home.entries, common);
     }
     sqlite3_close(db);
-    publish(state, -home.entries, { "search_ms" });
+    publish(state, -home.entries, { "search_ms", "search_common_ms" });
     state.counters["matches"] = matches;
+    state.counters["common_matches"] = commonMatches;
 }
 BENCHMARK(BM_PlainFTSSearch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+double ratio(double value, double baseline)
+{
+    return baseline > 0 ? value / baseline : 0.0;
+}
 
 void report()
 {
     for (const int entries : { 10000, 100000 }) {
         const double paint = medianOf("first_paint_ms", entries), basePaint = medianOf("first_paint_ms", -entries);
         const double search = medianOf("search_ms", entries), baseSearch = medianOf("search_ms", -entries);
+        const double common = medianOf("search_common_ms", entries);
+        const double baseCommon = medianOf("search_common_ms", -entries);
         if (paint == 0 || basePaint == 0)
             continue;
-        std::printf("program window, %d entries (medians): first paint %.0f ms against %.0f ms for the baseline "
-                    "window, ratio %.2f; search %.0f ms against %.2f ms plain FTS4, ratio %.1f; memory settled "
-                    "RSS %.1f MB, PSS %.1f MB (baseline %.1f / %.1f MB); after the search RSS %.1f MB, PSS %.1f MB\n",
-                    entries, paint, basePaint, paint / basePaint, search, baseSearch,
-                    baseSearch > 0 ? search / baseSearch : 0.0, medianOf("rss_mb", entries),
-                    medianOf("pss_mb", entries), medianOf("rss_mb", -entries), medianOf("pss_mb", -entries),
-                    medianOf("rss_after_search_mb", entries), medianOf("pss_after_search_mb", entries));
+        std::printf("program window, %d entries (medians, to the settled frame): start %.0f ms against %.0f ms for "
+                    "the baseline window, ratio %.2f; search, rare word %.0f ms against %.2f ms plain FTS4, ratio "
+                    "%.1f; common word %.0f ms against %.2f ms, ratio %.1f; memory settled RSS %.1f MB, PSS %.1f MB "
+                    "(baseline %.1f / %.1f MB); after the searches RSS %.1f MB, PSS %.1f MB\n",
+                    entries, paint, basePaint, paint / basePaint, search, baseSearch, ratio(search, baseSearch), common,
+                    baseCommon, ratio(common, baseCommon), medianOf("rss_mb", entries), medianOf("pss_mb", entries),
+                    medianOf("rss_mb", -entries), medianOf("pss_mb", -entries), medianOf("rss_after_search_mb", entries),
+                    medianOf("pss_after_search_mb", entries));
     }
 }
 

@@ -35,7 +35,7 @@ QByteArray entryText(int index)
             .arg(index)
             .arg(kSearchWord)
             .toUtf8();
-    return QStringLiteral("Entry %1: a day of writing, walking and reading.").arg(index).toUtf8();
+    return QStringLiteral("Entry %1: a day of writing, %2 and reading.").arg(index).arg(kCommonSearchWord).toUtf8();
 }
 
 // The store the program made in `home`; empty while there is none.

@@ -10,9 +10,11 @@
 
 namespace programwindowbench {
 
-// The word searched for: in one entry in kSearchWordEvery.
+// The rare word searched for: in one entry in kSearchWordEvery.
 inline const QString kSearchWord = QStringLiteral("harbour");
 constexpr int kSearchWordEvery = 100;
+// The common word searched for: in every entry without the rare one.
+inline const QString kCommonSearchWord = QStringLiteral("walking");
 
 struct BenchHome {
     int entries = 0;

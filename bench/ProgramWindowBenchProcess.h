@@ -45,6 +45,8 @@ public:
     // after `timeoutMs`; false in that case.
     bool settle(int timeoutMs = 30000);
     Memory memory() const;
+    // Processor time used so far, in clock ticks; -1 once it has ended.
+    qint64 processorTicks() const;
 
     // Its visible X windows, as xdotool names them.
     QStringList windows() const;
@@ -60,7 +62,6 @@ public:
 
 private:
     void readMarks();
-    qint64 processorTicks() const;
 
     QProcess m_process;
     qint64 m_startedAt = 0;
