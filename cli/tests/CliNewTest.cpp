@@ -417,7 +417,9 @@ TEST_F(CliNew, an_installed_copy_loads_and_writes_entries)
         EXPECT_TRUE(QFileInfo::exists(framework + file)) << file.toStdString();
     // The kit's windowless part brings the kit's bundle (its preference
     // defaults); the kit itself, with the window libraries, stays out.
-    for (const QString& file : { QStringLiteral("/lib/libQMCore.so"), QStringLiteral("/lib/libQMXKitBase.so"),
+    for (const QString& file : { QStringLiteral("/lib/libQMCoreFoundation.so"), QStringLiteral("/lib/libQMCoreModel.so"),
+                                 QStringLiteral("/lib/libQMCoreEntities.so"), QStringLiteral("/lib/libQMCoreSync.so"),
+                                 QStringLiteral("/lib/libQMCoreServices.so"), QStringLiteral("/lib/libQMXKitBase.so"),
                                  QStringLiteral("/lib/libplatform_objectstore.so"),
                                  QStringLiteral("/share/quillmark/QMCore/Info.plist"),
                                  QStringLiteral("/share/quillmark/QMXKit/QMXPrefs-Defaults.plist") })

@@ -334,7 +334,8 @@ TEST(CliLauncher, libraries_in_the_working_directory_are_never_loaded)
     // Files named like libraries the program needs, in the folder it is run
     // from: a run path with an empty entry would try them and fail to start.
     const QString folder = freshContainer("cli-working-directory");
-    for (const char* name : { "libQt6Core.so.6", "libplatform_foundation.so", "libQMCore.so", "libShellwork.so" }) {
+    for (const char* name : { "libQt6Core.so.6", "libplatform_foundation.so", "libQMCoreFoundation.so", "libQMCoreServices.so",
+                              "libShellwork.so" }) {
         QFile planted(folder + QLatin1Char('/') + QString::fromLatin1(name));
         ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
         planted.write("not a library");
