@@ -1,13 +1,16 @@
 // Importing a JSON export archive of 10,000 entries with media, against
 // this run's baseline: parsing the same documents with nlohmann/json plus
-// the object store inserting 10,000 entries in one transaction; and the
-// growth of importing one journal of 20,000, 40,000 and 80,000 entries.
+// the object store inserting 10,000 entries in one transaction; the
+// growth of importing one journal of 20,000, 40,000 and 80,000 entries;
+// and the import of one journal of 100,000 entries as the program runs it,
+// with the search index following the store, until every entry is indexed.
 //
 //   build-release/bin/import_bench --benchmark_repetitions=5 --benchmark_filter='Zip|Baseline'
 //   build-release/bin/import_bench --benchmark_filter=OneJournal
 //   QM_IMPORT_BENCH_ENTRIES=1000 build-release/bin/import_bench   (quick run,
 //   or a small one to profile)
 //   QM_IMPORT_BENCH_GROWTH=2000,4000 build-release/bin/import_bench --benchmark_filter=OneJournal
+//   QM_IMPORT_BENCH_INDEXED=10000 build-release/bin/import_bench --benchmark_filter='Indexed|BaselineOneJournal'
 //
 // The archive is made once in the set-up: two journal documents of 5,000
 // entries each (or of half of $QM_IMPORT_BENCH_ENTRIES) (the object-store benchmarks' deterministic entries: uuid,
@@ -22,8 +25,17 @@
 // above what it held when the run started (sampled every 5 ms); the end
 // prints both for every size and the time per entry of the largest against
 // the smallest, which stays near 1 when the import grows linearly.
+//
+// The indexed runs (sizes from $QM_IMPORT_BENCH_INDEXED, 100,000 unless
+// set) import one journal with a search maintainer paused by the import, as
+// the data model installs it, and then wait until it has indexed every
+// entry (the index's row count is checked). Counters: the import's and the
+// indexing's seconds and the highest resident memory during each. Their
+// baseline reads the same document with nlohmann/json and writes each
+// entry's fields with one prepared SQLite insert in one transaction.
 
 #include "BenchMedian.h"
+#include "BenchResidentPeak.h"
 #include "ObjectStoreBenchSupport.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
@@ -32,6 +44,9 @@
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Search/QMSearchIndex.h"
+#include "QMCore/Search/QMSearchMaintainer.h"
+#include "QMCore/Import/QMImporter.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 
@@ -48,6 +63,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <malloc.h>
@@ -170,12 +186,12 @@ Fixture& fixture()
     return *made;
 }
 
-// The sizes of the growth runs.
-QList<int> growthSizes()
+// Entry counts listed in the environment variable `name`, else `fallback`.
+QList<int> sizesFromEnvironment(const char* name, const QByteArray& fallback)
 {
     QList<int> sizes;
-    const QByteArray listed = qgetenv("QM_IMPORT_BENCH_GROWTH");
-    for (const QByteArray& part : (listed.isEmpty() ? QByteArray("20000,40000,80000") : listed).split(',')) {
+    const QByteArray listed = qgetenv(name);
+    for (const QByteArray& part : (listed.isEmpty() ? fallback : listed).split(',')) {
         bool ok = false;
         const int size = part.trimmed().toInt(&ok);
         if (ok && size > 0)
@@ -183,49 +199,6 @@ QList<int> growthSizes()
     }
     return sizes;
 }
-
-std::size_t residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? std::size_t(fields[1].toULongLong()) * std::size_t(sysconf(_SC_PAGESIZE)) : 0;
-}
-
-// Samples the resident memory from its creation until peakAbove().
-class ResidentPeak {
-public:
-    ResidentPeak() : m_start(residentBytes()), m_peak(m_start)
-    {
-        m_sampler = std::thread([this] {
-            while (!m_stop.load()) {
-                m_peak = std::max(m_peak.load(), residentBytes());
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        });
-    }
-    ~ResidentPeak() { stop(); }
-    // The peak in bytes above the resident memory at the start.
-    double peakAbove()
-    {
-        stop();
-        m_peak = std::max(m_peak.load(), residentBytes());
-        return double(m_peak.load()) - double(m_start);
-    }
-
-private:
-    void stop()
-    {
-        m_stop = true;
-        if (m_sampler.joinable())
-            m_sampler.join();
-    }
-    std::size_t m_start;
-    std::atomic<std::size_t> m_peak;
-    std::atomic<bool> m_stop = false;
-    std::thread m_sampler;
-};
 
 // A data model on a new store file, installed as the shared one.
 std::shared_ptr<QMDataModel> freshModel(QTemporaryDir& directory)
@@ -302,7 +275,7 @@ void ImportOneJournal(benchmark::State& state)
     std::unique_ptr<Fixture> f = makeFixture(1, entries);
     f->documents.clear();
     const std::string name = "one journal " + std::to_string(entries);
-    std::optional<ResidentPeak> peak;
+    std::optional<BenchResidentPeak> peak;
     runOnFreshStores(state, name, [&](QMDataModel&) {
         // Freed memory goes back first, so the peak counts this run only.
         malloc_trim(0);
@@ -347,6 +320,152 @@ void BaselineParseAndInsert10000(benchmark::State& state)
     });
 }
 
+
+// One journal's archive per size, made once for both sides of a size.
+Fixture& oneJournalFixture(int entries)
+{
+    static std::map<int, std::unique_ptr<Fixture>> made;
+    std::unique_ptr<Fixture>& fixture = made[entries];
+    if (!fixture) {
+        fixture = makeFixture(1, entries);
+        fixture->documents.clear(); // the baseline reads the archive
+    }
+    return *fixture;
+}
+
+qint64 indexedEntryRows(const QString& indexPath)
+{
+    sqlite3* db = nullptr;
+    qint64 rows = -1;
+    if (sqlite3_open_v2(QFile::encodeName(indexPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* count = nullptr;
+        // The table's own rows: counting them needs no tokenizer.
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM entries_content", -1, &count, nullptr) == SQLITE_OK
+            && sqlite3_step(count) == SQLITE_ROW)
+            rows = sqlite3_column_int64(count, 0);
+        sqlite3_finalize(count);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+struct IndexedRun {
+    int entries = 0;
+    double importSeconds = 0;
+    double indexSeconds = 0;
+    // Resident memory at its highest while importing, and while indexing.
+    double importPeakMB = 0;
+    double indexPeakMB = 0;
+};
+std::vector<IndexedRun> indexedRuns;
+
+// Released after the run, the maintainer before its index's folder.
+struct IndexedLeftOver {
+    std::shared_ptr<QTemporaryDir> indexDirectory;
+    std::shared_ptr<void> importer;
+    std::shared_ptr<QMSearchMaintainer> maintainer;
+};
+
+// What the program does: the import with the search maintainer following
+// the store (paused while the import runs, as the data model installs it),
+// then the indexing of every imported entry until the maintainer is idle.
+void ImportOneJournalIndexed(benchmark::State& state)
+{
+    const int entries = int(state.range(0));
+    Fixture& f = oneJournalFixture(entries);
+    const std::string name = "indexed import " + std::to_string(entries);
+    std::optional<BenchResidentPeak> peak;
+    IndexedRun run { entries };
+    runOnFreshStores(state, name, [&](QMDataModel& model) -> std::shared_ptr<void> {
+        auto indexDirectory = std::make_shared<QTemporaryDir>();
+        const QString indexPath = indexDirectory->filePath(QStringLiteral("fts.db"));
+        (void)QMSearchIndex::prepareIndexAtFileURL(indexPath);
+        std::shared_ptr<QMSearchMaintainer> maintainer
+            = QMSearchMaintainer::createSearchMaintainerWithCoordinator(model.coordinator(), indexPath);
+        if (!maintainer)
+            fail("no search maintainer");
+        maintainer->startMaintaining();
+        QMImporter::setIndexingPause([maintainer = maintainer.get()](bool paused) { maintainer->setPaused(paused); });
+        malloc_trim(0);
+        peak.emplace();
+        const auto start = std::chrono::steady_clock::now();
+        std::shared_ptr<void> importer = importArchive(f.archivePath, entries);
+        const auto imported = std::chrono::steady_clock::now();
+        run.importPeakMB = peak->peak() / 1e6;
+        peak.emplace();
+        maintainer->waitUntilIdle();
+        run.importSeconds = std::chrono::duration<double>(imported - start).count();
+        run.indexSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - imported).count();
+        run.indexPeakMB = peak->peak() / 1e6;
+        peak->stop();
+        QMImporter::setIndexingPause({});
+        if (indexedEntryRows(indexPath) != entries)
+            fail(QStringLiteral("%1 index rows for %2 entries").arg(indexedEntryRows(indexPath)).arg(entries));
+        return std::make_shared<IndexedLeftOver>(
+            IndexedLeftOver { std::move(indexDirectory), std::move(importer), std::move(maintainer) });
+    }, entries);
+    indexedRuns.push_back(run);
+    state.counters["import_s"] = run.importSeconds;
+    state.counters["index_s"] = run.indexSeconds;
+    state.counters["import_rss_MB"] = run.importPeakMB;
+    state.counters["index_rss_MB"] = run.indexPeakMB;
+}
+
+// The same document read by nlohmann/json and its entries' fields written
+// with one prepared SQLite insert in one transaction.
+void BaselineOneJournal(benchmark::State& state)
+{
+    const int entries = int(state.range(0));
+    Fixture& f = oneJournalFixture(entries);
+    QByteArray document;
+    {
+        zip_t* archive = zip_open(QFile::encodeName(f.archivePath).constData(), ZIP_RDONLY, nullptr);
+        zip_stat_t stat;
+        zip_file_t* file = archive && zip_stat(archive, "Journal 1.json", 0, &stat) == 0
+            ? zip_fopen(archive, "Journal 1.json", 0) : nullptr;
+        if (!file)
+            fail("cannot read the archive");
+        document.resize(qsizetype(stat.size));
+        zip_fread(file, document.data(), stat.size);
+        zip_fclose(file);
+        zip_close(archive);
+    }
+    const std::string name = "baseline " + std::to_string(entries);
+    runOnFreshStores(state, name, [&](QMDataModel&) -> std::shared_ptr<void> {
+        const nlohmann::json json
+            = nlohmann::json::parse(document.constData(), document.constData() + document.size());
+        auto directory = std::make_shared<QTemporaryDir>();
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(directory->filePath("baseline.sqlite")).constData(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; CREATE TABLE ZENTRY (Z_PK INTEGER PRIMARY KEY, ZUUID TEXT,"
+                         " ZCREATIONDATE REAL, ZMARKDOWNTEXT TEXT, ZSTARRED INTEGER, ZTAGS TEXT); BEGIN",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO ZENTRY (ZUUID, ZCREATIONDATE, ZMARKDOWNTEXT, ZSTARRED, ZTAGS)"
+                               " VALUES (?, ?, ?, ?, ?)", -1, &insert, nullptr);
+        for (const nlohmann::json& entry : json.at("entries")) {
+            const std::string uuid = entry.at("uuid").get<std::string>();
+            const std::string text = entry.at("text").get<std::string>();
+            const QDateTime date = QDateTime::fromString(
+                QString::fromStdString(entry.at("creationDate").get<std::string>()), Qt::ISODate);
+            const std::string tags = entry.contains("tags") ? entry.at("tags").dump() : std::string();
+            sqlite3_bind_text(insert, 1, uuid.data(), int(uuid.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(insert, 2, double(date.toSecsSinceEpoch()));
+            sqlite3_bind_text(insert, 3, text.data(), int(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 4, entry.at("starred").get<bool>() ? 1 : 0);
+            sqlite3_bind_text(insert, 5, tags.data(), int(tags.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                fail("baseline insert failed");
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail("baseline commit failed");
+        sqlite3_close(db);
+        return directory;
+    }, entries);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -372,8 +491,14 @@ int main(int argc, char** argv)
                                                  ->Unit(benchmark::kMillisecond)
                                                  ->Iterations(1)
                                                  ->UseRealTime();
-    for (int size : growthSizes())
+    for (int size : sizesFromEnvironment("QM_IMPORT_BENCH_GROWTH", "20000,40000,80000"))
         growth->Arg(size);
+    for (int size : sizesFromEnvironment("QM_IMPORT_BENCH_INDEXED", "100000")) {
+        benchmark::RegisterBenchmark("BaselineOneJournal", BaselineOneJournal)
+            ->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+        benchmark::RegisterBenchmark("ImportOneJournalIndexed", ImportOneJournalIndexed)
+            ->Arg(size)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    }
     benchmark::RunSpecifiedBenchmarks();
     if (!runSeconds["import"].empty() && !runSeconds["baseline"].empty()) {
         const double import = benchMedian(runSeconds["import"]);
@@ -389,6 +514,16 @@ int main(int argc, char** argv)
         const GrowthRun& last = growthRuns.back();
         std::printf("time per entry, %d against %d entries: %.2f\n", last.entries, first.entries,
                     (last.seconds / last.entries) / (first.seconds / first.entries));
+    }
+    for (const IndexedRun& run : indexedRuns) {
+        const std::vector<double>& baseline = runSeconds["baseline " + std::to_string(run.entries)];
+        const double base = baseline.empty() ? 0 : baseline.back();
+        std::printf("indexed import of %d entries: import %.1f s against the baseline's %.2f s, ratio %.1f (goal 3);"
+                    " indexing %.1f s, %.2f of the import (goal 2); resident at most %.0f MB importing, %.0f MB"
+                    " indexing (goal 300)\n",
+                    run.entries, run.importSeconds, base, base > 0 ? run.importSeconds / base : 0.0, run.indexSeconds,
+                    run.importSeconds > 0 ? run.indexSeconds / run.importSeconds : 0.0, run.importPeakMB,
+                    run.indexPeakMB);
     }
     benchmark::Shutdown();
     return 0;

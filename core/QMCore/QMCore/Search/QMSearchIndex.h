@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -149,6 +150,12 @@ public:
     // matched runs carry QMSearchHighlight: blank lines dropped, Markdown
     // escapes removed, markers removed. Null gives empty text.
     static platform::AttributedString snippetFromResult(const QString& result);
+
+    // Runs `writes` (calls of the writes above) in one transaction, so that
+    // a batch of rows commits once: each write's own transaction becomes a
+    // savepoint within it. Fails when the transaction cannot begin or
+    // commit, and then none of the batch's rows stays.
+    QMStatus performInTransaction(const std::function<void()>& writes);
 
     // Merges the FTS segments of the entries table, then VACUUM.
     bool optimizeAndReturnError(QMError* error = nullptr);

@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr qsizetype kRebuildEntryBatchSize = 200;
+
 template <typename T>
 QList<T*> fetchAllForRebuild(
     platform::ManagedObjectContext& context, const platform::FetchRequest& request, bool* failed = nullptr)
@@ -130,21 +132,26 @@ void QMSearchMaintainer::State::writeIndex(QMSearchIndex& writer)
     };
 
     // Each loop stops before its next item once a cancel was asked for;
-    // errors of single rows are ignored.
-    for (QMEntry* entry : entries) {
-        if (cancelled)
-            break;
-        const QString uuid = entry->uuid();
-        if (!uuid.isEmpty()) {
-            QMLocation* location = entry->location();
-            const QDateTime modified = entry->modifiedDate();
-            const QString text = QMSearchMaintainer::searchTextForEntry(*entry);
-            (void)writer.updateEntryWithID(uuid, text.isNull() ? QStringLiteral("") : text,
-                location ? location->address() : QString(),
-                modified.isValid() ? std::optional<QDateTime>(modified) : std::nullopt);
-        }
-        context.refreshObject(entry, false);
-        advance();
+    // errors of single rows are ignored. The entries' rows commit a batch
+    // at a time, not one by one.
+    for (qsizetype start = 0; start < entries.size() && !cancelled; start += kRebuildEntryBatchSize) {
+        (void)writer.performInTransaction([&] {
+            for (QMEntry* entry : entries.mid(start, kRebuildEntryBatchSize)) {
+                if (cancelled)
+                    break;
+                const QString uuid = entry->uuid();
+                if (!uuid.isEmpty()) {
+                    QMLocation* location = entry->location();
+                    const QDateTime modified = entry->modifiedDate();
+                    const QString text = QMSearchMaintainer::searchTextForEntry(*entry);
+                    (void)writer.updateEntryWithID(uuid, text.isNull() ? QStringLiteral("") : text,
+                        location ? location->address() : QString(),
+                        modified.isValid() ? std::optional<QDateTime>(modified) : std::nullopt);
+                }
+                context.refreshObject(entry, false);
+                advance();
+            }
+        });
     }
     for (QMAttachment* attachment : attachments) {
         if (cancelled)

@@ -88,6 +88,9 @@ void QMSearchIndexRequests::enumerateAndDequeuePendingRequestsWithKind(
     context().perform([this, kind, callback = std::move(callback)] { dequeueRequests(kind, callback); });
 }
 
+// A page at a time, each fetched once the one before is deleted and saved,
+// and the context emptied after it: a large import leaves a request per
+// entry, and the pass holds one page of them, not all.
 void QMSearchIndexRequests::dequeueRequests(QMPersistentSearchIndexRequestKind kind, const PageCallback& callback)
 {
     platform::ManagedObjectContext& context = *m_context;
@@ -95,17 +98,18 @@ void QMSearchIndexRequests::dequeueRequests(QMPersistentSearchIndexRequestKind k
     platform::FetchRequest fetch = QMPersistentSearchIndexRequest::fetchRequest();
     fetch.predicate = platform::Expression::keyPath(QMPersistentSearchIndexRequestAttributes::kindStringValue())
                           .equalTo(platform::Expression::constant(kindText));
-    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(fetch);
-    // A failed fetch reads as an empty queue.
-    const QList<QMPersistentSearchIndexRequest*> records = fetched
-        ? objectsAs<QMPersistentSearchIndexRequest>(fetched->objects)
-        : QList<QMPersistentSearchIndexRequest*>();
-    if (records.isEmpty()) {
-        callback({}, {});
-        return;
-    }
-    for (qsizetype start = 0; start < records.size(); start += pageSize) {
-        const QList<QMPersistentSearchIndexRequest*> page = records.mid(start, pageSize);
+    fetch.fetchLimit = int(pageSize);
+    fetch.returnsObjectsAsFaults = false;
+    bool delivered = false;
+    for (;;) {
+        const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(fetch);
+        // A failed fetch reads as an empty queue.
+        const QList<QMPersistentSearchIndexRequest*> page = fetched
+            ? objectsAs<QMPersistentSearchIndexRequest>(fetched->objects)
+            : QList<QMPersistentSearchIndexRequest*>();
+        if (page.isEmpty())
+            break;
+        delivered = true;
         QMLogVerbose(
             "## Enumerate Pending Index Requests. PageSize %@ Entity %@", QString::number(page.size()), kindText);
         QSet<platform::ManagedObjectID> updates;
@@ -122,7 +126,14 @@ void QMSearchIndexRequests::dequeueRequests(QMPersistentSearchIndexRequestKind k
         callback(updates, deletes);
         for (QMPersistentSearchIndexRequest* record : page)
             context.deleteObject(record);
-        // A failed save is logged there; the records come back at the next pass.
+        // A failed save is logged there; the records come back at the next
+        // pass, and this one ends rather than fetch them again.
         saveIfPossible(context);
+        const bool saved = !context.hasChanges();
+        context.reset();
+        if (!saved)
+            break;
     }
+    if (!delivered)
+        callback({}, {});
 }

@@ -59,20 +59,42 @@ bool QMSearchIndex::writeInTransaction(const char* sql, const QList<QVariantList
     if (!requireOpen(error))
         return false;
     sqlite3* db = m_db->handle();
-    bool written = runSearchIndexCommand(db, "BEGIN");
+    // A savepoint: a transaction of its own, or a part of the one
+    // performInTransaction holds open.
+    bool written = runSearchIndexCommand(db, "SAVEPOINT search_write");
+    const bool begun = written;
     for (const QVariantList& values : valueRows) {
         if (!written)
             break;
         QMSearchIndexStatement write(statement(sql, nullptr));
         written = write && write->bindAll(values) && write->step().ok();
     }
-    if (written && runSearchIndexCommand(db, "COMMIT"))
+    if (written && runSearchIndexCommand(db, "RELEASE search_write"))
         return true;
     if (error)
         *error = lastError(context);
+    if (begun && !sqlite3_get_autocommit(db)) {
+        runSearchIndexCommand(db, "ROLLBACK TO search_write");
+        runSearchIndexCommand(db, "RELEASE search_write");
+    }
+    return false;
+}
+
+QMStatus QMSearchIndex::performInTransaction(const std::function<void()>& writes)
+{
+    QMError error;
+    if (!requireOpen(&error))
+        return error;
+    sqlite3* db = m_db->handle();
+    if (!runSearchIndexCommand(db, "BEGIN"))
+        return lastError(QStringLiteral("beginning a batch of writes"));
+    writes();
+    if (runSearchIndexCommand(db, "COMMIT"))
+        return {};
+    const QMError failure = lastError(QStringLiteral("committing a batch of writes"));
     if (!sqlite3_get_autocommit(db))
         runSearchIndexCommand(db, "ROLLBACK");
-    return false;
+    return failure;
 }
 
 void QMSearchIndex::postChange(const QString& changeType, const QString& key, const QString& value)

@@ -3,14 +3,26 @@
 
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
+<<<<<<< HEAD
 #include "QMCore/Places/Records/QMLocation.h"
+=======
+#include "QMCore/ManagedObjects/QMObjectsAs.h"
+#include "QMCore/Places/Records/QMLocation.h"
+>>>>>>> speed-import
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchMaintainerState.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObject.h"
+#include "platform/objectstore/predicate/Expression.h"
+
+#include <vector>
 
 namespace {
+
+// Entries read and written to the index at a time.
+constexpr qsizetype kSearchEntryWriteBatchSize = 200;
 
 // The log texts of one metadata kind.
 struct QMSearchMetadataMessages {
@@ -65,6 +77,81 @@ bool writeSearchIndex(const std::shared_ptr<QMSearchIndexQueue>& queue, std::opt
     return written;
 }
 
+// What one entry's index row is written with.
+struct QMSearchEntryRow {
+    QString uuid;
+    QString text;
+    QString address;
+    std::optional<QDateTime> lastModified;
+};
+
+// The rows of the entries of `ids` still in the store, read with one fetch;
+// entries without a uuid have nothing to name their row by.
+std::vector<QMSearchEntryRow> searchEntryRows(
+    platform::ManagedObjectContext& context, const QList<platform::ManagedObjectID>& ids)
+{
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    request.predicate = platform::Expression::evaluatedObject().in(ids);
+    request.returnsObjectsAsFaults = false;
+    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    if (!fetched) {
+        QMLogError("Unable to read entries for the search index: %@", fetched.error().description());
+        return {};
+    }
+    std::vector<QMSearchEntryRow> rows;
+    rows.reserve(size_t(fetched->objects.size()));
+    for (QMEntry* entry : objectsAs<QMEntry>(fetched->objects)) {
+        QMSearchEntryRow row { entry->uuid() };
+        if (row.uuid.isEmpty())
+            continue;
+        row.text = QMSearchMaintainer::searchTextForEntry(*entry);
+        if (row.text.isNull())
+            row.text = QStringLiteral("");
+        if (QMLocation* location = entry->location())
+            row.address = location->address();
+        const QDateTime modifiedDate = entry->modifiedDate();
+        if (modifiedDate.isValid())
+            row.lastModified = modifiedDate;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Writes `rows` in one transaction of the index; a row that fails is
+// logged and the others are kept.
+void writeSearchEntryRows(const std::shared_ptr<QMSearchIndexQueue>& queue, const std::vector<QMSearchEntryRow>& rows)
+{
+    if (rows.empty())
+        return;
+    bool ran = false;
+    if (queue) {
+        queue->inSearchIndex([&](QMSearchIndex* index) {
+            if (!index)
+                return;
+            ran = true;
+            const QMStatus committed = index->performInTransaction([&] {
+                for (const QMSearchEntryRow& row : rows) {
+                    QMError failure;
+                    if (index->updateEntryWithID(row.uuid, row.text, row.address, row.lastModified, &failure)) {
+                        QMLogVerbose("SI - UPDATED: %@", row.uuid);
+                        continue;
+                    }
+                    const std::optional<QMError> error
+                        = failure.domain().isEmpty() ? std::nullopt : std::optional<QMError>(failure);
+                    QMLogError("Failed to update entry %@ in search index - %@", row.uuid, searchErrorText(error));
+                }
+            });
+            if (!committed.ok())
+                QMLogError("Failed to write %@ entries to the search index - %@", QString::number(rows.size()),
+                    committed.error().description());
+        });
+    }
+    if (!ran) {
+        for (const QMSearchEntryRow& row : rows)
+            QMLogError("Failed to update entry %@ in search index - %@", row.uuid, searchErrorText(std::nullopt));
+    }
+}
+
 } // namespace
 
 void QMSearchMaintainer::State::schedule(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted)
@@ -105,41 +192,30 @@ void QMSearchMaintainer::State::updateInContext(QMSearchKind kind, const ObjectI
     updateContext->reset();
 }
 
+// One fetch reads a batch's entries, one index transaction writes their
+// rows, and the context is emptied before the next batch: a pass over a
+// large import holds one batch of entries at a time, and the index commits
+// (and syncs to disk) once a batch instead of once an entry.
 void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified, const Values& deleted)
 {
     const std::shared_ptr<QMSearchIndexQueue> queue = currentSearchQueue();
-    for (auto it = modified.cbegin(); it != modified.cend(); ++it) {
+    QList<platform::ManagedObjectID> ids;
+    ids.reserve(modified.size());
+    for (const platform::ManagedObjectID& id : modified) {
+        if (!id.isTemporaryID())
+            ids.append(id);
+    }
+    for (qsizetype start = 0; start < ids.size(); start += kSearchEntryWriteBatchSize) {
         if (handingOver) {
             // A quit does not wait for a large import's rows: the rest is
             // written at the next start.
-            persistForLater(QMSearchKind::Entry, ObjectIDs(it, modified.cend()), deleted);
+            persistForLater(QMSearchKind::Entry, ObjectIDs(ids.cbegin() + start, ids.cend()), deleted);
             return;
         }
-        const platform::ManagedObjectID& id = *it;
-        if (id.isTemporaryID())
-            continue;
-        const QMResult<platform::ManagedObject*> existing = updateContext->existingObjectWithID(id);
-        auto* entry = existing ? dynamic_cast<QMEntry*>(*existing) : nullptr;
-        if (!entry)
-            continue;
-        const QString uuid = entry->uuid();
-        if (uuid.isEmpty())
-            continue; // nothing to name its row by
-        const QString text = QMSearchMaintainer::searchTextForEntry(*entry);
-        QMLocation* location = entry->location();
-        const QString address = location ? location->address() : QString();
-        const QDateTime modifiedDate = entry->modifiedDate();
-        const std::optional<QDateTime> lastModified
-            = modifiedDate.isValid() ? std::optional<QDateTime>(modifiedDate) : std::nullopt;
-        std::optional<QMError> error;
-        const bool written = writeSearchIndex(queue, error, [&](QMSearchIndex& index, QMError* failure) {
-            return index.updateEntryWithID(
-                uuid, text.isNull() ? QStringLiteral("") : text, address, lastModified, failure);
-        });
-        if (written)
-            QMLogVerbose("SI - UPDATED: %@", uuid);
-        else
-            QMLogError("Failed to update entry %@ in search index - %@", uuid, searchErrorText(error));
+        const std::vector<QMSearchEntryRow> rows
+            = searchEntryRows(*updateContext, ids.mid(start, kSearchEntryWriteBatchSize));
+        updateContext->reset();
+        writeSearchEntryRows(queue, rows);
     }
     for (const QString& uuid : deleted) {
         std::optional<QMError> error;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -150,6 +151,29 @@ TEST_F(SearchIndexRequestsTest, four_hundred_fifty_records_come_back_in_pages_of
     EXPECT_EQ(delivered, names);
     EXPECT_EQ(storedRecords(), QStringList { QStringLiteral("place delete stays") }) << "only the other kind is left";
     ASSERT_EQ(dequeue(QMPersistentSearchIndexRequestKind::Tag).size(), 1u) << "a second pass finds nothing";
+}
+
+// A large import leaves one request per entry: the pass reads and holds
+// them a page at a time, not all at once.
+TEST_F(SearchIndexRequestsTest, a_pass_holds_one_page_of_records_at_a_time)
+{
+    QSet<QString> names;
+    for (int i = 0; i < 450; ++i)
+        names.insert(QStringLiteral("held %1").arg(i));
+    requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, names);
+    qsizetype mostHeld = 0;
+    QSet<QString> delivered;
+    requests.enumerateAndDequeuePendingRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag,
+        [&](const QSet<platform::ManagedObjectID>&, const QSet<QString>& deletes) {
+            // The callback runs on the requests context's queue.
+            mostHeld = std::max(mostHeld, qsizetype(requests.context().registeredObjects().size()));
+            delivered.unite(deletes);
+        });
+    requests.context().performAndWait([] {});
+    EXPECT_EQ(delivered, names);
+    EXPECT_GT(mostHeld, 0);
+    EXPECT_LE(mostHeld, QMSearchIndexRequests::pageSize);
+    EXPECT_TRUE(storedRecords().isEmpty());
 }
 
 TEST_F(SearchIndexRequestsTest, update_and_delete_of_one_object_arrive_together_and_duplicates_collapse)

@@ -18,7 +18,12 @@
 
 #include "platform/testsupport/TestHome.h"
 
+#include "platform/foundation/Notifications/NotificationCenter.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -156,6 +161,35 @@ TEST_F(SearchMaintainerUpdatesTest, a_paused_save_is_persisted_and_replayed_in_p
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("paged")), expected);
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("goodbye")).isEmpty());
     EXPECT_TRUE(storedRequests(store->coordinator()).isEmpty());
+}
+
+// A large save (an import's replay above all) is read and written a batch
+// at a time: the update context never holds every entry of the pass, and
+// every entry still gets its row.
+TEST_F(SearchMaintainerUpdatesTest, a_large_save_is_indexed_in_batches_and_every_entry_gets_its_row)
+{
+    QStringList expected;
+    for (int i = 0; i < 450; ++i) {
+        const QString uuid = QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
+        addEntry(uuid, QStringLiteral("batched words %1").arg(i));
+        expected.append(uuid);
+    }
+    std::atomic<qsizetype> mostHeld = 0;
+    std::atomic<int> writes = 0;
+    platform::ObserverToken written = platform::NotificationCenter::defaultCenter().addObserver(
+        kQMSearchIndexDidChangeNotification, nullptr, {}, [&](const platform::Notification& notification) {
+            if (!notification.userInfo.contains(kQMSearchIndexChangeUUIDKey))
+                return; // the journal's row
+            // Posted on the index queue while the update context's queue
+            // waits for the write.
+            ++writes;
+            mostHeld = std::max(mostHeld.load(), qsizetype(maintainer->updateContext().registeredObjects().size()));
+        });
+    save();
+    written.reset();
+    EXPECT_EQ(writes.load(), 450);
+    EXPECT_LE(mostHeld.load(), qsizetype(200)) << "one batch at most";
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("batched")), expected);
 }
 
 TEST_F(SearchMaintainerUpdatesTest, rebuilding_defers_until_neither_flag_is_set)
