@@ -3,12 +3,8 @@
 
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Logging/QMLog.h"
-<<<<<<< HEAD
-#include "QMCore/Places/Records/QMLocation.h"
-=======
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Places/Records/QMLocation.h"
->>>>>>> speed-import
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchMaintainerState.h"
 
