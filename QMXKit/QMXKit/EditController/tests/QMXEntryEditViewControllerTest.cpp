@@ -279,7 +279,9 @@ TEST(QMXEntryEditViewController, pasted_text_links_the_selected_word_only_when_i
         if (c.link) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return storage.attribute(QMTextAttributes::linkURL(), word).isValid(); }));
             EXPECT_EQ(storage.attribute(QMTextAttributes::linkURL(), word).toUrl(), QUrl(QString::fromLatin1(c.link)));
-            EXPECT_TRUE(storage.string().endsWith(QStringLiteral("The body"))) << storage.string().toStdString();
+            // The word stays as the link's text (a preview object may follow it).
+            EXPECT_TRUE(storage.string().startsWith(QStringLiteral("Title\nThe body"))) << storage.string().toStdString();
+            EXPECT_FALSE(storage.string().contains(QStringLiteral("tides"))) << storage.string().toStdString();
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !storage.string().endsWith(QStringLiteral("body")); }));
             EXPECT_TRUE(storage.string().contains(QStringLiteral("tides"))) << storage.string().toStdString();
