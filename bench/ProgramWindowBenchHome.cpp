@@ -64,7 +64,7 @@ qint64 indexedEntries(const QString& home)
     if (sqlite3_open_v2(index.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* count = nullptr;
         // The index's own table of rows, readable without its tokenizer.
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM entries_content", -1, &count, nullptr) == SQLITE_OK
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM entry_rows", -1, &count, nullptr) == SQLITE_OK
             && sqlite3_step(count) == SQLITE_ROW)
             rows = sqlite3_column_int64(count, 0);
         sqlite3_finalize(count);

@@ -186,7 +186,9 @@ void measureDisk(BenchState& state, BenchCaseFigures& figures)
     if (sqlite3_open_v2(directory.filePath(QStringLiteral("fts.db")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
                         nullptr)
         == SQLITE_OK) {
-        figures.indexContentBytes = tableBytes(db, "content");
+        // The rows' copy: the entry rows and their index (an FTS3 table's
+        // own content table in files of the older form).
+        figures.indexContentBytes = tableBytes(db, "content") + tableBytes(db, "entry_rows");
         figures.indexSegmentBytes = tableBytes(db, "segment");
     }
     sqlite3_close(db);

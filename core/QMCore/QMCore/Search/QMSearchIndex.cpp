@@ -3,6 +3,8 @@
 // QMSearchIndexQueries.cpp.
 
 #include "QMCore/Search/QMSearchIndex.h"
+#include "QMCore/Search/QMSearchIndexEntryTables.h"
+#include "QMCore/Search/QMSearchTextPacking.h"
 #include "QMCore/Search/QMSearchTokenizer.h"
 
 #include "QMCore/Logging/QMLog.h"
@@ -38,6 +40,8 @@ QMResult<std::shared_ptr<platform::SQLiteConnection>> openSearchConnection(const
     if (registerQMSQLiteTokenizer(connection->handle()) != SQLITE_OK)
         return searchIndexSQLiteError(connection->handle(),
                                       QStringLiteral("registering the search tokenizer (two-argument fts3_tokenizer)"));
+    if (registerQMSearchTextPacking(connection->handle()) != SQLITE_OK)
+        return searchIndexSQLiteError(connection->handle(), QStringLiteral("registering the search text functions"));
     return connection;
 }
 
@@ -57,8 +61,10 @@ QMSearchIndex::QMSearchIndex(const QString& indexFileURL) : m_indexFileURL(index
 QMSearchIndex::QMSearchIndex(std::shared_ptr<platform::SQLiteConnection> database, const QString& indexFileURL)
     : m_indexFileURL(indexFileURL), m_db(std::move(database))
 {
-    if (m_db)
+    if (m_db) {
         registerQMSQLiteTokenizer(m_db->handle());
+        registerQMSearchTextPacking(m_db->handle());
+    }
 }
 
 QMSearchIndex::~QMSearchIndex()
@@ -125,20 +131,28 @@ QMStatus QMSearchIndex::prepareIndexAtFileURL(const QString& indexFileURL)
         return error;
     };
 
-    if (existed && databaseAtURLIsOutdated(indexFileURL)) {
-        if (!tableUsesTokenizer(db, QStringLiteral("entries")))
-            return fail(QStringLiteral("the search index was made with another tokenizer"));
-        QMLogWarn("Attempting to rebuild search table with newer tokenizer");
+    const bool outdated = existed && databaseAtURLIsOutdated(indexFileURL);
+    if (outdated && !tableUsesTokenizer(db, QStringLiteral("entries")))
+        return fail(QStringLiteral("the search index was made with another tokenizer"));
+    if (!runSearchIndexSQL(db, QStringLiteral("BEGIN")))
+        return fail(QStringLiteral("starting the search index schema"));
+    bool moved = false;
+    if (outdated) {
         // Only the entries are searched by their tokens' forms; metadata keep theirs.
-        if (!upgradeSearchTable(db, QStringLiteral("entries")))
-            return fail(QStringLiteral("re-tokenizing the search index"));
+        if (searchEntriesAreOlderForm(db)) {
+            QMLogWarn("Moving the search index's entries to the current form");
+            if (!moveOlderSearchEntries(db))
+                return fail(QStringLiteral("moving the search index's entries to the current form"));
+            moved = true;
+        } else {
+            QMLogWarn("Attempting to rebuild search table with newer tokenizer");
+            if (!upgradeSearchTable(db, QStringLiteral("entries")))
+                return fail(QStringLiteral("re-tokenizing the search index"));
+        }
     }
 
     const QString params = paramString();
-    if (!runSearchIndexSQL(db, QStringLiteral("BEGIN"))
-        || !runSearchIndexSQL(db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts3(entry_id, "
-                                                 "text, address, modified_date, %1);")
-                                      .arg(params))
+    if (!createSearchEntryTables(db)
         || !runSearchIndexSQL(
             db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS metadata USING fts3(metadata_id, data, type, %1);")
                     .arg(params))) {
@@ -146,9 +160,12 @@ QMStatus QMSearchIndex::prepareIndexAtFileURL(const QString& indexFileURL)
                    QString::fromUtf8(sqlite3_errmsg(db)));
         return fail(QStringLiteral("creating the search index schema"));
     }
-    runSearchIndexSQL(db, QStringLiteral("PRAGMA user_version = %1").arg(QMSQLiteTokenizerVersion));
+    runSearchIndexSQL(db, QStringLiteral("PRAGMA user_version = %1").arg(QMSearchIndexFileVersion));
     if (!runSearchIndexSQL(db, QStringLiteral("COMMIT")))
         return fail(QStringLiteral("committing the search index schema"));
+    // The older form's copy of every text leaves free pages behind.
+    if (moved && !runSearchIndexSQL(db, QStringLiteral("VACUUM")))
+        QMLogWarn("Could not compact the search index after moving its entries");
     if (!existed)
         return QMError(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty);
     return {};
@@ -160,7 +177,7 @@ bool QMSearchIndex::databaseAtURLIsOutdated(const QString& indexFileURL)
     if (!index.openAndReturnError().ok())
         return true;
     const bool outdated = !tableUsesTokenizer(index.m_db->handle(), QStringLiteral("entries"))
-        || index.usedTokenizerVersion() != QMSQLiteTokenizerVersion;
+        || index.usedTokenizerVersion() != QMSearchIndexFileVersion;
     (void)index.closeAndReturnError();
     return outdated;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The full-text index of entries: an SQLite database apart from the object
-// store with two FTS3 tables, "entries" (one row per entry: identifier, search
-// text, place address, modification date) and "metadata" (one row per tag,
+// store with the entries' tables (QMSearchIndexEntryTables.h: one row per
+// entry with identifier, search text, place address and modification date,
+// and their FTS4 term lists) and the FTS3 table "metadata" (one row per tag,
 // journal or place name and attachment identifier). Every connection
-// registers the index's own tokenizer (QMSearchTokenizer.h).
+// registers the index's own tokenizer (QMSearchTokenizer.h) and its text
+// functions (QMSearchTextPacking.h).
 //
 // Not thread-safe: use an index on one thread at a time, normally inside
 // QMSearchIndexQueue::inSearchIndex. Every value, the match text included,
@@ -78,20 +80,21 @@ public:
     // created on every call; a failure is logged ("Unable to create indexes
     // directory %@ : %@") and the path is returned all the same.
     static QString defaultSearchIndexURL();
-    // The options after the columns of both CREATE statements:
+    // The options after the columns of the metadata table's CREATE statement
+    // (and of the entries' one in files before version 2):
     // "tokenize=qmsqlite_tokenizer, prefix="2,4"" (FTS3 reads the second as
     // one more column, "prefix", which existing files carry and nothing uses).
     static QString paramString();
 
     // Makes the file a current index: creates it with its schema when missing
     // (then fails with QMSearchIndexErrorCreatedEmpty of kQMSearchIndexDomain:
-    // usable but empty, it needs a full rebuild); re-tokenizes the entries of
-    // a file made with an older version of the tokenizer. A file made with
+    // usable but empty, it needs a full rebuild); moves the entries of an
+    // older file into the current tables, re-tokenized, and compacts it. A file made with
     // another tokenizer, or unreadable, fails with another error; the caller
     // deletes it and prepares again. The connection is closed on return.
     static QMStatus prepareIndexAtFileURL(const QString& indexFileURL);
     // True when the file cannot be opened, its entries table was not made with
-    // this tokenizer, or its user_version is not QMSQLiteTokenizerVersion.
+    // this tokenizer, or its user_version is not QMSearchIndexFileVersion.
     static bool databaseAtURLIsOutdated(const QString& indexFileURL);
     // Deletes the file (errors ignored); a new, unopened index on the path.
     static std::unique_ptr<QMSearchIndex> discardAndRecreateDatabaseAtPath(const QString& path);
@@ -189,9 +192,8 @@ private:
         qint64 rowID = 0;
         QVariant modifiedDate; // seconds since 1970, or null
     };
-    // The rows stored under exactly `entryID`. A full-text match of the
-    // identifier also finds identifiers that merely share its tokens ("AAAA"
-    // in "AAAA-BBBB"), so each candidate is compared whole.
+    // The rows stored under exactly `entryID` (their ids are the term
+    // lists' docids).
     QMResult<QList<EntryRow>> entryRows(const QString& entryID);
     void postChange(const QString& changeType, const QString& key, const QString& value);
     void finalizeStatements();

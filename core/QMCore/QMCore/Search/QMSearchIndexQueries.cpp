@@ -4,6 +4,7 @@
 
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchIndexStatement.h"
+#include "QMCore/Search/QMSearchTokenizer.h"
 
 #include "QMCore/Logging/QMLog.h"
 
@@ -11,8 +12,12 @@
 
 namespace {
 
+// Identifiers come from the rows by their id: read through the full-text
+// table they would unpack every hit's text. The results read the text for
+// their snippets anyway, and the identifier and date with it.
 constexpr const char* kSearchUUIDsSQL
-    = "SELECT entry_id FROM entries WHERE text MATCH ? OR entry_id MATCH ? OR address MATCH ? ;";
+    = "SELECT entry_id FROM entry_rows WHERE id IN (SELECT docid FROM entries WHERE text MATCH ? OR entry_id MATCH ? "
+      "OR address MATCH ?) ;";
 constexpr const char* kSearchShortResultsSQL
     = "SELECT entry_id, snippet(entries, '<_fts_match_>', '</_fts_match_>', '…') FROM entries WHERE text MATCH ? "
       "ORDER BY modified_date DESC";
@@ -59,6 +64,7 @@ QList<QMSearchResult> QMSearchIndex::resultsForSearchString(const QString& searc
         m_indexHadError = true;
         return results;
     }
+    const QMSearchTokenPlacesScope snippetsOnly;
     for (QMResult<bool> row = query->step(); row.ok() && *row; row = query->step())
         results.append({ query->columnText(0), snippetFromResult(query->columnText(1)) });
     return results;
@@ -88,6 +94,7 @@ QString QMSearchIndex::snippetForEntryID(const QString& entryID, const QString& 
     {
         QMSearchIndexStatement query(statement(kSearchSnippetSQL, nullptr));
         if (query && query->bindAll({ QString::number(snippetLength), rowID, searchString })) {
+            const QMSearchTokenPlacesScope snippetOnly;
             QMResult<bool> row = query->step();
             if (row.ok() && *row)
                 snippet = query->columnText(0);

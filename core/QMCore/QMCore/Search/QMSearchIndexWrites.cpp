@@ -13,12 +13,13 @@
 
 namespace {
 
-// Entry rows are addressed by the rowid found for their exact identifier.
+// Entry rows are addressed by the id found for their exact identifier; the
+// rows' triggers keep the term lists in step.
 constexpr const char* kSearchEntryUpdateSQL
-    = "UPDATE entries SET text = ?, modified_date = ?, address = ? WHERE rowid = ?;";
+    = "UPDATE entry_rows SET packed_text = qm_pack_text(?), modified_date = ?, address = ? WHERE id = ?;";
 constexpr const char* kSearchEntryInsertSQL
-    = "INSERT INTO entries(entry_id, text, address, modified_date) VALUES(?, ?, ?, ?);";
-constexpr const char* kSearchEntryDeleteSQL = "DELETE FROM entries WHERE rowid = ?";
+    = "INSERT INTO entry_rows(entry_id, packed_text, address, modified_date) VALUES(?, qm_pack_text(?), ?, ?);";
+constexpr const char* kSearchEntryDeleteSQL = "DELETE FROM entry_rows WHERE id = ?";
 constexpr const char* kSearchMetadataFindSQL = "SELECT data FROM metadata WHERE metadata_id = ?";
 constexpr const char* kSearchMetadataInsertSQL = "INSERT INTO metadata(metadata_id, data, type) VALUES(?, ?, ?);";
 constexpr const char* kSearchMetadataDeleteSQL = "DELETE FROM metadata WHERE metadata_id = ?";

@@ -1,6 +1,7 @@
 #include "QMCore/Search/QMSearchTokenizer.h"
 #include "QMCore/Search/QMSearchTokenizerLanguage.h"
 #include "QMCore/Search/QMSearchTokenizerWords.h"
+#include "QMCore/Search/QMSearchTextPacking.h"
 
 #include <sqlite3.h>
 #include <unicode/brkiter.h>
@@ -88,6 +89,8 @@ struct QMTokenizerCursor {
     bool done = false;
     int32_t rangeStart = 0;
     int32_t tokenCount = 0;
+    // Only where tokens are found, not what they fold to (QMSearchTokenPlacesScope).
+    bool placesOnly = false;
     std::string buffer;
     icu::UnicodeString scratch;
 };
@@ -284,6 +287,24 @@ bool foldRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
     return cursor.buffer.size() <= size_t(INT_MAX);
 }
 
+// Whether the range holds a token, as foldRange would find, without folding
+// it where it is plain ASCII: such a range is empty only when every byte is
+// ignored, whatever the language.
+bool rangeHasToken(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
+{
+    const std::array<bool, 128>& ignored = ignoredASCII();
+    bool found = false;
+    for (int32_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80)
+            return foldRange(cursor, bytes, length);
+        found = found || !ignored[c];
+    }
+    return found;
+}
+
+thread_local int tokenPlacesScopes = 0;
+
 int tokenizerCreate(int, const char* const*, sqlite3_tokenizer** tokenizer)
 {
     auto* instance = new (std::nothrow) QMTokenizerInstance {};
@@ -331,6 +352,7 @@ int tokenizerOpen(sqlite3_tokenizer*, const char* input, int length, sqlite3_tok
         length = int(std::strlen(input));
     cursor->input = input;
     cursor->length = length;
+    cursor->placesOnly = tokenPlacesScopes > 0 && QMSearchTextIsUnpackedBuffer(input, length);
     const int32_t asciiPrefix = length > 0 ? QMSearchTokenizerASCIIPrefix(input, length) : 0;
     // Text that is not UTF-8 gives no tokens.
     if (length == 0 || (asciiPrefix < length && !isValidUTF8(input + asciiPrefix, length - asciiPrefix))) {
@@ -437,6 +459,17 @@ int tokenizerNextToken(sqlite3_tokenizer_cursor* base, const char** token, int* 
     int32_t end = 0;
     while (nextRange(*cursor, start, end)) {
         // Both kinds of ranges count bytes of the caller's UTF-8 input.
+        if (cursor->placesOnly) {
+            if (!rangeHasToken(*cursor, cursor->input + start, end - start))
+                continue;
+            // Snippets read no token text; the range itself stands in.
+            *token = cursor->input + start;
+            *byteCount = end - start;
+            *startOffset = start;
+            *endOffset = end;
+            *position = cursor->tokenCount++;
+            return SQLITE_OK;
+        }
         if (!foldRange(*cursor, cursor->input + start, end - start))
             continue;
         *token = cursor->buffer.data();
@@ -451,6 +484,16 @@ int tokenizerNextToken(sqlite3_tokenizer_cursor* base, const char** token, int* 
 }
 
 } // namespace
+
+QMSearchTokenPlacesScope::QMSearchTokenPlacesScope()
+{
+    ++tokenPlacesScopes;
+}
+
+QMSearchTokenPlacesScope::~QMSearchTokenPlacesScope()
+{
+    --tokenPlacesScopes;
+}
 
 const sqlite3_tokenizer_module QMSQLiteTokenizerModule = {
     0, tokenizerCreate, tokenizerDestroy, tokenizerOpen, tokenizerClose, tokenizerNextToken,
@@ -508,26 +551,6 @@ bool upgradeSearchTable(sqlite3* db, const QString& tableName)
     const bool done = sqlite3_step(statement) == SQLITE_DONE;
     sqlite3_finalize(statement);
     return done;
-}
-
-bool QMSearchTextHasTokens(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    sqlite3_tokenizer* tokenizer = nullptr;
-    if (tokenizerCreate(0, nullptr, &tokenizer) != SQLITE_OK)
-        return false;
-    tokenizer->pModule = &QMSQLiteTokenizerModule;
-    sqlite3_tokenizer_cursor* cursor = nullptr;
-    bool found = false;
-    if (tokenizerOpen(tokenizer, bytes.constData(), int(bytes.size()), &cursor) == SQLITE_OK) {
-        cursor->pTokenizer = tokenizer;
-        const char* token = nullptr;
-        int byteCount = 0, start = 0, end = 0, position = 0;
-        found = tokenizerNextToken(cursor, &token, &byteCount, &start, &end, &position) == SQLITE_OK;
-        tokenizerClose(cursor);
-    }
-    tokenizerDestroy(tokenizer);
-    return found;
 }
 
 QString QMSearchIndexMissingSQLiteFeature()

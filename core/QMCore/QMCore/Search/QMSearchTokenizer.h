@@ -33,12 +33,25 @@ struct sqlite3_tokenizer_module {
 };
 }
 
-// Stored as the index's user_version; a change of the tokens this tokenizer
-// produces needs a new value, so that existing indexes are rebuilt.
-inline constexpr int QMSQLiteTokenizerVersion = 1;
+// A change of the tokens this tokenizer produces needs a new index file
+// version (QMSearchIndexEntryTables.h), so that existing indexes are rebuilt.
 inline constexpr const char* QMSQLiteTokenizerName = "qmsqlite_tokenizer";
 // Version 0 module: create, destroy, open, close, next.
 extern const sqlite3_tokenizer_module QMSQLiteTokenizerModule;
+
+// While one lives on a thread, a cursor the tokenizer opens on the very
+// text qm_unpack_text handed SQLite (QMSearchTextPacking.h) gives its
+// tokens' places and positions without folding their words: all that
+// snippets read. Only around queries that make snippets (an external-content
+// table never defers tokens to its rows), never around writes, which need
+// the tokens themselves.
+class QMSearchTokenPlacesScope {
+public:
+    QMSearchTokenPlacesScope();
+    ~QMSearchTokenPlacesScope();
+    QMSearchTokenPlacesScope(const QMSearchTokenPlacesScope&) = delete;
+    QMSearchTokenPlacesScope& operator=(const QMSearchTokenPlacesScope&) = delete;
+};
 
 // Registers the tokenizer under QMSQLiteTokenizerName on `db` ("SELECT
 // fts3_tokenizer(?, ?)"); allows the two-argument form only for the call.
@@ -53,10 +66,6 @@ bool tableUsesTokenizer(sqlite3* db, const QString& tableName);
 // FTS 'rebuild' command). False on failure or for a name that is not a plain
 // identifier.
 bool upgradeSearchTable(sqlite3* db, const QString& tableName);
-
-// Whether the tokenizer finds at least one token in `text` (a text of only
-// white space and punctuation has none, so no match expression finds it).
-bool QMSearchTextHasTokens(const QString& text);
 
 // Null when this SQLite has what the index needs (FTS3, the enhanced query
 // syntax); else a text naming what is missing.

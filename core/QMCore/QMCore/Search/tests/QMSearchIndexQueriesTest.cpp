@@ -2,6 +2,7 @@
 // matches, snippets with their highlighted words as written.
 
 #include "QMCore/Search/QMSearchIndex.h"
+#include "QMCore/Search/QMSearchTokenizer.h"
 
 #include "platform/objectstore/sql/SQLiteConnection.h"
 #include "platform/testsupport/TestHome.h"
@@ -9,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+
+#include <algorithm>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -168,4 +173,69 @@ TEST_F(QMSearchIndexQueriesTest, long_entries_give_a_snippet_of_about_the_asked_
     EXPECT_EQ(shortSnippet.mid(ranges[0].location, ranges[0].length), QStringLiteral("needle"));
     const QString longSnippet = index->snippetForEntryID(QStringLiteral("E1"), QStringLiteral("needle"), nullptr, 40);
     EXPECT_GT(longSnippet.size(), shortSnippet.size() + 50);
+}
+
+// Snippets read only where the tokens lie, so the index finds them without
+// folding the words: each must be the snippet of a plain FTS4 table holding
+// the same text and folding every token.
+TEST_F(QMSearchIndexQueriesTest, snippets_are_those_of_a_table_that_folds_every_token)
+{
+    const struct {
+        const char* name;
+        QString text;
+        const char* search;
+    } cases[] = {
+        { "punctuation and capitals",
+          QStringLiteral("I walked -- quietly -- along the Quay; the FERRY (late, again!) left at 7:45. ").repeated(4)
+              + QStringLiteral("Then the ferry's horn."),
+          "ferry" },
+        { "a phrase", QStringLiteral("We sat by the harbour. Along the quay the boats rocked. ").repeated(5),
+          "\"along the quay\"" },
+        { "Turkish I forms", QStringLiteral("Işık ılık, İstanbul'da IRMAK kenarında oturduk. ").repeated(4),
+          "kenarında" },
+        { "marks and other scripts",
+          QStringLiteral("Café au lait, naïve résumé; e\u0301te\u0301 à Paris. 雨の日 rain again. ").repeated(4), "cafe" },
+        { "a prefix", QStringLiteral("Walking, walked, walks — the walker's walk. ").repeated(4), "walk*" },
+        { "too short to pack", QStringLiteral("The ferry."), "ferry" },
+    };
+    sqlite3* reference = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &reference), SQLITE_OK);
+    ASSERT_EQ(registerQMSQLiteTokenizer(reference), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reference, "CREATE VIRTUAL TABLE t USING fts4(text, tokenize=qmsqlite_tokenizer)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    int day = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString uuid = QStringLiteral("E%1").arg(++day);
+        add(uuid, c.text, day);
+        ASSERT_EQ(sqlite3_exec(reference, "DELETE FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(reference, "INSERT INTO t(text) VALUES(?)", -1, &statement, nullptr), SQLITE_OK);
+        const QByteArray text = c.text.toUtf8();
+        sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_DONE);
+        sqlite3_finalize(statement);
+        ASSERT_EQ(sqlite3_prepare_v2(reference,
+                                     "SELECT snippet(t, '<_fts_match_>', '</_fts_match_>', '…') FROM t WHERE t MATCH ?",
+                                     -1, &statement, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(statement, 1, c.search, -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        const platform::AttributedString expected = QMSearchIndex::snippetFromResult(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))));
+        sqlite3_finalize(statement);
+        ASSERT_FALSE(highlightedRanges(expected).isEmpty());
+
+        const QList<QMSearchResult> results = index->resultsForSearchString(QString::fromUtf8(c.search));
+        const auto found = std::find_if(results.begin(), results.end(),
+                                        [&](const QMSearchResult& result) { return result.uuid == uuid; });
+        ASSERT_NE(found, results.end());
+        EXPECT_EQ(found->snippet.string(), expected.string());
+        EXPECT_EQ(highlightedRanges(found->snippet), highlightedRanges(expected));
+        QList<platform::TextRange> ranges;
+        EXPECT_EQ(index->snippetForEntryID(uuid, QString::fromUtf8(c.search), &ranges), expected.string());
+        EXPECT_EQ(ranges, highlightedRanges(expected));
+    }
+    sqlite3_close(reference);
 }

@@ -50,7 +50,7 @@ QStringList uuidsInFile(const QString& path, const QString& search)
 
 } // namespace
 
-TEST(QMSearchIndexTest, a_new_file_gets_both_tables_version_1_and_code_1)
+TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_2_and_code_1)
 {
     const QString path = scratchIndexPath();
     const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(path);
@@ -59,10 +59,14 @@ TEST(QMSearchIndexTest, a_new_file_gets_both_tables_version_1_and_code_1)
     EXPECT_TRUE(created.error().userInfo().isEmpty());
 
     SearchIndexRawFile file(path);
-    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("1"));
+    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("2"));
     EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'entries'"),
-              QStringLiteral("CREATE VIRTUAL TABLE entries USING fts3(entry_id, text, address, modified_date, "
-                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\")"));
+              QStringLiteral("CREATE VIRTUAL TABLE entries USING fts4(entry_id, text, address, modified_date, "
+                             "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3)"));
+    EXPECT_EQ(file.text("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'trigger' "
+                        "ORDER BY name)"),
+              QStringLiteral("entry_rows_after_insert entry_rows_after_update entry_rows_before_delete "
+                             "entry_rows_before_update"));
     EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'metadata'"),
               QStringLiteral("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
                              "tokenize=qmsqlite_tokenizer, prefix=\"2,4\")"));
@@ -91,9 +95,92 @@ TEST(QMSearchIndexTest, a_version_0_file_with_our_tokenizer_is_retokenized_in_pl
 
     const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
     EXPECT_TRUE(prepared.ok()) << prepared.error().description().toStdString();
-    EXPECT_EQ(SearchIndexRawFile(path).text("PRAGMA user_version"), QStringLiteral("1"));
+    EXPECT_EQ(SearchIndexRawFile(path).text("PRAGMA user_version"), QStringLiteral("2"));
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
     EXPECT_EQ(uuidsInFile(path, QStringLiteral("cafe")), QStringList { QStringLiteral("E1") });
+}
+
+// A file as version 1 wrote it: every entry's text copied into the FTS3
+// table's own content, beside its term lists.
+TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables_once)
+{
+    const QString path = scratchIndexPath();
+    const QString longText = QStringLiteral("Morning by the harbour. ").repeated(4000);
+    {
+        SearchIndexRawFile file(path);
+        ASSERT_EQ(registerQMSQLiteTokenizer(file.db), SQLITE_OK);
+        ASSERT_TRUE(file.run("CREATE VIRTUAL TABLE entries USING fts3(entry_id, text, address, modified_date, "
+                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
+                             "CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
+                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
+                             "INSERT INTO entries(entry_id, text, address, modified_date) "
+                             "VALUES('AAAA-1111', 'Coffee with Ana at the café', 'Lisbon', 1700000100.5);"
+                             "INSERT INTO entries(entry_id, text, address, modified_date) "
+                             "VALUES('BBBB-2222', 'Rain all day', NULL, NULL);"
+                             "INSERT INTO metadata(metadata_id, data, type) VALUES('Travel_tag', 'Travel', 'tag');"
+                             "PRAGMA user_version = 1;"));
+        const QByteArray insertLong = QStringLiteral("INSERT INTO entries(entry_id, text, modified_date) "
+                                                     "VALUES('CCCC-3333', '%1', 1700000300)")
+                                          .arg(longText)
+                                          .toUtf8();
+        ASSERT_TRUE(file.run(insertLong.constData()));
+    }
+    const qint64 olderSize = QFileInfo(path).size();
+    EXPECT_TRUE(QMSearchIndex::databaseAtURLIsOutdated(path));
+
+    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+    ASSERT_TRUE(prepared.ok()) << prepared.error().description().toStdString();
+    EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
+    {
+        SearchIndexRawFile file(path);
+        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("2"));
+        EXPECT_EQ(file.text("SELECT count(*) FROM sqlite_master WHERE name LIKE 'entries_older%' OR name = "
+                            "'entries_content'"),
+                  QStringLiteral("0"))
+            << "the older table and its copy of the texts are gone";
+        EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows"), QStringLiteral("3"));
+    }
+    EXPECT_LT(QFileInfo(path).size(), olderSize) << "the long text is kept packed and the file compacted";
+
+    QMSearchIndex index(path);
+    ASSERT_TRUE(index.openAndReturnError().ok());
+    const struct {
+        const char* search;
+        QStringList found;
+    } searches[] = {
+        { "cafe", { QStringLiteral("AAAA-1111") } },   // re-tokenized text
+        { "lisbon", { QStringLiteral("AAAA-1111") } }, // address
+        { "\"BBBB-2222\"", { QStringLiteral("BBBB-2222") } },
+        { "harbour", { QStringLiteral("CCCC-3333") } },
+        { "travel", {} },
+    };
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.search);
+        EXPECT_EQ(index.uuidsForSearchString(QString::fromUtf8(search.search)), search.found);
+    }
+    EXPECT_EQ(index.metadataForSearchString(QStringLiteral("travel")).size(), 1) << "metadata stay as they were";
+    QList<platform::TextRange> ranges;
+    EXPECT_EQ(index.snippetForEntryID(QStringLiteral("AAAA-1111"), QStringLiteral("cafe"), &ranges),
+              QStringLiteral("Coffee with Ana at the café"));
+    EXPECT_EQ(ranges, QList<platform::TextRange> { platform::TextRange(23, 4) });
+
+    const QMResult<QHash<QString, QVariant>> dates = index.entryModificationDates();
+    ASSERT_TRUE(dates.ok());
+    EXPECT_EQ(dates->value(QStringLiteral("AAAA-1111")).toDouble(), 1700000100.5);
+    EXPECT_FALSE(dates->value(QStringLiteral("BBBB-2222")).isValid());
+
+    // Rows that moved change and go like new ones, their old words with them.
+    ASSERT_TRUE(index.updateEntryWithID(QStringLiteral("AAAA-1111"), QStringLiteral("Tea with Ana"), QString(),
+                                        QDateTime::fromSecsSinceEpoch(1700000200, Qt::UTC)));
+    EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("coffee")).isEmpty());
+    EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("lisbon")).isEmpty());
+    EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("tea")), QStringList { QStringLiteral("AAAA-1111") });
+    ASSERT_TRUE(index.deleteEntryWithID(QStringLiteral("CCCC-3333")));
+    EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("harbour")).isEmpty());
+    EXPECT_TRUE(index.closeAndReturnError().ok());
+
+    EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok()) << "a moved file prepares as a current one";
+    EXPECT_EQ(uuidsInFile(path, QStringLiteral("tea")), QStringList { QStringLiteral("AAAA-1111") });
 }
 
 TEST(QMSearchIndexTest, files_it_cannot_use_fail_preparation_with_another_error)

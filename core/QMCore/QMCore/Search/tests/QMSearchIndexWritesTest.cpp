@@ -11,6 +11,8 @@
 
 #include <QDir>
 
+#include <sqlite3.h>
+
 #include <optional>
 
 namespace {
@@ -217,4 +219,40 @@ TEST_F(QMSearchIndexWritesTest, optimizing_keeps_every_row)
     // Statements prepared before the compaction are prepared again.
     EXPECT_TRUE(index->updateEntryWithID(QStringLiteral("E0"), QStringLiteral("changed"), QString(), std::nullopt));
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("changed")), QStringList { QStringLiteral("E0") });
+}
+
+TEST_F(QMSearchIndexWritesTest, an_entry_text_is_kept_once_and_packed)
+{
+    const QString text = QStringLiteral("We walked along the quay and the ferry was late again. ").repeated(50);
+    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), text, QStringLiteral("Harbour Road"), searchWritesDate(1)));
+    sqlite3* db = index->database()->handle();
+    const auto single = [db](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        QString value;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return value;
+    };
+    EXPECT_EQ(single("SELECT typeof(packed_text) FROM entry_rows"), QStringLiteral("blob"));
+    EXPECT_LT(single("SELECT length(packed_text) FROM entry_rows").toInt(), text.size() / 4);
+    EXPECT_EQ(single("SELECT count(*) FROM sqlite_master WHERE name = 'entries_content'"), QStringLiteral("0"))
+        << "the term lists keep no copy of their own";
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("ferry")), QStringList { QStringLiteral("E1") });
+    QList<platform::TextRange> ranges;
+    const QString snippet = index->snippetForEntryID(QStringLiteral("E1"), QStringLiteral("ferry"), &ranges);
+    ASSERT_FALSE(ranges.isEmpty());
+    EXPECT_EQ(snippet.mid(ranges.first().location, ranges.first().length), QStringLiteral("ferry"));
+}
+
+TEST_F(QMSearchIndexWritesTest, a_text_holding_a_nul_loses_its_old_words_when_rewritten)
+{
+    // The term lists hold the words up to a NUL; the text read back to
+    // remove them must give the same words.
+    const QString text = QStringLiteral(" the ferry came. ").repeated(8).append(QChar(0)).append(QStringLiteral(" after"));
+    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), text, QString(), searchWritesDate(1)));
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("ferry")), QStringList { QStringLiteral("E1") });
+    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("boats"), QString(), searchWritesDate(2)));
+    EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("ferry")).isEmpty());
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("boats")), QStringList { QStringLiteral("E1") });
 }
