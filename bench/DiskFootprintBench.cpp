@@ -16,7 +16,7 @@
 #include "QMXKit/DataModel/QMXProcessComposition.h"
 
 #include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/QMEntry.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 
