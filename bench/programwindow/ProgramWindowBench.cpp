@@ -16,8 +16,8 @@
 // QM_SCREENSHOT_DIR set saves the measured 100,000-entry window
 // (speed/journal-window-100000.png).
 
-#include "BenchMain.h"
-#include "BenchMedian.h"
+#include "bench/BenchMain.h"
+#include "bench/BenchMedian.h"
 #include "ProgramWindowBenchFrames.h"
 #include "ProgramWindowBenchHome.h"
 #include "ProgramWindowBenchProcess.h"

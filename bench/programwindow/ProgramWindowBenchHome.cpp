@@ -1,6 +1,6 @@
 #include "ProgramWindowBenchHome.h"
 
-#include "EntryListBenchStore.h"
+#include "bench/EntryListBenchStore.h"
 #include "ProgramWindowBenchProcess.h"
 
 #include "Quillmark/tests/HelperOfferAnswered.h"
