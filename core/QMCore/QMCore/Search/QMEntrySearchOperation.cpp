@@ -82,29 +82,30 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::allEntriesResultIDs() c
     return m_allEntriesResults;
 }
 
-QList<QMEntry*> QMEntrySearchOperation::entriesHere(const QList<platform::ManagedObjectID>& ids) const
+template <typename T>
+QList<T*> QMEntrySearchOperation::objectsHere(const QList<platform::ManagedObjectID>& ids) const
 {
-    QList<QMEntry*> entries;
-    entries.reserve(ids.size());
+    QList<T*> objects;
+    objects.reserve(ids.size());
     for (const platform::ManagedObjectID& id : ids) {
-        if (auto* entry = dynamic_cast<QMEntry*>(m_context.objectWithID(id)))
-            entries.append(entry);
+        if (auto* object = dynamic_cast<T*>(m_context.objectWithID(id)))
+            objects.append(object);
     }
-    return entries;
+    return objects;
 }
 
-static QList<platform::ManagedObjectID> idsOf(const QList<QMEntry*>& entries)
+template <typename T> static QList<platform::ManagedObjectID> idsOf(const QList<T*>& objects)
 {
     QList<platform::ManagedObjectID> ids;
-    ids.reserve(entries.size());
-    for (QMEntry* entry : entries)
-        ids.append(entry->platform::ManagedObject::objectID());
+    ids.reserve(objects.size());
+    for (T* object : objects)
+        ids.append(object->platform::ManagedObject::objectID());
     return ids;
 }
 
 QList<QMEntry*> QMEntrySearchOperation::entryResults() const
 {
-    return entriesHere(entryResultIDs());
+    return objectsHere<QMEntry>(entryResultIDs());
 }
 
 void QMEntrySearchOperation::setEntryResults(const QList<QMEntry*>& results)
@@ -116,7 +117,7 @@ void QMEntrySearchOperation::setEntryResults(const QList<QMEntry*>& results)
 
 QList<QMEntry*> QMEntrySearchOperation::allEntriesResults() const
 {
-    return entriesHere(allEntriesResultIDs());
+    return objectsHere<QMEntry>(allEntriesResultIDs());
 }
 
 void QMEntrySearchOperation::setAllEntriesResults(const QList<QMEntry*>& results)
@@ -152,38 +153,46 @@ void QMEntrySearchOperation::setUnmappedMetadataResults(const QList<QMSearchMeta
 
 QList<QMLocation*> QMEntrySearchOperation::addresses() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_addresses;
+    QList<platform::ManagedObjectID> ids;
+    {
+        std::lock_guard lock(m_mutex);
+        ids = m_addresses;
+    }
+    return objectsHere<QMLocation>(ids);
 }
 
 void QMEntrySearchOperation::setAddresses(const QList<QMLocation*>& results)
 {
+    QList<platform::ManagedObjectID> ids = idsOf(results);
     std::lock_guard lock(m_mutex);
-    m_addresses = results;
+    m_addresses = std::move(ids);
 }
 
 QList<QMLocation*> QMEntrySearchOperation::cities() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_cities;
+    QList<platform::ManagedObjectID> ids;
+    {
+        std::lock_guard lock(m_mutex);
+        ids = m_cities;
+    }
+    return objectsHere<QMLocation>(ids);
 }
 
 void QMEntrySearchOperation::setCities(const QList<QMLocation*>& results)
 {
+    QList<platform::ManagedObjectID> ids = idsOf(results);
     std::lock_guard lock(m_mutex);
-    m_cities = results;
+    m_cities = std::move(ids);
 }
 
 // ---- the run ----
 
 QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(
-    const QSet<QString>& uuids, const std::optional<platform::ManagedObjectID>& journal)
+    const QSet<QString>& uuids, const std::optional<platform::ManagedObjectID>& journal,
+    platform::ManagedObjectContext& reader)
 {
     QList<platform::ManagedObjectID> matches;
     if (uuids.isEmpty())
-        return matches;
-    platform::PersistentStoreCoordinator* coordinator = m_context.persistentStoreCoordinator();
-    if (!coordinator)
         return matches;
     // Every entry's key and identifier in date order, matched here: a list
     // of tens of thousands of identifiers costs SQLite more as parameters
@@ -194,19 +203,15 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(
     request.sortDescriptors = { { QMEntryAttributes::normalizedGMTDate(), false } };
     request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
     request.textBesideIDs = QMEntryAttributes::uuid();
-    QMManagedObjectContext reader(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-    reader.setPersistentStoreCoordinator(coordinator);
-    reader.performAndWait([&] {
-        const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
-        if (!found) {
-            QMLogWarn("Error ordering search results: %@", found.error().description());
-            return;
-        }
-        for (qsizetype i = 0; i < found->objectIDs.size() && i < found->textsBesideIDs.size(); ++i) {
-            if (uuids.contains(found->textsBesideIDs.at(i)))
-                matches.append(found->objectIDs.at(i));
-        }
-    });
+    const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
+    if (!found) {
+        QMLogWarn("Error ordering search results: %@", found.error().description());
+        return matches;
+    }
+    for (qsizetype i = 0; i < found->objectIDs.size() && i < found->textsBesideIDs.size(); ++i) {
+        if (uuids.contains(found->textsBesideIDs.at(i)))
+            matches.append(found->objectIDs.at(i));
+    }
     return matches;
 }
 
@@ -246,9 +251,15 @@ void QMEntrySearchOperation::main()
     }
     const std::optional<platform::ManagedObjectID> restrictTo = journalID();
     const QSet<QString> matched(uuids.cbegin(), uuids.cend());
+    platform::PersistentStoreCoordinator* coordinator = m_context.persistentStoreCoordinator();
+    if (!coordinator)
+        return;
+    QMManagedObjectContext reader(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    reader.setPersistentStoreCoordinator(coordinator);
     // A journal gone from the store matches no entry: only the entries of
     // attachment hits remain.
-    QList<platform::ManagedObjectID> shown = orderedMatches(matched, restrictTo);
+    QList<platform::ManagedObjectID> shown;
+    reader.performAndWait([&] { shown = orderedMatches(matched, restrictTo, reader); });
     const qsizetype matchedShown = shown.size();
     shown.append(attachmentEntries);
     if (isCancelled())
@@ -263,35 +274,39 @@ void QMEntrySearchOperation::main()
     if (firstPageBlock)
         firstPageBlock();
 
-    QList<platform::ManagedObjectID> all = restrictTo ? orderedMatches(matched, std::nullopt) : shown.mid(0, matchedShown);
-    if (isCancelled())
-        return;
-    {
-        std::lock_guard lock(m_mutex);
-        m_entryResults = std::move(shown);
-        m_allEntriesResults = std::move(all);
-    }
-    m_context.performAndWait([&] {
+    QList<platform::ManagedObjectID> all;
+    QList<platform::ManagedObjectID> addressIDs;
+    QList<platform::ManagedObjectID> cityIDs;
+    reader.performAndWait([&] {
+        all = restrictTo ? orderedMatches(matched, std::nullopt, reader) : shown.mid(0, matchedShown);
         if (isCancelled())
             return;
-        setAddresses(searchLocationsByAddress());
-        setCities(searchLocationsByLocalityName());
+        addressIDs = idsOf(searchLocationsByAddress(reader));
+        cityIDs = idsOf(searchLocationsByLocalityName(reader));
     });
+    if (isCancelled())
+        return;
+    std::lock_guard lock(m_mutex);
+    m_entryResults = std::move(shown);
+    m_allEntriesResults = std::move(all);
+    m_addresses = std::move(addressIDs);
+    m_cities = std::move(cityIDs);
 }
 
 // ---- places ----
 
-QList<QMLocation*> QMEntrySearchOperation::searchLocationsByLocalityName()
+QList<QMLocation*> QMEntrySearchOperation::searchLocationsByLocalityName(platform::ManagedObjectContext& reader)
 {
-    return searchLocations(QMLocationAttributes::localityName());
+    return searchLocations(QMLocationAttributes::localityName(), reader);
 }
 
-QList<QMLocation*> QMEntrySearchOperation::searchLocationsByAddress()
+QList<QMLocation*> QMEntrySearchOperation::searchLocationsByAddress(platform::ManagedObjectContext& reader)
 {
-    return searchLocations(QMLocationAttributes::address());
+    return searchLocations(QMLocationAttributes::address(), reader);
 }
 
-QList<QMLocation*> QMEntrySearchOperation::searchLocations(const QString& attribute)
+QList<QMLocation*> QMEntrySearchOperation::searchLocations(const QString& attribute,
+                                                         platform::ManagedObjectContext& reader)
 {
     QString term = m_searchString;
     if (term.endsWith(QLatin1Char('*')))
@@ -299,7 +314,7 @@ QList<QMLocation*> QMEntrySearchOperation::searchLocations(const QString& attrib
 
     QList<QMLocation*> kept;
     QStringList keptTexts;
-    const QHash<QMLocation*, qint64> locations = QMLocation::locationsWithPrefix(term, attribute, m_context);
+    const QHash<QMLocation*, qint64> locations = QMLocation::locationsWithPrefix(term, attribute, reader);
     for (auto it = locations.cbegin(); it != locations.cend(); ++it) {
         const QVariant value = it.key()->valueForKey(attribute);
         if (!value.isValid() || value.isNull())

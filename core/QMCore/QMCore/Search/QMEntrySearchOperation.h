@@ -11,14 +11,17 @@
 // takes firstPage() in the first page block, which runs (on the operation's
 // thread) before the rest of the work, and makes further rows from the IDs
 // as it scrolls. entryResults() and allEntriesResults() give the entries as
-// objects of `context`; call them on its queue.
+// objects of `context`; call them on its queue. The places are found on a
+// reading context too and given as objects of `context` the same way, so
+// the run never waits for the context's queue unless there are metadata
+// hits to resolve.
 //
 // Create it with std::make_shared, set `journal`, add it to an operation
 // queue and read the results in the blocks: firstPage and metadataResults
 // in the first page block, everything in the completion block. The index
-// is used on the index queue and the context on its queue, both
-// synchronously, so the operation thread waits for them (for the main
-// context: for the main thread). Cancelling is honoured before the index
+// is used on the index queue and, for metadata hits only, the context on
+// its queue, both synchronously, so the operation thread waits for them
+// (for the main context: for the main thread). Cancelling is honoured before the index
 // lookup, after it and between the later steps; a cancelled run reports
 // nothing more. An operation runs once.
 
@@ -100,18 +103,22 @@ protected:
     void main() override;
 
     // The places of entries whose locality name / address begins with the
-    // search text (a final "*" dropped), one per distinct text. Run on the
-    // context's queue.
-    virtual QList<QMLocation*> searchLocationsByLocalityName();
-    virtual QList<QMLocation*> searchLocationsByAddress();
+    // search text (a final "*" dropped), one per distinct text, as objects
+    // of `reader`. Run on the queue of `reader`.
+    virtual QList<QMLocation*> searchLocationsByLocalityName(platform::ManagedObjectContext& reader);
+    virtual QList<QMLocation*> searchLocationsByAddress(platform::ManagedObjectContext& reader);
 
 private:
-    QList<QMLocation*> searchLocations(const QString& attribute);
+    QList<QMLocation*> searchLocations(const QString& attribute, platform::ManagedObjectContext& reader);
+    template <typename T> QList<T*> objectsHere(const QList<platform::ManagedObjectID>& ids) const;
+    // The entries and places, read from the store on a context of their own.
+    void readOrderedMatchesAndPlaces(const QSet<QString>& uuids, const std::optional<platform::ManagedObjectID>& journal,
+                                     QList<platform::ManagedObjectID>& matches);
     // The entries (of `journal` when set) whose identifiers are in `uuids`,
     // newest first, read without making objects of them.
     QList<platform::ManagedObjectID> orderedMatches(const QSet<QString>& uuids,
-                                                    const std::optional<platform::ManagedObjectID>& journal);
-    QList<QMEntry*> entriesHere(const QList<platform::ManagedObjectID>& ids) const;
+                                                    const std::optional<platform::ManagedObjectID>& journal,
+                                                    platform::ManagedObjectContext& reader);
 
     const QString m_searchString;
     platform::ManagedObjectContext& m_context;
@@ -127,6 +134,6 @@ private:
     QList<platform::ManagedObjectID> m_allEntriesResults;
     QList<platform::ManagedObject*> m_metadataResults;
     QList<QMSearchMetadataResult> m_unmappedMetadataResults;
-    QList<QMLocation*> m_addresses;
-    QList<QMLocation*> m_cities;
+    QList<platform::ManagedObjectID> m_addresses;
+    QList<platform::ManagedObjectID> m_cities;
 };
