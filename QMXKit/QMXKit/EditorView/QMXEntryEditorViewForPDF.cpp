@@ -2,4 +2,11 @@
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-std::shared_ptr<QMEntryView> QMXMakeEntryEditorViewForPDF() { return std::make_shared<QMXEntryEditorView>(); }
+#include "QMCore/PDFContext/QMPDFContext.h"
+
+void QMXUseEntryEditorViewForPDFs()
+{
+    QMPDFContext::setDefaultEntryViewGenerator([]() -> std::shared_ptr<QMEntryView> {
+        return std::make_shared<QMXEntryEditorView>();
+    });
+}

@@ -7,6 +7,8 @@
 #include "QMXKit/LoginItem/QMXHelperApplication.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "platform/dispatch/DispatchQueue.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,10 +59,14 @@ protected:
         return std::make_unique<AgentManager>(QMXPrefs::sharedPrefs(), environment);
     }
     bool entryExists() const { return QFile::exists(scratch.path() + QStringLiteral("/quillmark-agent.desktop")); }
+    // The manager's work goes through the main queue, which may still hold
+    // what earlier tests left there: run it out, not a fixed few turns.
     static void runMainQueue()
     {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
+            platform::DispatchQueue::drainMainQueue();
             QCoreApplication::processEvents();
+        }
     }
 
     QTemporaryDir scratch;

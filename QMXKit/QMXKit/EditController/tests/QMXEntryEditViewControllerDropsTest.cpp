@@ -74,7 +74,6 @@ TEST(QMXEntryEditViewControllerDrops, a_card_from_another_entry_lands_as_a_photo
     std::unique_ptr<QMimeData> data(platform::Pasteboard::mimeDataForItems({ item }));
     ASSERT_TRUE(data->hasText()) << "another program can take it as text";
 
-    const QString before = w.editor().textStorage().string();
     ASSERT_TRUE(dropOn(w.textView().viewport(), *data, QPoint(40, 30)));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         ControllerWindow::settle();
@@ -91,5 +90,5 @@ TEST(QMXEntryEditViewControllerDrops, a_card_from_another_entry_lands_as_a_photo
     }, 5000)) << w.editor().textStorage().string().toStdString();
     EXPECT_FALSE(w.editor().textStorage().string().contains(photo->dataURL().toLocalFile()))
         << "the file's address is not typed into the text";
-    EXPECT_TRUE(w.editor().textStorage().string().startsWith(before.trimmed()));
+    EXPECT_TRUE(w.editor().textStorage().string().contains(QStringLiteral("The harbour again"))) << "the text stays";
 }

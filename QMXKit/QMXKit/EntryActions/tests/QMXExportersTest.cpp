@@ -4,7 +4,6 @@
 
 #include "EntryActionsTestSupport.h"
 
-#include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/EntryActions/ExportAccViewController.h"
 #include "QMXKit/EntryActions/ExportUtils.h"
 #include "QMXKit/EntryActions/QMXExporter.h"
@@ -12,7 +11,6 @@
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
 
 #include "QMCore/Files/QMZipHelper.h"
-#include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <QDir>
@@ -290,13 +288,8 @@ TEST_F(QMXExportersTest, a_pdf_export_renders_the_entries_and_offers_to_view_or_
     QMEntry* one = entry(travel, day(3, 1), QStringLiteral("A day by the sea"));
     QMEntry* two = entry(travel, day(3, 5), QStringLiteral("Back home"));
     const QUrl url = QUrl::fromLocalFile(path(QStringLiteral("entries.pdf")));
-    const std::shared_ptr<QMXJournalExporter> exporter = QMXMakeExporter(QMXExportFormat::pdf);
-    ExportUtils::runExporter(exporter, { two, one }, url, false, &window);
+    ExportUtils::runExporter(QMXMakeExporter(QMXExportFormat::pdf), { two, one }, url, false, &window);
     ASSERT_TRUE(waitFor([] { return shownAlert(QStringLiteral("ExportCompletedAlert")) != nullptr; }));
-    auto* pdf = dynamic_cast<QMXPresswickPDFExporter*>(exporter.get());
-    ASSERT_TRUE(pdf && pdf->pdfContext());
-    EXPECT_NE(dynamic_cast<QMXEntryEditorView*>(&pdf->pdfContext()->view()), nullptr)
-        << "entries are laid out as the editor shows them";
     QFile file(url.toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));

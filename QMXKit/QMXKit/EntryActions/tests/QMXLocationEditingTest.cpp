@@ -405,29 +405,24 @@ TEST_F(QMXLocationEditingTest, the_place_list_opens_when_the_search_field_takes_
     QMLocation* harbour = place(QStringLiteral("Harbour"), 47.5, 8.5);
     QMEntry* placed = entry(harbour);
     QMTestStore::save(context());
-    LocationRecorder recorder;
-    EntryLocationMapPopover* popover = EntryLocationMapPopoverController::popoverForEntries({ placed }, &recorder);
-    popover->show(QRect(10, 10, 1, 1), &window, platform::Popover::Edge::Bottom);
+    // Not shown, so nothing gives the field the focus but the events below.
+    QMXEntryLocationTableProvider table;
+    table.configureWithEntry(placed, &context());
     settleLocationEditing();
-    QMXEntryLocationTableProvider* table = popover->controller()->tableviewProvider();
-    ASSERT_NE(table, nullptr);
-    EXPECT_FALSE(table->showsSearchResults()) << "an entry with a place shows its place, not the list";
-    EXPECT_EQ(table->suggestedTableViewHeight(), 0);
+    EXPECT_FALSE(table.showsSearchResults()) << "an entry with a place shows its place, not the list";
+    EXPECT_EQ(table.suggestedTableViewHeight(), 0);
 
     QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
-    QApplication::sendEvent(table->searchInputTF(), &out);
+    QApplication::sendEvent(table.searchInputTF(), &out);
     settleLocationEditing();
-    EXPECT_FALSE(table->showsSearchResults()) << "giving up the focus opens nothing";
+    EXPECT_FALSE(table.showsSearchResults()) << "giving up the focus opens nothing";
 
     QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
-    QApplication::sendEvent(table->searchInputTF(), &in);
+    QApplication::sendEvent(table.searchInputTF(), &in);
     settleLocationEditing();
-    EXPECT_TRUE(table->showsSearchResults());
-    EXPECT_EQ(table->suggestedTableViewHeight(), 280);
-    EXPECT_FALSE(table->tableView()->isHidden());
-    popover->close();
-    settleLocationEditing();
-    delete popover;
+    EXPECT_TRUE(table.showsSearchResults());
+    EXPECT_EQ(table.suggestedTableViewHeight(), 280);
+    EXPECT_FALSE(table.tableView()->isHidden());
 }
 
 TEST_F(QMXLocationEditingTest, a_click_on_the_map_hands_the_point_then_its_names_and_a_stale_answer_is_dropped)
