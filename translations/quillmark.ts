@@ -365,11 +365,6 @@ Describe the issue you&apos;re experiencing:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No Revisions Found</source>
-        <comment>Description of an error when no revisions found for entry</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Move %d to Trash</source>
         <comment>Text for the Trash Undo Action</comment>
         <translation type="unfinished"></translation>
@@ -3463,18 +3458,6 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Usage Statistics</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Quillmark can send anonymous statistics of how its features are used, and reports of its crashes. Your journal content is never sent.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Share usage statistics</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>An import did not finish</source>
         <comment>Alert title</comment>
         <translation type="unfinished"></translation>
@@ -3562,13 +3545,6 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
     <message>
         <source>Edit Entry</source>
         <comment>Main menu item</comment>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>QMXPhotoScrubberItemView</name>
-    <message>
-        <source>Photo</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -4426,46 +4402,6 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>View Photo</source>
-        <comment>Row that previews the photo</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Take Picture</source>
-        <comment>Row that opens the camera</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Choose from Files…</source>
-        <comment>Row that opens a file chooser</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Remove Photo</source>
-        <comment>Row that removes the photo</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Choose Photo</source>
-        <comment>Title of a panel for choosing a photo</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Images</source>
-        <comment>Image files a chooser offers</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Remove photo from entry?</source>
-        <comment>Prompt text confirming the user wants to remove a photo</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Move To Trash</source>
-        <comment>Button that deletes a photo</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%@-%@</source>
         <comment>Start and end time of an audio recording</comment>
         <translation type="unfinished"></translation>
@@ -4503,21 +4439,6 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
     <message>
         <source>Multiple</source>
         <comment>Title for segmented control option</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Take Picture</source>
-        <comment>Button that takes a camera picture</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Take Picture</source>
-        <comment>Title of the camera sheet</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No camera is connected.</source>
-        <comment>The camera sheet without a camera</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -5287,41 +5208,6 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
     <message>
         <source>Developer</source>
         <comment>Title of a &apos;Developer Settings&apos; view</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Share</source>
-        <comment>Button that shares the selected entries</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%d entries</source>
-        <comment>Number of entries</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>On This Day: %@ (%@)</source>
-        <comment>On this day label</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%d Entries</source>
-        <comment>A label indicating how many entries are selected.</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Export</source>
-        <comment>Menu title for exporting a journal entry</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open In…</source>
-        <comment>Menu title for opening an entry in another app</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Print</source>
-        <comment>Title of a menu item for printing the selected journal entries.</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
