@@ -42,6 +42,8 @@ TEST(QMBlockThrottle, first_request_runs_asynchronously_on_its_queue_and_earlier
     f.queue.resume();
 
     ASSERT_TRUE(waitFor([&] { return f.log.count() == 1; }));
+    // The run's bookkeeping follows its block on the queue.
+    f.flush();
     EXPECT_TRUE(ranOnQueue);
     EXPECT_FALSE(f.throttle->isScheduled());
     EXPECT_FALSE(f.throttle->lastRun().isNull());
