@@ -62,8 +62,12 @@ protected:
         QMUsageEvents::installTracker(std::move(gate));
         services->cryptoKeySyncer()->stop({});
         EXPECT_TRUE(drainUntil([&] { return !services->cryptoKeySyncer()->isTransferring(); }));
+        // A user reply still being applied on a worker keeps the refresher,
+        // and with it a context of the store, until it is done.
+        const std::weak_ptr<QMUserRefresher> refresher = services->userRefresher();
         services.reset();
         platform::DispatchQueue::drainMainQueue();
+        EXPECT_TRUE(drainUntil([&] { return refresher.expired(); }));
         store.reset();
         SharedKeychainTest::TearDown();
     }
