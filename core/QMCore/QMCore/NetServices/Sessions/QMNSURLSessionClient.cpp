@@ -131,7 +131,7 @@ std::shared_ptr<QMNSProgress> QMNSURLSessionClient::addRequest(
 bool QMNSURLSessionClient::shouldAddRequest(const QMNSURLSessionClientRequest& request)
 {
     std::lock_guard lock(m_lock);
-    return !m_requests.contains(request.requestIdentifier());
+    return !m_requests.contains(request.requestIdentifier()) && !m_completing.contains(request.requestIdentifier());
 }
 
 std::shared_ptr<QMNSURLSessionClientRequest> QMNSURLSessionClient::requestForIdentifier(const QString& identifier) const
@@ -268,6 +268,7 @@ void QMNSURLSessionClient::completeRequest(const std::shared_ptr<QMNSURLSessionC
                 progress->setCompletedUnitCount(progress->totalUnitCount());
             m_requests.remove(identifier);
             m_inProgress.remove(identifier);
+            m_completing.insert(identifier);
         } else {
             QMSyncEngineLogVerbose("Session client ignoring unmanaged task. Managed:%@ Unmanaged:%@",
                 describeSessionTask(stored), describeSessionTask(task));
@@ -276,6 +277,8 @@ void QMNSURLSessionClient::completeRequest(const std::shared_ptr<QMNSURLSessionC
     if (managed) {
         if (std::shared_ptr<QMNSURLSessionClientDelegate> delegate = m_delegate.lock())
             delegate->sessionClientDidCompleteTask(*this, task, request, error);
+        std::lock_guard lock(m_lock);
+        m_completing.remove(request->requestIdentifier());
     }
     if (task && !task->clientDownloadPath().isEmpty())
         QFile::remove(task->clientDownloadPath());

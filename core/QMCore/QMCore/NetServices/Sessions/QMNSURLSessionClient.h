@@ -169,6 +169,9 @@ private:
     std::shared_ptr<QMURLSession> m_session;
     QHash<QString, std::shared_ptr<QMNSURLSessionClientRequest>> m_requests;
     QHash<QString, QMURLSessionTaskPtr> m_inProgress;
+    // Requests whose delegate is hearing of their end: the same request
+    // added meanwhile would run again before the delegate notes the result.
+    QSet<QString> m_completing;
     std::vector<QString> m_pendingQueue;
     // One thread at a time walks the pending queue, so two threads never
     // make a task each for the same request; another thread's call only

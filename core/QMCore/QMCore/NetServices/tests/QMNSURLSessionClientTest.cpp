@@ -6,6 +6,7 @@
 
 #include <QUrl>
 
+#include <functional>
 #include <mutex>
 
 using timing_test::FakeClock;
@@ -34,6 +35,8 @@ public:
     void sessionClientDidCompleteTask(QMNSURLSessionClient&, const QMURLSessionTaskPtr& task,
         const std::shared_ptr<QMNSURLSessionClientRequest>& request, const std::optional<QMError>& error) override
     {
+        if (whileCompleting)
+            whileCompleting(request->requestIdentifier());
         std::lock_guard lock(mutex);
         completions.push_back(
             { request->requestIdentifier(), task != nullptr, error, task ? task->clientResponseData() : QByteArray() });
@@ -47,6 +50,8 @@ public:
     }
 
     std::optional<QMError> refuseWith;
+    // Runs as the delegate hears of an end, before it notes the result.
+    std::function<void(const QString&)> whileCompleting;
     bool reconnected = false;
     std::mutex mutex;
     std::vector<Completion> completions;
@@ -110,6 +115,31 @@ TEST(QMNSURLSessionClient, a_request_whose_identifier_is_managed_is_not_added_ag
     f.client->addRequest(original);
     EXPECT_NE(f.client->requestForIdentifier("b"), original);
     EXPECT_EQ(f.client->requestForIdentifier("b")->attemptCount(), 0u);
+}
+
+// A scan on another thread may add the request again while its delegate is
+// still hearing of the first run's end: that copy would send the file a
+// second time before the delegate can note that it went up.
+TEST(QMNSURLSessionClient, a_request_added_again_while_its_end_is_being_reported_is_not_added)
+{
+    Fixture f;
+    f.resume();
+    std::vector<bool> addedDuringCompletion;
+    f.delegate->whileCompleting = [&](const QString& identifier) {
+        addedDuringCompletion.push_back(
+            f.client->addRequest(std::make_shared<QMNSURLSessionClientRequest>(identifier)) != nullptr);
+    };
+    f.add("a");
+    ASSERT_EQ(f.session().started().size(), 1u);
+    f.session().respond(f.session().started()[0], 200, "");
+    f.settle();
+    EXPECT_EQ(addedDuringCompletion, std::vector<bool> { false });
+    EXPECT_EQ(f.session().started().size(), 1u);
+    EXPECT_EQ(f.client->totalRequestCount(), 0);
+    // Once the end is reported, the same request runs again if asked.
+    f.delegate->whileCompleting = nullptr;
+    EXPECT_TRUE(f.add("a"));
+    EXPECT_EQ(f.session().started().size(), 2u);
 }
 
 TEST(QMNSURLSessionClient, requests_added_while_suspended_start_after_resume)

@@ -143,6 +143,11 @@ bool QMSyncEngineMediaTransfer::shouldStartRequest(const QMNSMediaClientRequest&
     bool answer = true;
     platform::ManagedObjectContext& context = *m_host.context;
     if (const auto* upload = dynamic_cast<const QMNSMediaUploadClientRequest*>(&request)) {
+        {
+            std::lock_guard lock(m_pendingLock);
+            if (m_uploadsAwaitingMark.contains(upload->requestIdentifier()))
+                return false;
+        }
         context.performAndWait([&] {
             QMRemoteMoment* moment = QMRemoteMoment::fetchRemoteMoment(
                 { upload->journalID(), upload->entryID(), upload->momentID() }, context);
@@ -229,10 +234,22 @@ void QMSyncEngineMediaTransfer::handleCompletedRequest(int remainingRequests,
         if (auto download = std::dynamic_pointer_cast<QMNSMediaDownloadClientRequest>(request)) {
             handleMediaDownloadResponse(download, response);
         } else if (auto upload = std::dynamic_pointer_cast<QMNSMediaUploadClientRequest>(request)) {
+            const bool wentUp = !response->error && response->HTTPResponse;
+            if (wentUp) {
+                std::lock_guard lock(m_pendingLock);
+                m_uploadsAwaitingMark.insert(upload->requestIdentifier());
+            }
             std::weak_ptr<QMSyncEngineMediaTransfer> weak = weak_from_this();
-            m_host.context->perform([weak, upload, response] {
-                if (const auto self = weak.lock(); self && self->m_running)
+            m_host.context->perform([weak, upload, response, wentUp] {
+                const auto self = weak.lock();
+                if (!self)
+                    return;
+                if (self->m_running)
                     self->handleMediaUploadResponse(*upload, response);
+                if (wentUp) {
+                    std::lock_guard lock(self->m_pendingLock);
+                    self->m_uploadsAwaitingMark.remove(upload->requestIdentifier());
+                }
             });
         }
     }

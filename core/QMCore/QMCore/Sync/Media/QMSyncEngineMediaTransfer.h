@@ -164,8 +164,12 @@ private:
     std::atomic<bool> m_running = false;
     std::atomic<bool> m_uploadsWaitForWifi = false;
 
-    mutable std::mutex m_pendingLock; // guards m_pendingImportMD5s
+    mutable std::mutex m_pendingLock; // guards m_pendingImportMD5s and m_uploadsAwaitingMark
     QHash<QString, int> m_pendingImportMD5s;
+    // Uploads that went up but whose moment the store does not mark yet:
+    // the mark waits for the store's queue, and a scan meanwhile would send
+    // the file again.
+    QSet<QString> m_uploadsAwaitingMark;
     mutable std::mutex m_progressLock; // guards m_downloadProgresses
     QHash<QString, std::shared_ptr<QMNSProgress>> m_downloadProgresses;
 };
