@@ -11,6 +11,7 @@
 
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace platform {
 
@@ -422,7 +423,23 @@ QMResult<StoreConnection*> PersistentStore::writer()
     return m_writer.get();
 }
 
-QMStatus PersistentStore::truncateWriteAheadLog()
+namespace {
+
+// A bounded wait: a thread of ours holding the connection may itself wait
+// for the thread that asks, so a plain lock could never return.
+std::unique_lock<std::mutex> lockBefore(std::mutex& mutex, std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock lock(mutex, std::try_to_lock);
+    while (!lock.owns_lock() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        (void)lock.try_lock();
+    }
+    return lock;
+}
+
+} // namespace
+
+QMStatus PersistentStore::truncateWriteAheadLog(std::chrono::milliseconds ownWork)
 {
     if (m_readOnly || m_inMemory)
         return {};
@@ -434,9 +451,18 @@ QMStatus PersistentStore::truncateWriteAheadLog()
     // A process that never wrote has nothing of its own in the log.
     if (!writer)
         return {};
-    std::unique_lock lock(writer->mutex(), std::try_to_lock);
-    if (!lock.owns_lock())
+    const auto deadline = std::chrono::steady_clock::now() + ownWork;
+    const std::unique_lock writing = lockBefore(writer->mutex(), deadline);
+    if (!writing.owns_lock())
         return {};
+    // Our own reader in the middle of a statement holds the log as any
+    // other reader would.
+    std::unique_lock<std::mutex> reading;
+    if (m_reader && m_reader.get() != writer) {
+        reading = lockBefore(m_reader->mutex(), deadline);
+        if (!reading.owns_lock())
+            return {};
+    }
     return writer->truncateWriteAheadLogUnlessInUse();
 }
 

@@ -38,6 +38,7 @@
 
 #include <functional>
 #include <memory>
+#include <chrono>
 #include <mutex>
 
 namespace platform {
@@ -78,9 +79,10 @@ public:
     // line): moves the write-ahead log into the store file and empties it,
     // as closing the last connection would. Otherwise the next process to
     // open the store reads the whole log again, and the log grows with
-    // every run. Does nothing while another connection or thread is in the
-    // store, and never waits for one.
-    QMStatus truncateWriteAheadLog();
+    // every run. Waits up to `ownWork` for this process's other threads to
+    // end the statement they run (a save's follow-up read, say); does
+    // nothing while another process is in the store, and never waits for it.
+    QMStatus truncateWriteAheadLog(std::chrono::milliseconds ownWork = std::chrono::milliseconds(1000));
 
     QVariantMap metadata() const;
     // Replaces the caller-defined keys; the store's own keys are kept.
