@@ -6,10 +6,10 @@
 // from a QMSyncEngineCollaboratorFactory when it is built.
 //
 // The interfaces' own implementations do nothing. The factory makes the
-// real feed puller, journal updater, deferred-items processor, user-key
-// fetcher and media clients (QMSyncEngineCollaboratorAdapters.h); the
-// sync-requests processor stays a do-nothing one until its own work lands,
-// and tests replace any of them with recorders. Every call may come from any thread.
+// real feed puller, journal updater, sync-requests processor, deferred-items
+// processor, user-key fetcher and media clients
+// (QMSyncEngineCollaboratorAdapters.h); tests replace any of them with
+// recorders. Every call may come from any thread.
 //
 // The media work (scans, client requests, imports) is the engine's media
 // transfer (QMSyncEngineMediaTransfer.h), handed to the factory with the

@@ -125,8 +125,8 @@ public:
     // at most once every 600 seconds; requests whose feature flags this
     // build does not know stay stored.
     void processEntryDownloadRequests(platform::ManagedObjectContext& context);
-    // On the engine context's queue: the validation of media the server
-    // must confirm. It comes with the media steps and does nothing yet.
+    // On the engine context's queue: up to 20 live entries with moments the
+    // server must confirm get an attachment validation each.
     void validateServerMedia(platform::ManagedObjectContext& context);
     // The fetch of one entry's server copy. `objectToDelete` is deleted from
     // the engine's context once the fetch has succeeded.
