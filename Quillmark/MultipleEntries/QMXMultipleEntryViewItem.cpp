@@ -154,7 +154,7 @@ void QMXMultipleEntryViewItem::setSelectedJournalsCount(qint64 count)
 void QMXMultipleEntryViewItem::setMetadataFormatter()
 {
     const QMEntryMetadataComponents components
-        = cardComponents | (m_selectedJournalsCount == 0 ? QMEntryMetadataComponentJournal : 0);
+        = cardComponents | (m_selectedJournalsCount == 0 ? QMEntryMetadataComponents(QMEntryMetadataComponentJournal) : 0);
     m_metadataFormatter = std::make_unique<QMEntryMetadataFormatter>(components);
     m_metadataFormatter->setTextColor(QColor(0, 0, 0, 128));
     m_metadataFormatter->setSecondaryTextColor(QColor(0, 0, 0, 66));

@@ -453,8 +453,9 @@ void QMXVisualMediaGroupView::entryAttachmentDataLoaded(QMEntry*, QMAttachment* 
 
 void QMXVisualMediaGroupView::reload(const QMEmbeddedURLRef& url)
 {
-    const std::optional<qsizetype> index = embeddedContent() ? embeddedContent()->indexOfEmbeddedURL(url->identifier()) : std::nullopt;
-    QWidget* item = index ? itemView(int(*index)) : nullptr;
+    const std::optional<qsizetype> found = embeddedContent() ? embeddedContent()->indexOfEmbeddedURL(url->identifier()) : std::nullopt;
+    const int index = found ? int(*found) : -1;
+    QWidget* item = index >= 0 ? itemView(index) : nullptr;
     auto* attachment = m_context ? dynamic_cast<QMAttachment*>(existingObjectWithMomentURL(*m_context, url->url())) : nullptr;
     if (!item || !attachment) {
         m_needReload = true;
@@ -466,7 +467,7 @@ void QMXVisualMediaGroupView::reload(const QMEmbeddedURLRef& url)
         photo->attachment = attachment;
         photo->dataURL = attachment->hasDataValue() ? attachment->dataURL()
             : (attachment->thumbnail() ? attachment->thumbnail()->dataURL() : QUrl());
-        loadImage(int(*index), attachment, true);
+        loadImage(index, attachment, true);
     } else if (auto* video = qobject_cast<QMXVideoPlaceholderView*>(item)) {
         video->setVideo(dynamic_cast<QMVideo*>(attachment));
     }

@@ -27,7 +27,7 @@ namespace {
 
 std::optional<QMRTFDText> textOfDocument(const QMResult<QMRTFDDocument>& document)
 {
-    if (!document || document->text.isEmpty() && document->attachments.isEmpty())
+    if (!document || (document->text.isEmpty() && document->attachments.isEmpty()))
         return std::nullopt;
     return QMRTFDText { platform::AttributedString(document->text), document->attachments };
 }

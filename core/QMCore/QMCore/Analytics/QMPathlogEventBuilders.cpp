@@ -18,7 +18,6 @@ using Properties = QMap<QString, QString>;
 
 QString number(qint64 value) { return QString::number(value); }
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-QString status(bool success) { return success ? QStringLiteral("success") : QStringLiteral("failed"); }
 
 QMPathlogEvent event(const char* name, std::optional<Properties> properties = std::nullopt)
 {

@@ -45,6 +45,9 @@ std::optional<LineNode> LineNode::fromLineStyle(const QMTextLineStyle& lineStyle
         type = LineNodeType::list(LineNodeType::ListStyle::checkbox(lineStyle.isChecked()), indentLevel);
         break;
     default:
+        break;
+    }
+    if (!type) {
         QMLogWarn("Unhandled list style %lld", static_cast<long long>(lineStyle.listStyle()));
         return std::nullopt;
     }

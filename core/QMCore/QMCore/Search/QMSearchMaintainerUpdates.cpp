@@ -97,7 +97,8 @@ std::vector<QMSearchEntryRow> searchEntryRows(
     std::vector<QMSearchEntryRow> rows;
     rows.reserve(size_t(fetched->objects.size()));
     for (QMEntry* entry : objectsAs<QMEntry>(fetched->objects)) {
-        QMSearchEntryRow row { entry->uuid() };
+        QMSearchEntryRow row;
+        row.uuid = entry->uuid();
         if (row.uuid.isEmpty())
             continue;
         row.text = QMSearchMaintainer::searchTextForEntry(*entry);

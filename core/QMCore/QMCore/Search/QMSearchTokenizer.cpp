@@ -531,8 +531,8 @@ bool tableUsesTokenizer(sqlite3* db, const QString& tableName)
     bool uses = false;
     if (sqlite3_step(statement) == SQLITE_ROW) {
         const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-        const std::string option = std::string("tokenize=") + QMSQLiteTokenizerName + ",";
-        uses = sql && std::strstr(sql, option.c_str());
+        const QByteArray option = QByteArrayLiteral("tokenize=") + QMSQLiteTokenizerName + ',';
+        uses = sql && std::strstr(sql, option.constData());
     }
     sqlite3_finalize(statement);
     return uses;
