@@ -126,9 +126,7 @@ QM_SECRET(cloudKitEncryptionKey)
 QM_SECRET(crashReportingDSN)
 // Analytics and experiments.
 QM_SECRET(analyticsServiceURL)
-// Music store links and place search.
-QM_SECRET(musicStoreServiceURL)
-QM_SECRET(musicStoreAffiliateSiteID)
+// Place search.
 QM_SECRET(placeSearchServiceURL)
 
 // Encrypted diagnostic-log upload.
