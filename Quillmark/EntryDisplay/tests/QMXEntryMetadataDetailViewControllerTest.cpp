@@ -151,10 +151,12 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, fields_show_what_the_entry_has)
         EXPECT_EQ(!panel->weatherTextField()->isHidden(), c.expectWeather) << c.name;
         EXPECT_EQ(!panel->placeTextField()->isHidden(), c.expectPlace) << c.name;
         EXPECT_EQ(!panel->favoriteButton()->isHidden(), c.starred) << c.name;
-        if (c.expectWeather)
+        if (c.expectWeather) {
             EXPECT_TRUE(panel->weatherTextField()->text().contains(QStringLiteral("Sunny"))) << c.name;
-        if (c.expectPlace)
+        }
+        if (c.expectPlace) {
             EXPECT_TRUE(panel->placeTextField()->text().contains(QStringLiteral("Harbour Café"))) << c.name;
+        }
     }
 }
 
@@ -209,8 +211,9 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, tags_show_sorted_at_most_twenty
         QStringList sorted = names;
         sorted.sort();
         EXPECT_EQ(names, sorted) << c.tags;
-        if (!names.isEmpty())
+        if (!names.isEmpty()) {
             EXPECT_EQ(names.first(), QStringLiteral("t01")) << c.tags;
+        }
     }
 }
 
@@ -262,8 +265,9 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, a_narrow_bar_leaves_out_the_las
             EXPECT_TRUE(panel->journalTextField()->isVisible()) << width;
             EXPECT_TRUE(panel->placeTextField()->isVisible()) << width;
         }
-        if (width == 1400)
+        if (width == 1400) {
             EXPECT_GE(shownTags.size(), 3);
+        }
     }
 }
 
@@ -517,7 +521,7 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, record_video_opens_one_recorder
     metadataMenuAction(again.get(), QStringLiteral("Record Video..."))->trigger();
     EXPECT_EQ(panel->videoRecorder(), first.data());
     first->close();
-    QTest::qWaitFor([&] { return first.isNull(); }, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 20000)) << "the closed recorder is never deleted";
     EXPECT_EQ(panel->videoRecorder(), nullptr) << "a closed recorder is forgotten";
 }
 

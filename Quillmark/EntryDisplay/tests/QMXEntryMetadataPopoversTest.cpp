@@ -124,8 +124,9 @@ TEST_F(QMXWeatherPopoverViewControllerTest, rows_show_only_what_the_entry_has)
             EXPECT_EQ(controller.weatherConditionsTextField()->text(), c.expectConditions) << c.name;
             EXPECT_TRUE(controller.temperatureTextField()->text().contains(QStringLiteral("18"))) << c.name;
         }
-        if (c.expectMoon)
+        if (c.expectMoon) {
             EXPECT_EQ(controller.moonPhaseValueTextField()->text(), QStringLiteral(".5")) << c.name;
+        }
         if (c.expectActivity) {
             EXPECT_EQ(controller.activityTextField()->text(), c.activity) << c.name;
             EXPECT_EQ(controller.stepsTextField()->text(), c.expectSteps) << c.name;

@@ -29,8 +29,9 @@ protected:
     }
     void TearDown() override
     {
-        if (importer)
+        if (importer) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return importer->dispatchState() != QMXJournalAutoImporter::DispatchState::processing; }));
+        }
         importer.reset();
         platform::DispatchQueue::drainMainQueue();
     }

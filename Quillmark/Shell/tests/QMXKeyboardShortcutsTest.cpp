@@ -87,9 +87,10 @@ TEST(QMXKeyboardShortcuts, every_menu_shortcut_is_standard_or_from_the_table_and
     }
     EXPECT_GE(withKeys, 10);
     for (const QMXKeyboardShortcut& shortcut : QMXKeyboardShortcutTable()) {
-        if (shortcut.selector.isEmpty())
+        if (shortcut.selector.isEmpty()) {
             EXPECT_FALSE(owners.contains(shortcut.keys.toString(QKeySequence::PortableText)))
                 << shortcut.title.toStdString() << " is also a menu item's key";
+        }
     }
 }
 

@@ -227,8 +227,9 @@ TEST_F(QMXMainMenuTest, edit_and_format_items_carry_the_standard_commands_and_ke
     // With nothing that edits text in focus, nothing is offered.
     openMenu(format);
     for (const QAction* action : format->actions()) {
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
     }
 }
 

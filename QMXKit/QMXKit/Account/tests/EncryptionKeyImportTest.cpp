@@ -123,8 +123,9 @@ TEST(EncryptionKeyImport, typed_text_keeps_only_upper_case_letters_digits_and_hy
         const std::optional<UserMasterKey> parsed
             = UserMasterKey::fromUserString(PrefsImportCryptoKeyViewController::keepingValidKeyCharacters(c.typed));
         EXPECT_EQ(parsed.has_value(), c.parses) << c.name;
-        if (parsed && c.parses)
+        if (parsed && c.parses) {
             EXPECT_EQ(*parsed, key) << c.name;
+        }
     }
 }
 

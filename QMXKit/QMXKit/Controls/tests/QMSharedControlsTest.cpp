@@ -74,8 +74,9 @@ TEST(QMNavigationRow, the_four_forms_place_icon_label_detail_and_chevron)
         EXPECT_EQ(row->iconView() != nullptr, c.icon);
         EXPECT_EQ(row->chevronView() != nullptr, c.chevron);
         EXPECT_EQ(row->accessibleName(), QStringLiteral("Sync"));
-        if (auto* detail = qobject_cast<QLabel*>(row->detailView()))
+        if (auto* detail = qobject_cast<QLabel*>(row->detailView())) {
             EXPECT_EQ(detail->text(), c.detail);
+        }
         const QRect label = row->labelView()->geometry();
         if (c.icon) {
             // Any icon is drawn at 32 × 32, 7 points (plus the spacing) before the label.

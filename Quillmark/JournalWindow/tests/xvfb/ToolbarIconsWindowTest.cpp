@@ -104,8 +104,9 @@ TEST(ToolbarIconsWindow, the_entry_menu_and_new_entry_show_their_own_icons_in_th
         })) << "no entry menu in the bar after choosing an entry, at " << points << " points";
         QToolButton* add = buttonNamed(bar, QStringLiteral("New Entry"));
         ASSERT_TRUE(add && add->isVisible());
-        if (auto* chevron = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        if (auto* chevron = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
             EXPECT_FALSE(chevron->isVisible()) << "the overflow chevron shows at " << points << " points";
+        }
         EXPECT_LE(add->geometry().right(), bar->width());
 
         // Neither is a generic folder or file picture, and they differ from
