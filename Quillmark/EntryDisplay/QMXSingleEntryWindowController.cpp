@@ -13,6 +13,7 @@
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/ModelExtensions/Debouncer.h"
 #include "QMCore/Store/QMEntryObserver.h"
 
 #include "platform/ui/Window.h"
@@ -20,6 +21,21 @@
 
 #include <QEvent>
 #include <QToolBar>
+
+namespace {
+
+// The title's debouncer waits on the window's clock.
+class UiClockWait : public Debouncer::Wait {
+public:
+    explicit UiClockWait(std::unique_ptr<platform::UiClock::Timer> timer) : m_timer(std::move(timer)) { }
+    void cancel() override { m_timer->cancel(); }
+    bool isPending() const override { return m_timer->isActive(); }
+
+private:
+    std::unique_ptr<platform::UiClock::Timer> m_timer;
+};
+
+} // namespace
 
 QMXSingleEntryWindowController::QMXSingleEntryWindowController(QMXAppLockingManager* appLockingManager,
                                                                QMEntry* entry, platform::UiClock& clock,
@@ -53,7 +69,7 @@ QMXSingleEntryWindowController::QMXSingleEntryWindowController(QMXAppLockingMana
 
 QMXSingleEntryWindowController::~QMXSingleEntryWindowController()
 {
-    m_titleTimer.reset();
+    m_saveDebouncer.reset();
     m_entryObserver.reset();
 }
 
@@ -154,11 +170,27 @@ void QMXSingleEntryWindowController::entryWasChanged()
             return;
         }
     }
-    QPointer<QMXSingleEntryWindowController> weakSelf(this);
-    m_titleTimer = m_clock.schedule(titleUpdateDelay, this, [weakSelf] {
-        if (weakSelf)
-            weakSelf->updateWindowTitle();
-    });
+    saveDebouncer().schedule();
+}
+
+Debouncer& QMXSingleEntryWindowController::saveDebouncer()
+{
+    if (!m_saveDebouncer) {
+        QPointer<QMXSingleEntryWindowController> weakSelf(this);
+        const auto seconds = std::chrono::duration<double>(titleUpdateDelay).count();
+        m_saveDebouncer = Debouncer::create(
+            seconds, platform::DispatchQueue::main(),
+            [weakSelf] {
+                if (weakSelf)
+                    weakSelf->updateWindowTitle();
+            },
+            [this](double waitSeconds, std::function<void()> fire) -> std::unique_ptr<Debouncer::Wait> {
+                const auto delay = std::chrono::duration_cast<platform::UiClock::Duration>(
+                    std::chrono::duration<double>(waitSeconds));
+                return std::make_unique<UiClockWait>(m_clock.schedule(delay, this, std::move(fire)));
+            });
+    }
+    return *m_saveDebouncer;
 }
 
 void QMXSingleEntryWindowController::entryWasDeleted()

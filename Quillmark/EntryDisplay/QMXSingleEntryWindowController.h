@@ -21,6 +21,7 @@
 #include <chrono>
 #include <memory>
 
+class Debouncer;
 class QMAttachment;
 class QMEntry;
 class QMEntryChangeHandler;
@@ -58,6 +59,9 @@ public:
     void setDisplayMode(int mode);
 
     void updateWindowTitle();
+    // Delays title updates after entry changes (titleUpdateDelay on the main
+    // queue, waiting on the window's clock); made on first use.
+    Debouncer& saveDebouncer();
     // A new entry in this entry's journal, opened in a window of its own.
     void handleNewEntry();
     // The version history of the entry pane, anchored to `anchor` (the pane
@@ -89,5 +93,5 @@ private:
     bool m_entryWasInTrash = false;
     std::shared_ptr<QMEntryChangeHandler> m_changeHandler;
     std::unique_ptr<QMEntryObserver> m_entryObserver;
-    std::unique_ptr<platform::UiClock::Timer> m_titleTimer;
+    std::shared_ptr<Debouncer> m_saveDebouncer;
 };

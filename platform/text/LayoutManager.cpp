@@ -105,6 +105,16 @@ void LayoutManager::removeTextContainerAtIndex(qsizetype index)
     invalidatePlacementFrom(0);
 }
 
+void LayoutManager::setUsesLigatures(bool uses)
+{
+    if (m_usesLigatures == uses)
+        return;
+    m_usesLigatures = uses;
+    for (auto& paragraph : m_paragraphs)
+        paragraph->needsLayout = true;
+    invalidatePlacementFrom(0);
+}
+
 void LayoutManager::textContainerChangedGeometry(TextContainer& container)
 {
     if (m_textContainers.empty() || m_textContainers.front().get() != &container)

@@ -86,6 +86,14 @@ public:
     void setAllowsNonContiguousLayout(bool allows) { m_allowsNonContiguousLayout = allows; }
     bool hasNonContiguousLayout() const { return false; }
 
+    // Whether letters a font joins (fi, ti, ffl) may be laid out as one
+    // ligature glyph; on by default. Text written to a PDF turns them off:
+    // the PDF writer cannot map a ligature glyph back to its letters, so a
+    // reader that copies or searches the text would lose them. Changing it
+    // lays the whole text out again.
+    bool usesLigatures() const { return m_usesLigatures; }
+    void setUsesLigatures(bool uses);
+
     // ---- Edits ----
     // Called by the text storage once per processed edit: `editMask` as
     // MutableAttributedString::editedMask(), `newCharRange` the edited range
@@ -249,6 +257,7 @@ private:
     TextStorage* m_textStorage = nullptr;
     std::vector<std::shared_ptr<TextContainer>> m_textContainers;
     bool m_allowsNonContiguousLayout = false;
+    bool m_usesLigatures = true;
 
     std::vector<std::unique_ptr<LayoutParagraph>> m_paragraphs;
     // Paragraphs [0, m_placedCount) are laid out and placed.

@@ -189,23 +189,31 @@ void LayoutManager::layOutParagraph(LayoutParagraph& paragraph, bool isFirst)
 
     // Formats: the font of each run, the colour, and a widened stand-in
     // for each attachment.
+    const auto runFont = [this](const QFont& font) {
+        QFont result = layoutFont(font);
+        // Unshaped text keeps one glyph per letter; scripts that need
+        // shaping to be read are shaped all the same.
+        if (!m_usesLigatures)
+            result.setStyleStrategy(QFont::StyleStrategy(result.styleStrategy() | QFont::PreferNoShaping));
+        return result;
+    };
     QList<QTextLayout::FormatRange> formats;
-    const QFont baseFont = layoutFont(paragraphLayoutFontAt(storage, paragraph.start));
+    const QFont baseFont = runFont(paragraphLayoutFontAt(storage, paragraph.start));
     storage.enumerateAttributes(TextRange(paragraph.start, contentLength), EnumerationOptions::Forward,
         [&](const TextAttributes& attributes, TextRange range, bool&) {
             QTextLayout::FormatRange format;
             format.start = int(range.location - paragraph.start);
             format.length = int(range.length);
             const QVariant font = attributes.value(AttributeName::font);
-            format.format.setFont(font.metaType() == QMetaType::fromType<QFont>() ? layoutFont(font.value<QFont>())
-                                                                                    : layoutFont(defaultFont()));
+            format.format.setFont(font.metaType() == QMetaType::fromType<QFont>() ? runFont(font.value<QFont>())
+                                                                                    : runFont(defaultFont()));
             const QVariant color = attributes.value(AttributeName::foregroundColor);
             if (color.metaType() == QMetaType::fromType<QColor>())
                 format.format.setForeground(color.value<QColor>());
             formats.append(format);
         });
     for (const auto& [index, box] : boxes) {
-        QFont font = layoutFont(paragraphLayoutFontAt(storage, paragraph.start + index));
+        QFont font = runFont(paragraphLayoutFontAt(storage, paragraph.start + index));
         const double advance = QFontMetricsF(font).horizontalAdvance(QChar(ParagraphLayoutAttachmentStandIn));
         font.setLetterSpacing(QFont::AbsoluteSpacing, box.width() - advance);
         QTextLayout::FormatRange format;

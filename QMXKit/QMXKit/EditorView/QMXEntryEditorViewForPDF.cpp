@@ -1,12 +1,23 @@
 #include "QMXKit/EditorView/QMXEntryEditorViewForPDF.h"
 
+#include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/PDFContext/QMPDFContext.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 
-void QMXUseEntryEditorViewForPDFs()
+#include <QApplication>
+#include <QStyle>
+
+std::shared_ptr<QMEntryView> QMXMakeEntryEditorViewForPDF()
 {
-    QMPDFContext::setDefaultEntryViewGenerator([]() -> std::shared_ptr<QMEntryView> {
-        return std::make_shared<QMXEntryEditorView>();
-    });
+    auto view = std::make_shared<QMXEntryEditorView>();
+    view->setFrame(QRectF(0, 0, 10, 10));
+    // Paper is light whatever the desktop's theme.
+    view->setPalette(QApplication::style()->standardPalette());
+    view->setImageVariant(QMCacheImageTypePDFOptimized);
+    view->setReadOnly(true);
+    view->setAdjustForMinimumMargin(true);
+    view->scrollView()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->scrollView()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return view;
 }

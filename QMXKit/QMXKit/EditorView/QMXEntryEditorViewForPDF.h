@@ -1,8 +1,11 @@
 #pragma once
-// The PDF renderer lays entries out in the editor view, as the editor shows
-// them (media views, line controls), instead of the core's headless entry
-// view. Programs with widgets (a QApplication) call this once at their
-// start; the renderer then makes one editor view per context, on the main
-// thread.
+// The entry view that the PDF exporter and printer lay entries out in: an
+// off-screen editor view, read-only, in the light appearance, with the
+// PDF-optimised pictures and the minimum margin, and no scroll bars. The
+// PDF context sizes it to its paper. Main thread only.
 
-void QMXUseEntryEditorViewForPDFs();
+#include <memory>
+
+class QMEntryView;
+
+std::shared_ptr<QMEntryView> QMXMakeEntryEditorViewForPDF();

@@ -1,5 +1,6 @@
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
 
+#include "QMXKit/EditorView/QMXEntryEditorViewForPDF.h"
 #include "QMXKit/EntryActions/ExportUtils.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -140,7 +141,7 @@ void QMXPresswickPDFExporter::setupExportProgressAndExecute(Completion completio
 
 void QMXPresswickPDFExporter::doPDFExport()
 {
-    m_pdfContext = QMPDFContext::create();
+    m_pdfContext = QMPDFContext::create(QMXMakeEntryEditorViewForPDF());
     const std::weak_ptr<QMXPresswickPDFExporter> weakSelf = shared_from_this();
     // The renderer's progress has no observers: the bar follows it a few
     // times a second.
@@ -280,7 +281,7 @@ void QMXPresswickPDFExporter::printOnto(std::unique_ptr<QPrinter> printer)
     // the file: text stays text and drawings stay vector drawing.
     printer->setResolution(int(pointsPerInch));
     m_printer = std::move(printer);
-    m_printContext = QMPDFContext::create();
+    m_printContext = QMPDFContext::create(QMXMakeEntryEditorViewForPDF());
     m_printContext->setPdfOutput(QMPDFDataConsumer::toPagedDevice(m_printer.get()));
     m_printKeepAlive = shared_from_this();
     const std::weak_ptr<QMXPresswickPDFExporter> weakSelf = m_printKeepAlive;

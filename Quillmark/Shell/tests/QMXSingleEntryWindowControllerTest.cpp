@@ -27,6 +27,7 @@
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/ModelExtensions/Debouncer.h"
 
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/Window.h"
@@ -193,6 +194,27 @@ TEST_F(QMXSingleEntryWindowControllerTest, title_changes_wait_a_second_after_the
     EXPECT_EQ(controller.windowIfLoaded()->windowTitle(), before) << "the second change restarted the wait";
     clock.advance(std::chrono::milliseconds(400));
     EXPECT_EQ(controller.windowIfLoaded()->windowTitle(), QStringLiteral("Second change here"));
+}
+
+TEST_F(QMXSingleEntryWindowControllerTest, entry_changes_schedule_the_title_through_its_one_second_debouncer)
+{
+    QMEntry* entry = workEntries.at(0);
+    QMXSingleEntryWindowController& controller = open(entry);
+    controller.showWindow();
+    Debouncer& debouncer = controller.saveDebouncer();
+    EXPECT_EQ(&controller.saveDebouncer(), &debouncer) << "one debouncer for the window's life";
+    EXPECT_EQ(debouncer.interval(), 1.0);
+    EXPECT_EQ(debouncer.dispatchQueue(), platform::DispatchQueue::main());
+    EXPECT_FALSE(debouncer.isPending());
+
+    entry->setMarkdownText(QStringLiteral("A changed title"));
+    QMTestStore::save(context());
+    settle();
+    EXPECT_TRUE(debouncer.isPending()) << "the change went past the debouncer";
+    EXPECT_EQ(clock.pendingTimers(), 1);
+    clock.advance(QMXSingleEntryWindowController::titleUpdateDelay);
+    EXPECT_FALSE(debouncer.isPending());
+    EXPECT_EQ(controller.windowIfLoaded()->windowTitle(), QStringLiteral("A changed title"));
 }
 
 TEST_F(QMXSingleEntryWindowControllerTest, a_new_creation_date_refreshes_the_date_line)

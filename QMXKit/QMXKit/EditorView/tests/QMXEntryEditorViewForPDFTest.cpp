@@ -1,11 +1,11 @@
-// The editor view as the PDF renderer's entry view: contexts made without
-// a view of their own get one, sized to the paper with the renderer's
-// margin, and it paints an entry's text band by band.
+// The editor view as the PDF renderer's entry view: a context made with one
+// sizes it to the paper with the renderer's margin, and it paints an
+// entry's text band by band.
 
 #include "QMXKit/EditorView/QMXEntryEditorViewForPDF.h"
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
-#include "QMCore/PDFContext/QMHeadlessEntryView.h"
+#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
@@ -14,25 +14,18 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Puts the core's default back whatever the test does.
-struct DefaultEntryViewRestorer {
-    ~DefaultEntryViewRestorer() { QMPDFContext::setDefaultEntryViewGenerator([] { return QMHeadlessEntryView::make(); }); }
-};
-
-} // namespace
-
 TEST(QMXEntryEditorViewForPDF, contexts_lay_entries_out_in_the_editor_view)
 {
-    DefaultEntryViewRestorer restore;
-    QMXUseEntryEditorViewForPDFs();
-    const std::shared_ptr<QMPDFContext> context = QMPDFContext::create();
+    const std::shared_ptr<QMPDFContext> context = QMPDFContext::create(QMXMakeEntryEditorViewForPDF());
     auto* editor = dynamic_cast<QMXEntryEditorView*>(&context->view());
     ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->readOnly());
+    EXPECT_EQ(editor->imageVariant(), QMCacheImageTypePDFOptimized);
+    EXPECT_TRUE(editor->adjustForMinimumMargin());
+    EXPECT_FALSE(context->view().layoutManager().usesLigatures()) << "the text must read back as its letters";
     EXPECT_EQ(context->view().frame(), QRectF(QPointF(0, 0), context->style().paper.size));
     EXPECT_DOUBLE_EQ(context->view().layoutManager().textMargin(), QMPDFContext::entryViewTextMargin);
-    EXPECT_NE(QMPDFContext::create()->sharedView(), context->sharedView()) << "one view per context";
+    EXPECT_NE(QMXMakeEntryEditorViewForPDF(), context->sharedView()) << "one view per call";
 
     QMTestStore store;
     QMEntry* entry = editortest::makeEntry(store, QStringLiteral("# Harbour\nWe walked along the river to the old harbour.\n"));

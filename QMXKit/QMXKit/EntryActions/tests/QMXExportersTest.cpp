@@ -4,6 +4,7 @@
 
 #include "EntryActionsTestSupport.h"
 
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/EntryActions/ExportAccViewController.h"
 #include "QMXKit/EntryActions/ExportUtils.h"
 #include "QMXKit/EntryActions/QMXExporter.h"
@@ -11,6 +12,7 @@
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
 
 #include "QMCore/Files/QMZipHelper.h"
+#include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <QDir>
@@ -288,8 +290,13 @@ TEST_F(QMXExportersTest, a_pdf_export_renders_the_entries_and_offers_to_view_or_
     QMEntry* one = entry(travel, day(3, 1), QStringLiteral("A day by the sea"));
     QMEntry* two = entry(travel, day(3, 5), QStringLiteral("Back home"));
     const QUrl url = QUrl::fromLocalFile(path(QStringLiteral("entries.pdf")));
-    ExportUtils::runExporter(QMXMakeExporter(QMXExportFormat::pdf), { two, one }, url, false, &window);
+    const std::shared_ptr<QMXJournalExporter> exporter = QMXMakeExporter(QMXExportFormat::pdf);
+    ExportUtils::runExporter(exporter, { two, one }, url, false, &window);
     ASSERT_TRUE(waitFor([] { return shownAlert(QStringLiteral("ExportCompletedAlert")) != nullptr; }));
+    auto* pdf = dynamic_cast<QMXPresswickPDFExporter*>(exporter.get());
+    ASSERT_TRUE(pdf && pdf->pdfContext());
+    EXPECT_NE(dynamic_cast<QMXEntryEditorView*>(&pdf->pdfContext()->view()), nullptr)
+        << "entries are laid out as the editor shows them";
     QFile file(url.toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
@@ -342,7 +349,9 @@ TEST_F(QMXExportersTest, print_preview_renders_a_temporary_file_and_previews_it_
 
 TEST_F(QMXExportersTest, printing_to_a_file_writes_the_pages_with_their_text_and_no_pictures_of_them)
 {
-    const QString text = QStringLiteral("Lanterns along the harbour wall");
+    // Letter pairs that fonts like to join into one glyph (ti, fi, fl, ffi)
+    // must still read as their letters.
+    const QString text = QStringLiteral("The tide was out, fine flowers filled the office");
     QMEntry* one = entry(travel, day(3, 1), QStringLiteral("# Evening\n") + text);
     const QString printedFile = path(QStringLiteral("printed.pdf"));
     ASSERT_TRUE(printToFile(one, printedFile));

@@ -78,6 +78,8 @@ void QMPDFContext::configureEntryView()
 
     QMRichLayoutManager& layoutManager = m_view->layoutManager();
     layoutManager.setTextMargin(entryViewTextMargin);
+    // The document's text stays text a reader can search and copy.
+    layoutManager.setUsesLigatures(false);
     if (QMTextStylist* stylist = storage.stylist()) {
         stylist->setMakeLinksNonClickable(false);
         stylist->setStyleForPDF(true);

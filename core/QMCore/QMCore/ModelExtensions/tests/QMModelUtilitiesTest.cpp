@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -149,6 +152,51 @@ TEST(DebouncerTest, a_pending_timer_keeps_the_debouncer_alive)
     }
     EXPECT_FALSE(weak.expired());
     runMainLoopUntil([&] { return runs > 0; });
+    EXPECT_EQ(runs, 1);
+}
+
+// A wait that fires only when the test says so.
+struct ManualWait : Debouncer::Wait {
+    struct Slot {
+        double seconds = 0;
+        std::function<void()> fire;
+        bool cancelled = false;
+    };
+    explicit ManualWait(std::shared_ptr<Slot> slot) : slot(std::move(slot)) { }
+    void cancel() override { slot->cancelled = true; }
+    bool isPending() const override { return !slot->cancelled && slot->fire; }
+    std::shared_ptr<Slot> slot;
+};
+
+TEST(DebouncerTest, a_waiter_of_its_own_restarts_on_each_schedule_and_holds_the_debouncer_weakly)
+{
+    std::vector<std::shared_ptr<ManualWait::Slot>> waits;
+    const Debouncer::Waiter waiter = [&](double seconds, std::function<void()> fire) {
+        waits.push_back(std::make_shared<ManualWait::Slot>(ManualWait::Slot { seconds, std::move(fire), false }));
+        return std::make_unique<ManualWait>(waits.back());
+    };
+    int runs = 0;
+    auto debouncer = Debouncer::create(1.0, platform::DispatchQueue::main(), [&] { ++runs; }, waiter);
+    EXPECT_FALSE(debouncer->isPending());
+    debouncer->schedule();
+    debouncer->schedule();
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_EQ(waits[0]->seconds, 1.0);
+    EXPECT_TRUE(waits[0]->cancelled) << "a second request restarts the wait";
+    EXPECT_FALSE(waits[1]->cancelled);
+    EXPECT_TRUE(debouncer->isPending());
+    waits[1]->fire();
+    EXPECT_EQ(runs, 1);
+
+    // A pending wait of its own does not keep the debouncer: it goes with
+    // its owner, cancelled, and a late fire finds nobody to run.
+    debouncer->schedule();
+    const std::weak_ptr<Debouncer> weak = debouncer;
+    debouncer.reset();
+    EXPECT_TRUE(weak.expired());
+    ASSERT_EQ(waits.size(), 3u);
+    EXPECT_TRUE(waits[2]->cancelled);
+    waits[2]->fire();
     EXPECT_EQ(runs, 1);
 }
 

@@ -68,6 +68,21 @@ TEST(QMPDFEntryRendering, an_entry_list_runs_across_numbered_pages_without_cutti
     });
 }
 
+TEST(QMPDFEntryRendering, letters_a_font_would_join_read_back_as_their_letters)
+{
+    EXPECT_WITH_FONTS({
+        // Joined into one glyph (fi, fl, ffi, ti), they would come back as
+        // a ligature sign or not at all when the text is searched or copied.
+        QMTestStore store;
+        const std::shared_ptr<QMPDFContext> context = makeContext();
+        const QString line = QStringLiteral("The tide was out, fine flowers filled the office");
+        const Rendered rendered = renderList(*context, { makeEntry(store, QStringLiteral("# Evening\n") + line) });
+        EXPECT_FALSE(rendered.error);
+        const QString text = pageTexts(*context->pdfOutputDefaultMutableData()).join(QLatin1Char('\n')).simplified();
+        EXPECT_TRUE(text.contains(line)) << text.toStdString();
+    });
+}
+
 TEST(QMPDFEntryRendering, an_entry_that_does_not_fit_the_rest_of_the_page_starts_on_the_next)
 {
     EXPECT_WITH_FONTS({
