@@ -3,7 +3,7 @@
 namespace {
 
 // Registered while the kit is loaded, before any code of the process logs.
-[[maybe_unused]] const bool g_appContextRegistered = [] {
+const bool g_appContextRegistered = [] {
     QMLogFormatter::registerName(QStringLiteral("App"), QMXLogContext);
     return true;
 }();

@@ -207,10 +207,6 @@ QMStatus ManagedObjectContext::resolveConflicts(const QMError& conflict)
 
 QMStatus ManagedObjectContext::save()
 {
-    if (m_saveRefusal) {
-        m_saveRefusal();
-        return {};
-    }
     if (!m_coordinator)
         return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
     processPendingChanges();

@@ -277,9 +277,6 @@ public:
     // number unique across the process's contexts, raised as each save()
     // with changes begins.
     quint64 saveSerial() const { return m_saveSerial; }
-    // For a context that must never write (an in-memory overlay): once set,
-    // save() calls `refusal` instead of saving anything and reports success.
-    void setSaveRefusal(std::function<void()> refusal) { m_saveRefusal = std::move(refusal); }
     // Discards every unsaved change: inserted objects are unregistered,
     // deleted and changed ones turn back into faults.
     void rollback();
@@ -392,7 +389,6 @@ private:
     QString m_transactionAuthor;
     QString m_name;
     QVariantMap m_userInfo;
-    std::function<void()> m_saveRefusal;
 
     QHash<ManagedObjectID, ManagedObject*> m_registered;
     // Of the current coordinator's model (see entityForFault).

@@ -37,7 +37,7 @@ bool shouldLogEvents()
 // The layers below report their usage events through QMUsageEvents; the
 // gate is installed as the library loads, so every process that reports
 // (the test programs, the command line) passes it the same way.
-[[maybe_unused]] const bool usageEventsGateInstalled = [] {
+const bool usageEventsGateInstalled = [] {
     QMUsageEvents::installTracker([](const QMPathlogEvent& event, bool forceTracking) {
         QMEventTrackingManager::trackEvent(event, forceTracking);
     });

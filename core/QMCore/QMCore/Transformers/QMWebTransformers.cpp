@@ -282,7 +282,7 @@ QStringList QMWebTransformers::names()
 namespace {
 
 // The registration when the core library loads.
-[[maybe_unused]] const bool webTransformersRegistered = [] {
+const bool webTransformersRegistered = [] {
     QMWebTransformers::registerTransformers();
     return true;
 }();

@@ -13,7 +13,7 @@ namespace {
 
 // A deleted journal's keys go with it; the journal, below the key
 // management, reaches it through the remover installed here.
-[[maybe_unused]] const bool journalKeyRemoverInstalled = [] {
+const bool journalKeyRemoverInstalled = [] {
     QMJournal::installKeyRemover([](const QString& journalID) { CryptoKeyManagerObjC::deleteKeysForJournalID(journalID); });
     return true;
 }();
