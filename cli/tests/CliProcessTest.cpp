@@ -111,8 +111,9 @@ TEST(CliWithUnreadableStore, every_command_says_so_in_one_line_and_leaves_the_fi
             EXPECT_EQ(run.status, 64);
             const QString expectedStart = QStringLiteral("\nError: Quillmark could not read its store “") + path;
             EXPECT_TRUE(run.err.startsWith(expectedStart)) << run.err.toStdString();
-            if (store.reason)
+            if (store.reason) {
                 EXPECT_TRUE(run.err.contains(QString::fromUtf8(store.reason))) << run.err.toStdString();
+            }
             EXPECT_TRUE(run.err.endsWith(QLatin1Char('\n')));
             EXPECT_EQ(run.err.count(QLatin1Char('\n')), 2) << "one line: " << run.err.toStdString();
             EXPECT_FALSE(run.err.contains(QStringLiteral("Usage"))) << run.err.toStdString();

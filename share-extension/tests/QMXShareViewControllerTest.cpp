@@ -122,8 +122,9 @@ protected:
             container.setLayout(new QVBoxLayout);
         container.layout()->addWidget(controller->view());
         container.show();
-        if (!storeFails && waitForTheItems)
+        if (!storeFails && waitForTheItems) {
             EXPECT_TRUE(QTest::qWaitFor([this] { return controller->isLoaded(); }, 10000));
+        }
         return *controller;
     }
 

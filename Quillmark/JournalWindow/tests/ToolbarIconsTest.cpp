@@ -41,8 +41,8 @@ TEST_F(ToolbarIconsTest, buttons_show_our_icons_where_the_theme_has_none)
 
     int buttons = 0;
     for (QToolButton* button : bar->findChildren<QToolButton*>()) {
-        if (button->toolButtonStyle() == Qt::ToolButtonTextOnly || button->text().isEmpty() && button->icon().isNull()
-            && !button->isVisibleTo(bar))
+        if (button->toolButtonStyle() == Qt::ToolButtonTextOnly
+            || (button->text().isEmpty() && button->icon().isNull() && !button->isVisibleTo(bar)))
             continue;
         ++buttons;
         EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
@@ -107,8 +107,9 @@ TEST_F(ToolbarIconsTest, the_entry_menu_and_new_entry_stay_in_the_bar_at_the_def
         ASSERT_TRUE(more && add) << points;
         EXPECT_TRUE(more->isVisible()) << "the entry menu is folded away at " << points << " points";
         EXPECT_TRUE(add->isVisible()) << "New Entry is folded away at " << points << " points";
-        if (auto* chevron = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        if (auto* chevron = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
             EXPECT_FALSE(chevron->isVisible()) << "the overflow chevron shows at " << points << " points";
+        }
         EXPECT_LE(more->geometry().right(), bar->width()) << points;
         controller.close();
     }

@@ -175,8 +175,9 @@ TEST(QMXMigrations, an_upgrade_turns_the_old_interval_setting_into_reminders_onc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QMXPrefs::sharedPrefs().setObjectForPropertySelector(QVariant(), QStringLiteral("savedReminders"));
-        if (c.before)
+        if (c.before) {
             ASSERT_TRUE(manager.setReminders(*c.before));
+        }
         ASSERT_EQ(manager.reminders().has_value(), c.before.has_value());
         ASSERT_TRUE(runFrom(c.previous));
         const std::optional<QMReminderList> stored = manager.reminders();

@@ -36,7 +36,7 @@ QByteArray sendLine(const QString& socketPath, const QByteArray& line)
         return "no connection";
     socket.write(line);
     socket.flush();
-    QTest::qWaitFor([&] { return socket.bytesAvailable() > 0 || socket.state() != QLocalSocket::ConnectedState
+    (void)QTest::qWaitFor([&] { return socket.bytesAvailable() > 0 || socket.state() != QLocalSocket::ConnectedState
                                  || socket.waitForReadyRead(10); }, 5000);
     return socket.readAll();
 }

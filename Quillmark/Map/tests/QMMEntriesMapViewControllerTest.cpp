@@ -151,7 +151,7 @@ protected:
         host->show();
         // The provider's first pins arrive on their own time and frame the
         // map; let them come before a test moves the map or sets pins.
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             settleMap();
             return pane->mapView()->annotationCount() > 0;
         }, 5000);
@@ -405,8 +405,9 @@ TEST_F(QMMEntriesMapViewControllerTest, a_new_entry_gets_the_clicked_place)
         EXPECT_EQ(location->managedObjectContext(), &context());
         EXPECT_NEAR(location->coordinate().latitude, clicked.latitude, 1e-9);
         EXPECT_NEAR(location->coordinate().longitude, clicked.longitude, 1e-9);
-        if (c.placeName)
+        if (c.placeName) {
             EXPECT_EQ(location->placeName(), *c.placeName);
+        }
     }
 }
 

@@ -217,11 +217,13 @@ TEST_F(BrazeStoreTest, the_user_record_prefers_the_display_name_and_carries_the_
         ASSERT_TRUE(record);
         const nlohmann::json json = *record->jsonDictionary();
         EXPECT_EQ(json.contains("name"), c.name.has_value());
-        if (c.name)
+        if (c.name) {
             EXPECT_EQ(json["name"], *c.name);
+        }
         EXPECT_EQ(json.contains("account_type"), c.accountType);
-        if (c.accountType)
+        if (c.accountType) {
             EXPECT_EQ(json["account_type"].size(), static_cast<std::size_t>(c.authTypes.size()));
+        }
         EXPECT_FALSE(json.contains("email"));
         EXPECT_EQ(json["external_id"], QMXBrazeRecordBuilders::externalUserID(user)->toStdString());
     }
@@ -394,7 +396,8 @@ protected:
     // the event loop pass so a request too many would show.
     QList<testsupport::FakeHTTPRequest> requestsAfter(int count)
     {
-        QTest::qWaitFor([&] { return server.requests().size() >= count; }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests().size() >= count; }, 20000))
+            << "the server never got " << count << " requests";
         for (int i = 0; i < 20; ++i) {
             settle();
             QTest::qWait(10);

@@ -121,8 +121,9 @@ TEST(QMMWhiteBackgroundSegmentedControlTest, DrawnLabelsReadOnThePlateInLightAnd
             const QColor drawn = cell->drawnLabelColor();
             EXPECT_GE(platform::contrastRatio(drawn, cell->plateColor()), 4.5) << window.name().toStdString() << " " << segment;
             EXPECT_EQ(drawn.alpha(), 255);
-            if (segment == 1) // still the selected blue's hue
+            if (segment == 1) { // still the selected blue's hue
                 EXPECT_NEAR(drawn.hslHue(), QColor::fromRgb(0x399FC3).hslHue(), 3) << window.name().toStdString();
+            }
         }
     }
 }

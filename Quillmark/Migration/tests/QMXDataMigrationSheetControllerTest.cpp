@@ -199,7 +199,9 @@ TEST_F(MigrationSheet, cancelling_the_import_closes_the_progress_and_shows_nothi
     QTest::mouseClick(migration.progressController()->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(record->progress->isCancelled());
     EXPECT_EQ(attached(), migration.progressController()) << "the sheet waits for the importer to stop";
-    finishImport({ std::nullopt, error(QMCocoaErrorDomain, 3072) });
+    QMXLegacyMigrationOutcome cancelled;
+    cancelled.error = error(QMCocoaErrorDomain, 3072);
+    finishImport(cancelled);
     EXPECT_EQ(attached(), nullptr);
     EXPECT_TRUE(responses.isEmpty());
     EXPECT_EQ(runsEnded, 1);

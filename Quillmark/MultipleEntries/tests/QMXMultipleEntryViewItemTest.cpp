@@ -199,8 +199,9 @@ TEST_F(QMXMultipleEntryViewItemTest, on_screen_changes_refresh_and_only_text_and
         card->entryWasChanged(list.entries[1], c.fields);
         EXPECT_EQ(shownText(*card), QStringLiteral("Now with %1").arg(c.fields.join(u','))) << "refreshed";
         ASSERT_EQ(layout->partial.size(), c.relayout ? 1u : 0u) << c.fields.join(u',').toStdString();
-        if (c.relayout)
+        if (c.relayout) {
             EXPECT_EQ(layout->partial[0].contains(QMIndexPath::indexPathWithSection(0, 1)), true);
+        }
     }
 
     // Through the observer: a saved edit reaches the card and relays out only that card onwards.

@@ -234,8 +234,9 @@ TEST_F(PrefsSupportTest, the_rebuild_shows_whole_percent_then_goes_or_shows_the_
             rebuild(1.0F, true, std::nullopt);
         settleEvents();
         EXPECT_EQ(pane.searchIndexRebuildProgressField()->isHidden(), !fails);
-        if (fails)
+        if (fails) {
             EXPECT_EQ(pane.searchIndexRebuildProgressField()->text(), QStringLiteral("The index is damaged."));
+        }
         EXPECT_TRUE(pane.rebuildSearchIndexButton()->isEnabled());
         rebuild = nullptr;
     }

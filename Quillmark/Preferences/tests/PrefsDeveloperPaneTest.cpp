@@ -311,7 +311,11 @@ QMDetailedSyncStatus statusWithOneEntry()
     QMDetailedSyncStatus::EntryStatus entry;
     entry.entryID = QStringLiteral("E1");
     entry.status = QMDetailedSyncStatus::ItemStatus::awaitingUpload;
-    entry.attachments.append({ QStringLiteral("photo"), QStringLiteral("A"), QMDetailedSyncStatus::ItemStatus::synced });
+    QMDetailedSyncStatus::AttachmentStatus first;
+    first.type = QStringLiteral("photo");
+    first.identifier = QStringLiteral("A");
+    first.fileStatus = QMDetailedSyncStatus::ItemStatus::synced;
+    entry.attachments.append(first);
     QMDetailedSyncStatus::AttachmentStatus second;
     second.type = QStringLiteral("video");
     second.identifier = QStringLiteral("0123456789012345678901234567890123456789ABCDEF");

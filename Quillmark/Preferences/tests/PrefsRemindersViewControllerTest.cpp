@@ -358,8 +358,9 @@ TEST_F(PrefsRemindersTest, every_detail_label_has_a_framed_control_beside_it_wit
             EXPECT_TRUE(row->isVisibleTo(details));
             EXPECT_GT(row->width(), 40);
             EXPECT_GT(row->height(), 10);
-            if (auto* button = qobject_cast<QPushButton*>(row))
+            if (auto* button = qobject_cast<QPushButton*>(row)) {
                 EXPECT_FALSE(button->isFlat()) << "a flat button without text is not seen at all";
+            }
         }
     }
     QMJournal* fallback = QMJournal::defaultJournalInContext(context());

@@ -90,7 +90,7 @@ protected:
         list.reset(QMXRecentPromptsViewController::controller());
         list->setFilter(filter);
         list->view()->show();
-        QTest::qWaitForWindowExposed(list->view());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(list->view()));
         settle();
         return *list;
     }

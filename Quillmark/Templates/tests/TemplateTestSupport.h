@@ -43,7 +43,7 @@ protected:
         QMTestStore::save(context());
         parentWindow.resize(700, 600);
         parentWindow.show();
-        QTest::qWaitForWindowExposed(&parentWindow);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&parentWindow));
     }
     void TearDown() override { settle(); }
 

@@ -194,10 +194,12 @@ TEST_F(QMXTimeLineHeaderTest, prompt_answers_set_the_preferences)
         EXPECT_EQ(strip->isHidden(), c.hiddenAfter) << c.name;
         EXPECT_EQ(QMXPrefs::s().isEligibleForReviewPrompt(), c.reviewEligible) << c.name;
         EXPECT_EQ(QMXPrefs::s().isEligibleForFeedbackPrompt(), c.feedbackEligible) << c.name;
-        if (!c.titleAfter.isEmpty())
+        if (!c.titleAfter.isEmpty()) {
             EXPECT_EQ(strip->titleLabel()->text(), c.titleAfter) << c.name;
-        if (QString::fromLatin1(c.name) == QLatin1String("review, no"))
+        }
+        if (QString::fromLatin1(c.name) == QLatin1String("review, no")) {
             EXPECT_EQ(QMXPrefs::s().reviewPromptShownSessionCount(), 1);
+        }
         EXPECT_EQ(links.opened.contains(QUrl(QStringLiteral("https://quillmark.app/contact/"))), c.opensContactPage)
             << c.name;
     }

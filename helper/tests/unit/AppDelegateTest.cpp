@@ -164,12 +164,14 @@ TEST_F(AppDelegateTest, the_shortcut_toggles_and_reminders_switched_elsewhere_st
     EXPECT_FALSE(delegate->statusController()->isShowingEntryPopover());
 
     schedule->enabled = false;
-    platform::DistributedNotificationCenter::defaultCenter().postNotification(
-        QStringLiteral("com.quillmarkapp.QuillmarkRemindersDidChangeNotification"));
+    EXPECT_TRUE(platform::DistributedNotificationCenter::defaultCenter()
+                    .postNotification(QStringLiteral("com.quillmarkapp.QuillmarkRemindersDidChangeNotification"))
+                    .ok());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate->reminderAlarm().isStarted(); }, 5000));
     schedule->enabled = true;
-    platform::DistributedNotificationCenter::defaultCenter().postNotification(
-        QStringLiteral("com.quillmarkapp.QuillmarkRemindersDidChangeNotification"));
+    EXPECT_TRUE(platform::DistributedNotificationCenter::defaultCenter()
+                    .postNotification(QStringLiteral("com.quillmarkapp.QuillmarkRemindersDidChangeNotification"))
+                    .ok());
     EXPECT_TRUE(QTest::qWaitFor([&] { return delegate->reminderAlarm().isStarted(); }, 5000));
     EXPECT_TRUE(delegate->reminderAlarm().nextAlarmDate());
 }

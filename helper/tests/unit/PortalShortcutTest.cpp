@@ -21,7 +21,7 @@ std::optional<bool> bindAndWait(AgentPortalShortcut& portal, const AgentShortcut
 {
     std::optional<bool> answer;
     portal.bind(shortcut, [&](bool bound) { answer = bound; });
-    QTest::qWaitFor([&] { return answer.has_value(); }, 10000);
+    (void)QTest::qWaitFor([&] { return answer.has_value(); }, 10000); // no answer is the caller's finding
     return answer;
 }
 

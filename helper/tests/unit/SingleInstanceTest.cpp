@@ -75,7 +75,7 @@ TEST(AgentSingleInstance, without_a_bus_the_lock_keeps_one_copy_and_the_toggle_r
     EXPECT_EQ(toggles.size(), 1);
 
     // Other lines on the socket toggle nothing.
-    for (const QByteArray line : { QByteArray("quit\n"), QByteArray("\n"), QByteArray("toggle now\n") }) {
+    for (const QByteArray& line : { QByteArray("quit\n"), QByteArray("\n"), QByteArray("toggle now\n") }) {
         QLocalSocket socket;
         socket.connectToServer(running.socketPath());
         ASSERT_TRUE(socket.waitForConnected(2000));

@@ -271,7 +271,7 @@ public:
         const char name[] = "_NET_ACTIVE_WINDOW";
         xcb_intern_atom_reply_t* atom
             = xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, strlen(name), name), nullptr);
-        m_atom = atom ? atom->atom : XCB_ATOM_NONE;
+        m_atom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(atom);
         // Added to what the toolkit selects on the root window already.
         xcb_get_window_attributes_reply_t* attributes

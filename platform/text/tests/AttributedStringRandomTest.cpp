@@ -288,7 +288,7 @@ TEST(AttributedStringRandom, indexed_attributes_read_as_the_model_holds_them)
             const qsizetype length = harness.string.length();
             const TextRange clip = Model::clip(harness.randomRange(), length);
             const TextRange wide = Model::clip(TextRange(harness.pick(int(length) + 1) - 1, harness.pick(int(length) + 3)), length);
-            for (const QString name : { QStringLiteral("k0"), QStringLiteral("k1") }) {
+            for (const QString& name : { QStringLiteral("k0"), QStringLiteral("k1") }) {
                 for (const TextRange range : { TextRange(0, length), clip, wide }) {
                     const auto expected = expectedWalk(harness.model, name, range);
                     std::vector<std::pair<QVariant, TextRange>> forward;

@@ -189,8 +189,9 @@ TEST(LayoutManager, the_used_rect_after_each_append_adds_up_only_the_new_paragra
             const qint64 before = manager.usedRectParagraphCount();
             const QRectF used = manager.usedRectForTextContainer(*attached.container);
             EXPECT_LE(manager.usedRectParagraphCount() - before, 5) << "append " << i;
-            if (i % 50 == 0)
+            if (i % 50 == 0) {
                 EXPECT_EQ(used, fromScratch()) << "append " << i;
+            }
         }
         // An edit high up moves everything below it.
         const struct {

@@ -172,8 +172,9 @@ TEST_F(QMXLocationDetailsTest, the_labels_show_the_name_a_distinct_address_and_t
         EXPECT_EQ(popover->nameLabel()->isVisible(), !c.nameLine.isEmpty());
         EXPECT_EQ(popover->nameLabel()->text(), c.nameLine);
         EXPECT_EQ(popover->firstAddressLabel()->isVisible(), !c.firstLine.isEmpty());
-        if (!c.firstLine.isEmpty())
+        if (!c.firstLine.isEmpty()) {
             EXPECT_EQ(popover->firstAddressLabel()->text(), c.firstLine);
+        }
         EXPECT_EQ(popover->secondAddressLabel()->text(), c.secondLine);
         ASSERT_EQ(popover->mapView()->annotationCount(), 1) << "one pin";
         const QMMAnnotationRef pin = popover->mapView()->annotations().first();

@@ -140,7 +140,7 @@ protected:
         EXPECT_TRUE(manager->appLocked());
         return manager;
     }
-    void waitForAnswer() { QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000); }
+    void waitForAnswer() { EXPECT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000)); }
 
     std::unique_ptr<FakeFprintd> fprintd;
     QList<Result> answers;

@@ -341,8 +341,9 @@ TEST_F(QMXVideoRecorderViewControllerTest, during_a_recording_no_device_can_be_c
     std::unique_ptr<QMenu> menu = recorder.inputPickerMenuBuilder().makeMenu();
     ASSERT_TRUE(menu);
     for (QAction* action : menu->actions())
-        if (action->data().isValid())
+        if (action->data().isValid()) {
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
     EXPECT_TRUE(menu->actions().last()->isEnabled()) << "mirroring stays available";
 
     QMXVideoInputPickerMenuBuilder orphan(nullptr);

@@ -60,8 +60,9 @@ TEST(QMXEmbeddedContentPasteboard, only_a_content_on_its_own_stands_for_it)
     for (const Case& c : cases) {
         const auto found = QMXEmbeddedContentPasteboard::soleEmbeddedContent(c.text);
         EXPECT_EQ(found != nullptr, c.sole) << c.name;
-        if (found)
+        if (found) {
             EXPECT_TRUE(found->momentsAreEqual(content.get())) << c.name;
+        }
     }
 }
 

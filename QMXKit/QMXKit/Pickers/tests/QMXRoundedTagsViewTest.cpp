@@ -87,8 +87,9 @@ TEST(QMXRoundedTagsView, front_chips_and_tags_show_in_their_order)
         EXPECT_EQ(titles(view.orderedViews()), test.expected);
         QLabel* dot = view.tagEditorDotView();
         EXPECT_EQ(dot && !dot->isHidden(), test.expected.contains(QStringLiteral("·")));
-        if (!test.editor)
+        if (!test.editor) {
             EXPECT_EQ(dot, nullptr);
+        }
         for (QWidget* shown : view.orderedViews())
             EXPECT_FALSE(shown->isHidden());
     }

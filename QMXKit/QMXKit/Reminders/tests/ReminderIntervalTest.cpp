@@ -106,8 +106,9 @@ TEST(ReminderInterval, texts_components_and_wall_clock)
         EXPECT_EQ(i.stringValue(), QString::fromLatin1(c.text));
         const auto components = i.dateComponents();
         ASSERT_EQ(components.has_value(), c.key != nullptr);
-        if (c.key)
+        if (c.key) {
             EXPECT_EQ(*components, (QMap<QString, qint64> {{QString::fromLatin1(c.key), qint64(c.value)}}));
+        }
     }
 
     testsupport::ScopedProcessTimeZone zone("America/New_York");

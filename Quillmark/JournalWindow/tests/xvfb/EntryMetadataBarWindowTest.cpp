@@ -407,8 +407,9 @@ TEST_P(EntryMetadataBarLookTest, the_bar_fits_its_pane_and_cuts_nothing)
         EXPECT_TRUE(barView->rect().contains(QRect(button->mapTo(barView, QPoint(0, 0)), button->size())));
     }
     EXPECT_TRUE(bar->journalTextField()->isVisible()) << "the journal is the last field to go";
-    if (look.width >= 1440)
+    if (look.width >= 1440) {
         EXPECT_FALSE(bar->tagFields().isEmpty() || !bar->tagFields().first()->isVisible()) << "a wide pane shows tags";
+    }
 
     // The text read off the bar reaches 4.5:1.
     QImage flat = picture;

@@ -77,8 +77,9 @@ TEST(NarrowWindowDates, the_dates_shorten_with_an_ellipsis_and_are_never_cut)
             EXPECT_TRUE(whole || (shown.endsWith(QStringLiteral("…")) && label->text().startsWith(shown.chopped(1))))
                 << shown.toStdString();
             EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width()) << shown.toStdString();
-            if (!whole)
+            if (!whole) {
                 EXPECT_EQ(label->toolTip(), label->text()) << "the whole date is a tooltip away";
+            }
         }
         EXPECT_EQ(anyShortened, w.shortened);
         QStringList cutDates;

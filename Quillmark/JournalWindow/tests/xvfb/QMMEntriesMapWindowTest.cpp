@@ -141,8 +141,9 @@ TEST(EntriesMapWindow, clusters_hover_popover_and_the_region_filter_narrowing_th
         ASSERT_TRUE(pin);
         if (pin->entryCount() == 5)
             zurichCluster = pin;
-        if (pin->entryCount() == 4)
+        if (pin->entryCount() == 4) {
             EXPECT_EQ(pin->effectiveColor(), QColor(0x33, 0x66, 0xCC)) << "Wien is Travel's alone";
+        }
     }
     ASSERT_TRUE(zurichCluster);
     EXPECT_EQ(zurichCluster->effectiveColor(), QColor(0x8E, 0x8E, 0x93)) << "two journals in Zürich: grey";

@@ -92,8 +92,9 @@ TEST(ConsentPromptXvfb, dont_share_sends_nothing_and_share_sends_the_users_recor
         ASSERT_TRUE(journalwindowtest::clickOn(button));
         ASSERT_TRUE(waitUntil([&] { return prefs.reportUsageMetrics() == answer.shares && !window.findChild<platform::Alert*>(); }, 20000))
             << "the click did not answer the question";
-        if (answer.requests)
+        if (answer.requests) {
             EXPECT_TRUE(waitUntil([&] { return server.requests().size() == answer.requests; }, 20000));
+        }
         // A moment for a request that should not come.
         QTest::qWait(800);
         ASSERT_EQ(server.requests().size(), answer.requests);

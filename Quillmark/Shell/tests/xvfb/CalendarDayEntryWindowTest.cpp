@@ -296,8 +296,9 @@ TEST(CalendarDayEntryWindow, the_arrow_keys_move_the_day_the_pointer_highlights_
     ASSERT_TRUE(entryWindow && entryWindow->controller());
     ASSERT_TRUE(showAndActivate(opened->window()));
     QMXEntryDisplayViewController* display = entryWindow->controller()->rootViewController()->entryDisplayController();
-    if (display->displayMode() != QMXEntryDisplayModeEditing)
+    if (display->displayMode() != QMXEntryDisplayModeEditing) {
         ASSERT_TRUE(clickOn(display->editButton()));
+    }
     QMXEntryEditorView* editor = display->editController()->editorView();
     ASSERT_TRUE(waitUntil([&] { return display->displayMode() == QMXEntryDisplayModeEditing && editor->textView()->hasFocus(); }));
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Quiet day")));

@@ -69,8 +69,9 @@ void photograph(QWidget* window, const Look& look, const QString& area, const QS
     const Screenshot shot = saveScreenshot(picture, area, name + QLatin1Char('-') + QString::fromLatin1(look.name));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if (button->isVisible() && !button->text().isEmpty())
+        if (button->isVisible() && !button->text().isEmpty()) {
             EXPECT_GE(button->width() + 1, button->sizeHint().width()) << button->text().toStdString() << " is cut";
+        }
     }
 }
 
@@ -147,7 +148,7 @@ TEST(DeveloperPaneXvfb, the_sync_status_window_reads_well_in_every_look)
     entry.entryID = QStringLiteral("6F1C2A4B9D3E4F5A8B7C6D5E4F3A2B1C");
     entry.status = QMDetailedSyncStatus::ItemStatus::awaitingUpload;
     QMDetailedSyncStatus::AttachmentStatus photo { QStringLiteral("photo"), QStringLiteral("A1B2C3D4E5F6"),
-        QMDetailedSyncStatus::ItemStatus::synced, QMDetailedSyncStatus::ItemStatus::missingOnServer };
+        QMDetailedSyncStatus::ItemStatus::synced, QMDetailedSyncStatus::ItemStatus::missingOnServer, false, std::nullopt };
     entry.attachments = { photo };
     status.entries = { entry, entry };
     status.entries[1].entryID = QStringLiteral("0E9D8C7B6A5F4E3D2C1B0A9F8E7D6C5B");

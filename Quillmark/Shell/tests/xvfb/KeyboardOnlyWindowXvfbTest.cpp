@@ -246,8 +246,9 @@ TEST_F(KeyboardWindow, an_entry_already_written_is_edited_from_the_list_with_key
         EXPECT_TRUE(editItems.contains(QStringLiteral("Done Editing"))) << editItems.join(u',').toStdString();
         EXPECT_FALSE(editItems.contains(QStringLiteral("Edit Entry")));
         // A second Escape leaves the menu bar, which gives the keys back.
-        if (qobject_cast<QMenuBar*>(QApplication::focusWidget()))
+        if (qobject_cast<QMenuBar*>(QApplication::focusWidget())) {
             ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+        }
         ASSERT_TRUE(waitUntil([&] { return focusIsInEditor(); }));
         ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+End")));
         ASSERT_TRUE(typeText(QString::fromLatin1(c.words)));

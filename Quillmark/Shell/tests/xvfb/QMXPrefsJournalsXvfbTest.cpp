@@ -248,8 +248,9 @@ TEST(QMXPrefsJournalsXvfb, the_pane_and_its_sheet_read_well_dark_at_2x_and_with_
             // Every text has the room it needs.
             for (QWidget* widget : window->findChildren<QWidget*>()) {
                 auto* button = qobject_cast<QAbstractButton*>(widget);
-                if (button && button->isVisible() && !button->text().isEmpty())
+                if (button && button->isVisible() && !button->text().isEmpty()) {
                     EXPECT_GE(button->width() + 1, button->sizeHint().width()) << button->text().toStdString();
+                }
             }
         }
         pane->editSheet()->clickedCancel();

@@ -510,8 +510,9 @@ TEST_F(QMTextEmbeddedContentTest, plain_text_form_is_the_file_of_the_first_attac
         EXPECT_EQ(calls, 1);
         EXPECT_FALSE(error);
         ASSERT_EQ(data.has_value(), c.file.has_value());
-        if (c.file)
+        if (c.file) {
             EXPECT_EQ(QUrl(QString::fromUtf8(*data)), *c.file);
+        }
     }
 
     // Without a store open there is nothing to look the file up in.

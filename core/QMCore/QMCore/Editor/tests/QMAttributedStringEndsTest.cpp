@@ -41,8 +41,9 @@ TEST(QMAttributedStringEnds, aFinalLineFeedIsEnsured)
         EXPECT_EQ(result->string(), c.expected) << c.name;
         if (!c.sameObject) {
             EXPECT_TRUE(result->attributesAt(result->length() - 1).isEmpty()) << c.name << ": the line feed is plain";
-            if (!c.text.isEmpty())
+            if (!c.text.isEmpty()) {
                 EXPECT_EQ(result->attributesAt(0), endsRed) << c.name;
+            }
         }
     }
     EXPECT_EQ(qm_stringByEnsuringLastCharacterIsNewline(nullptr)->string(), QStringLiteral("\n"));

@@ -304,8 +304,9 @@ TEST(QMEditorContentFixerInsertion, the_deferred_pass_looks_at_its_edit_or_at_ev
         ASSERT_EQ(steps->passes.size(), step.passesOverWholeText.size());
         for (size_t i = 0; i < steps->passes.size(); ++i) {
             EXPECT_EQ(steps->passes[i] == whole, step.passesOverWholeText[i]);
-            if (!step.passesOverWholeText[i])
+            if (!step.passesOverWholeText[i]) {
                 EXPECT_TRUE(steps->passes[i].contains(typed));
+            }
         }
     }
     EXPECT_EQ(rig.text(), lines);

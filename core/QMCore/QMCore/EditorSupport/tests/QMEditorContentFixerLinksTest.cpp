@@ -83,8 +83,9 @@ TEST(QMEditorContentFixerLinks, only_lines_the_expression_cannot_match_skip_it)
         SCOPED_TRACE(c.line);
         const QString line = QString::fromUtf8(c.line);
         EXPECT_EQ(QMEditorContentFixerSteps::mayHoldAddress(line), c.mayHold);
-        if (!c.mayHold)
+        if (!c.mayHold) {
             EXPECT_EQ(expression.numberOfMatches(line, 0, TextRange(0, line.size())), 0);
+        }
     }
     // A skipped line still loses a stale mark, and the address typed into it
     // later is marked.

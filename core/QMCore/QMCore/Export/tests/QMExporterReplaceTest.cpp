@@ -196,8 +196,9 @@ TEST_F(QMExporterReplaceTest, a_new_export_is_the_owners_alone_and_one_written_o
         SCOPED_TRACE(row.name);
         const QString target = scratchPath(QStringLiteral("mode.txt"));
         QFile::remove(target);
-        if (row.earlierMode)
+        if (row.earlierMode) {
             ASSERT_TRUE(platform::AtomicFile::write(target, "earlier", *row.earlierMode).ok());
+        }
         auto exporter = std::make_shared<QMPlainTextExporter>(allEntryIDs());
         ASSERT_TRUE(exportSingleFile(exporter, target).success);
         EXPECT_TRUE(readFile(target).contains("Second day"));

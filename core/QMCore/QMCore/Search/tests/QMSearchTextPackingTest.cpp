@@ -62,8 +62,9 @@ TEST(QMSearchTextPackingTest, texts_come_back_unchanged_and_only_repetitive_ones
         SCOPED_TRACE(c.name);
         const auto [type, stored] = database.value("SELECT typeof(qm_pack_text(?1)), qm_pack_text(?1)", c.text);
         EXPECT_EQ(type, QString::fromLatin1(c.storedAs));
-        if (type == QLatin1String("blob"))
+        if (type == QLatin1String("blob")) {
             EXPECT_LT(stored.size(), c.text.size() / 2);
+        }
         const auto [unpackedType, unpacked]
             = database.value("SELECT typeof(qm_unpack_text(qm_pack_text(?1))), qm_unpack_text(qm_pack_text(?1))",
                              c.text);
