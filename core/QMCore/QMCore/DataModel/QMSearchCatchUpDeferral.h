@@ -8,6 +8,14 @@
 // Set before the store opens.
 void QMSetSearchCatchUpDeferred(bool deferred);
 bool QMSearchCatchUpDeferred();
+#include <functional>
+
 // Catches the shared data model's index up now, or as soon as its search
-// maintainer is set up.
-void QMCatchUpSearchIndex();
+// maintainer is set up; `caughtUp`, when given, runs on a queue of the
+// maintainer once that catch-up has written its rows. Each call catches up
+// again, which writes nothing when nothing changed since.
+void QMCatchUpSearchIndex(std::function<void()> caughtUp = {});
+// Whether the catch-up is deferred and no catch-up asked since has ended:
+// a search begun now should wait for one (QMCatchUpSearchIndex) or miss
+// what other processes wrote.
+bool QMSearchCatchUpPending();
