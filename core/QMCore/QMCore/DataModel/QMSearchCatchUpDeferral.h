@@ -2,8 +2,9 @@
 // Whether opening the shared store catches the search index up with what
 // other processes wrote at once (the default), or leaves the moment to the
 // program: the main application asks for it once its first window is
-// drawn, since the catch-up reads every entry through the store's one
-// reader and the window's first rows would wait behind it.
+// drawn and the journal statistics it shows are counted, since the catch-up
+// reads every entry through the store's one reader and the window's first
+// rows and counts would wait behind it.
 
 // Set before the store opens.
 void QMSetSearchCatchUpDeferred(bool deferred);
