@@ -34,6 +34,7 @@
 
 #include "QMCore/Analytics/QMEventTrackingStart.h"
 #include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
+#include "QMCore/Lists/QMJournalStats.h"
 #include "QMCore/UsageEvents/QMEventTrackingLogger.h"
 #include "QMCore/Logging/QMQtMessages.h"
 #include "QMCore/Sync/CleanUp/QMWallE.h"
@@ -78,9 +79,12 @@ int main(int argc, char** argv)
     QMXImportWiring::install();
     QMXExportWiring::install(&QMXImportWiring::currentMainWindowController);
     const bool quitAfterLaunch = qEnvironmentVariableIntValue("QUILLMARK_QUIT_AFTER_LAUNCH") == 1;
-    // The index catches up behind the first window; a scripted launch, which
-    // ends right after it, catches up at once as before.
+    // The journal statistics and then the index's catch-up wait for the first
+    // window's drawing; a scripted launch, which ends right after it, counts
+    // and catches up at once as before.
     QMSetSearchCatchUpDeferred(!quitAfterLaunch);
+    if (!quitAfterLaunch)
+        QMJournalStats::holdCalculations();
     // Frames of a launch without a real screen or ended by its script would
     // become the frame of the user's first real window.
     const QString platformName = QGuiApplication::platformName();

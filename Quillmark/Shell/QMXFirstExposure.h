@@ -1,7 +1,8 @@
 #pragma once
 // Runs work on the event loop once a window has been exposed (and so drawn)
-// for the first time: the search index's catch-up waits for it so that the
-// first window's rows do not queue behind it on the store's one reader.
+// for the first time: the journal statistics and the search index's
+// catch-up wait for it so that the first window's rows do not queue behind
+// them on the store's one reader.
 // A window that goes before it is shown, or that stays hidden (started
 // minimised, or behind the lock window), gets the work anyway: when it goes,
 // or once `latest` has passed.

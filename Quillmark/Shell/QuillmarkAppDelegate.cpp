@@ -34,6 +34,7 @@
 #include "QMCore/NetServices/Network/QMNetPollingManager.h"
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
 #include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
+#include "QMCore/Lists/QMJournalStats.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
@@ -327,11 +328,14 @@ void QuillmarkAppDelegate::startApplication()
         m_steps.refreshHelperLoginItem(newVersion);
     QMXReviewPromptManager::manager().appDidLaunch();
     loadInitialWindowIfNeeded();
-    // The search index catches up once the first window is drawn
-    // (QMSearchCatchUpDeferral.h).
+    // Once the first window is drawn the journal statistics it shows are
+    // counted, and after them the search index catches up
+    // (QMSearchCatchUpDeferral.h): each reads through the store's one reader,
+    // which the window's rows would otherwise wait for.
     if (QMSearchCatchUpDeferred()) {
         const QList<QMXManagedJournalWindow*> windows = m_windowManager.journalWindowControllers();
-        QMXFirstExposure::watch(windows.isEmpty() ? nullptr : windows.front()->window(), [] { QMCatchUpSearchIndex(); });
+        QMXFirstExposure::watch(windows.isEmpty() ? nullptr : windows.front()->window(),
+            [] { QMJournalStats::releaseCalculations([] { QMCatchUpSearchIndex(); }); });
     }
     setMainWindowLoaded(true);
     // A scripted launch never waits on a question (they stay unasked).

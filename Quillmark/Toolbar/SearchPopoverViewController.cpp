@@ -14,6 +14,7 @@
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/Records/QMLocation.h"
@@ -165,6 +166,26 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
     }();
     if (rebuilding) {
         QMXLogWarn("Delaying search for (%@), search index db is currently rebuilding...", text);
+        return;
+    }
+    // What other processes wrote while the program was not running reaches
+    // the index only with its catch-up, which the start defers: a search
+    // typed before then waits for it instead of missing those entries.
+    if (m_waitingForCatchUp || QMSearchCatchUpPending()) {
+        m_textAfterCatchUp = text;
+        m_positionAfterCatchUp = currentPosition;
+        if (m_waitingForCatchUp)
+            return;
+        m_waitingForCatchUp = true;
+        QPointer<SearchPopoverViewController> self(this);
+        QMCatchUpSearchIndex([self] {
+            QMetaObject::invokeMethod(qApp, [self] {
+                if (!self)
+                    return;
+                self->m_waitingForCatchUp = false;
+                self->updateSearchText(self->m_textAfterCatchUp, self->m_positionAfterCatchUp);
+            }, Qt::QueuedConnection);
+        });
         return;
     }
     // From here on only this search's reports are taken.

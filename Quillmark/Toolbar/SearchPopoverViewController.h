@@ -172,6 +172,11 @@ private:
     platform::ObserverToken m_criteriaObserver;
     int m_searchesStarted = 0;
     int m_tableHeight = 0;
+    // A search typed before the index caught up with the start's store
+    // waits for it, then searches the text typed last.
+    bool m_waitingForCatchUp = false;
+    QString m_textAfterCatchUp;
+    qsizetype m_positionAfterCatchUp = 0;
 
     QPointer<QLineEdit> m_searchField;
     QPointer<QToolButton> m_clearButton;

@@ -65,6 +65,26 @@ void removeSearchIndexes(const QString& home)
         QFile::remove(files.next());
 }
 
+// The result list shows under the field once the index answered; every
+// typed letter searches, so the list of the whole word is the one that
+// stays. False when no list stayed within the time limit.
+bool waitForSearchResults(const QString& popover, int emptyHeight)
+{
+    int height = 0;
+    QElapsedTimer unchanged;
+    unchanged.start();
+    return waitUntil(
+        [&] {
+            const int now = windowAreaOnScreen(popover).height();
+            if (now != height) {
+                height = now;
+                unchanged.restart();
+            }
+            return height > emptyHeight + 40 && unchanged.elapsed() > 1500;
+        },
+        60000);
+}
+
 TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_one)
 {
     QM_REQUIRE_XVFB();
@@ -94,23 +114,7 @@ TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_on
     ASSERT_FALSE(popover.isEmpty()) << "Find opened no search";
     const int emptyHeight = windowGeometry(popover).height();
     ASSERT_TRUE(journalwindowtest::typeText(rareWord));
-    // The result list shows under the field once the index answered; every
-    // typed letter searches, so the list of the whole word is the one that
-    // stays.
-    int height = 0;
-    QElapsedTimer unchanged;
-    unchanged.start();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const int now = windowGeometry(popover).height();
-            if (now != height) {
-                height = now;
-                unchanged.restart();
-            }
-            return height > emptyHeight + 40 && unchanged.elapsed() > 1500;
-        },
-        60000))
-        << "no results for " << rareWord.toStdString();
+    ASSERT_TRUE(waitForSearchResults(popover, emptyHeight)) << "no results for " << rareWord.toStdString();
 
     // The result chosen with Down shows in the detail column while the
     // search stays open; Escape closes the search.
@@ -150,6 +154,29 @@ TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_on
         },
         40000))
         << "the typed text never reached the store";
+}
+
+// The program indexes what it saves; what another process wrote while it
+// was not running reaches its index through the catch-up of its start, which
+// waits for the first window: Find at once after the window shows still
+// finds such an entry.
+TEST_F(RunningCopies, a_search_typed_at_start_finds_an_entry_another_process_wrote_before)
+{
+    QM_REQUIRE_XVFB();
+    QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
+    ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
+    ASSERT_FALSE(storePath().isEmpty());
+    // Enough entries that the start's counts and catch-up take a while.
+    ASSERT_TRUE(fillStore(storePath(), 3000, 1234));
+
+    QProcess* running = startRunningCopy();
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    const QString popover = openSearch(running, window);
+    ASSERT_FALSE(popover.isEmpty()) << "Find opened no search";
+    const int emptyHeight = windowGeometry(popover).height();
+    ASSERT_TRUE(journalwindowtest::typeText(rareWord));
+    EXPECT_TRUE(waitForSearchResults(popover, emptyHeight)) << "no results for " << rareWord.toStdString();
 }
 
 } // namespace application_window_test

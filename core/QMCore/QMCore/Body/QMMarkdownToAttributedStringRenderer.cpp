@@ -143,9 +143,16 @@ QMMarkdownToAttributedStringRenderer::QMMarkdownToAttributedStringRenderer()
 
 QMMarkdownToAttributedStringRenderer::QMMarkdownToAttributedStringRenderer(std::shared_ptr<Remarkable> remarkable)
     : m_stylist(std::make_shared<QMTextStylist>())
-    , m_remarkable(remarkable ? std::move(remarkable) : Remarkable::sharedWithCheckboxParsing())
+    , m_remarkable(std::move(remarkable))
     , m_paragraphStyle(defaultParagraphStyle())
 {
+}
+
+const std::shared_ptr<Remarkable>& QMMarkdownToAttributedStringRenderer::remarkable() const
+{
+    if (!m_remarkable)
+        m_remarkable = Remarkable::sharedWithCheckboxParsing();
+    return m_remarkable;
 }
 
 QMMarkdownToAttributedStringRenderer::~QMMarkdownToAttributedStringRenderer() = default;
@@ -223,7 +230,7 @@ TextRef QMMarkdownToAttributedStringRenderer::renderMarkdown(const QString& mark
     if (markdown.isEmpty())
         return std::make_shared<MutableAttributedString>();
 
-    const QList<MarkdownNode> nodes = m_remarkable->parse(markdown);
+    const QList<MarkdownNode> nodes = remarkable()->parse(markdown);
     const QList<TextRef> parts = renderNodes(nodes, attributes);
     const QString separator = m_usesSingleReturnParagraphBreaks ? QStringLiteral("\n") : QStringLiteral("\n\n");
     const TextRef text = join(parts, separator, attributes);
@@ -248,12 +255,12 @@ TextRef QMMarkdownToAttributedStringRenderer::renderMarkdown(const QString& mark
 
 platform::AttributedString QMMarkdownToAttributedStringRenderer::renderMarkdownToEmbeddedContentString(const QString& markdown)
 {
-    return renderableCodeBlockAttributedString(markdown, m_remarkable->render(markdown), baseAttributes());
+    return renderableCodeBlockAttributedString(markdown, remarkable()->render(markdown), baseAttributes());
 }
 
 QMEmbeddedURLRef QMMarkdownToAttributedStringRenderer::renderMarkdownToEmbeddedURL(const QString& markdown)
 {
-    return renderableCodeBlockURL(markdown, m_remarkable->render(markdown));
+    return renderableCodeBlockURL(markdown, remarkable()->render(markdown));
 }
 
 // ---- Renderable code blocks ----
@@ -381,12 +388,12 @@ TextRef QMMarkdownToAttributedStringRenderer::render(const MarkdownNode& node, c
     }
     case Kind::htmlBlock:
         return std::make_shared<MutableAttributedString>(
-            renderableCodeBlockAttributedString(node.text(), m_remarkable->render(node.text()), attributes));
+            renderableCodeBlockAttributedString(node.text(), remarkable()->render(node.text()), attributes));
     case Kind::image: {
         const QString markdown = QStringLiteral("![") + node.title() + QStringLiteral("](") + node.source().toString()
                                  + QStringLiteral(")");
         return std::make_shared<MutableAttributedString>(
-            renderableCodeBlockAttributedString(markdown, m_remarkable->render(markdown), attributes));
+            renderableCodeBlockAttributedString(markdown, remarkable()->render(markdown), attributes));
     }
     case Kind::paragraph:
         if (!m_includesImages && node.children().size() == 1 && node.children().first().kind == Kind::image)
@@ -570,7 +577,7 @@ TextRef QMMarkdownToAttributedStringRenderer::renderTable(const QList<MarkdownNo
     markdown += renderedRows.join(QStringLiteral(" |\n| ")) + QStringLiteral(" |");
 
     return std::make_shared<MutableAttributedString>(
-        renderableCodeBlockAttributedString(markdown, m_remarkable->render(markdown), attributes));
+        renderableCodeBlockAttributedString(markdown, remarkable()->render(markdown), attributes));
 }
 
 QString QMMarkdownToAttributedStringRenderer::superscriptDigits(const QString& text)

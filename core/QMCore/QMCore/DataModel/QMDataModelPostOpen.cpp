@@ -36,6 +36,9 @@
 #include <QFile>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -116,18 +119,57 @@ namespace {
 
 std::atomic<bool> searchCatchUpDeferred { false };
 std::atomic<bool> searchCatchUpAsked { false };
+std::atomic<bool> searchCaughtUp { false };
+
+// What waits for a catch-up asked before the maintainer was set up.
+std::mutex& caughtUpWaitersMutex()
+{
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<std::function<void()>>& caughtUpWaiters()
+{
+    static auto* waiters = new std::vector<std::function<void()>>;
+    return *waiters;
+}
+
+// The blocks waiting now, run (after the end is marked) once the catch-up
+// this is handed to has written its rows.
+std::function<void()> takeCaughtUpWaiters()
+{
+    std::vector<std::function<void()>> waiters;
+    {
+        std::lock_guard lock(caughtUpWaitersMutex());
+        waiters.swap(caughtUpWaiters());
+    }
+    return [waiters = std::move(waiters)] {
+        searchCaughtUp = true;
+        for (const std::function<void()>& waiter : waiters)
+            waiter();
+    };
+}
 
 } // namespace
 
 void QMSetSearchCatchUpDeferred(bool deferred) { searchCatchUpDeferred = deferred; }
 bool QMSearchCatchUpDeferred() { return searchCatchUpDeferred; }
+bool QMSearchCatchUpPending() { return searchCatchUpDeferred && !searchCaughtUp; }
 
-void QMCatchUpSearchIndex()
+void QMCatchUpSearchIndex(std::function<void()> caughtUp)
 {
+    // Noted before the maintainer is looked for, as the set-up looks for the
+    // ask after installing it: one of the two catches up, and whichever
+    // takes the waiting blocks runs them.
+    {
+        std::lock_guard lock(caughtUpWaitersMutex());
+        if (caughtUp)
+            caughtUpWaiters().push_back(std::move(caughtUp));
+    }
     searchCatchUpAsked = true;
     if (std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel()) {
         if (QMSearchMaintainer* maintainer = model->searchMaintainer())
-            maintainer->catchUpWithStore();
+            maintainer->catchUpWithStore(takeCaughtUpWaiters());
     }
 }
 
@@ -155,7 +197,7 @@ void QMDataModel::setupSearchMaintainer()
     // the maintainer was installed is taken here; one that came while it was
     // being installed may catch up twice, which writes nothing the second time.
     if (!searchCatchUpDeferred || searchCatchUpAsked)
-        installed->catchUpWithStore();
+        installed->catchUpWithStore(takeCaughtUpWaiters());
 }
 
 void QMDataModel::setupSanitation()

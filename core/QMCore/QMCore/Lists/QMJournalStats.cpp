@@ -40,6 +40,7 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 using platform::Expression;
 using platform::FetchRequest;
@@ -70,6 +71,20 @@ struct StatsSharedContext {
 StatsSharedContext& statsContextSlot()
 {
     static StatsSharedContext* instance = new StatsSharedContext;
+    return *instance;
+}
+
+// The calculations asked for while held, with whether each must announce
+// its results even unchanged.
+struct HeldCalculations {
+    std::mutex mutex;
+    bool held = false;
+    std::vector<std::pair<std::weak_ptr<QMJournalStats>, bool>> waiting;
+};
+
+HeldCalculations& heldCalculations()
+{
+    static HeldCalculations* instance = new HeldCalculations;
     return *instance;
 }
 
@@ -487,9 +502,49 @@ std::function<void()> QMJournalStats::scheduleCompletionHandler(std::function<vo
     return runOnce;
 }
 
+void QMJournalStats::holdCalculations()
+{
+    HeldCalculations& slot = heldCalculations();
+    std::lock_guard lock(slot.mutex);
+    slot.held = true;
+}
+
+void QMJournalStats::releaseCalculations(std::function<void()> afterThem)
+{
+    std::vector<std::pair<std::weak_ptr<QMJournalStats>, bool>> waiting;
+    {
+        HeldCalculations& slot = heldCalculations();
+        std::lock_guard lock(slot.mutex);
+        slot.held = false;
+        waiting.swap(slot.waiting);
+    }
+    for (const auto& [weak, unconditionalNotification] : waiting) {
+        if (const std::shared_ptr<QMJournalStats> stats = weak.lock())
+            stats->triggerRecalculation(unconditionalNotification);
+    }
+    // One calculation at a time, in the order queued: this comes after them.
+    if (afterThem)
+        statsOperationQueue().addOperation(std::move(afterThem));
+}
+
 void QMJournalStats::triggerRecalculation(bool unconditionalNotification)
 {
     const std::weak_ptr<QMJournalStats> weak = weak_from_this();
+    {
+        HeldCalculations& slot = heldCalculations();
+        std::lock_guard lock(slot.mutex);
+        if (slot.held) {
+            // One calculation each once released.
+            for (auto& [waiting, unconditional] : slot.waiting) {
+                if (!waiting.owner_before(weak) && !weak.owner_before(waiting)) {
+                    unconditional = unconditional || unconditionalNotification;
+                    return;
+                }
+            }
+            slot.waiting.emplace_back(weak, unconditionalNotification);
+            return;
+        }
+    }
     statsOperationQueue().addOperation([weak, unconditionalNotification] {
         const std::shared_ptr<QMJournalStats> self = weak.lock();
         const std::shared_ptr<QMManagedObjectContext> context = sharedJournalStatsContext();

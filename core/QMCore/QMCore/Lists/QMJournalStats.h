@@ -69,6 +69,15 @@ public:
     // ones whose first calculation is queued. The criteria is copied.
     static std::shared_ptr<QMJournalStats> statsWithCriteria(const QMFilteredEntriesCriteria& criteria);
 
+    // While held, calculations wait and run once released, in the order
+    // asked: a program's start holds them until its first window is drawn,
+    // since every count reads through the store's one reader and the window's
+    // rows would wait behind them. Not held by default. `afterThem`, when
+    // given, runs on the statistics' queue once the calculations that waited
+    // have ended (at once there when none waited).
+    static void holdCalculations();
+    static void releaseCalculations(std::function<void()> afterThem = {});
+
     // Up to this many matching entries or attachments (1,000), counts go by
     // their identifiers, past it by the filter. Tests set a short one to
     // reach its edge with a few entries.

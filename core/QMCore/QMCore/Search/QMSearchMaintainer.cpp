@@ -146,7 +146,10 @@ bool QMSearchMaintainer::isMaintaining() const { return m_state->maintaining; }
 
 void QMSearchMaintainer::processPendingChanges() { m_state->processPendingChanges(); }
 
-void QMSearchMaintainer::catchUpWithStore() { m_state->catchUpWithStore(); }
+void QMSearchMaintainer::catchUpWithStore(std::function<void()> caughtUp)
+{
+    m_state->catchUpWithStore(std::move(caughtUp));
+}
 
 void QMSearchMaintainer::setPaused(bool paused)
 {

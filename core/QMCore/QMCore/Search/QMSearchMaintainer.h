@@ -84,8 +84,9 @@ public:
     // modification date, is written; rows of entries no longer in the
     // store are removed. Queued like a change; while a rebuild runs or the
     // maintainer is paused it does nothing (the rebuild writes every entry).
-    // Returns at once.
-    void catchUpWithStore();
+    // Returns at once; `caughtUp`, when given, runs on a queue of the
+    // maintainer once the rows are written (or nothing was done).
+    void catchUpWithStore(std::function<void()> caughtUp = {});
     // At quit: from now on what is queued or being written (a large
     // import's rows above all) is persisted as requests, which the next
     // start replays, instead of written. Returns at once; waitUntilIdle()

@@ -45,15 +45,20 @@ struct FreedMemoryReturned {
 
 } // namespace
 
-void QMSearchMaintainer::State::catchUpWithStore()
+void QMSearchMaintainer::State::catchUpWithStore(std::function<void()> caughtUp)
 {
-    operations.addOperation([weak = weak_from_this()] {
+    operations.addOperation([weak = weak_from_this(), caughtUp = std::move(caughtUp)] {
         std::shared_ptr<State> self = weak.lock();
-        if (!self || self->mustDeferProcessing())
+        if (!self || self->mustDeferProcessing()) {
+            if (caughtUp)
+                caughtUp();
             return;
-        self->updateContext->perform([weak] {
+        }
+        self->updateContext->perform([weak, caughtUp] {
             if (std::shared_ptr<State> state = weak.lock())
                 state->catchUpInContext();
+            if (caughtUp)
+                caughtUp();
         });
     });
 }

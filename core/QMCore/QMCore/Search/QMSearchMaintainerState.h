@@ -104,7 +104,7 @@ struct QMSearchMaintainer::State : std::enable_shared_from_this<QMSearchMaintain
 
     // --- Catching up (QMSearchMaintainerCatchUp.cpp)
     // One operation on `operations`, then the work on the update context.
-    void catchUpWithStore();
+    void catchUpWithStore(std::function<void()> caughtUp);
     void catchUpInContext();
 
     // --- Rebuild (QMSearchIndexRebuild.cpp)

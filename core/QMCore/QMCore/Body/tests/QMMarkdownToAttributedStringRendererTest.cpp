@@ -1,5 +1,7 @@
 #include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 
+#include "QMCore/Body/QMMarkdownParser.h"
+
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
@@ -379,6 +381,35 @@ TEST(QMMarkdownToAttributedStringRenderer, base_attributes_and_renderable_code_b
     ASSERT_EQ(whole.string(), QStringLiteral("\n\uFFFC\n"));
     EXPECT_EQ(contentAt(whole, 1)->embeddedURLs().first()->originalEntryString(), QStringLiteral("# x"));
     EXPECT_TRUE(whole.attribute(platform::AttributeName::font, 0).isValid());
+}
+
+// The shared parser starts the script engine: a renderer takes it only when
+// it first parses, so one that never renders (an editor with no entry yet)
+// costs no engine. A parser handed in is the one used.
+TEST(QMMarkdownToAttributedStringRenderer, takes_the_shared_parser_when_it_first_parses)
+{
+    const std::shared_ptr<Remarkable> working = Remarkable::sharedWithCheckboxParsing();
+    struct Restore {
+        std::shared_ptr<Remarkable> parser;
+        ~Restore() { Remarkable::setSharedWithCheckboxParsing(parser); }
+    } restore { working };
+
+    QMMarkdownToAttributedStringRenderer lazy;
+    lazy.setShouldRemoveSmallLines(false);
+    const auto given = std::make_shared<Remarkable>(true);
+    QMMarkdownToAttributedStringRenderer handedIn(given);
+    // Installed after both renderers were made.
+    const auto installed = std::make_shared<Remarkable>(true);
+    ASSERT_NE(installed, working);
+    Remarkable::setSharedWithCheckboxParsing(installed);
+
+    const AttributedString text = renderMarkdown(lazy, QStringLiteral("- [x] done"));
+    EXPECT_EQ(text.string(), QStringLiteral("done")) << "the checkbox parser renders the task";
+    ASSERT_TRUE(styleAt(text, 0));
+    EXPECT_EQ(lazy.remarkable(), installed) << "the parser shared when it first parsed, not when it was made";
+    Remarkable::setSharedWithCheckboxParsing(working);
+    EXPECT_EQ(lazy.remarkable(), installed) << "kept once taken";
+    EXPECT_EQ(handedIn.remarkable(), given);
 }
 
 } // namespace

@@ -55,7 +55,9 @@ public:
 
     // Renders with the shared parser that parses task checkboxes.
     QMMarkdownToAttributedStringRenderer();
-    // Renders with `remarkable` (null: the shared checkbox parser).
+    // Renders with `remarkable` (null: the shared checkbox parser, taken on
+    // first use: making it loads the script engine, which a renderer that
+    // never parses, such as an editor with no entry yet, should not cost).
     explicit QMMarkdownToAttributedStringRenderer(std::shared_ptr<Remarkable> remarkable);
     ~QMMarkdownToAttributedStringRenderer();
     QMMarkdownToAttributedStringRenderer(const QMMarkdownToAttributedStringRenderer&) = delete;
@@ -88,7 +90,8 @@ public:
     // The first line is titled only when shorter than this (UTF-16 units).
     qint64 maxLengthForFirstLineAsHeader() const { return m_maxLengthForFirstLineAsHeader; }
     void setMaxLengthForFirstLineAsHeader(qint64 value) { m_maxLengthForFirstLineAsHeader = value; }
-    const std::shared_ptr<Remarkable>& remarkable() const { return m_remarkable; }
+    // The parser; the shared checkbox parser is taken here when none was given.
+    const std::shared_ptr<Remarkable>& remarkable() const;
     const platform::ParagraphStyle& paragraphStyle() const { return m_paragraphStyle; }
     void setParagraphStyle(const platform::ParagraphStyle& style) { m_paragraphStyle = style; }
 
@@ -157,6 +160,6 @@ private:
     bool m_usesSingleReturnParagraphBreaks = false;
     bool m_includesImages = true;
     qint64 m_maxLengthForFirstLineAsHeader = 100;
-    std::shared_ptr<Remarkable> m_remarkable;
+    mutable std::shared_ptr<Remarkable> m_remarkable;
     platform::ParagraphStyle m_paragraphStyle;
 };

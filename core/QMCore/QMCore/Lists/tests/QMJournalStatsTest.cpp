@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QTimeZone>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 
@@ -347,4 +348,42 @@ TEST_F(QMJournalStatsTest, a_save_in_another_process_updates_the_counts_once)
     ASSERT_TRUE(platform::runMainQueueUntil([&] { return recalculated; }, 60s));
     EXPECT_EQ(notifications.count, 2);
     EXPECT_EQ(stats->entryCount(), 4u);
+}
+
+// Held, as at the program's start until its first window is drawn, no
+// statistics are counted; released, each counts the store as it is then, and
+// the block given runs on the statistics' queue behind those counts.
+TEST_F(QMJournalStatsTest, held_calculations_count_once_released_then_the_block_given_runs)
+{
+    struct Hold {
+        Hold() { QMJournalStats::holdCalculations(); }
+        ~Hold() { QMJournalStats::releaseCalculations(); }
+    } hold;
+    std::shared_ptr<QMJournalStats> ofWork = QMJournalStats::statsWithJournals({ work });
+    std::shared_ptr<QMJournalStats> ofBoth = QMJournalStats::statsWithJournals({ work, home });
+    // Written after the statistics were asked for: counted only when the
+    // calculation runs after it.
+    addEntry(work, statsNoon(2021, 4, 5), QStringLiteral("WRITTEN-WHILE-HELD"));
+    QMTestStore::save(context());
+    EXPECT_FALSE(platform::runMainQueueUntil([&] { return ofWork->hasInitialStats() || ofBoth->hasInitialStats(); }, 500ms))
+        << "counted while held";
+
+    // Shared with the block, which may outlive a failed assertion.
+    const auto blockRan = std::make_shared<std::atomic<bool>>(false);
+    QMJournalStats::releaseCalculations([blockRan] { *blockRan = true; });
+    waitForStats(*ofWork);
+    waitForStats(*ofBoth);
+    EXPECT_EQ(ofWork->entryCount(), 4u);
+    EXPECT_EQ(ofBoth->entryCount(), 5u);
+    EXPECT_EQ(ofWork->daysWithEntriesCount(), 3u);
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return blockRan->load(); }, 60s));
+
+    // With nothing held the block runs at once on the queue, and new
+    // statistics count without waiting.
+    const auto again = std::make_shared<std::atomic<bool>>(false);
+    QMJournalStats::releaseCalculations([again] { *again = true; });
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return again->load(); }, 60s));
+    std::shared_ptr<QMJournalStats> ofHome = QMJournalStats::statsWithJournals({ home });
+    waitForStats(*ofHome);
+    EXPECT_EQ(ofHome->entryCount(), 1u);
 }
