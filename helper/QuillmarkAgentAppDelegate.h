@@ -1,5 +1,5 @@
 #pragma once
-// The menu-bar helper's launch and its answers: the store opened without
+// The panel helper's launch and its answers: the store opened without
 // creating it (a store of another model version ends the helper quietly),
 // then the tray icon with the quick entry, the reminder alarm while
 // reminders are on, and the global shortcut. A fired reminder pops the

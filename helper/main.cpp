@@ -1,4 +1,4 @@
-// QuillmarkAgent: the menu-bar helper. One copy per session and container,
+// QuillmarkAgent: the panel helper. One copy per session and container,
 // with or without a session bus: a later start hands "--toggle" (show or
 // hide the quick entry) to the running copy and ends. QUILLMARK_QUIT_AFTER_LAUNCH=1 quits once the launch is done (tests).
 #include "AgentComposition.h"

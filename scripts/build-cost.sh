@@ -2,7 +2,7 @@
 # Measures what a clean build costs: clones a revision into a fresh folder,
 # builds it the way CI does (scripts/test.sh's configuration) with ccache off,
 # and prints the CPU seconds per thousand lines of code and tests.
-# A benchmark for docs/ARCHITECTURE.md's build budget; CI does not run it.
+# A benchmark of the build's cost; CI does not run it.
 #   scripts/build-cost.sh [--rev REV] [--keep]
 # It builds with as many jobs as the CPUs it may use and the memory allows
 # (scripts/build-jobs.sh): run it under `taskset -c 0,1` to see a 2-core machine.

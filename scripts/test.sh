@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-sanitize
-# Each phase's wall time, for the build budget in docs/ARCHITECTURE.md.
+# Each phase's wall time, to keep the run within its time on a small machine.
 phase_start=$SECONDS
 phase_took() {
   echo "== $1 took $(( SECONDS - phase_start )) s"

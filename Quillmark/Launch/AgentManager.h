@@ -1,5 +1,5 @@
 #pragma once
-// Keeps the menu-bar helper in line with the startAgentAtLogin preference:
+// Keeps the panel helper in line with the startAgentAtLogin preference:
 // a login item and running while it is on, neither while it is off (and
 // then the writing reminders are switched off, as only the helper fires
 // them). At the launch of a new version a running helper is restarted so

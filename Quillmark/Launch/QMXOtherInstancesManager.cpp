@@ -32,7 +32,7 @@ const QString kSocketPurpose = QStringLiteral("instance");
 constexpr const char* kVersionKey = "version";
 constexpr const char* kArgumentsKey = "arguments";
 constexpr const char* kPathKey = "path";
-// Sent by the menu-bar helper's "Quit Quillmark": quit the normal way.
+// Sent by the panel helper's "Quit Quillmark": quit the normal way.
 constexpr const char* kQuitKey = "quit";
 constexpr qint64 kMaximumAnnouncement = QMXOtherInstancesManager::maximumAnnouncementBytes;
 // The running copy may still be starting to listen when a later copy comes.

@@ -17,7 +17,7 @@
 // version is empty, makes it quit the normal way, without an alert, so
 // pending saves still run; otherwise what was handed over goes to the
 // hand-over handler, and a bare copy's announcement (no arguments) to the
-// reopen handler, which brings the running copy's window forward. An announcement with "quit" set (the menu-bar helper's
+// reopen handler, which brings the running copy's window forward. An announcement with "quit" set (the panel helper's
 // "Quit Quillmark") also makes it quit the normal way. A line that is not
 // an announcement (not JSON, no "version", "path" or "arguments" of their
 // kinds, longer than an announcement may be) is logged and dropped, and

@@ -2,7 +2,7 @@
 // The Reminders pane of the Preferences window: the switch for all writing
 // reminders, the list of saved reminders with add and remove, and the
 // details of the selected one. Changes are saved through the kit's
-// reminders manager, which announces them to the menu-bar helper; a list
+// reminders manager, which announces them to the panel helper; a list
 // changed by another process replaces the one shown.
 //
 // Turning reminders on makes the helper start at login; turning them off

@@ -4,7 +4,7 @@
 // new journals, the main window, the sidebar, lock, sync, font size, the
 // preferences and the web links, with their validation; the titles the File
 // and View menus take each time they open; and the two one-time alerts of
-// the launch (the menu-bar helper offer, the restricted-journals warning).
+// the launch (the panel helper offer, the restricted-journals warning).
 //
 // What reaches outside (the preferences window, the lock's settings, sync,
 // the browser, alerts, the helper's login item) goes through hooks with the

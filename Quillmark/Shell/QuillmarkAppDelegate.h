@@ -62,7 +62,7 @@ public:
         std::function<void()> updatePreviousVersion;
         // Carries out a URL of the scheme once URLs can run.
         std::function<bool(const QString& urlText)> handleURL;
-        // The menu-bar helper's login item in line with its preference
+        // The panel helper's login item in line with its preference
         // (restarting a running helper on a new version).
         std::function<void(bool newVersion)> refreshHelperLoginItem;
         // The customer-messaging reporter started once the application is
@@ -82,7 +82,7 @@ public:
     static LaunchSteps applicationLaunchSteps();
     void setLaunchSteps(LaunchSteps steps) { m_steps = std::move(steps); }
     // A launch that a script or test starts and ends: it asks no question
-    // (the menu-bar helper offer, analytics, journal warnings stay unasked
+    // (the panel helper offer, analytics, journal warnings stay unasked
     // for the next launch a person sees).
     void setScriptedLaunch(bool scripted) { m_scriptedLaunch = scripted; }
     bool scriptedLaunch() const { return m_scriptedLaunch; }

@@ -5,7 +5,7 @@
 // One flag decides what a process may do. With create-if-needed (the main
 // application, the share and Safari extensions) a missing store is created,
 // migrated and fully set up, and the clean-up of temporary and unreferenced
-// files starts afterwards. Without it (the menu-bar helper, the command-line
+// files starts afterwards. Without it (the panel helper, the command-line
 // tool, the intents and widgets extensions) only an existing store is opened,
 // unchanged; a missing one is QMErrorDomain code 13 and nothing is created.
 //

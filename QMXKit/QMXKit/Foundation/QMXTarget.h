@@ -1,7 +1,7 @@
 #pragma once
 // Which kind of process the kit runs in, told from the running executable's
 // path (read afresh at every call from /proc/self/exe, so it names the real
-// program even when started through a link): the menu-bar helper, the share
+// program even when started through a link): the panel helper, the share
 // or the Safari extension, any other process, or unknown without a path.
 //
 // A path names a kind when it holds that kind's bundle key ("quillmark

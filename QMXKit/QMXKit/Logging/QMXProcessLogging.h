@@ -11,7 +11,7 @@
 
 enum class QMXLoggingProcess {
     mainApplication,
-    agent, // the menu-bar helper
+    agent, // the panel helper
     shareExtension,
     intentsExtension,
     widgetsExtension,

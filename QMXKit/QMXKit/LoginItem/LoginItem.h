@@ -4,7 +4,7 @@
 // atomically), which enabling also starts now and disabling also stops,
 // as the desktop's own login items do.
 //
-// The item of the menu-bar helper (kHelperApplicationId) is
+// The item of the panel helper (kHelperApplicationId) is
 // "quillmark-agent.desktop" and runs QuillmarkAgent from beside the
 // running program; it is running while it owns its session-bus name and
 // is stopped by asking it to quit over the bus.

@@ -1,5 +1,5 @@
 #pragma once
-// The menu-bar helper as the main program starts and stops it: the program
+// The panel helper as the main program starts and stops it: the program
 // file beside the main program, its login item (an XDG autostart entry)
 // and the call that asks it to quit over the session bus (its name and
 // identifiers are the exported ones).

@@ -1,6 +1,6 @@
 #pragma once
 // The kit's compact screen for writing one entry at once, shown by the
-// menu-bar helper, the share extension and the browser extension. It owns
+// panel helper, the share extension and the browser extension. It owns
 // one new, unsaved entry in the host's context; the user types, picks a
 // journal and tags and sees the media the host handed in, then saves the
 // entry into the store or pops out into the main application. Place and

@@ -2,7 +2,7 @@
 // The writing reminders of every process of the group: the list and the
 // on/off switch live in the kit preferences (savedReminders, a keyed archive
 // whose root is the array of reminders; remindersEnabled), so the main
-// application's Reminders pane and the menu-bar helper see one set.
+// application's Reminders pane and the panel helper see one set.
 //
 // Every change goes out as the distributed notification
 // QuillmarkRemindersDidChangeNotification (no object, no user information);

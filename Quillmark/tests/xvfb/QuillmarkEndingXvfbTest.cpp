@@ -37,7 +37,7 @@ const QString offerTitleStart = QStringLiteral("Would you like to enable reminde
 class ProgramEnding : public RunningCopies {
 protected:
     // The home as on a machine where the program never ran: the offer of
-    // the menu-bar helper not answered yet.
+    // the panel helper not answered yet.
     void forgetOfferAnswer()
     {
         ASSERT_TRUE(QFile::remove(QDir(home).filePath(

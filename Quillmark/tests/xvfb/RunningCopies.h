@@ -3,7 +3,7 @@
 // scratch home: starting them, waiting for the running one to listen, their
 // X windows (through xdotool), and the store they share, opened in this
 // process as another program of the system opens it. The home starts with
-// the menu-bar helper offer answered, so no launch stops at its alert.
+// the panel helper offer answered, so no launch stops at its alert.
 
 #include "Quillmark/tests/HelperOfferAnswered.h"
 
