@@ -1,7 +1,9 @@
 #pragma once
 // A journal window's root view controller over a small test store:
 // journals "Work" (sort order 3) and "Home" (sort order 1) with a few
-// entries, and the Trash journal.
+// entries, and the Trash journal. Each test starts on the timeline, whatever
+// pane an earlier test left chosen in the shared preferences, and leaves the
+// choice as it found it.
 
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 
@@ -11,6 +13,8 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
+
+#include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -33,6 +37,8 @@ class JournalWindowFixture : public testing::Test {
 protected:
     void SetUp() override
     {
+        m_paneBefore = QMXPrefs::sharedPrefs().lastSelectedLeftPaneView();
+        QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(QString());
         store = std::make_unique<QMTestStore>();
         work = makeJournal(QStringLiteral("Work"), 3);
         home = makeJournal(QStringLiteral("Home"), 1);
@@ -45,6 +51,7 @@ protected:
     {
         root.reset();
         settle();
+        QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(m_paneBefore);
     }
 
     QMManagedObjectContext& context() { return store->mainContext(); }
@@ -88,6 +95,9 @@ protected:
     QList<QMEntry*> workEntries;
     QMEntry* homeEntry = nullptr;
     std::unique_ptr<JournalWindowRootViewController> root;
+
+private:
+    QString m_paneBefore;
 };
 
 } // namespace journalwindowtest

@@ -65,6 +65,9 @@ public:
         p.setIsEligibleForFeedbackPrompt(feedback);
         p.setReviewPromptShownSessionCount(shown);
         p.setLastSessionDate(lastSession);
+        // Putting the developer flag back rebuilds the preferences window
+        // on the main queue: within this test, not in the middle of the next.
+        settle();
     }
 
 private:

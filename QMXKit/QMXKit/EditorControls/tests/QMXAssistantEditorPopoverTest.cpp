@@ -196,10 +196,11 @@ TEST(QMXAssistantEditorPopover, the_editor_shows_it_over_a_selection_and_closes_
     EXPECT_TRUE(popover->isShown());
     popover->close();
 
-    // Turning the preference off drops it.
+    // Turning the preference off drops it, once the change has reached the
+    // editor on the main queue.
     QMXPrefs::sharedPrefs().setShowTextToolbar(false);
-    EditorWindow::settle();
-    EXPECT_EQ(w.editor->currentAssistantPopover(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.editor->currentAssistantPopover() == nullptr; }))
+        << "the popover outlived the preference";
     w.editor->setSelectedRange(platform::TextRange(7, 5));
     clock.advance(std::chrono::milliseconds(150));
     EXPECT_EQ(w.editor->currentAssistantPopover(), nullptr);

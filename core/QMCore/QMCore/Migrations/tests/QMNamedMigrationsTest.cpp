@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 using namespace migrationtest;
 
 namespace {
@@ -220,9 +222,23 @@ TEST(QMNamedMigrations, the_journal_cursor_is_cleared_only_when_locked_journals_
 
 TEST(QMNamedMigrations, legacy_usage_preferences_reach_the_core_preference_without_warnings)
 {
+    // Run on its own, the process has no shared preferences yet: the test
+    // brings its own and takes them away again.
+    std::shared_ptr<QMPrefs> installed;
+    if (!QMPrefs::sharedPrefs()) {
+        QMResult<std::shared_ptr<QMPrefs>> made = QMPrefs::createForTesting();
+        ASSERT_TRUE(made.ok()) << made.error().description().toStdString();
+        installed = *made;
+        QMPrefs::setSharedPrefs(installed);
+    }
+    const auto uninstall = qScopeGuard([&installed] {
+        if (installed)
+            QMPrefs::setSharedPrefs(nullptr);
+    });
     QMPrefs& prefs = QMPrefs::shared();
     QMNamespacedUserDefaults* defaults = prefs.defaults();
     ASSERT_NE(defaults, nullptr);
+    const bool reportedBefore = prefs.reportUsageMetrics();
     const QString send = QStringLiteral("sendUsageData"), tracking = QStringLiteral("usageTrackingEnabled");
     const struct {
         const char* name;
@@ -254,4 +270,5 @@ TEST(QMNamedMigrations, legacy_usage_preferences_reach_the_core_preference_witho
     }
     defaults->removeObjectForKey(defaults->namespacedKeyName(send));
     defaults->removeObjectForKey(defaults->namespacedKeyName(tracking));
+    prefs.setReportUsageMetrics(reportedBefore);
 }

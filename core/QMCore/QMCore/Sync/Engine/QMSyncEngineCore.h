@@ -114,6 +114,7 @@ public:
     bool observersEnabled() const;
     void contextDidSave(const platform::Notification& notification);
     void pollManagerSaysPollNow();
+    void cryptoKeysWereImported();
     void reachabilityStatusDidChange();
     void lowDataModeStatusDidChange();
     void cellularSettingDidChange(const QString& keyPath);

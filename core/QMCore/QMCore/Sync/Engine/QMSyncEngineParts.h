@@ -179,6 +179,9 @@ public:
     // The engine's crypto service, which seals entries of encrypted
     // journals (and holds back those whose journal key is missing).
     std::shared_ptr<QMNSEntryUploadEncryptor> encryptionServiceForEntryUploadClient(QMNSEntryUploadClient&) override;
+    // Keys were imported: every entry whose upload failed for want of its
+    // journal's key is checked again, whichever pass brought the key.
+    void recheckEntriesAwaitingKeys();
 
     // ---- Feed batches, fetches and promises (QMSyncEnginePartsFeed.cpp) ----
 
@@ -224,7 +227,14 @@ private:
     void handleDirtyScanResult(const class QMSyncDirtyScanOperation& scan);
     void handleDirtyCheckResult(const class QMSyncDirtyCheckOperation& check);
     void handleAdvanceResult(const QMSyncAdvanceOperation& advance, const char* label);
-    void enqueueFetchJournalKeys(const QString& journalID);
+    // Stores a request for the journal's keys unless one waits already;
+    // with `unlessKeyHeld`, not when the journal's active key is here by
+    // the time the context gets to it: the entries awaiting keys are
+    // checked again instead.
+    void enqueueFetchJournalKeys(const QString& journalID, bool unlessKeyHeld = false);
+    // An upload of `identifier` failed for want of its journal's key: it
+    // waits for the key, which is asked for unless it came meanwhile.
+    void awaitJournalKey(const QMSyncEntryIdentifier& identifier);
     std::shared_ptr<QMSyncAdvanceOperation> makeAdvance(const QString& journalID, const QString& entryID,
         const QMWebRevision& revision, const Source& source,
         std::shared_ptr<QMCachedJournalsProvider> journalsCache, bool forceDropLocalState, const char* label);
@@ -238,6 +248,8 @@ private:
     mutable std::mutex m_mutex;
     // The dirty scan in flight; at most one.
     std::shared_ptr<platform::Operation> m_pendingDirtyScan;
+    // Entries whose upload failed for want of their journal's key.
+    QSet<QMSyncEntryIdentifier> m_entriesAwaitingKeys;
 
     std::mutex m_downloadRequestsMutex;
     // When stored entry download requests were last enqueued; none yet.

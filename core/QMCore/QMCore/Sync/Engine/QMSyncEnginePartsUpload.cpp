@@ -219,7 +219,7 @@ void QMSyncEngineParts::entryUploadClientRequestDidFail(
         QMSyncEngineLogInfo("Unable to upload entry because we do not have the current journal key. Triggering "
                             "journal sync to get the current key.");
         if (request)
-            enqueueFetchJournalKeys(request->journalID());
+            awaitJournalKey(QMSyncEntryIdentifier(request->journalID(), request->entryID()));
         return;
     }
     if (QMSyncErrorIs(error, QMSyncError::noActiveJournalKey)) {
@@ -234,19 +234,56 @@ void QMSyncEngineParts::entryUploadClientRequestDidFail(
         status->setErrorForEntryUpload(error);
 }
 
-void QMSyncEngineParts::enqueueFetchJournalKeys(const QString& journalID)
+void QMSyncEngineParts::enqueueFetchJournalKeys(const QString& journalID, bool unlessKeyHeld)
 {
     const std::shared_ptr<QMSyncEngineHost> engine = host();
     if (!engine)
         return;
     const std::shared_ptr<platform::ManagedObjectContext> context = engine->syncContext();
+    const std::shared_ptr<QMSyncCryptoService> crypto = unlessKeyHeld ? engine->cryptoService() : nullptr;
     std::weak_ptr<QMSyncEngineParts> weakSelf = weak_from_this();
-    context->perform([weakSelf, context, journalID] {
+    context->perform([weakSelf, context, crypto, journalID] {
+        // Another pass (a journal pass, the stored key request) brought the
+        // key after the upload was sealed: the waiting entries go up again
+        // now, and no request is stored for a key already here.
+        if (crypto && crypto->activeKeyPair(journalID, *context)) {
+            if (const auto self = weakSelf.lock())
+                self->recheckEntriesAwaitingKeys();
+            return;
+        }
         FetchJournalKeysHandler::enqueueRequest(journalID, *context);
         // Saved, so the sync-requests processor (which reads the store) sees it.
         if (const auto self = weakSelf.lock())
             self->enqueueSave();
     });
+}
+
+void QMSyncEngineParts::awaitJournalKey(const QMSyncEntryIdentifier& identifier)
+{
+    // Noted before the key is looked for: a key imported after the look-up
+    // finds the entry here, one imported before it is found by the look-up.
+    {
+        std::lock_guard lock(m_mutex);
+        m_entriesAwaitingKeys.insert(identifier);
+    }
+    enqueueFetchJournalKeys(identifier.journalID, true);
+}
+
+void QMSyncEngineParts::recheckEntriesAwaitingKeys()
+{
+    const std::shared_ptr<QMSyncEngineHost> engine = host();
+    if (!engine)
+        return;
+    QList<QMSyncEntryIdentifier> waiting;
+    {
+        std::lock_guard lock(m_mutex);
+        waiting = m_entriesAwaitingKeys.values();
+        m_entriesAwaitingKeys.clear();
+    }
+    if (waiting.isEmpty())
+        return;
+    QMSyncEngineLogInfo("Checking %@ entries again that waited for a journal key", QString::number(waiting.size()));
+    engine->addPendingDirtyChecks(waiting);
 }
 
 std::shared_ptr<QMNSEntryUploadEncryptor> QMSyncEngineParts::encryptionServiceForEntryUploadClient(

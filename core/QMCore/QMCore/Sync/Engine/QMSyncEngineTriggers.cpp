@@ -91,6 +91,8 @@ void QMSyncEngineCore::setObserversEnabled(bool enabled)
                                         target(&QMSyncEngineCore::contextDidSave)));
     tokens.push_back(
         center.addObserver(kPollNowNotification, nullptr, {}, plain(&QMSyncEngineCore::pollManagerSaysPollNow)));
+    tokens.push_back(center.addObserver(QMImportedCryptoKeysNotification, nullptr, {},
+                                        plain(&QMSyncEngineCore::cryptoKeysWereImported)));
     tokens.push_back(center.addObserver(QMReachabilityStatusDidChangeNotification, nullptr, {},
                                         plain(&QMSyncEngineCore::reachabilityStatusDidChange)));
     tokens.push_back(center.addObserver(QMLowDataModeStatusDidChangeNotification, nullptr, {},
@@ -172,6 +174,8 @@ void QMSyncEngineCore::pollManagerSaysPollNow()
         "Not kicking off a new sync because there are already %d operations pending. (First 10 printed below): \n%@",
         count, firstTen.join(QLatin1Char('\n')));
 }
+
+void QMSyncEngineCore::cryptoKeysWereImported() { m_entryWork->recheckEntriesAwaitingKeys(); }
 
 void QMSyncEngineCore::reachabilityStatusDidChange()
 {

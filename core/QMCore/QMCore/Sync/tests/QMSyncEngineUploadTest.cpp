@@ -175,6 +175,47 @@ TEST_F(QMSyncEngineUpload, an_entry_of_an_encrypted_journal_without_its_key_wait
     EXPECT_EQ(storedRevisionID("E1"), std::nullopt);
 }
 
+TEST_F(QMSyncEngineUpload, an_entry_that_waited_for_its_key_is_checked_again_whether_the_key_came_before_or_after)
+{
+    // The upload was sealed without the key; its failure is reported
+    // before or after another pass brought the key.
+    struct Case {
+        const char* label;
+        bool keyHeldAtReport;
+    };
+    for (const Case& c : { Case { "key imported after the report", false }, Case { "key imported before the report", true } }) {
+        SCOPED_TRACE(c.label);
+        host->uploadClient->invalidateAndCancel();
+        reset();
+        attach();
+        const std::shared_ptr<CryptoKeyPair> pair = crypto_test::newPair();
+        const CryptoKeyUsage usage = CryptoKeyUsage::forJournalID(QStringLiteral("J1"));
+        addEntry(addJournal(*pair->keyFingerprint()), "E1", "c1", "Sealed later");
+        if (c.keyHeldAtReport)
+            host->keys->add(usage, pair);
+        const auto request = QMNSEntryUploadRequest::uploadRequest("E1", "J1",
+            std::make_shared<QMNSWebUploadRevision>(QMWebRevision {}), std::nullopt, { { "changeID", "c1" } });
+
+        parts->entryUploadClientRequestDidFail(
+            *host->uploadClient, request, QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded));
+        host->drain();
+
+        if (c.keyHeldAtReport) {
+            EXPECT_EQ(fetchKeyRequests(), 0) << "no request for a key already here";
+            EXPECT_EQ(host->callsStartingWith(QStringLiteral("dirtyChecks")), QStringList { "dirtyChecks J1/E1" });
+        } else {
+            EXPECT_EQ(fetchKeyRequests(), 1);
+            EXPECT_TRUE(host->callsStartingWith(QStringLiteral("dirtyChecks")).isEmpty()) << "nothing to seal with yet";
+            host->keys->add(usage, pair);
+            parts->recheckEntriesAwaitingKeys();
+            EXPECT_EQ(host->callsStartingWith(QStringLiteral("dirtyChecks")), QStringList { "dirtyChecks J1/E1" });
+        }
+        // Taken up once: a later import checks nothing again.
+        parts->recheckEntriesAwaitingKeys();
+        EXPECT_EQ(host->callsStartingWith(QStringLiteral("dirtyChecks")).size(), 1);
+    }
+}
+
 TEST_F(QMSyncEngineUpload, an_encrypted_journal_seals_what_goes_up)
 {
     const QString fingerprint = host->keys->addNew(CryptoKeyUsage::forJournalID(QStringLiteral("J1"))).keyFingerprint;

@@ -99,8 +99,10 @@ public:
     {
         auto client = std::make_shared<QMWebClient>(inputs.session);
         client->addCertificateAuthorities({ testsupport::QMFakeSyncServer::certificate() });
-        return std::make_shared<QMSyncRequestsProcessor>(
+        auto processor = std::make_shared<QMSyncRequestsProcessor>(
             SyncRequestContext { &inputs.context, std::move(client), inputs.cryptoService });
+        requestsProcessor = processor;
+        return processor;
     }
     QMResult<std::shared_ptr<QMNSEntryUploadClient>> makeEntryUploadClient(const Inputs& inputs,
         const QString& workingDirectory, std::weak_ptr<QMNSEntryUploadClientDelegate> delegate) override
@@ -131,6 +133,15 @@ public:
         }
         if (uploadClient && uploadEnds)
             uploadEnds->waitUntilIdle(*uploadClient);
+        // An upload refused before it was sent (its sealing failed, say)
+        // never counts as one: only its report on this queue ends it.
+        if (uploadClient)
+            uploadClient->delegateQueue()->waitUntilAllOperationsAreFinished();
+        // A stored request's attempt runs on the processor's own queues.
+        if (const std::shared_ptr<QMSyncRequestsProcessor> processor = requestsProcessor.lock()) {
+            processor->waitForControlQueue();
+            processor->waitForWorkerQueue();
+        }
     }
     // Whether the engine and these collaborators have nothing left to do.
     bool isQuiet(const QMSyncEngine& engine) const
@@ -140,13 +151,17 @@ public:
             && (!feedPuller
                 || (feedPuller->puller().requestQueue().operationCount() == 0
                     && feedPuller->puller().workQueue().operationCount() == 0))
-            && (!uploadClient || uploadClient->uploadCount() == 0) && engine.pendingDirtyCheckCount() == 0;
+            && (!uploadClient
+                || (uploadClient->uploadCount() == 0 && uploadClient->delegateQueue()->operationCount() == 0))
+            && engine.pendingDirtyCheckCount() == 0;
     }
 
     std::shared_ptr<QMSyncEngineFeedPullerAdapter> feedPuller;
     std::shared_ptr<QMSyncEngineJournalUpdaterAdapter> journalUpdater;
     std::shared_ptr<UploadEndsDelegate> uploadEnds;
     std::shared_ptr<QMNSEntryUploadClient> uploadClient;
+    // Weak: the processor holds the engine's context, which ends with the engine.
+    std::weak_ptr<QMSyncRequestsProcessor> requestsProcessor;
 };
 
 // A status board for a test device: always online, never synced before,
