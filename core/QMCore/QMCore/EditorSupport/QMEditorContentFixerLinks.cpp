@@ -85,8 +85,38 @@ QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::detectLinks(QMEditor
     return applyDetectedRanges(fixer, detected, QMTextAttributes::autoLinkURL(), line);
 }
 
+namespace {
+
+// Every hashtag starts with one of the three signs.
+bool mayHoldHashtag(QStringView line)
+{
+    return line.contains(u'#') || line.contains(u'\ufe5f') || line.contains(u'\uff03');
+}
+
+bool hasMarkInLine(const platform::AttributedString& text, const QString& key, platform::TextRange line)
+{
+    bool found = false;
+    text.enumerateAttribute(key, line.intersection(platform::TextRange(0, text.length())),
+                            platform::EnumerationOptions::Forward, [&](const QVariant& value, platform::TextRange, bool& stop) {
+        if (value.isValid() && value.toBool()) {
+            found = true;
+            stop = true;
+        }
+    });
+    return found;
+}
+
+} // namespace
+
 QMEditorContentFixerSteps::Range QMEditorContentFixerSteps::detectHashtags(QMEditorContentFixer& fixer, Range line)
 {
+    // A line without a sign or a mark is left as it is whatever the
+    // preference says; reading it stats the preferences file, once per line
+    // of every imported body.
+    const platform::AttributedString& text = fixer.text();
+    if (!mayHoldHashtag(QStringView(text.string()).mid(line.location, line.length))
+        && !hasMarkInLine(text, QMTextAttributes::hashtag(), line))
+        return line;
     if (!QMPrefs::shared().shouldAutomaticallyCreateTagsFromHashtags())
         return line;
     const QString lineText = fixer.text().string().mid(line.location, line.length);

@@ -63,7 +63,11 @@ QMResult<QMEntry*> QMCSVEntry::makeEntry(QMJournal* journal, const QMVisitDateLo
     if (const std::optional<qint64> seconds = integerValue(duration))
         entry->setDuration(*seconds);
     entry->setStarred(boolValue(starred).value_or(false));
-    entry->setIsPinned(boolValue(isPinned).value_or(false));
+    // A new entry is unpinned already: setting it again would derive its
+    // dates once more.
+    const bool pinned = boolValue(isPinned).value_or(false);
+    if (pinned != entry->isPinnedValue() || !entry->isPinned())
+        entry->setIsPinned(pinned);
     if (const std::optional<double> editing = doubleValue(editingTime))
         entry->setEditingTime(*editing);
     entry->setModifiedDate(dateValue(modifiedDate).value_or(QDateTime()));

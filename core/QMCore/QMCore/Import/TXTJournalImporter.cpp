@@ -151,6 +151,8 @@ QMStatus TXTJournalImporter::parseFilesAtURL(const QUrl& url)
                                           .arg(maximumFileBytes >> 20));
     }
     scanner.lastTabbed = scanner.stream.lastLookout();
+    // One line for the file, not one per entry.
+    QMLogInfo("Creating entries from TXT importer");
     while (!scanner.isAtEnd()) {
         QMResult<QMEntry*> entry = scanEntry(scanner);
         m_peakUnitsHeld = scanner.stream.peakUnitsHeld();
@@ -162,6 +164,7 @@ QMStatus TXTJournalImporter::parseFilesAtURL(const QUrl& url)
             scanner.stream.advance(1);
     }
     m_peakUnitsHeld = scanner.stream.peakUnitsHeld();
+    QMLogInfo("Created %@ entries from TXT importer", static_cast<qint64>(numberOfEntries()));
     if (scanner.stream.readError())
         return *scanner.stream.readError();
     return {};
@@ -277,7 +280,6 @@ QMResult<QMEntry*> TXTJournalImporter::scanEntry(Scanner& scanner)
         body = topic + QStringLiteral("\n\n") + body;
     body = QMTextPrefixOfUnits(body, QMEditorEditingDelegate::maximumTextLength);
 
-    QMLogInfo("Creating entry from TXT importer");
     QMEntry* entry = QMEntry::insertInManagedObjectContext(importingContext());
     if (!entry)
         return importErrorWithMessage(QStringLiteral("The entry could not be created."));

@@ -16,6 +16,7 @@
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Types/QMUUID.h"
 #include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"
 #include "QMCore/Store/QMContextMarks.h"
@@ -82,6 +83,20 @@ QMEntryFeatureContent featureContentOf(QMEntry& entry)
     if (!type.isNull())
         content.entryType = type;
     return content;
+}
+
+// The developer test flag's preference, read once per save: each read
+// stats the preferences file, and a save of an import holds thousands of
+// entries.
+bool devTestFlagForSave(quint64 save)
+{
+    static thread_local quint64 readForSave = 0;
+    static thread_local bool value = false;
+    if (save == 0 || save != readForSave) {
+        value = QMPrefs::shared().dev_shouldUseDevTestFeatureFlag();
+        readForSave = save;
+    }
+    return value;
 }
 
 } // namespace
@@ -209,7 +224,9 @@ void QMEntry::updateFeatureFlags()
 {
     if (isDeleted() || contextMakesAutomatedChanges(*this))
         return;
-    const QString flags = QMEntryFeatureFlags::featureFlagString(featureContentOf(*this));
+    QMEntryFeatureContent content = featureContentOf(*this);
+    content.devTestFlag = devTestFlagForSave(managedObjectContext() ? managedObjectContext()->saveSerial() : 0);
+    const QString flags = QMEntryFeatureFlags::featureFlagString(content);
     const QString stored = featureFlagsString();
     if (stored.isNull() || stored != flags)
         setFeatureFlagsString(flags);

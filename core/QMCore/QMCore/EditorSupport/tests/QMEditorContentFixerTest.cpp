@@ -332,6 +332,13 @@ TEST_F(QMEditorContentFixerTest, hashtags_of_the_edited_lines_carry_the_hashtag_
           "000" "11" },
         { "automatic tags off: marks stay as they are", false, marked("plain #tag", TextRange(0, 3)),
           TextRange(0, 10), "1110000000" },
+        { "automatic tags off: a mark on a line without a sign stays", false, marked("plain", TextRange(0, 3)),
+          TextRange(0, 5), "11100" },
+        { "a full-width sign", true, TextBuilder().text(QStringLiteral(u"a \uff03tag")).build(), TextRange(0, 6),
+          "00" "1111" },
+        { "a small sign", true, TextBuilder().text(QStringLiteral(u"a \ufe5ftag")).build(), TextRange(0, 6),
+          "00" "1111" },
+        { "no sign and no mark", true, TextBuilder().text("plain words").build(), TextRange(0, 11), "00000000000" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,4 +25,7 @@ struct QMEntryFeatureContent {
     std::optional<QByteArray> richTextJSON; // the body as rich-text JSON (UTF-8), when the entry has one
     bool isPinned = false;
     std::optional<QString> entryType; // the entry's type text, when it has one
+    // The developer preference dev_shouldUseDevTestFeatureFlag as the caller
+    // read it (once per save for a batch of entries); read afresh when unset.
+    std::optional<bool> devTestFlag;
 };

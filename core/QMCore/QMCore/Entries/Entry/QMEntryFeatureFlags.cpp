@@ -51,7 +51,7 @@ QMEntryFeatureFlags QMEntryFeatureFlags::forEntry(const QMEntryFeatureContent& e
         flags.insert(pdfAttachment);
     if (entry.isPinned)
         flags.insert(pinning);
-    if (devTestFlagPreference())
+    if (entry.devTestFlag ? *entry.devTestFlag : devTestFlagPreference())
         flags.insert(dev_testFlag);
     if (entry.entryType.has_value())
         flags.insert(entryType);

@@ -45,7 +45,8 @@ public:
     }
 
     // The flags of an entry with this content. Reads the developer
-    // preference dev_shouldUseDevTestFeatureFlag afresh on every call.
+    // preference dev_shouldUseDevTestFeatureFlag afresh on every call unless
+    // the content carries it.
     static QMEntryFeatureFlags forEntry(const QMEntryFeatureContent& entry);
 
     // The set a stored text stands for: the empty text is the empty set;

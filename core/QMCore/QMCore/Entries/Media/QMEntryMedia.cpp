@@ -244,6 +244,10 @@ bool QMEntry::startsWithPhoto()
 
 void QMEntry::updateAttachmentOrdering()
 {
+    // Only this entry's own attachments get an order: a new entry without
+    // any (every entry of a text import) needs no scan of its body.
+    if (isInserted() && attachments().isEmpty())
+        return;
     const QList<QMAttachment*> embedded = embeddedAttachments();
     qint32 offset = 0;
     for (qsizetype i = 0; i < embedded.size(); ++i) {

@@ -111,6 +111,28 @@ TEST_F(QMEntryFeatureFlagsTest, developer_preference_sets_the_test_flag_at_once_
     EXPECT_EQ(Flags::featureFlagString(content), QStringLiteral("200"));
 }
 
+TEST_F(QMEntryFeatureFlagsTest, a_developer_preference_the_content_carries_wins_over_the_stored_one)
+{
+    const struct {
+        bool preference;
+        std::optional<bool> carried;
+        const char* expected;
+    } cases[] = {
+        { false, std::nullopt, "200" },
+        { true, std::nullopt, "600" },
+        { false, true, "600" },
+        { true, false, "200" },
+    };
+    for (const auto& c : cases) {
+        QMPrefs::sharedPrefs()->setDev_shouldUseDevTestFeatureFlag(c.preference);
+        Content content;
+        content.isPinned = true;
+        content.devTestFlag = c.carried;
+        EXPECT_EQ(Flags::featureFlagString(content), QString::fromLatin1(c.expected))
+            << "preference " << c.preference << ", carried " << (c.carried ? int(*c.carried) : -1);
+    }
+}
+
 TEST_F(QMEntryFeatureFlagsTest, parsing_accepts_hex_in_either_case_and_refuses_the_rest)
 {
     const struct {

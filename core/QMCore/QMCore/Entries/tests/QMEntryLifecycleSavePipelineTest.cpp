@@ -3,7 +3,9 @@
 
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
+#include "QMCore/Entries/Entry/QMEntryFeatureFlags.h"
 #include "QMCore/Entries/Entry/QMEntryReference.h"
+#include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,42 @@ TEST_F(QMEntrySavePipelineTest, a_deleted_entry_makes_no_references)
 
     EXPECT_EQ(storedReferences(), (QSet<StoredReference>{ { first, keeperID } }))
         << "the deleted entry's references go with it and none is made for its new text";
+}
+
+TEST_F(QMEntrySavePipelineTest, the_developer_test_flag_follows_its_preference_from_one_save_to_the_next)
+{
+    if (!QMPrefs::sharedPrefs()) {
+        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.savepipeline"),
+                                                          QStringLiteral("QM"));
+        ASSERT_TRUE(prefs.ok());
+        QMPrefs::setSharedPrefs(*prefs);
+    }
+    QMPrefs& prefs = *QMPrefs::sharedPrefs();
+    const bool saved = prefs.dev_shouldUseDevTestFeatureFlag();
+    const QString testFlag = QMEntryFeatureFlags(QMEntryFeatureFlags::dev_testFlag).stringValue();
+    // Each step edits every entry, then saves them together.
+    const struct {
+        const char* name;
+        bool preference;
+        QString expected;
+    } steps[] = {
+        { "on", true, testFlag },
+        { "turned off before the next save", false, QString() },
+        { "on again", true, testFlag },
+    };
+    QMEntry* first = newEntry(store, QStringLiteral("One"));
+    QMEntry* second = newEntry(store, QStringLiteral("Two"));
+    int edit = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        prefs.setDev_shouldUseDevTestFeatureFlag(step.preference);
+        for (QMEntry* entry : { first, second })
+            entry->setMarkdownText(QStringLiteral("Edit %1").arg(++edit));
+        QMTestStore::save(store.mainContext());
+        EXPECT_EQ(first->featureFlagsString(), step.expected);
+        EXPECT_EQ(second->featureFlagsString(), step.expected);
+    }
+    prefs.setDev_shouldUseDevTestFeatureFlag(saved);
 }
 
 } // namespace

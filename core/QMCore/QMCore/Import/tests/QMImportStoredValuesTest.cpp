@@ -14,6 +14,7 @@
 #include "QMCore/ModelExtensions/QMDeviceName.h"
 #include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/Weather/QMWeather.h"
+#include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/foundation/WallClock.h"
 #include "platform/objectstore/model/AttributeDescription.h"
@@ -192,6 +193,12 @@ const char kCSV[] = "date,text,starred,isPinned,timeZoneIdentifier,modifiedDate,
 const char kText[] = "\tDate:\t2022-06-01 06:15\n\nInside A by the local clock\n\n"
                      "\tDate:\t2022-06-01 08:00\n\tTopic:\tLunch\n\tStarred\n\nIn B at noon UTC\n\n"
                      "\tDate:\t2021-12-24 18:00\n\nNo visit then";
+
+// The bodies of the hashtag import, as stored.
+const char kHashtagBodyJSON[] = R"({"contents":[{"text":"Walk to #park\nand back"}],"meta":{"version":1,)"
+                                R"("small-lines-removed":true,"created":{"platform":"?","version":0}}})";
+const char kNoTagJSON[] = R"({"contents":[{"text":"No tag here"}],"meta":{"version":1,"small-lines-removed":true,)"
+                          R"("created":{"platform":"?","version":0}}})";
 
 class FinishDelegate : public JournalImporterDelegate {
 public:
@@ -605,4 +612,38 @@ TEST(ImportStoredValues, a_text_import_stores_exactly_these_values)
     const QList<QMEntry*> entries = store.entriesOf(QMJournal::defaultJournalName());
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(block(entries), QString::fromUtf8(kExpectedText)) << block(entries).toStdString();
+}
+
+TEST(ImportStoredValues, a_csv_import_stores_bodies_with_and_without_hashtags_alike_whether_automatic_tags_are_on)
+{
+    Fixture fixture;
+    if (!QMPrefs::sharedPrefs()) {
+        auto prefs = QMPrefs::createWithSuiteName<QMPrefs>(QStringLiteral("com.quillmark.tests.importstored"),
+                                                          QStringLiteral("QM"));
+        ASSERT_TRUE(prefs.ok());
+        QMPrefs::setSharedPrefs(*prefs);
+    }
+    QMPrefs& prefs = *QMPrefs::sharedPrefs();
+    const bool saved = prefs.shouldAutomaticallyCreateTagsFromHashtags();
+    for (const bool automaticTags : { true, false }) {
+        SCOPED_TRACE(automaticTags ? "automatic tags on" : "automatic tags off");
+        prefs.setShouldAutomaticallyCreateTagsFromHashtags(automaticTags);
+        importtest::ImportStore store(QStringLiteral("csv-hashtags"));
+        const QString path = store.path(QStringLiteral("Tags.csv"));
+        importtest::writeImportFile(path, "date,text\n"
+                                          "2022-06-01T09:30:00.000Z,\"Walk to #park\nand back\"\n"
+                                          "2022-06-02T09:30:00.000Z,No tag here\n");
+        auto importer = std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(path));
+        const std::optional<QMError> error = importtest::runImport(importer);
+        ASSERT_FALSE(error.has_value()) << error->description().toStdString();
+        const QList<QMEntry*> entries = store.entriesOf(QStringLiteral("Tags"));
+        ASSERT_EQ(entries.size(), 2);
+        const char* const expected[] = { kHashtagBodyJSON, kNoTagJSON };
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries.at(i)->richTextJSON(), QString::fromUtf8(expected[i]))
+                << entries.at(i)->richTextJSON().toStdString();
+        }
+        EXPECT_EQ(entries.at(0)->markdownText(), QStringLiteral("Walk to #park\nand back"));
+    }
+    prefs.setShouldAutomaticallyCreateTagsFromHashtags(saved);
 }
