@@ -74,8 +74,9 @@ TEST(FolderMove, everything_arrives_and_what_both_have_stays_behind)
         ASSERT_TRUE(moved.ok()) << moved.error().description().toStdString();
         EXPECT_EQ(readTree(to), c.expectedTo);
         EXPECT_EQ(QFileInfo::exists(from), c.expectedFrom.has_value());
-        if (c.expectedFrom)
+        if (c.expectedFrom) {
             EXPECT_EQ(readTree(from), *c.expectedFrom);
+        }
         // Twice is the same as once.
         ASSERT_TRUE(platform::moveFolderContents(from, to).ok());
         EXPECT_EQ(readTree(to), c.expectedTo);

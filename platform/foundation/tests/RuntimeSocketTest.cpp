@@ -99,8 +99,9 @@ TEST(RuntimeSocket, a_link_in_place_of_the_fallback_folder_is_not_used)
     filetests::ScopedEnvironment tmpdir("TMPDIR", temporary.toUtf8());
     filetests::ScopedEnvironment runtime("XDG_RUNTIME_DIR", std::nullopt);
     const QMResult<QString> path = RuntimeSocket::path(QStringLiteral("instance"), QStringLiteral("/c"));
-    if (path)
+    if (path) {
         EXPECT_FALSE(path->startsWith(fallback)) << "the socket went through the link";
+    }
 }
 
 } // namespace

@@ -47,8 +47,9 @@ TEST(LogStamp, reads_back_only_a_stamp_of_its_shape_that_names_a_real_time)
     for (const auto& c : cases) {
         const std::optional<QDateTime> read = log_stamp::parse(QString::fromLatin1(c.text), shape, Qt::UTC);
         EXPECT_EQ(read.has_value(), c.read) << c.text;
-        if (read)
+        if (read) {
             EXPECT_EQ(log_stamp::format(*read, shape), QString::fromLatin1(c.text)) << c.text;
+        }
     }
     const std::optional<QDateTime> read = log_stamp::parse(u"2021-03-28--02-30-00-007", shape, Qt::UTC);
     ASSERT_TRUE(read);

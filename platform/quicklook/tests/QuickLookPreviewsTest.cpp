@@ -148,8 +148,9 @@ TEST(QuickLookPreviews, each_kind_of_file_gets_its_preview)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        if (QFileInfo(c.path).fileName() != QStringLiteral("broken.pdf"))
+        if (QFileInfo(c.path).fileName() != QStringLiteral("broken.pdf")) {
             EXPECT_EQ(platform::quickLookPreviewKind(c.path), c.kind);
+        }
         const auto widget = preview(c.path);
         ASSERT_TRUE(widget);
         EXPECT_EQ(widget->objectName(), QString::fromLatin1(c.widget));

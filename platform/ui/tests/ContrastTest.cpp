@@ -30,8 +30,9 @@ TEST(Contrast, readable_colours_stay_and_weak_ones_move_until_every_background_r
         for (const QColor& background : c.backgrounds)
             EXPECT_GE(contrastRatio(result, background), 4.5) << c.name;
         EXPECT_EQ(result == c.wanted, c.unchanged) << c.name;
-        if (!c.unchanged)
+        if (!c.unchanged) {
             EXPECT_EQ(result.lightnessF() > c.wanted.lightnessF(), c.lighter) << c.name;
+        }
     }
 }
 

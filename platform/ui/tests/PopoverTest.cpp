@@ -176,8 +176,9 @@ TEST(Popover, escape_typed_in_its_window_closes_one_that_takes_no_keys_and_goes_
         ASSERT_TRUE(fixture.popover.isShown());
         QTest::keyClick(field, Qt::Key_Escape, c.modifiers);
         EXPECT_EQ(!fixture.popover.isShown(), c.closes) << int(c.behavior) << " " << int(c.modifiers);
-        if (c.closes)
+        if (c.closes) {
             EXPECT_EQ(escapesSeen, 0) << "the key that closed the popover went on to the window";
+        }
     }
 }
 
