@@ -339,8 +339,8 @@ qint64 indexedEntryRows(const QString& indexPath)
     qint64 rows = -1;
     if (sqlite3_open_v2(QFile::encodeName(indexPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* count = nullptr;
-        // The table's own rows: counting them needs no tokenizer.
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM entries_content", -1, &count, nullptr) == SQLITE_OK
+        // The rows the full-text table reads: counting them needs no tokenizer.
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM entry_rows", -1, &count, nullptr) == SQLITE_OK
             && sqlite3_step(count) == SQLITE_ROW)
             rows = sqlite3_column_int64(count, 0);
         sqlite3_finalize(count);

@@ -557,6 +557,17 @@ void ManagedObjectContext::reset()
     discardPendingChanges();
 }
 
+void ManagedObjectContext::resetDestroyingObjects()
+{
+    Q_ASSERT_X(!m_posting, "resetDestroyingObjects", "observers of the event still read its objects");
+    reset();
+    // Discarded inserts are among them; the event that would release their
+    // values was discarded with the pending changes.
+    std::vector<ManagedObject*>().swap(m_discardedInserts);
+    std::vector<std::unique_ptr<ManagedObject>>().swap(m_objects);
+    QHash<ManagedObjectID, ManagedObject*>().swap(m_registered);
+}
+
 void ManagedObjectContext::refreshObject(ManagedObject* object, bool mergeChanges)
 {
     if (!object || object->m_context != this || object->m_inserted || object->m_fault)

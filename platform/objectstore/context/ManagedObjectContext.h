@@ -280,8 +280,15 @@ public:
     // Discards every unsaved change: inserted objects are unregistered,
     // deleted and changed ones turn back into faults.
     void rollback();
-    // Unregisters every object.
+    // Unregisters every object. The objects themselves stay until the
+    // context goes, so a pointer taken before still reads its values.
     void reset();
+    // reset(), and every object the context made is destroyed at once: for
+    // a caller that keeps no object pointer across it (a pass that copies
+    // what it read), so a context used for pass after pass holds one pass.
+    void resetDestroyingObjects();
+    // Objects the context keeps alive, registered or not.
+    qsizetype keptObjectCount() const { return qsizetype(m_objects.size()); }
     // With mergeChanges false the object turns into a fault and loses its
     // changes; with true it takes the saved values of the properties it has
     // not changed and keeps its changes.

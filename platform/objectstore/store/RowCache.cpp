@@ -1,6 +1,7 @@
 #include "platform/objectstore/store/RowCache.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -11,38 +12,61 @@ quint64 RowCache::generationLocked(const QString& storeIdentifier) const
     return it == m_stores.constEnd() ? 0 : it->generation;
 }
 
+qsizetype RowCache::bytesOf(const RowSnapshot& snapshot)
+{
+    qsizetype bytes = qsizetype(sizeof(Entry)) + snapshot.values.size() * qsizetype(sizeof(QVariant) + sizeof(void*));
+    for (const QVariant& value : snapshot.values) {
+        if (value.metaType().id() == QMetaType::QString)
+            bytes += static_cast<const QString*>(value.constData())->size() * qsizetype(sizeof(QChar));
+        else if (value.metaType().id() == QMetaType::QByteArray)
+            bytes += static_cast<const QByteArray*>(value.constData())->size();
+    }
+    return bytes;
+}
+
 void RowCache::storeLocked(const RowSnapshot& snapshot, quint64 generation)
 {
+    const qsizetype bytes = bytesOf(snapshot);
     // One look-up: a new key comes back as an entry never stamped.
     Entry& entry = m_entries[snapshot.objectID];
     entry.generation = generation;
+    m_bytes += bytes - entry.bytes;
+    entry.bytes = bytes;
     if (entry.stamp == 0) {
         entry.snapshot = snapshot;
         entry.stamp = ++m_clock;
-        if (m_entries.size() > m_capacity)
-            evictOldestLocked();
-        return;
+    } else {
+        // The key already names the object: only the row's state changes (a
+        // refetch of the same rows, the common case, copies no ID).
+        entry.snapshot.version = snapshot.version;
+        entry.snapshot.values = snapshot.values;
+        entry.stamp = ++m_clock;
     }
-    // The key already names the object: only the row's state changes (a
-    // refetch of the same rows, the common case, copies no ID).
-    entry.snapshot.version = snapshot.version;
-    entry.snapshot.values = snapshot.values;
-    entry.stamp = ++m_clock;
+    if (m_entries.size() > m_capacity || m_bytes > m_byteCapacity)
+        evictOldestLocked();
 }
 
 void RowCache::evictOldestLocked()
 {
-    // Keeps the newest three quarters of the capacity, so the next eviction
-    // is a quarter of the capacity of stores away.
+    // Keeps the newest rows within three quarters of both bounds (the
+    // newest always), so the next eviction is a quarter of a bound away.
     const qsizetype keep = m_capacity - m_capacity / 4;
-    std::vector<quint64> stamps;
+    const qsizetype keepBytes = m_byteCapacity - m_byteCapacity / 4;
+    std::vector<std::pair<quint64, qsizetype>> stamps; // stamp, bytes
     stamps.reserve(m_entries.size());
     for (const Entry& e : std::as_const(m_entries))
-        stamps.push_back(e.stamp);
-    const auto cut = stamps.end() - keep;
-    std::nth_element(stamps.begin(), cut, stamps.end());
-    const quint64 oldestKept = *cut; // stamps are unique
+        stamps.emplace_back(e.stamp, e.bytes);
+    std::sort(stamps.begin(), stamps.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    qsizetype kept = 0;
+    qsizetype keptBytes = 0;
+    while (kept < qsizetype(stamps.size()) && kept < keep
+           && (kept == 0 || keptBytes + stamps[size_t(kept)].second <= keepBytes)) {
+        keptBytes += stamps[size_t(kept)].second;
+        ++kept;
+    }
+    const quint64 oldestKept = stamps[size_t(kept - 1)].first; // stamps are unique
     m_entries.removeIf([oldestKept](const auto& it) { return it.value().stamp < oldestKept; });
+    m_bytes = keptBytes;
 }
 
 void RowCache::store(const RowSnapshot& snapshot)
@@ -126,7 +150,11 @@ void RowCache::noteDataVersion(const QString& storeIdentifier, qint64 dataVersio
 void RowCache::remove(const ManagedObjectID& id)
 {
     std::lock_guard lock(m_mutex);
-    m_entries.remove(id);
+    const auto it = m_entries.constFind(id);
+    if (it == m_entries.constEnd())
+        return;
+    m_bytes -= it->bytes;
+    m_entries.erase(it);
 }
 
 void RowCache::clear()
@@ -134,6 +162,13 @@ void RowCache::clear()
     std::lock_guard lock(m_mutex);
     m_entries.clear();
     m_stores.clear();
+    m_bytes = 0;
+}
+
+qsizetype RowCache::bytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bytes;
 }
 
 qsizetype RowCache::size() const

@@ -4,9 +4,11 @@
 // query, and a row read again after some other commit is not decoded again
 // when its Z_OPT is the one cached. That relies on every writer raising a
 // row's Z_OPT whenever it changes the row, as the store's own writer and
-// batch requests do. Bounded: when it grows past its capacity the least
-// recently stored quarter goes at once (amortized O(1) per store, no
-// per-entry bookkeeping nodes); thread-safe.
+// batch requests do. Bounded in rows and in the bytes their values hold
+// (long texts would otherwise make a full cache of rows hundreds of
+// megabytes): when it grows past either, the least recently stored rows go
+// until a quarter is free (amortized, no per-entry bookkeeping nodes);
+// thread-safe.
 
 #include "platform/objectstore/store/RowSnapshot.h"
 
@@ -20,7 +22,10 @@ namespace platform {
 
 class RowCache {
 public:
-    explicit RowCache(qsizetype capacity = 20000) : m_capacity(capacity < 4 ? 4 : capacity) {}
+    explicit RowCache(qsizetype capacity = 20000, qsizetype byteCapacity = 64 * 1024 * 1024)
+        : m_capacity(capacity < 4 ? 4 : capacity), m_byteCapacity(byteCapacity)
+    {
+    }
 
     // Replaces any older version of the same object.
     void store(const RowSnapshot& snapshot);
@@ -45,12 +50,18 @@ public:
     void remove(const ManagedObjectID& id);
     void clear();
     qsizetype size() const;
+    // What the cached rows' values hold, as counted against the byte bound.
+    qsizetype bytes() const;
+    // The bytes `snapshot` counts for: a slot per value, and the text and
+    // bytes a value holds beyond its slot.
+    static qsizetype bytesOf(const RowSnapshot& snapshot);
 
 private:
     struct Entry {
         RowSnapshot snapshot;
         quint64 stamp = 0; // when stored; larger is newer, 0 for a new entry
         quint64 generation = 0; // its store's generation when stored
+        qsizetype bytes = 0;
     };
     // What is known of one store's data: the last data version seen, and
     // how many times it has changed.
@@ -64,6 +75,8 @@ private:
     void evictOldestLocked();
 
     qsizetype m_capacity;
+    qsizetype m_byteCapacity;
+    qsizetype m_bytes = 0;
     mutable std::mutex m_mutex;
     QHash<ManagedObjectID, Entry> m_entries;
     QHash<QString, StoreData> m_stores;

@@ -155,4 +155,81 @@ TEST_F(DiscardedObjectMemoryTest, a_deleted_object_that_was_stored_keeps_its_las
     });
 }
 
+// A context read pass after pass: reset() keeps every object it made (a
+// pointer from before still reads its values), resetDestroyingObjects()
+// keeps none, and the context reads on as before either way.
+TEST_F(DiscardedObjectMemoryTest, objects_read_before_a_reset_stay_unless_it_destroys_them)
+{
+    constexpr int count = 200;
+    constexpr int passes = 4;
+    {
+        auto writer = newContext();
+        writer->performAndWait([&] {
+            for (int i = 0; i < count; ++i) {
+                ManagedObject* entry = writer->insertNewObjectForEntityForName("Entry");
+                entry->setValueForKey("title", QStringLiteral("entry %1").arg(i, 3, 10, QLatin1Char('0')));
+                entry->setValueForKey("body", QString(bulkyBody.constData(), bulkyBody.size()));
+            }
+            saveOrFail(*writer);
+        });
+    }
+    FetchRequest request;
+    request.entityName = QStringLiteral("Entry");
+    request.sortDescriptors = { SortDescriptor { QStringLiteral("title"), true } };
+    request.returnsObjectsAsFaults = false;
+    const struct {
+        const char* way;
+        std::function<void(ManagedObjectContext&)> reset;
+        bool keepsObjects;
+    } ways[] = {
+        { "reset", [](ManagedObjectContext& c) { c.reset(); }, true },
+        { "reset destroying objects", [](ManagedObjectContext& c) { c.resetDestroyingObjects(); }, false },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        auto context = newContext();
+        context->performAndWait([&] {
+            ManagedObject* first = nullptr;
+            std::size_t afterFirstPass = 0;
+            for (int pass = 0; pass < passes; ++pass) {
+                const QMResult<FetchRequestResult> fetched = context->executeFetchRequest(request);
+                ASSERT_TRUE(fetched.ok());
+                ASSERT_EQ(fetched->objects.size(), count);
+                if (pass == 0)
+                    first = fetched->objects.first();
+                way.reset(*context);
+                if (pass == 0)
+                    afterFirstPass = heapBytesInUse();
+            }
+            EXPECT_TRUE(context->registeredObjects().isEmpty());
+            EXPECT_EQ(context->keptObjectCount(), way.keepsObjects ? count * passes : 0);
+            if (way.keepsObjects) {
+                EXPECT_EQ(first->valueForKey("title").toString(), QStringLiteral("entry 000"));
+            } else {
+                const double perObject
+                    = (double(heapBytesInUse()) - double(afterFirstPass)) / double(count * (passes - 1));
+                EXPECT_LT(perObject, 64) << "bytes kept per object read after the first pass";
+            }
+            const QStringList titles = fetchTitles(*context, request);
+            ASSERT_EQ(titles.size(), count);
+            EXPECT_EQ(titles.first(), QStringLiteral("entry 000"));
+            EXPECT_EQ(titles.last(), QStringLiteral("entry 199"));
+            // Inserts and saves go on in the same context.
+            ManagedObject* added = context->insertNewObjectForEntityForName("Entry");
+            added->setValueForKey("title", QStringLiteral("entry 200"));
+            saveOrFail(*context);
+            context->resetDestroyingObjects();
+        });
+        auto check = newContext();
+        check->performAndWait([&] { EXPECT_EQ(fetchTitles(*check, request).last(), QStringLiteral("entry 200")); });
+        check->performAndWait([&] {
+            // Leaves the store as the next way found it.
+            const QMResult<FetchRequestResult> added = check->executeFetchRequest(request);
+            ASSERT_TRUE(added.ok());
+            check->deleteObject(added->objects.last());
+            saveOrFail(*check);
+        });
+    }
+}
+
 } // namespace

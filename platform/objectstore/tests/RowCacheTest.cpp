@@ -87,4 +87,47 @@ TEST(RowCacheTest, a_refreshed_row_outlives_older_ones)
     EXPECT_TRUE(cache.snapshot(row(9, 1).objectID, 1).has_value());
 }
 
+// Rows of long texts are bounded by what their values hold long before their
+// count reaches the row bound.
+TEST(RowCacheTest, rows_of_long_texts_are_bounded_by_the_bytes_they_hold)
+{
+    const auto longRow = [](qint64 pk, qsizetype characters) {
+        RowSnapshot r = row(pk, 1);
+        r.values.insert(QStringLiteral("title"), QStringLiteral("t")); // every row the same size
+        r.values.insert(QStringLiteral("body"), QString(characters, QLatin1Char('x')));
+        return r;
+    };
+    const qsizetype each = RowCache::bytesOf(longRow(1, 10000));
+    ASSERT_GE(each, 20000) << "the text's UTF-16 bytes count";
+    RowCache cache(1000, 8 * each);
+    for (qint64 pk = 1; pk <= 40; ++pk) {
+        cache.store(longRow(pk, 10000));
+        ASSERT_LE(cache.bytes(), 8 * each) << pk;
+        ASSERT_LE(cache.size(), 8) << pk;
+    }
+    EXPECT_GE(cache.size(), 6);
+    EXPECT_EQ(cache.bytes(), cache.size() * each);
+    for (qint64 pk : {40, 39, 38, 37, 36, 35})
+        EXPECT_TRUE(cache.snapshot(row(pk, 1).objectID, 1).has_value()) << pk;
+    for (qint64 pk : {1, 20, 30})
+        EXPECT_FALSE(cache.snapshot(row(pk, 1).objectID, 1).has_value()) << pk;
+
+    // Replacing a row counts its new values only; removing it gives them back.
+    const qsizetype before = cache.bytes();
+    cache.store(row(40, 2));
+    EXPECT_EQ(cache.bytes(), before - each + RowCache::bytesOf(row(40, 2)));
+    EXPECT_LT(RowCache::bytesOf(row(40, 2)), each / 10);
+    cache.remove(row(40, 2).objectID);
+    EXPECT_EQ(cache.bytes(), before - each);
+    cache.remove(row(40, 2).objectID); // gone already: nothing more
+    EXPECT_EQ(cache.bytes(), before - each);
+
+    // A row above the whole bound is kept alone, as the newest.
+    cache.store(longRow(100, 100000));
+    EXPECT_EQ(cache.size(), 1);
+    EXPECT_TRUE(cache.snapshot(row(100, 1).objectID, 1).has_value());
+    cache.clear();
+    EXPECT_EQ(cache.bytes(), 0);
+}
+
 } // namespace

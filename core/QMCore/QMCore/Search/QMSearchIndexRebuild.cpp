@@ -94,9 +94,10 @@ void QMSearchMaintainer::State::rebuildIndex()
     // operation queue, so the update context is never destroyed from inside
     // its own queue; requests made meanwhile join this rebuild.
     updateContext->performAndWait([&] {
-        updateContext->reset();
+        updateContext->resetDestroyingObjects();
         writeIndex(writer);
-        updateContext->reset();
+        // Every object of the store was read; none is kept past the rebuild.
+        updateContext->resetDestroyingObjects();
     });
     (void)writer.closeAndReturnError();
 }

@@ -130,7 +130,9 @@ void QMSearchIndexRequests::dequeueRequests(QMPersistentSearchIndexRequestKind k
         // pass, and this one ends rather than fetch them again.
         saveIfPossible(context);
         const bool saved = !context.hasChanges();
-        context.reset();
+        // The page's records are not read again: destroyed, not kept until
+        // the context goes.
+        context.resetDestroyingObjects();
         if (!saved)
             break;
     }

@@ -86,7 +86,7 @@ void QMSearchMaintainer::State::catchUpInContext()
     request.resultType = platform::FetchRequestResultType::Dictionaries;
     request.expressions = { platform::ExpressionDescription { kCatchUpObjectIDKey, platform::Expression::evaluatedObject() } };
     request.propertiesToFetch = { QMEntryAttributes::uuid(), QMEntryAttributes::modifiedDate() };
-    updateContext->reset();
+    updateContext->resetDestroyingObjects();
     const QMResult<platform::FetchRequestResult> fetched = updateContext->executeFetchRequest(request);
     if (!fetched) {
         QMLogError("Unable to read the entries to catch the search index up: %@", fetched.error().description());

@@ -181,17 +181,21 @@ void QMSearchMaintainer::State::updateInContext(QMSearchKind kind, const ObjectI
         "Please invoke this API from the .updateContext queue!");
     // The update context merges no saves: objects it still holds would show
     // old values, so every pass reads the store afresh and lets go after.
-    updateContext->reset();
+    // Nothing keeps an object of a pass past it (the rows are copied out),
+    // so the objects are destroyed, not only unregistered: a context that
+    // lives as long as the maintainer would otherwise keep every entry it
+    // ever read, with its values.
+    updateContext->resetDestroyingObjects();
     if (kind == QMSearchKind::Entry)
         updateEntriesInContext(modified, deleted);
     else
         updateMetadataInContext(QMSearchIndexedKindInfo(kind), modified, deleted);
-    updateContext->reset();
+    updateContext->resetDestroyingObjects();
 }
 
 // One fetch reads a batch's entries, one index transaction writes their
-// rows, and the context is emptied before the next batch: a pass over a
-// large import holds one batch of entries at a time, and the index commits
+// rows, and the batch's objects are destroyed before the next batch: a pass
+// over a large import holds one batch of entries at a time, and the index commits
 // (and syncs to disk) once a batch instead of once an entry.
 void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified, const Values& deleted)
 {
@@ -211,7 +215,7 @@ void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified
         }
         const std::vector<QMSearchEntryRow> rows
             = searchEntryRows(*updateContext, ids.mid(start, kSearchEntryWriteBatchSize));
-        updateContext->reset();
+        updateContext->resetDestroyingObjects();
         writeSearchEntryRows(queue, rows);
     }
     for (const QString& uuid : deleted) {

@@ -161,11 +161,14 @@ TEST_F(SearchMaintainerUpdatesTest, a_paused_save_is_persisted_and_replayed_in_p
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("paged")), expected);
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("goodbye")).isEmpty());
     EXPECT_TRUE(storedRequests(store->coordinator()).isEmpty());
+    // Neither context keeps the replayed records or entries once done.
+    for (QMManagedObjectContext* context : { &maintainer->requestsManager().context(), &maintainer->updateContext() })
+        context->performAndWait([&] { EXPECT_EQ(context->keptObjectCount(), 0) << context->name().toStdString(); });
 }
 
 // A large save (an import's replay above all) is read and written a batch
-// at a time: the update context never holds every entry of the pass, and
-// every entry still gets its row.
+// at a time: the update context never holds, nor keeps alive unregistered,
+// more than one batch of entries, and every entry still gets its row.
 TEST_F(SearchMaintainerUpdatesTest, a_large_save_is_indexed_in_batches_and_every_entry_gets_its_row)
 {
     QStringList expected;
@@ -175,6 +178,7 @@ TEST_F(SearchMaintainerUpdatesTest, a_large_save_is_indexed_in_batches_and_every
         expected.append(uuid);
     }
     std::atomic<qsizetype> mostHeld = 0;
+    std::atomic<qsizetype> mostKept = 0;
     std::atomic<int> writes = 0;
     platform::ObserverToken written = platform::NotificationCenter::defaultCenter().addObserver(
         kQMSearchIndexDidChangeNotification, nullptr, {}, [&](const platform::Notification& notification) {
@@ -184,11 +188,15 @@ TEST_F(SearchMaintainerUpdatesTest, a_large_save_is_indexed_in_batches_and_every
             // waits for the write.
             ++writes;
             mostHeld = std::max(mostHeld.load(), qsizetype(maintainer->updateContext().registeredObjects().size()));
+            mostKept = std::max(mostKept.load(), maintainer->updateContext().keptObjectCount());
         });
     save();
     written.reset();
     EXPECT_EQ(writes.load(), 450);
     EXPECT_LE(mostHeld.load(), qsizetype(200)) << "one batch at most";
+    // An entry and its location at most, of one batch.
+    EXPECT_LE(mostKept.load(), qsizetype(400)) << "the batches before are let go";
+    maintainer->updateContext().performAndWait([&] { EXPECT_EQ(maintainer->updateContext().keptObjectCount(), 0); });
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("batched")), expected);
 }
 
