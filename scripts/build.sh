@@ -14,6 +14,9 @@
 #   QM_BENCHMARKS_IN_ALL=OFF                   with --sanitize: leaves the
 #                                              benchmarks to a later
 #                                              `--target qm_benchmarks`
+#   QM_WARNINGS_AS_ERRORS=ON                   with --sanitize and
+#                                              --optimised-store: a warning
+#                                              fails the build (CI sets it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,7 +48,8 @@ echo "building with $jobs jobs"
 
 if [ "$mode" = sanitize ]; then
   cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=ON -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCHMARKS=ON \
-    -DQM_BENCHMARKS_IN_ALL="${QM_BENCHMARKS_IN_ALL:-ON}" >/dev/null
+    -DQM_BENCHMARKS_IN_ALL="${QM_BENCHMARKS_IN_ALL:-ON}" \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR="${QM_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
   cmake --build "$build_dir" -j "$jobs"
 elif [ "$mode" = optimised-store ]; then
   # Faults that show only when the compiler optimises (a reference into a
@@ -55,7 +59,8 @@ elif [ "$mode" = optimised-store ]; then
   # full debug information costs an optimised compile a third of its time.
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=ON \
     -DQM_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR="${QM_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
   cmake --build "$build_dir" -j "$jobs" --target platform_objectstore_tests platform_objectstore_codegen_tests
 elif [ "$mode" = configure-only ]; then
   cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
