@@ -11,6 +11,7 @@
 #include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Search/QMSearchIndex.h"
+#include "QMCore/Search/QMSearchIndexRequests.h"
 #include "QMCore/Search/QMSearchMaintainer.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/tests/LogCapture.h"
