@@ -320,11 +320,6 @@ Describe the issue you&apos;re experiencing:
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%ld steps</source>
-        <comment>A number of walking steps taken in a given time frame</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%d°C</source>
         <comment>A number with a degrees celsius temperature scale symbol.</comment>
         <translation type="unfinished"></translation>
@@ -702,21 +697,6 @@ If you would like to remove your data from our servers, first disable sync above
     <message>
         <source>User account has been deleted</source>
         <comment>Error message when an operation is attempted on a deleted account</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The selected journal &quot;%@&quot; is deactivated.  Please choose another journal</source>
-        <comment>Shortcut error when the chosen journal is deactivated, with its name</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The selected journal is deactivated.  Please choose another journal</source>
-        <comment>Shortcut error when the chosen journal is deactivated</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>An unkown error occurred</source>
-        <comment>Shortcut error of no known cause</comment>
         <translation type="unfinished"></translation>
     </message>
     <message>
