@@ -28,6 +28,13 @@ std::shared_ptr<QMMapped> QMMappedFromVariant(const QVariant& value)
     return value.value<std::shared_ptr<QMMapped>>();
 }
 
+QString QMMappedText(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
+}
+
+QVariant QMMappedTextValue(const QString& text) { return text.isNull() ? QVariant() : QVariant(text); }
+
 std::shared_ptr<QMKeyValueCoding> QMMappedImport(const QVariant& object, const QMMappedClass& mappedClass)
 {
     if (!mappedClass.importMap)

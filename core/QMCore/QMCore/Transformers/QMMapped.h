@@ -34,6 +34,12 @@ QVariant QMMappedVariant(std::shared_ptr<QMMapped> object);
 // The mapped object `value` holds; null for any other value.
 std::shared_ptr<QMMapped> QMMappedFromVariant(const QVariant& value);
 
+// A text property set from a value: the text of a string, null for any
+// other value, so a record keeps only the type it expects.
+QString QMMappedText(const QVariant& value);
+// A text property as a value: none for null text, so its key is left out.
+QVariant QMMappedTextValue(const QString& text);
+
 // A mapped type as the type a nested mapping or an import makes.
 template <QMMappedType T> QMMappedClass QMMappedClassOf(const QString& name)
 {

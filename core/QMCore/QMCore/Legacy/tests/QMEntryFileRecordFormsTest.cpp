@@ -186,13 +186,19 @@ TEST(QMEntryFileRecordForms, weather_reads_and_writes_its_stored_form)
     EXPECT_FALSE(dropped.sunsetDate().isValid());
 }
 
-TEST(QMEntryFileRecordForms, location_reads_and_writes_its_stored_form)
+// A location with every field, as stored.
+QVariantMap recordFormFullLocation()
 {
     const QVariantMap region { { "Center", QVariantMap { { "Latitude", 47.5 }, { "Longitude", 15.25 } } },
         { "Radius", 100.0 } };
-    const QVariantMap full { { "Place Name", "Square" }, { "Locality", "Graz" }, { "Administrative Area", "Styria" },
+    return { { "Place Name", "Square" }, { "Locality", "Graz" }, { "Administrative Area", "Styria" },
         { "Country", "Austria" }, { "Latitude", 47.5 }, { "Longitude", 15.25 }, { "Foursquare ID", "4b1" },
         { "Region", region } };
+}
+
+TEST(QMEntryFileRecordForms, location_reads_and_writes_its_stored_form)
+{
+    const QVariantMap full = recordFormFullLocation();
     const QVariantMap textual { { "Place Name", "" }, { "Country", 7 }, { "Latitude", "47.5" }, { "Longitude", 15 },
         { "Foursquare ID", "" },
         { "Region",
@@ -237,6 +243,24 @@ TEST(QMEntryFileRecordForms, location_reads_and_writes_its_stored_form)
 
     EXPECT_FALSE(QMEntryFileLocation::fromPropertyList(QVariantMap()).has_value()) << "an empty dictionary is none";
     EXPECT_FALSE(QMEntryFileLocation::fromPropertyList(std::nullopt).has_value());
+}
+
+TEST(QMEntryFileRecordForms, location_travels_as_the_archive_of_its_form)
+{
+    auto mapped = std::make_shared<QMEntryFileLocationMapped>();
+    mapped->location = *QMEntryFileLocation::fromPropertyList(recordFormFullLocation());
+    const QMMappedToDataTransformer transformer(
+        QMMappedClassOf<QMEntryFileLocationMapped>(QStringLiteral("QMEntryFileLocation")));
+
+    const QVariant data = transformer.transformedObject(QMMappedVariant(mapped));
+    const std::optional<QVariantMap> archived = QMMappedToDataTransformer::dictFromData(data.toByteArray());
+    ASSERT_TRUE(archived.has_value());
+    EXPECT_SAME_FORM(*archived, recordFormFullLocation(), "archived");
+
+    const std::shared_ptr<QMMapped> back = QMMappedFromVariant(transformer.reverseTransformedObject(data));
+    ASSERT_TRUE(back);
+    EXPECT_SAME_FORM(static_cast<const QMEntryFileLocationMapped&>(*back).location.propertyList(),
+        recordFormFullLocation(), "read back");
 }
 
 } // namespace
