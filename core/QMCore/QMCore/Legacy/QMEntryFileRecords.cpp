@@ -69,15 +69,14 @@ public:
     QVariant valueForKey(const QString& key) const override
     {
         if (key == u"generationDate")
-            return creator.generationDate().isValid() ? QVariant(creator.generationDate()) : QVariant();
+            return QMMappedDateValue(creator.generationDate());
         const QString* text = field(creator, key);
         return text ? QMMappedTextValue(*text) : QVariant();
     }
     void setValueForKey(const QString& key, const QVariant& value) override
     {
         if (key == u"generationDate")
-            creator.setGenerationDate(
-                value.metaType() == QMetaType::fromType<QDateTime>() ? value.toDateTime() : QDateTime());
+            creator.setGenerationDate(QMMappedDate(value));
         else if (QString* text = field(creator, key))
             *text = QMMappedText(value);
     }

@@ -143,9 +143,9 @@ public:
     QVariant valueForKey(const QString& key) const override
     {
         if (key == u"sunriseDate")
-            return dateValue(weather.sunriseDate());
+            return QMMappedDateValue(weather.sunriseDate());
         if (key == u"sunsetDate")
-            return dateValue(weather.sunsetDate());
+            return QMMappedDateValue(weather.sunsetDate());
         if (const QString* text = textField(weather, key))
             return QMMappedTextValue(*text);
         if (const QVariant* number = numberField(weather, key))
@@ -155,11 +155,10 @@ public:
 
     void setValueForKey(const QString& key, const QVariant& value) override
     {
-        const QDateTime date = value.metaType() == QMetaType::fromType<QDateTime>() ? value.toDateTime() : QDateTime();
         if (key == u"sunriseDate")
-            weather.setSunriseDate(date);
+            weather.setSunriseDate(QMMappedDate(value));
         else if (key == u"sunsetDate")
-            weather.setSunsetDate(date);
+            weather.setSunsetDate(QMMappedDate(value));
         else if (QString* text = textField(weather, key))
             *text = QMMappedText(value);
         else if (QVariant* number = numberField(weather, key))
@@ -167,8 +166,6 @@ public:
     }
 
 private:
-    static QVariant dateValue(const QDateTime& date) { return date.isValid() ? QVariant(date) : QVariant(); }
-
     // The field named `key`, const or not as the record is.
     template <class Record>
     static auto textField(Record& record, const QString& key) -> decltype(&record.temperatureCelsius)
