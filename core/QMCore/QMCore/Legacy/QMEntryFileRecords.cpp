@@ -2,6 +2,7 @@
 
 #include "QMCore/Legacy/QMEntryFileWeather.h"
 #include "QMCore/Scheduling/QMClock.h"
+#include "QMCore/Transformers/QMMapped.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,23 +10,91 @@
 
 namespace {
 
-QString recordsStringValue(const QVariantMap& values, const char* key)
-{
-    const QVariant value = values.value(QLatin1String(key));
-    return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
-}
+// A music record as a mapped object, its properties by name.
+class RecordsMusicMapped final : public QMMapped {
+public:
+    QMEntryFileMusic music;
 
-void recordsPutString(QVariantMap& map, const char* key, const QString& value)
-{
-    if (!value.isNull())
-        map.insert(QLatin1String(key), value);
-}
+    static QMObjectMap importMap()
+    {
+        return QMObjectMap(QVariantMap { { QStringLiteral("Artist"), QStringLiteral("artist") },
+            { QStringLiteral("Album"), QStringLiteral("album") },
+            { QStringLiteral("Album Year"), QStringLiteral("albumYear") },
+            { QStringLiteral("Track"), QStringLiteral("track") } });
+    }
+    QMObjectMap exportMap() const override { return importMap().reverseMap(); }
 
-void recordsPutNonEmpty(QVariantMap& map, const char* key, const QString& value)
-{
-    if (!value.isEmpty())
-        map.insert(QLatin1String(key), value);
-}
+    QVariant valueForKey(const QString& key) const override
+    {
+        const QString* text = field(music, key);
+        return text ? QMMappedTextValue(*text) : QVariant();
+    }
+    void setValueForKey(const QString& key, const QVariant& value) override
+    {
+        if (QString* text = field(music, key))
+            *text = QMMappedText(value);
+    }
+
+private:
+    // The text field named `key`, const or not as the record is.
+    template <class Record> static auto field(Record& record, const QString& key) -> decltype(&record.artist)
+    {
+        if (key == u"artist")
+            return &record.artist;
+        if (key == u"album")
+            return &record.album;
+        if (key == u"albumYear")
+            return &record.albumYear;
+        if (key == u"track")
+            return &record.track;
+        return nullptr;
+    }
+};
+
+// A creator as a mapped object, its properties by name.
+class RecordsCreatorMapped final : public QMMapped {
+public:
+    QMCreator creator;
+
+    static QMObjectMap importMap()
+    {
+        return QMObjectMap(QVariantMap { { QStringLiteral("OS Agent"), QStringLiteral("OSAgent") },
+            { QStringLiteral("Device Agent"), QStringLiteral("deviceAgent") },
+            { QStringLiteral("Host Name"), QStringLiteral("hostName") },
+            { QStringLiteral("Software Agent"), QStringLiteral("softwareAgent") },
+            { QStringLiteral("Generation Date"), QStringLiteral("generationDate") } });
+    }
+    QMObjectMap exportMap() const override { return importMap().reverseMap(); }
+
+    QVariant valueForKey(const QString& key) const override
+    {
+        if (key == u"generationDate")
+            return QMMappedDateValue(creator.generationDate());
+        const QString* text = field(creator, key);
+        return text ? QMMappedTextValue(*text) : QVariant();
+    }
+    void setValueForKey(const QString& key, const QVariant& value) override
+    {
+        if (key == u"generationDate")
+            creator.setGenerationDate(QMMappedDate(value));
+        else if (QString* text = field(creator, key))
+            *text = QMMappedText(value);
+    }
+
+private:
+    template <class Record> static auto field(Record& record, const QString& key) -> decltype(&record.OSAgent)
+    {
+        if (key == u"OSAgent")
+            return &record.OSAgent;
+        if (key == u"deviceAgent")
+            return &record.deviceAgent;
+        if (key == u"hostName")
+            return &record.hostName;
+        if (key == u"softwareAgent")
+            return &record.softwareAgent;
+        return nullptr;
+    }
+};
 
 QString recordsAgent(const QString& first, const QString& second)
 {
@@ -51,43 +120,26 @@ QString recordsDeviceModel()
 
 QMEntryFileMusic QMEntryFileMusic::fromPropertyList(const QVariantMap& values)
 {
-    return { recordsStringValue(values, "Artist"), recordsStringValue(values, "Album"), recordsStringValue(values, "Album Year"),
-             recordsStringValue(values, "Track") };
+    return QMMappedImport<RecordsMusicMapped>(QVariant(values))->music;
 }
 
 QVariantMap QMEntryFileMusic::propertyList() const
 {
-    QVariantMap map;
-    recordsPutString(map, "Artist", artist);
-    recordsPutString(map, "Album", album);
-    recordsPutString(map, "Album Year", albumYear);
-    recordsPutString(map, "Track", track);
-    return map;
+    RecordsMusicMapped mapped;
+    mapped.music = *this;
+    return *QMMappedExportDictionary(&mapped);
 }
 
 QMCreator QMCreatorFromPropertyList(const QVariantMap& values)
 {
-    QMCreator creator;
-    creator.OSAgent = recordsStringValue(values, "OS Agent");
-    creator.deviceAgent = recordsStringValue(values, "Device Agent");
-    creator.hostName = recordsStringValue(values, "Host Name");
-    creator.softwareAgent = recordsStringValue(values, "Software Agent");
-    const QVariant date = values.value(QStringLiteral("Generation Date"));
-    if (date.metaType() == QMetaType::fromType<QDateTime>())
-        creator.setGenerationDate(date.toDateTime());
-    return creator;
+    return QMMappedImport<RecordsCreatorMapped>(QVariant(values))->creator;
 }
 
 QVariantMap QMCreatorPropertyList(const QMCreator& creator)
 {
-    QVariantMap map;
-    recordsPutString(map, "OS Agent", creator.OSAgent);
-    recordsPutString(map, "Device Agent", creator.deviceAgent);
-    recordsPutString(map, "Host Name", creator.hostName);
-    recordsPutString(map, "Software Agent", creator.softwareAgent);
-    if (creator.generationDate().isValid())
-        map.insert(QStringLiteral("Generation Date"), creator.generationDate());
-    return map;
+    RecordsCreatorMapped mapped;
+    mapped.creator = creator;
+    return *QMMappedExportDictionary(&mapped);
 }
 
 QMCreator QMCurrentCreator()
@@ -105,27 +157,7 @@ QMCreator QMCurrentCreator()
     return creator;
 }
 
-QVariantMap QMEntryFileLocationPropertyList(const QMEntryFileLocation& location)
-{
-    QVariantMap map;
-    recordsPutNonEmpty(map, "Place Name", location.placeName);
-    recordsPutNonEmpty(map, "Locality", location.localityName);
-    recordsPutNonEmpty(map, "Administrative Area", location.administrativeArea);
-    recordsPutNonEmpty(map, "Country", location.country);
-    if (location.latitude)
-        map.insert(QStringLiteral("Latitude"), *location.latitude);
-    if (location.longitude)
-        map.insert(QStringLiteral("Longitude"), *location.longitude);
-    recordsPutString(map, "Foursquare ID", location.foursquareID);
-    if (location.region) {
-        map.insert(QStringLiteral("Region"),
-                   QVariantMap{ { QStringLiteral("Center"),
-                                  QVariantMap{ { QStringLiteral("Latitude"), location.region->latitude() },
-                                               { QStringLiteral("Longitude"), location.region->longitude() } } },
-                                { QStringLiteral("Radius"), location.region->radius() } });
-    }
-    return map;
-}
+QVariantMap QMEntryFileLocationPropertyList(const QMEntryFileLocation& location) { return location.propertyList(); }
 
 QVariantMap QMMigrateLegacyLocationDict(QVariantMap location)
 {

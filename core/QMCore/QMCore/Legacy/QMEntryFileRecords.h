@@ -1,8 +1,9 @@
 #pragma once
 // The creator, location and music records of a legacy entry file in their
 // dictionary form ("Creator", "Location", "Music"); the weather record is
-// QMEntryFileWeather. A record reads only values of the expected type and
-// writes only the fields it holds.
+// QMEntryFileWeather. Each converts through its object map (QMMapped.h):
+// a record reads only values of the expected type and writes only the
+// fields it holds.
 
 #include "QMCore/Places/QMEntryFileLocation.h"
 #include "QMCore/Transformers/QMCreator.h"

@@ -1,5 +1,6 @@
 #include "QMCore/Legacy/QMEntryFileWeather.h"
 
+#include "QMCore/Transformers/QMMapped.h"
 #include "platform/foundation/Archives/VariantNumbers.h"
 
 #include <QHash>
@@ -116,35 +117,89 @@ const WeatherTables& legacyWeatherTables()
     return built;
 }
 
-QString weatherStringValue(const QVariantMap& values, const char* key)
-{
-    const QVariant value = values.value(QLatin1String(key));
-    return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
-}
+// A weather record as a mapped object, its properties by name.
+class WeatherRecordMapped final : public QMMapped {
+public:
+    QMEntryFileWeather weather;
 
-QVariant weatherNumberValue(const QVariantMap& values, const char* key)
-{
-    const QVariant value = values.value(QLatin1String(key));
-    return platform::variantHoldsNumberOrBoolean(value) ? value : QVariant();
-}
+    static QMObjectMap importMap()
+    {
+        return QMObjectMap(QVariantMap { { QStringLiteral("Celsius"), QStringLiteral("temperatureCelsius") },
+            { QStringLiteral("Fahrenheit"), QStringLiteral("temperatureFahrenheit") },
+            { QStringLiteral("Description"), QStringLiteral("conditionsDescription") },
+            { QStringLiteral("IconName"), QStringLiteral("iconName") },
+            { QStringLiteral("Relative Humidity"), QStringLiteral("relativeHumidity") },
+            { QStringLiteral("Pressure MB"), QStringLiteral("pressureMB") },
+            { QStringLiteral("Wind Speed KPH"), QStringLiteral("windSpeedKPH") },
+            { QStringLiteral("Wind Bearing"), QStringLiteral("windBearing") },
+            { QStringLiteral("Wind Chill Celsius"), QStringLiteral("windChillCelsius") },
+            { QStringLiteral("Visibility KM"), QStringLiteral("visibilityKM") },
+            { QStringLiteral("Sunrise Date"), QStringLiteral("sunriseDate") },
+            { QStringLiteral("Sunset Date"), QStringLiteral("sunsetDate") },
+            { QStringLiteral("Service"), QStringLiteral("service") } });
+    }
+    QMObjectMap exportMap() const override { return importMap().reverseMap(); }
 
-QDateTime weatherDateValue(const QVariantMap& values, const char* key)
-{
-    const QVariant value = values.value(QLatin1String(key));
-    return value.metaType() == QMetaType::fromType<QDateTime>() ? value.toDateTime() : QDateTime();
-}
+    QVariant valueForKey(const QString& key) const override
+    {
+        if (key == u"sunriseDate")
+            return QMMappedDateValue(weather.sunriseDate());
+        if (key == u"sunsetDate")
+            return QMMappedDateValue(weather.sunsetDate());
+        if (const QString* text = textField(weather, key))
+            return QMMappedTextValue(*text);
+        if (const QVariant* number = numberField(weather, key))
+            return *number;
+        return {};
+    }
 
-void weatherPutString(QVariantMap& map, const char* key, const QString& value)
-{
-    if (!value.isNull())
-        map.insert(QLatin1String(key), value);
-}
+    void setValueForKey(const QString& key, const QVariant& value) override
+    {
+        if (key == u"sunriseDate")
+            weather.setSunriseDate(QMMappedDate(value));
+        else if (key == u"sunsetDate")
+            weather.setSunsetDate(QMMappedDate(value));
+        else if (QString* text = textField(weather, key))
+            *text = QMMappedText(value);
+        else if (QVariant* number = numberField(weather, key))
+            *number = platform::variantHoldsNumberOrBoolean(value) ? value : QVariant();
+    }
 
-void weatherPutVariant(QVariantMap& map, const char* key, const QVariant& value)
-{
-    if (value.isValid())
-        map.insert(QLatin1String(key), value);
-}
+private:
+    // The field named `key`, const or not as the record is.
+    template <class Record>
+    static auto textField(Record& record, const QString& key) -> decltype(&record.temperatureCelsius)
+    {
+        if (key == u"temperatureCelsius")
+            return &record.temperatureCelsius;
+        if (key == u"temperatureFahrenheit")
+            return &record.temperatureFahrenheit;
+        if (key == u"conditionsDescription")
+            return &record.conditionsDescription;
+        if (key == u"iconName")
+            return &record.iconName;
+        if (key == u"service")
+            return &record.service;
+        return nullptr;
+    }
+    template <class Record>
+    static auto numberField(Record& record, const QString& key) -> decltype(&record.relativeHumidity)
+    {
+        if (key == u"relativeHumidity")
+            return &record.relativeHumidity;
+        if (key == u"pressureMB")
+            return &record.pressureMB;
+        if (key == u"windSpeedKPH")
+            return &record.windSpeedKPH;
+        if (key == u"windBearing")
+            return &record.windBearing;
+        if (key == u"windChillCelsius")
+            return &record.windChillCelsius;
+        if (key == u"visibilityKM")
+            return &record.visibilityKM;
+        return nullptr;
+    }
+};
 
 } // namespace
 
@@ -188,42 +243,14 @@ QString QMEntryFileWeather::forecastIOMappedIconName(const QString& identifier)
 
 QMEntryFileWeather QMEntryFileWeather::fromPropertyList(const QVariantMap& values)
 {
-    QMEntryFileWeather weather;
-    weather.temperatureCelsius = weatherStringValue(values, "Celsius");
-    weather.temperatureFahrenheit = weatherStringValue(values, "Fahrenheit");
-    weather.conditionsDescription = weatherStringValue(values, "Description");
-    weather.iconName = weatherStringValue(values, "IconName");
-    weather.relativeHumidity = weatherNumberValue(values, "Relative Humidity");
-    weather.pressureMB = weatherNumberValue(values, "Pressure MB");
-    weather.windSpeedKPH = weatherNumberValue(values, "Wind Speed KPH");
-    weather.windBearing = weatherNumberValue(values, "Wind Bearing");
-    weather.windChillCelsius = weatherNumberValue(values, "Wind Chill Celsius");
-    weather.visibilityKM = weatherNumberValue(values, "Visibility KM");
-    weather.setSunriseDate(weatherDateValue(values, "Sunrise Date"));
-    weather.setSunsetDate(weatherDateValue(values, "Sunset Date"));
-    weather.service = weatherStringValue(values, "Service");
-    return weather;
+    return QMMappedImport<WeatherRecordMapped>(QVariant(values))->weather;
 }
 
 QVariantMap QMEntryFileWeather::propertyList() const
 {
-    QVariantMap map;
-    weatherPutString(map, "Celsius", temperatureCelsius);
-    weatherPutString(map, "Fahrenheit", temperatureFahrenheit);
-    weatherPutString(map, "Description", conditionsDescription);
-    weatherPutString(map, "IconName", iconName);
-    weatherPutVariant(map, "Relative Humidity", relativeHumidity);
-    weatherPutVariant(map, "Pressure MB", pressureMB);
-    weatherPutVariant(map, "Wind Speed KPH", windSpeedKPH);
-    weatherPutVariant(map, "Wind Bearing", windBearing);
-    weatherPutVariant(map, "Wind Chill Celsius", windChillCelsius);
-    weatherPutVariant(map, "Visibility KM", visibilityKM);
-    if (m_sunriseDate.isValid())
-        map.insert(QStringLiteral("Sunrise Date"), m_sunriseDate);
-    if (m_sunsetDate.isValid())
-        map.insert(QStringLiteral("Sunset Date"), m_sunsetDate);
-    weatherPutString(map, "Service", service);
-    return map;
+    WeatherRecordMapped mapped;
+    mapped.weather = *this;
+    return *QMMappedExportDictionary(&mapped);
 }
 
 bool QMEntryFileWeather::operator==(const QMEntryFileWeather& other) const

@@ -39,8 +39,8 @@ public:
     // converted from Celsius (none without Celsius), the icon of its code.
     static QMEntryFileWeather fromWeather(QMWeather& weather);
 
-    // Strings must be strings, numbers numbers and dates dates; other
-    // values are left out.
+    // Through the record's object map. Strings must be strings, numbers
+    // numbers and dates dates; other values are left out.
     static QMEntryFileWeather fromPropertyList(const QVariantMap& values);
     // The keys of the fields that are set.
     QVariantMap propertyList() const;

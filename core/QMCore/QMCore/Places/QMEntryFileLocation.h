@@ -3,6 +3,7 @@
 // be read is none.
 
 #include "QMCore/Transformers/QMArchivedValues.h"
+#include "QMCore/Transformers/QMMapped.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -24,4 +25,26 @@ struct QMEntryFileLocation {
     // "Foursquare ID", "Region" with "Center" {"Latitude", "Longitude"},
     // "Radius" and "Identifier"); none for no or an empty dictionary.
     static std::optional<QMEntryFileLocation> fromPropertyList(const std::optional<QVariantMap>& values);
+    // The dictionary form: empty place names are left out, the region is
+    // {"Center": {"Latitude", "Longitude"}, "Radius"}.
+    QVariantMap propertyList() const;
+};
+
+// A location as a mapped object: its properties by name ("placeName",
+// "localityName", "administrativeArea", "country", "latitude",
+// "longitude", "foursquareID", "region"), read from and written to the
+// dictionary form through its maps.
+class QMEntryFileLocationMapped final : public QMMapped {
+public:
+    QMEntryFileLocation location;
+
+    // Latitude, longitude and the region's numbers may be text; the region
+    // dictionary becomes a CLCircularRegion on the way in.
+    static QMObjectMap importMap();
+    // The reverse of the import map with the region written back as its
+    // dictionary.
+    QMObjectMap exportMap() const override;
+
+    QVariant valueForKey(const QString& key) const override;
+    void setValueForKey(const QString& key, const QVariant& value) override;
 };

@@ -28,6 +28,20 @@ std::shared_ptr<QMMapped> QMMappedFromVariant(const QVariant& value)
     return value.value<std::shared_ptr<QMMapped>>();
 }
 
+QString QMMappedText(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QString>() ? value.toString() : QString();
+}
+
+QVariant QMMappedTextValue(const QString& text) { return text.isNull() ? QVariant() : QVariant(text); }
+
+QDateTime QMMappedDate(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QDateTime>() ? value.toDateTime() : QDateTime();
+}
+
+QVariant QMMappedDateValue(const QDateTime& date) { return date.isValid() ? QVariant(date) : QVariant(); }
+
 std::shared_ptr<QMKeyValueCoding> QMMappedImport(const QVariant& object, const QMMappedClass& mappedClass)
 {
     if (!mappedClass.importMap)

@@ -10,6 +10,7 @@
 #include "QMCore/Transformers/QMValueTransformer.h"
 
 #include <QByteArray>
+#include <QDateTime>
 
 #include <concepts>
 #include <memory>
@@ -33,6 +34,16 @@ Q_DECLARE_METATYPE(std::shared_ptr<QMMapped>)
 QVariant QMMappedVariant(std::shared_ptr<QMMapped> object);
 // The mapped object `value` holds; null for any other value.
 std::shared_ptr<QMMapped> QMMappedFromVariant(const QVariant& value);
+
+// A text property set from a value: the text of a string, null for any
+// other value, so a record keeps only the type it expects.
+QString QMMappedText(const QVariant& value);
+// A text property as a value: none for null text, so its key is left out.
+QVariant QMMappedTextValue(const QString& text);
+// The same for date properties: the date of a date value, else invalid;
+// none for an invalid date.
+QDateTime QMMappedDate(const QVariant& value);
+QVariant QMMappedDateValue(const QDateTime& date);
 
 // A mapped type as the type a nested mapping or an import makes.
 template <QMMappedType T> QMMappedClass QMMappedClassOf(const QString& name)
