@@ -2,6 +2,7 @@
 #include "platform/dispatch/MainQueueRunner.h"
 
 #include "platform/dispatch/tests/TestSupport.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST(OperationQueue, cancelled_queued_operations_never_run_finish_and_let_depend
     held.reset();
     dependent.reset();
     // The pool job that ran it may take a moment to let go.
-    EXPECT_TRUE(dispatchtest::eventually([&] { return watch.expired(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return watch.expired(); }));
 }
 
 TEST(OperationQueue, cancelling_a_waiting_operation_finishes_it_while_others_run)

@@ -24,19 +24,6 @@ inline constexpr std::chrono::seconds kHangGuard { 30 };
 // its missing message then fails the test.
 inline void armHangAlarm() { ::alarm(static_cast<unsigned>(kHangGuard.count())); }
 
-// Polls `condition` until it holds; false when the guard ran out. Only for
-// states nothing signals (such as the release of a reference).
-inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = kHangGuard)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // Runs a blocking `wait` on a helper thread and reports whether it returned
 // within the guard, so a fault shows as a failure instead of a hung run. On
 // failure the helper thread is abandoned (the test has failed anyway).

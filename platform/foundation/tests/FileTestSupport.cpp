@@ -1,4 +1,5 @@
 #include "platform/foundation/tests/FileTestSupport.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -82,14 +83,12 @@ void tellParent(const char* line)
 
 bool spinUntil(const std::function<bool()>& done)
 {
-    const QDeadlineTimer deadline(kEventWaitLimitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
+    return testsupport::waitUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+        },
+        std::chrono::milliseconds(kEventWaitLimitMs));
 }
 
 } // namespace filetests

@@ -1,4 +1,5 @@
 #include "ContextTestSupport.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <atomic>
 #include <thread>
@@ -6,19 +7,6 @@
 using namespace platform;
 
 namespace {
-
-// Waits (without a timed assertion) until `condition` holds; a generous
-// bound only keeps a broken build from hanging.
-template <typename F> bool eventually(F condition)
-{
-    for (int i = 0; i < 200000; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    return false;
-}
 
 } // namespace
 
@@ -60,7 +48,7 @@ TEST(ContextLivenessTest, destruction_on_another_thread_waits_for_a_held_lock)
     });
     // Once destruction has begun no new lock is handed out, but the held
     // one keeps the context usable until it is released.
-    ASSERT_TRUE(eventually([&] { return !ref.isAlive(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !ref.isAlive(); }));
     EXPECT_FALSE(ref.lock());
     EXPECT_FALSE(destroyed.load());
     EXPECT_EQ(pinned->name(), QStringLiteral("pinned"));
@@ -112,17 +100,17 @@ TEST(ContextLivenessTest, queued_blocks_of_a_destroyed_context_are_dropped)
     context->perform([&] {
         ++ran;
         started = true;
-        eventually([&] { return release.load(); });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return release.load(); }));
     });
     auto token = std::make_shared<int>(0);
     const std::weak_ptr<int> watch = token;
     context->perform([&ran, token = std::move(token)] { ++ran; });
-    ASSERT_TRUE(eventually([&] { return started.load(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return started.load(); }));
     std::thread destroyer([&] { context.reset(); });
-    ASSERT_TRUE(eventually([&] { return !ref.isAlive(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !ref.isAlive(); }));
     release = true;
     destroyer.join();
-    ASSERT_TRUE(eventually([&] { return watch.expired(); })) << "the queue let go of the waiting block";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return watch.expired(); })) << "the queue let go of the waiting block";
     EXPECT_EQ(ran.load(), 1) << "the running block finished; the waiting one was dropped";
 }
 
@@ -136,6 +124,6 @@ TEST(ContextLivenessTest, a_block_may_destroy_its_own_context)
         owner->reset();
         done = true;
     });
-    ASSERT_TRUE(eventually([&] { return done.load(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done.load(); }));
     EXPECT_FALSE(ref.isAlive());
 }

@@ -96,7 +96,7 @@ TEST_F(HistoryFetch, selects_transactions_by_token_range_and_predicate)
 TEST_F(HistoryFetch, fetch_after_a_date_skips_older_transactions)
 {
     saveAs("old");
-    QThread::msleep(20);
+    QThread::msleep(20); // the cut falls strictly between the two saves' times
     const QDateTime cut = QDateTime::currentDateTimeUtc();
     QThread::msleep(20);
     saveAs("new");

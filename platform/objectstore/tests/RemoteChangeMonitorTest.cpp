@@ -5,6 +5,7 @@
 
 #include "platform/objectstore/store/RemoteChangeMonitor.h"
 #include "platform/objectstore/store/StoreConnection.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -47,17 +48,6 @@ private:
     std::thread m_thread;
 };
 
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(RemoteChangeMonitor, an_unannounced_commit_is_found_while_other_files_of_the_directory_keep_changing)
@@ -85,5 +75,5 @@ TEST(RemoteChangeMonitor, an_unannounced_commit_is_found_while_other_files_of_th
     const qint64 number = inserted->first().first().toLongLong();
     ASSERT_FALSE(QFileInfo::exists(RemoteChangeMonitor::wakeUpFilePath(path))); // nothing announced it
 
-    EXPECT_TRUE(waitUntil([&] { return reported == number; }, 20s)) << "reported " << reported.load();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return reported == number; }, 20s)) << "reported " << reported.load();
 }

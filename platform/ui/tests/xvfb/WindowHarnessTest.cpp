@@ -191,7 +191,7 @@ TEST(WindowHarness, real_keys_and_clicks_go_through_the_router_and_validation_sh
     const Screenshot disabled = saveScreenshot(screenAround(harness.window), screenshotArea, QStringLiteral("toolbar-validated"));
     EXPECT_TRUE(disabled.ok()) << disabled.problem.toStdString();
     pressKeys(QStringLiteral("ctrl+b"));
-    QTest::qWait(200);
+    QTest::qWait(200); // a window in which a wrongly delivered shortcut would arrive
     EXPECT_EQ(editor->bolds, 2);
 
     // The menu, opened with the keyboard, shows the same answer.
@@ -262,7 +262,7 @@ TEST(WindowHarness, a_popover_floats_over_the_window_and_a_click_elsewhere_close
     QWidget* anchor = toolButtonFor(harness.window->toolbar(), harness.controller.toolbarBold);
     popover.show({}, anchor, Popover::Edge::Bottom);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover.popoverWindow()));
-    QTest::qWait(100);
+    QTest::qWait(100); // lets the compositor-less server finish painting for the screenshot
     const QImage withPopover = screenAround(harness.window);
     const Screenshot shot = saveScreenshot(withPopover, screenshotArea, QStringLiteral("popover"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -285,14 +285,14 @@ TEST(WindowHarness, a_sheet_blocks_its_window_and_answers_its_cancel_button)
     std::optional<ModalResponse> answer;
     ASSERT_TRUE(sheet.beginSheet(harness.window, [&](ModalResponse response) { answer = response; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-    QTest::qWait(100);
+    QTest::qWait(100); // lets the server finish painting for the screenshot
     const Screenshot shot = saveScreenshot(screenAround(harness.window), screenshotArea, QStringLiteral("sheet"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // The window under the sheet takes no clicks.
     const int before = harness.controller.content.editor->bolds;
     clickAt(globalCentre(toolButtonFor(harness.window->toolbar(), harness.controller.toolbarBold)));
-    QTest::qWait(200);
+    QTest::qWait(200); // a window in which a click through the sheet would arrive
     EXPECT_EQ(harness.controller.content.editor->bolds, before);
     EXPECT_TRUE(sheet.isSheetOpen());
 

@@ -73,7 +73,7 @@ TEST_F(WebEngineViewTest, a_page_is_measured_and_page_scripts_run_only_where_all
         EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('#root').clientHeight")).toInt(), 300);
         EXPECT_EQ(evaluate(*shown, QStringLiteral("document.title")).toString() == QStringLiteral("ran"), javaScript) << javaScript;
         if (!javaScript) {
-            QTest::qWait(300);
+            QTest::qWait(300); // the page paints after it loaded
             platform::uitest::saveScreenshot(shown->grab().toImage(), QStringLiteral("media"), QStringLiteral("web-view-page"));
         }
     }
@@ -93,7 +93,7 @@ TEST_F(WebEngineViewTest, no_local_file_is_reached_and_links_out_open_in_the_bro
     std::unique_ptr<platform::WebView> shown = view();
     ASSERT_TRUE(loadHtml(*shown, QStringLiteral("<html><body><img id='p' src='%1'><a id='out' href='https://example.org/elsewhere'>out</a></body></html>")
                                      .arg(QUrl::fromLocalFile(picture).toString())));
-    QTest::qWait(300);
+    QTest::qWait(300); // a window in which a wrongly allowed read would load the picture
     EXPECT_EQ(evaluate(*shown, QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 0) << "the file is never read";
 
     evaluate(*shown, QStringLiteral("document.getElementById('out').click()"));

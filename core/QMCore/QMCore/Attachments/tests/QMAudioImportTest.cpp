@@ -14,6 +14,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"
 #include "platform/foundation/Files/AtomicFile.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QFile>
 
@@ -193,14 +194,12 @@ TEST_F(QMAudioImportTest, the_completion_comes_once_when_the_context_goes_before
 
     const platform::ManagedObjectContext::WeakRef weak = privateContext->weakRef();
     std::thread destroyer([&] { privateContext.reset(); });
-    for (int waited = 0; weak.isAlive() && waited < 60000; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !weak.isAlive(); }));
     contextHold.signal();
     destroyer.join();
 
     // The dropped block is let go on the context's own thread, maybe only now.
-    for (int waited = 0; calls.load() == 0 && waited < 60000; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return calls.load() > 0; }));
     EXPECT_EQ(calls.load(), 1);
     ASSERT_TRUE(reported);
     EXPECT_TRUE(reported->is(QMErrorDomain, 16));

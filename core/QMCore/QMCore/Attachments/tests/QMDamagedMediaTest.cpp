@@ -13,6 +13,8 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/pdf/tests/PdfTestFixtures.h"
 #include "platform/testsupport/TestHome.h"
+#include "platform/testsupport/WaitUntil.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -122,10 +124,7 @@ TEST_F(QMDamagedMediaTest, damaged_sounds_and_movies_fail_cleanly_or_are_stored)
                 reported = std::move(error);
             });
             // A conversion answers later, on its queue and then the context's.
-            for (int round = 0; round < 2000 && completions == 0; ++round) {
-                platform::DispatchQueue::drainMainQueue();
-                QThread::msleep(1);
-            }
+            EXPECT_TRUE(platform::runMainQueueUntil([&] { return completions > 0; }, testsupport::kWaitLimit));
             EXPECT_EQ(completions, 1);
             if (reported) {
                 EXPECT_NE(attachment->hasData(), std::optional<bool>(true));

@@ -18,19 +18,6 @@
 
 namespace crypto_test {
 
-// Polls `done` for up to a minute while other threads work (a bound for
-// work that never ends, not a timing check).
-inline bool waitForOtherThreads(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(60000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 // A pair distinct from every other this gave during the running test; a
 // later test may be given it again.
 inline std::shared_ptr<CryptoKeyPair> newPair()

@@ -8,6 +8,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -25,18 +26,6 @@ namespace {
 
 const QByteArray kMasterKey = QByteArrayLiteral("ABCDEFGHJKLMNPQRTUVWXYZ23467898");
 const QString kUserString = QStringLiteral("Q7-42-ABCDEF-GHJKL-MNPQR-TUVWX-YZ234-67898");
-
-bool pollUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(std::chrono::seconds(30));
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 KeychainQuery accountQuery(const QString& account, KeychainSynchronizable sync = KeychainSynchronizable::Any)
 {
@@ -169,7 +158,10 @@ TEST_F(UserMasterKeyKeychainTest, saving_writes_a_synchronizable_and_a_device_it
         synchronizable += item.synchronizable ? 1 : 0;
     }
     EXPECT_EQ(synchronizable, 1);
-    ASSERT_TRUE(pollUntil([&] { return posted == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QCoreApplication::processEvents();
+        return posted == 1;
+    }));
 
     // Saving again replaces the two items instead of adding more.
     ASSERT_TRUE(UserMasterKey(QStringLiteral("42"), kMasterKey).saveToKeychain().ok());

@@ -12,6 +12,8 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/photos/tests/PhotoLibraryFixtures.h"
 #include "platform/testsupport/TestHome.h"
+#include "platform/testsupport/WaitUntil.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +62,7 @@ struct BatchImportFixture {
                 ++calls;
                 result = std::move(pairs);
             });
-        for (int i = 0; i < 2000 && !result; ++i) {
-            platform::DispatchQueue::drainMainQueue();
-            if (!result)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        EXPECT_TRUE(platform::runMainQueueUntil([&] { return result.has_value(); }, testsupport::kWaitLimit));
         EXPECT_EQ(calls, 1);
         return result.value_or(QMAttachment::AttachmentFilePairs());
     }

@@ -10,6 +10,8 @@
 #include "platform/calendar/CalendarEventStore.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/testsupport/TestHome.h"
+#include "platform/testsupport/WaitUntil.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +35,10 @@ QDateTime at(int year, int month, int day, int hour = 12, int minute = 0)
     return QDateTime(QDate(year, month, day), QTime(hour, minute), kLocal);
 }
 
+// Runs this thread's events and main queue until `done` holds.
 bool spinUntil(const std::function<bool()>& done)
 {
-    QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        platform::DispatchQueue::drainMainQueue();
-    }
-    return true;
+    return platform::runMainQueueUntil(done, testsupport::kWaitLimit);
 }
 
 platform::PhotoAsset asset(const QString& id, const QDateTime& created, bool favorite = false,
@@ -336,8 +332,7 @@ TEST_F(QMDaySummaryTest, a_released_operation_never_calls_back)
     // Hold the queue so the build cannot start before the release.
     std::atomic<bool> release = false;
     QMDaySummaryBuilder::daySummaryQueue().async([&] {
-        while (!release.load())
-            QThread::msleep(1);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return release.load(); }));
     });
     std::atomic<int> calls = 0;
     {
@@ -356,8 +351,7 @@ TEST_F(QMDaySummaryTest, a_build_whose_context_has_gone_reads_nothing_from_the_s
     QMTestStore::save(context());
     std::atomic<bool> release = false;
     QMDaySummaryBuilder::daySummaryQueue().async([&] {
-        while (!release.load())
-            QThread::msleep(1);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return release.load(); }));
     });
     std::shared_ptr<QMDaySummary> summary;
     std::atomic<bool> done = false;

@@ -12,6 +12,7 @@
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -33,18 +34,6 @@ public:
 private:
     platform::PhotoAuthorizationStatus m_status;
 };
-
-// Waits for a condition another thread makes true, without timing anything.
-template <typename Predicate>
-bool managerEventually(Predicate predicate)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (predicate())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return predicate();
-}
 
 struct ManagerFixture {
     QMTestStore store;
@@ -155,7 +144,7 @@ TEST(QMMediaMatchmakerManager, nothing_is_decided_before_the_net_services_starte
     EXPECT_FALSE(manager->isLocalMatchmakingActive());
     EXPECT_FALSE(manager->isServerMatchmakingActive());
     platform::NotificationCenter::defaultCenter().post(QMNetServicesStartIfSignedInFinished);
-    EXPECT_TRUE(managerEventually([&] { return manager->isLocalMatchmakingActive(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return manager->isLocalMatchmakingActive(); }));
     manager->stop();
 }
 
@@ -184,16 +173,16 @@ TEST(QMMediaMatchmakerManager, a_list_not_ready_keeps_the_status_and_is_not_repo
     auto manager = f.manager(server);
 
     manager->pollNow();
-    ASSERT_TRUE(managerEventually([&] { return calls == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return calls == 1; }));
     // A poll that comes while the first pass is still ending is dropped (at
     // most one pass runs), as a repeater's would be; the next one gets
     // through once it has ended.
-    ASSERT_TRUE(managerEventually([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         if (calls < 2)
             manager->pollNow();
         return calls == 2;
     }));
-    EXPECT_TRUE(managerEventually(
+    EXPECT_TRUE(testsupport::waitUntil(
         [&] { return f.prefs->deletedMediaFulfillmentsCheckStatus() == ManagerCheckStatus::initialFullfillmentsListFetched; }));
     const QStringList names = f.eventNames();
     EXPECT_EQ(names.count(QStringLiteral("possible_deleted_media_fulfillments_list_fetched_from_server")), 1);
@@ -214,7 +203,8 @@ TEST(QMMediaMatchmakerManager, another_list_failure_is_reported_and_keeps_the_st
     };
     auto manager = f.manager(server);
     manager->pollNow();
-    ASSERT_TRUE(managerEventually([&] { return f.eventNames().contains(QStringLiteral("error_in_media_matchmaking_process")); }));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return f.eventNames().contains(QStringLiteral("error_in_media_matchmaking_process")); }));
     EXPECT_EQ(f.prefs->deletedMediaFulfillmentsCheckStatus(), ManagerCheckStatus::ready);
     const std::lock_guard lock(f.mutex);
     for (const QMPathlogEvent& event : f.events)
@@ -247,7 +237,7 @@ TEST(QMMediaMatchmakerManager, two_quick_polls_start_one_pass)
     auto manager = f.manager(server);
 
     manager->pollNow();
-    ASSERT_TRUE(managerEventually([&] { return batches == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return batches == 1; }));
     // The second poll arrives while the first pass runs: dropped, not queued.
     manager->pollNow();
     manager->localTick();
@@ -257,7 +247,7 @@ TEST(QMMediaMatchmakerManager, two_quick_polls_start_one_pass)
     }
     opened.notify_all();
     // A poll after the pass ended runs the next batch.
-    ASSERT_TRUE(managerEventually([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         manager->pollNow();
         return batches >= 2;
     }));
@@ -282,7 +272,7 @@ TEST(QMMediaMatchmakerManager, an_exhausted_server_list_completes_the_phase_and_
     manager->start();
     ASSERT_TRUE(manager->isServerMatchmakingActive());
     platform::NotificationCenter::defaultCenter().post(QStringLiteral("QMNetServicesPollNowNotification"));
-    EXPECT_TRUE(managerEventually([&] { return manager->isLocalMatchmakingActive(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return manager->isLocalMatchmakingActive(); }));
     EXPECT_EQ(f.prefs->deletedMediaFulfillmentsCheckStatus(), ManagerCheckStatus::complete);
     EXPECT_FALSE(manager->isServerMatchmakingActive());
     manager->stop();
@@ -304,7 +294,7 @@ TEST(QMMediaMatchmakerManager, a_temporary_error_suspends_the_server_phase)
     manager->start();
     ASSERT_TRUE(manager->isServerMatchmakingActive());
     manager->pollNow();
-    EXPECT_TRUE(managerEventually([&] { return !manager->isServerMatchmakingActive(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !manager->isServerMatchmakingActive(); }));
     EXPECT_FALSE(manager->isLocalMatchmakingActive());
     EXPECT_EQ(f.prefs->deletedMediaFulfillmentsCheckStatus(), ManagerCheckStatus::initialFullfillmentsListFetched);
 }

@@ -23,6 +23,7 @@
 #include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -51,13 +52,7 @@ void writeLocalFile(const QUrl& url, const QByteArray& bytes)
 // Waits (with the hang guard only) until `messages` holds `text` `count` times.
 bool waitForLogLine(const storeside::LogCapture& logs, const QString& text, qsizetype count)
 {
-    const auto deadline = std::chrono::steady_clock::now() + hangGuard;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (logs.messages().count(text) >= count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return testsupport::waitUntil([&] { return logs.messages().count(text) >= count; }, hangGuard);
 }
 
 // Counts the saves of every context while it lives.

@@ -13,6 +13,7 @@
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,6 @@ using Kind = QMNetServicesStatusValue::Kind;
 const QString kUserID = QStringLiteral("42");
 const QString kToken = QStringLiteral("token-abc");
 const UserMasterKey kMasterKey(kUserID, QByteArrayLiteral("ABCDEFGHJKLMNPQRTUVWXYZ23467898"));
-
-using crypto_test::waitForOtherThreads;
 
 // The server's side of the key record: 404 until a record is posted, then
 // the stored record; pushes are stored with an "id" and a sync date.
@@ -122,7 +121,7 @@ protected:
     void TearDown() override
     {
         syncer->stop({});
-        EXPECT_TRUE(waitForOtherThreads([&] { return !syncer->isTransferring(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !syncer->isTransferring(); }));
         syncer.reset();
         // Reply decoding elsewhere must not see this test's imports.
         QMCryptoKeySyncer::setLastKeyImportDate(std::nullopt);
@@ -135,7 +134,7 @@ protected:
     void syncOnce()
     {
         syncer->start(session(), {});
-        ASSERT_TRUE(waitForOtherThreads([&] { return !syncer->isTransferring(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !syncer->isTransferring(); }));
     }
     QMNetServicesStatusValue keyStatus() const { return status->juniperStatus(QStringLiteral("cryptoKey")); }
     std::optional<QMSyncError> keyStatusError() const
@@ -194,7 +193,7 @@ TEST_F(QMCryptoKeySyncerTest, a_new_account_gets_its_first_record_by_post)
     // fingerprint that signs content keys, and the transfer the generated
     // key asked for publishes them under the record's ID.
     ASSERT_TRUE(server.waitForRequests(4, 60000));
-    ASSERT_TRUE(waitForOtherThreads([&] { return !syncer->isTransferring(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !syncer->isTransferring(); }));
 
     const QList<QMFakeRequest> requests = server.requests();
     ASSERT_EQ(requests.size(), 4);
@@ -495,7 +494,7 @@ TEST_F(QMCryptoKeySyncerTest, a_syncer_stopped_while_fetching_does_not_push)
     ASSERT_TRUE(kMasterKey.saveToKeychain().ok());
     keyServer.beforeFetchReply = [this] { syncer->stop({}); };
     syncer->start(session(), {});
-    ASSERT_TRUE(waitForOtherThreads([&] { return !syncer->isTransferring(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !syncer->isTransferring(); }));
     EXPECT_EQ(server.requestCount(), 1);
     EXPECT_EQ(keyStatusError(), QMSyncError::notSignedIn);
 
@@ -519,7 +518,7 @@ TEST_F(QMCryptoKeySyncerTest, a_stop_completes_only_once_the_running_transfer_ha
         });
     };
     syncer->start(session(), {});
-    ASSERT_TRUE(waitForOtherThreads([&] { return stopsCompleted.load() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stopsCompleted.load() > 0; }));
     EXPECT_FALSE(completedDuringTransfer.load()) << "the store may be closed as soon as the stop completes";
     EXPECT_FALSE(syncer->isTransferring());
     EXPECT_EQ(stopsCompleted.load(), 1);

@@ -13,6 +13,8 @@
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/testsupport/WaitUntil.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -205,11 +207,7 @@ TEST(QMNSWebEntryUpload, an_encrypted_journal_seals_the_upload_and_opens_the_rep
         std::make_shared<QMNSWebEntryUploadWebClient>(web), delegate, mainQueue, options);
     auto request = QMNSEntryUploadRequest::uploadRequest("E1", "J1", revisionWithThumbnail(), std::nullopt);
     client->addRequest(request);
-    for (int i = 0; i < 3000 && !delegate->isDone(); ++i) {
-        platform::DispatchQueue::drainMainQueue();
-        QThread::msleep(10);
-    }
-    ASSERT_TRUE(delegate->isDone());
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return delegate->isDone(); }, testsupport::kWaitLimit));
 
     ASSERT_EQ(server.requestCount(), 1);
     const QByteArray sent = server.requests()[0].body;
@@ -289,11 +287,7 @@ TEST(QMNSWebEntryUpload, a_local_entry_reaches_another_store_through_the_server_
     revision.entry = std::make_shared<QMWebEntry>(*record);
     client->addRequest(QMNSEntryUploadRequest::uploadRequest(
         entryID, QStringLiteral("J1"), std::make_shared<QMNSWebUploadRevision>(revision), std::nullopt));
-    for (int i = 0; i < 3000 && !delegate->isDone(); ++i) {
-        platform::DispatchQueue::drainMainQueue();
-        QThread::msleep(10);
-    }
-    ASSERT_TRUE(delegate->isDone());
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return delegate->isDone(); }, testsupport::kWaitLimit));
     ASSERT_TRUE(delegate->response) << delegate->error->description().toStdString();
 
     // What the server saw holds neither the text nor the tag.

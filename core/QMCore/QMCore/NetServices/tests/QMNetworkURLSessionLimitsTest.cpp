@@ -6,6 +6,7 @@
 #include "QMCore/NetServices/Sessions/QMNSURLSessionClient.h"
 #include "QMCore/NetServices/Sessions/QMURLSession.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -109,9 +110,7 @@ namespace {
     // True once the client closed the connection; the bound is a hang guard.
     bool clientHungUp(const FakePacedBody::Progress& progress)
     {
-        for (int i = 0; i < 2000 && !progress.hungUp; ++i)
-            QThread::msleep(10);
-        return progress.hungUp;
+        return testsupport::waitUntil([&] { return progress.hungUp.load(); });
     }
 
 } // namespace

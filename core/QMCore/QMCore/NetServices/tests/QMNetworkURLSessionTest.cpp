@@ -6,6 +6,7 @@
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
 #include "platform/testsupport/SelfProcess.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,10 @@ namespace network_session_test {
 // The bound is a hang guard only.
 template <typename Done> bool spinUntil(Done done)
 {
-    for (int i = 0; i < 4000 && !done(); ++i) {
+    return testsupport::waitUntil([&] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return done();
+        return done();
+    });
 }
 
 class PingDelegate : public QMNSURLSessionClientDelegate {

@@ -10,6 +10,8 @@
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/testsupport/WaitUntil.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,15 +32,11 @@ using testsupport::QMFakeSyncServer;
 // guard, not a timing check).
 bool runMainQueueUntil(const std::function<bool()>& done)
 {
-    for (int round = 0; round < 3000 && !done(); ++round) {
-        platform::DispatchQueue::drainMainQueue();
-        QThread::msleep(10);
-    }
-    platform::DispatchQueue::drainMainQueue();
-    return done();
+    return platform::runMainQueueUntil(done, testsupport::kWaitLimit);
 }
 
-// Lets what is already on its way arrive.
+// Lets what is already on its way arrive: a fixed window on purpose, in
+// which nothing more must come.
 void settle()
 {
     for (int round = 0; round < 50; ++round) {

@@ -7,6 +7,7 @@
 #include "QMCore/Store/tests/LogCapture.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,14 +52,10 @@ QByteArray previewJSON(const QVariantMap& answer)
 
 bool previewSpinUntil(const std::function<bool()>& done)
 {
-    const QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return done();
+    return testsupport::waitUntil([&] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+        return done();
+    });
 }
 
 // Answers each name with its next list of addresses (the last one stays).

@@ -16,6 +16,8 @@
 #include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/testsupport/WaitUntil.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -42,15 +44,7 @@ private:
 
 bool spinPreviewsUntil(const std::function<bool()>& done)
 {
-    const QDeadlineTimer deadline(20000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return done();
-        platform::DispatchQueue::drainMainQueue();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return platform::runMainQueueUntil(done, testsupport::kWaitLimit);
 }
 
 class QMEmbeddedURLPreviewStarterTest : public ::testing::Test {

@@ -15,6 +15,8 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/testsupport/WaitUntil.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +36,9 @@ namespace {
 
 // Runs the main queue until `done` holds; the timeout only guards against
 // hangs.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000)
+bool pumpUntil(const std::function<bool()>& done)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        DispatchQueue::drainMainQueue();
-        QThread::msleep(5);
-    }
-    return true;
+    return runMainQueueUntil(done, testsupport::kWaitLimit);
 }
 
 // Counts did-save notifications of one context.
@@ -87,7 +81,7 @@ TEST(ContextThrottledSave, bursts_coalesce_into_one_save_with_one_background_tas
         EXPECT_EQ(QMBackgroundTask::registeredTaskIdentifiers().size(), tasksBefore + 1);
     });
     ASSERT_TRUE(pumpUntil([&] { return counter.saves >= 1; }));
-    QThread::msleep(500);
+    QThread::msleep(500); // past the interval: no second save may come
     EXPECT_EQ(counter.saves, 1);
     context->performAndWait([&] {
         EXPECT_FALSE(context->hasChanges());
@@ -118,7 +112,7 @@ TEST(ContextThrottledSave, cancel_prevents_the_save_and_releases_the_context)
         EXPECT_FALSE(context->userInfo().contains(QMSaveThrottleKeepAliveKey));
         EXPECT_FALSE(context->userInfo().contains(QMSaveThrottleBackgroundTaskKey));
     });
-    QThread::msleep(800);
+    QThread::msleep(800); // past the cancelled save's time: it must not come
     EXPECT_EQ(counter.saves, 1);
     context->performAndWait([&] { EXPECT_TRUE(context->hasChanges()); });
 }
@@ -128,9 +122,7 @@ TEST(ContextThrottledSave, a_main_context_destroyed_while_its_save_is_due_does_n
     // A generous watchdog only: the fault this guards against is a hang.
     std::atomic<bool> finished = false;
     std::thread watchdog([&finished] {
-        for (int waited = 0; !finished && waited < 60000; waited += 10)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!finished) {
+        if (!testsupport::waitUntil([&finished] { return finished.load(); })) {
             std::fputs("the main context's destruction waited for its own throttled save\n", stderr);
             std::abort();
         }
@@ -142,7 +134,7 @@ TEST(ContextThrottledSave, a_main_context_destroyed_while_its_save_is_due_does_n
         // An idle throttle runs at once, on a worker; the save it asks for
         // belongs on the main queue, which stays busy until the context goes.
         getOrCreateSaveThrottle(main)->scheduleWork();
-        QThread::msleep(300);
+        QThread::msleep(300); // gives the worker time to ask for the save
     }
     finished = true;
     watchdog.join();

@@ -15,6 +15,7 @@
 #include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/WebClient/QMWebClient.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,6 @@ namespace key_syncer_server_test {
 
 const QString kUserID = QString::fromLatin1(QMFakeSyncServer::defaultUserID);
 const UserMasterKey kMasterKey(kUserID, QByteArrayLiteral("ABCDEFGHJKLMNPQRTUVWXYZ23467898"));
-
-using crypto_test::waitForOtherThreads;
 
 QMNetServicesStatus::Environment boardEnvironment()
 {
@@ -53,12 +52,12 @@ struct Device {
     ~Device()
     {
         syncer->stop({});
-        EXPECT_TRUE(waitForOtherThreads([&] { return !syncer->isTransferring(); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !syncer->isTransferring(); }));
     }
     void syncOnce(const QMWebSession& session)
     {
         syncer->start(session, {});
-        ASSERT_TRUE(waitForOtherThreads([&] { return !syncer->isTransferring(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !syncer->isTransferring(); }));
     }
     QStringList fingerprints(const CryptoKeyUsage& usage)
     {
@@ -159,7 +158,7 @@ TEST_F(QMCryptoKeySyncerServerTest, keys_published_by_one_device_reach_the_next_
             EXPECT_TRUE(answer.ok());
             replaced = true;
         });
-    ASSERT_TRUE(waitForOtherThreads([&] { return replaced.load(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return replaced.load(); }));
     const std::optional<QByteArray> tampered = server.namedRecord(QMCryptoKeySyncer::recordName());
 
     QMCryptoKeySyncer::setLastKeyImportDate(std::nullopt);

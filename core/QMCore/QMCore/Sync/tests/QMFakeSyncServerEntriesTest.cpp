@@ -16,6 +16,7 @@
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 #include "QMCore/WebClient/QMNetwork.h"
 #include "QMCore/WebClient/QMWebJournalMatchRecord.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QThread>
 
@@ -334,9 +335,7 @@ TEST(QMFakeSyncServerEntries, a_feed_that_never_ends_fails_the_pull_at_the_in_me
     EXPECT_EQ(endless.result.error->domain(), NSURLErrorDomain);
     EXPECT_EQ(endless.result.error->code(), QMURLErrorDataLengthExceedsMaximum);
     EXPECT_TRUE(endless.records.isEmpty());
-    for (int i = 0; i < 2000 && !progress->hungUp; ++i) // a hang guard
-        QThread::msleep(10);
-    EXPECT_TRUE(progress->hungUp) << "the pull stopped reading";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return progress->hungUp.load(); })) << "the pull stopped reading";
     EXPECT_LT(progress->bytesWritten, cap + 32 * 1024 * 1024);
 
     EntryDevice::Pull recovered = device.pull(journalID);

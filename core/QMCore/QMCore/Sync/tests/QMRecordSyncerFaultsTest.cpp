@@ -5,6 +5,7 @@
 #include "QMCore/Sync/tests/QMRecordSyncerFixture.h"
 
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "platform/testsupport/WaitUntil.h"
 
 namespace record_syncer_test {
 
@@ -137,7 +138,7 @@ TEST_F(TemplateWithoutContentKeyTest, imported_keys_bring_the_pass_that_sends_th
 
     crypto->failSealing = false;
     platform::NotificationCenter::defaultCenter().post(QMImportedCryptoKeysNotification);
-    EXPECT_TRUE(crypto_test::waitForOtherThreads([&] { return server.recordIDs(QStringLiteral("template")).size() == 1; }))
+    EXPECT_TRUE(testsupport::waitUntil([&] { return server.recordIDs(QStringLiteral("template")).size() == 1; }))
         << requestLog();
     EXPECT_EQ(remoteRecordCount(), 1);
 }

@@ -15,6 +15,7 @@
 #include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
 #include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 #include "QMCore/SyncRecords/Stored/QMSyncTombstone.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ protected:
     }
     void waitForPassesAfter(int before)
     {
-        ASSERT_TRUE(crypto_test::waitForOtherThreads([&] { return syncer->completedPasses() > before; }))
+        ASSERT_TRUE(testsupport::waitUntil([&] { return syncer->completedPasses() > before; }))
             << "the pass never ended";
         // The blocks queued with the pass's end (the deletion save, the
         // upload status) have run once this one has.

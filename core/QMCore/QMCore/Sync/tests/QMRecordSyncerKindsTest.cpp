@@ -1,6 +1,7 @@
 // Every kind's syncer, not only the template's: a new local object goes up
 // once under its kind, sealed, and comes down on a second store as it was.
 #include "QMCore/Sync/tests/QMRecordSyncerFixture.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <nlohmann/json.hpp>
 
@@ -75,7 +76,7 @@ TYPED_TEST(RecordKindTest, a_new_object_goes_up_sealed_once_and_comes_down_elsew
     secondConfiguration->coordinator = &secondStore.coordinator();
     auto second = std::make_shared<QMRecordSyncer<T>>(secondConfiguration);
     second->start(this->otherDevice.session, {});
-    ASSERT_TRUE(crypto_test::waitForOtherThreads([&] { return second->completedPasses() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return second->completedPasses() == 1; }));
     juniperSyncQueue().sync([] { });
     std::unique_ptr<QMManagedObjectContext> reader = secondStore.newPrivateContext();
     reader->performAndWait([&] {

@@ -6,6 +6,7 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
+#include "platform/testsupport/WaitUntil.h"
 
 namespace record_syncer_test {
 
@@ -78,7 +79,7 @@ TEST_F(TemplateLifecycleTest, a_pass_asked_for_during_a_pass_is_deferred)
     auto progress = server.serveTrickledReplies(
         "/api/v4/sync/changes/template", std::chrono::milliseconds(20), 40);
     syncer->start(device.session, {});
-    ASSERT_TRUE(crypto_test::waitForOtherThreads([&] { return syncer->isSyncInProgress(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return syncer->isSyncInProgress(); }));
     juniperSyncQueue().sync([this] { syncer->syncRecords(); });
     EXPECT_TRUE(logging.logged(QStringLiteral("Deferring sync of QMTemplate because it's already active")));
     waitForPassesAfter(0);
@@ -161,10 +162,10 @@ TEST_F(TemplateLifecycleTest, children_are_asked_in_their_order_after_each_pass)
 
     regions->start(device.session, {});
     settings->start(device.session, {});
-    ASSERT_TRUE(crypto_test::waitForOtherThreads(
+    ASSERT_TRUE(testsupport::waitUntil(
         [&] { return regions->completedPasses() == 1 && settings->completedPasses() == 1; }));
     start();
-    EXPECT_TRUE(crypto_test::waitForOtherThreads(
+    EXPECT_TRUE(testsupport::waitUntil(
         [&] { return regions->completedPasses() == 2 && settings->completedPasses() == 2; }))
         << "each child passes once more after the parent's pass";
     for (const auto& child : { std::static_pointer_cast<QMRecordSyncerBase>(regions),

@@ -13,6 +13,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -182,8 +183,7 @@ TEST_F(QMSyncCryptoPolicyTest, generations_that_do_not_answer_end_the_wait_at_th
     EXPECT_FALSE(service.generateJournalKeysIfNeeded());
     EXPECT_TRUE(log.logged(QStringLiteral("Timeout occurred after 20 seconds while waiting for key generation")));
     // The wait may end before the held request reaches the key store.
-    for (int i = 0; i < 5000 && keys->generations() < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return keys->generations() >= 2; }));
     EXPECT_EQ(keys->generations(), 2);
 }
 

@@ -6,6 +6,7 @@
 #include "QMCore/Sync/tests/QMSyncEndToEndFixture.h"
 
 #include "platform/av/tests/AVFixtures.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QBuffer>
@@ -242,8 +243,8 @@ TEST_F(QMSyncEndToEndTest, a_device_killed_in_the_middle_of_a_feed_takes_every_e
             requests.begin(), requests.end(), [&](const QMFakeRequest& request) { return request.path == feedPath; });
     };
     // Bounds for a broken run, not timing checks.
-    for (int wait = 0; wait < 2400 && !feedAsked() && syncing->state() != QProcess::NotRunning; ++wait)
-        QThread::msleep(50);
+    (void)testsupport::waitUntil(
+        [&] { return feedAsked() || syncing->state() == QProcess::NotRunning; }, std::chrono::minutes(2));
     ASSERT_TRUE(feedAsked()) << finish(b, syncCommand, *syncing).describe().toStdString();
 
     // B's store holds part of the feed (read by another process of B's)

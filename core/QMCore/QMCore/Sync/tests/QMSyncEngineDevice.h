@@ -17,6 +17,8 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
+#include "platform/testsupport/WaitUntil.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,11 +79,7 @@ struct Device {
     // Lets the main queue work until `done` holds; false when it never did.
     template <typename Done> static bool waitUntil(Done done)
     {
-        for (int round = 0; round < 6000 && !done(); ++round) {
-            platform::DispatchQueue::drainMainQueue();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return done();
+        return platform::runMainQueueUntil(done, testsupport::kWaitLimit);
     }
 
     // Until every queue of the engine and its collaborators is empty and no

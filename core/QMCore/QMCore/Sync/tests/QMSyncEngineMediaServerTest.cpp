@@ -15,6 +15,7 @@
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 
 #include "platform/dispatch/OperationQueue.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -27,18 +28,6 @@ namespace media_server_test {
 using testsupport::QMFakeSyncServer;
 
 QByteArray jpegOf(Qt::GlobalColor colour) { return QMTestJPEG(colour); }
-
-// Waits for `condition`; a bound for a broken run, not a timing check.
-bool eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 class QMSyncEngineMediaServerTest : public QMSyncMediaFixture {
 protected:
@@ -119,7 +108,7 @@ TEST_F(QMSyncEngineMediaServerTest, promised_media_go_up_sealed_and_come_back_in
     ASSERT_TRUE(QFile::remove(lost->dataURL().toLocalFile()));
 
     queue.addOperation(transfer->makeMediaUploadScan(std::nullopt));
-    ASSERT_TRUE(eventually([&] { return !server.mediaUploads().isEmpty() && idle(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !server.mediaUploads().isEmpty() && idle(); }));
     ASSERT_EQ(server.mediaUploads().size(), 1);
     const QMFakeSyncServer::MediaUpload upload = server.mediaUploads().value(0);
     EXPECT_EQ(upload.journalID, QStringLiteral("1001"));
@@ -131,7 +120,7 @@ TEST_F(QMSyncEngineMediaServerTest, promised_media_go_up_sealed_and_come_back_in
     EXPECT_FALSE(held.contains(photoBytes.mid(20, 40))) << "the server holds only the sealed blob";
     EXPECT_TRUE(held.startsWith("Q7"));
     EXPECT_NE(upload.md5, qm_MD5(photoBytes));
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         bool recorded = false;
         engineContext->performAndWait([&] {
             QMRemoteMoment* remote = QMRemoteMoment::remoteMomentWithIdentifier(QStringLiteral("M1"), *engineContext);
@@ -147,7 +136,7 @@ TEST_F(QMSyncEngineMediaServerTest, promised_media_go_up_sealed_and_come_back_in
     save();
     downloads->addRequest(std::make_shared<QMNSMediaDownloadClientRequest>(upload.md5, qm_MD5(photoBytes),
         QStringLiteral("M2"), QStringLiteral("E2"), QStringLiteral("1001"), QMNSMediaDownloadType::attachment, false));
-    ASSERT_TRUE(eventually([&] { return dataOf(QStringLiteral("M2")).has_value() && idle(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dataOf(QStringLiteral("M2")).has_value() && idle(); }));
     EXPECT_EQ(dataOf(QStringLiteral("M2")), std::optional<QByteArray>(photoBytes));
     EXPECT_EQ(QDir(QDir(directory).filePath(QStringLiteral("DecryptedMedia"))).entryList(QDir::Files), QStringList());
 }
@@ -177,7 +166,7 @@ TEST_F(QMSyncEngineMediaServerTest, one_refused_or_missing_file_does_not_stop_th
         downloads->addRequest(std::make_shared<QMNSMediaDownloadClientRequest>(c.remoteHash, qm_MD5(c.plain),
             QString::fromLatin1(c.momentID), QStringLiteral("E1"), QStringLiteral("1001"),
             QMNSMediaDownloadType::attachment, false));
-    ASSERT_TRUE(eventually([&] { return dataOf(QStringLiteral("GOOD")).has_value() && idle(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dataOf(QStringLiteral("GOOD")).has_value() && idle(); }));
     EXPECT_EQ(dataOf(QStringLiteral("GOOD")), std::optional<QByteArray>(good));
     EXPECT_EQ(dataOf(QStringLiteral("CLEAR")), std::nullopt) << "an encrypted journal takes no plain media";
     EXPECT_EQ(dataOf(QStringLiteral("GONE")), std::nullopt);

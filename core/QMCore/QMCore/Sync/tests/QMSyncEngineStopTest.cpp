@@ -63,7 +63,8 @@ protected:
             setThrottledSaveInterval(*context, 3600);
             saveThrottled(*context);
         });
-        // A throttle that never ran runs at once; one that did waits.
+        // A throttle that never ran runs at once; one that did waits (so the
+        // loop may end with the save still pending, after a short window).
         for (int round = 0; round < 200; ++round) {
             bool pending = true;
             context->performAndWait([&] { pending = context->userInfo().contains(QMSaveThrottleKeepAliveKey); });

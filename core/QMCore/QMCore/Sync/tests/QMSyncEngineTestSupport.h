@@ -23,6 +23,8 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/testsupport/CallRecorder.h"
+#include "platform/testsupport/WaitUntil.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -234,11 +236,8 @@ protected:
             // settings, the centre): the fixture lives until it ended.
             std::atomic<bool> stopped = false;
             engine->stop([&stopped] { stopped = true; });
-            for (int round = 0; round < 6000 && !stopped; ++round) {
-                platform::DispatchQueue::drainMainQueue();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            EXPECT_TRUE(stopped.load()) << "the engine's stop never ended";
+            EXPECT_TRUE(platform::runMainQueueUntil([&stopped] { return stopped.load(); }, testsupport::kWaitLimit))
+                << "the engine's stop never ended";
             engine.reset();
         }
         QMSyncEntryFixture::TearDown();

@@ -13,6 +13,7 @@
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
 #include "platform/objectstore/store/SaveNotification.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -612,9 +613,7 @@ TEST_F(QMSyncFeedPullerTest, a_stop_ends_after_the_finished_pulls_end_of_pull_st
         });
     puller->start();
     const auto trashedPullAsked = [&] { return feedRequests("J1", true).size() == 1; };
-    for (int round = 0; round < 2000 && !trashedPullAsked(); ++round)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(trashedPullAsked());
+    ASSERT_TRUE(testsupport::waitUntil(trashedPullAsked));
     const int reportsBefore = reportCount();
 
     // The trashed pull succeeds while the puller's context is busy: its
@@ -623,21 +622,17 @@ TEST_F(QMSyncFeedPullerTest, a_stop_ends_after_the_finished_pulls_end_of_pull_st
     std::shared_future<void> contextFreed = contextFree.get_future().share();
     puller->context().perform([contextFreed] { contextFreed.wait(); });
     releaseGate();
-    for (int round = 0; round < 2000 && reportCount() == reportsBefore; ++round)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_GT(reportCount(), reportsBefore) << "the trashed pull never ended";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reportCount() > reportsBefore; }))
+        << "the trashed pull never ended";
 
     countSaves = true;
     std::atomic<bool> stopped = false;
     std::thread stopper([&] { puller->stop([&stopped] { stopped = true; }); });
-    for (int round = 0; round < 2000 && puller->status() != QMSyncFeedPullerStatus::suspended; ++round)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return puller->status() == QMSyncFeedPullerStatus::suspended; }));
     EXPECT_FALSE(stopped.load()) << "the stop ended while the pull's end-of-pull step still waited";
     contextFree.set_value();
     stopper.join();
-    for (int round = 0; round < 2000 && !stopped; ++round)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(stopped.load()) << "the stop never ended";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stopped.load(); })) << "the stop never ended";
 
     settle();
     EXPECT_FALSE(trashedSyncRecorded("J1")) << "the stopped puller recorded the trashed-entries sync";
@@ -650,15 +645,13 @@ TEST_F(QMSyncFeedPullerTest, a_stop_during_a_pull_ends_once_the_pull_is_over_and
     addJournal({ .syncID = "J1" });
     holdRequestsOf("J1");
     puller->start();
-    for (int round = 0; round < 2000 && feedRequests("J1", false).isEmpty(); ++round)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !feedRequests("J1", false).isEmpty(); }));
     ASSERT_EQ(feedRequests("J1", false).size(), 1);
 
     std::atomic<bool> stopped = false;
     puller->stop([&stopped] { stopped = true; });
-    for (int round = 0; round < 2000 && !stopped; ++round)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(stopped.load()) << "a stop waits for the pull's end, not for the server";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stopped.load(); }))
+        << "a stop waits for the pull's end, not for the server";
     EXPECT_EQ(puller->requestQueue().operationCount(), 0) << "the pull had ended when the stop did";
 
     releaseGate();

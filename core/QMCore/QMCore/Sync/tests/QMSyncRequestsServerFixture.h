@@ -8,6 +8,7 @@
 #include "QMCore/Sharing/QMPendingParticipant.h"
 #include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/Sync/tests/QMSyncEngineDevice.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,16 +53,14 @@ public:
     // not a timing check).
     bool processUntil(int remaining)
     {
-        for (int round = 0; round < 600; ++round) {
+        bool stuck = false;
+        const bool reached = testsupport::waitUntil([&] {
             std::atomic<bool> done = false;
             device->engine->processPendingSyncRequestsNow([&done] { done = true; });
-            if (!Device::waitUntil([&done] { return done.load(); }))
-                return false;
-            if (storedRequests() == remaining && runningRequests() == 0)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+            stuck = !Device::waitUntil([&done] { return done.load(); });
+            return stuck || (storedRequests() == remaining && runningRequests() == 0);
+        });
+        return reached && !stuck;
     }
     int runningRequests()
     {

@@ -13,6 +13,7 @@
 #include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -72,17 +73,6 @@ public:
     QMWebSession session;
 };
 
-bool waitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(30000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 class QMSyncerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -111,7 +101,7 @@ protected:
     {
         std::atomic<bool> done = false;
         step([&] { done = true; });
-        ASSERT_TRUE(waitFor([&] { return done.load(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return done.load(); }));
     }
 
     QMTestStore store;
@@ -276,7 +266,7 @@ TEST_F(QMSyncerTest, the_net_services_basalt_reset_resets_the_syncer_and_dates_i
 
     std::atomic<bool> done = false;
     services->resetBasaltSyncState([&] { done = true; });
-    ASSERT_TRUE(waitFor([&] { return done.load(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done.load(); }));
 
     auto check = store.newPrivateContext();
     check->performAndWait([&] {
@@ -314,7 +304,7 @@ TEST_F(QMSyncerTest, reset_deletes_sync_bookkeeping_placeholders_and_hidden_jour
     auto syncer = makeSyncer();
     std::atomic<bool> done = false;
     syncer->reset([&] { done = true; });
-    ASSERT_TRUE(waitFor([&] { return done.load(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done.load(); }));
 
     auto check = store.newPrivateContext();
     check->performAndWait([&] {

@@ -5,6 +5,7 @@
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 #include "QMCore/WebClient/QMNetwork.h"
 #include "QMCore/WebClient/tests/QMWebClientFakeServerTest.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QThread>
 
@@ -22,9 +23,7 @@ namespace {
     // True once the client closed the connection; the bound is a hang guard.
     bool clientHungUp(const FakePacedBody::Progress& progress)
     {
-        for (int i = 0; i < 2000 && !progress.hungUp; ++i)
-            QThread::msleep(10);
-        return progress.hungUp;
+        return testsupport::waitUntil([&] { return progress.hungUp.load(); });
     }
 
     QMURLRequest usersRequest(QMWebClient& client, std::optional<double> timeout = std::nullopt)
