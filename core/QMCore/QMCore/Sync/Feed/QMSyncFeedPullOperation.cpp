@@ -1,6 +1,7 @@
 #include "QMCore/Sync/Feed/QMSyncFeedPullOperation.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/NetServices/Sessions/QMURLSession.h"
 #include "QMCore/Sync/Journals/QMSyncJournalEncryption.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
@@ -19,17 +20,6 @@ QMError QMSyncFeedPullErrorMake(QMSyncFeedPullError error)
 }
 
 namespace {
-
-QMHTTPRequest httpRequestFrom(const QMURLRequest& request)
-{
-    QMHTTPRequest http;
-    http.method = request.httpMethod;
-    http.url = request.url;
-    http.headers = request.headerFields;
-    http.body = request.httpBody.value_or(QByteArray());
-    http.timeout = std::chrono::milliseconds(static_cast<qint64>(request.timeoutInterval * 1000));
-    return http;
-}
 
 QMURLRequest urlRequestFrom(const QMHTTPRequest& request)
 {
@@ -116,7 +106,7 @@ void QMSyncFeedPullOperation::main()
             return;
         const QMURLRequest request = QMWebClient::clientForWebSession(m_webSession)
                                          ->requestForJournalFeed(m_journalID, m_cursor, m_onlySyncTrashed, false);
-        m_urlSession->dataTask(httpRequestFrom(request))->resume();
+        m_urlSession->dataTask(QMHTTPRequestForURLRequest(request))->resume();
         started = true;
     });
     // Cancelled between the checks: no transfer will report an end.
