@@ -86,18 +86,34 @@ void EventLogging::endPass()
     --m_pendingPasses;
 }
 
+void EventLogging::releasePass()
+{
+    bool again = false;
+    {
+        std::lock_guard lock(m_passMutex);
+        m_passRunning = false;
+        again = std::exchange(m_passRequested, false);
+    }
+    if (again)
+        uploadNextLogFileIfNeeded();
+    endPass();
+}
+
 void EventLogging::runUploadPass()
 {
-    bool expected = false;
-    if (!m_passRunning.compare_exchange_strong(expected, true)) {
-        // The running pass starts another when it is done.
-        endPass();
-        return;
+    {
+        std::lock_guard lock(m_passMutex);
+        if (m_passRunning) {
+            // The running pass starts another when it is done.
+            m_passRequested = true;
+            endPass();
+            return;
+        }
+        m_passRunning = true;
     }
     const QList<LogFile> queued = m_uploadQueue.listQueuedFiles();
     if (queued.isEmpty()) {
-        m_passRunning.store(false);
-        endPass();
+        releasePass();
         return;
     }
     const LogFile& next = queued.first();
@@ -108,20 +124,23 @@ void EventLogging::runUploadPass()
     }
     if (due > m_clock->monotonicNow()) {
         schedulePass(due);
-        m_passRunning.store(false);
-        endPass();
+        releasePass();
         return;
     }
     if (!m_delegate->shouldUploadLogFiles()) {
         // Only a new trigger tries again.
         m_delegate->uploadCancelledByDelegate(next);
-        m_passRunning.store(false);
-        endPass();
+        releasePass();
         return;
     }
     m_processingQueue.sync([this, &next] { attemptUpload(next); });
     passQueue().async([self = shared_from_this()] {
-        self->m_passRunning.store(false);
+        {
+            // The pass that follows looks at the queue anyway.
+            std::lock_guard lock(self->m_passMutex);
+            self->m_passRunning = false;
+            self->m_passRequested = false;
+        }
         self->uploadNextLogFileIfNeeded();
         self->endPass();
     });

@@ -27,6 +27,7 @@
 #include <QList>
 
 #include <atomic>
+#include <mutex>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,7 @@ public:
     // True while a pass is queued or running (wake-ups set for later are
     // not counted).
     bool hasPendingPass() const { return m_pendingPasses.load() > 0; }
+    int pendingPassCount() const { return m_pendingPasses.load(); }
 
     const EventLoggingDataSource& dataSource() const { return *m_dataSource; }
     const EventLoggingDelegate& delegate() const { return *m_delegate; }
@@ -78,6 +80,8 @@ private:
     void attemptUpload(const LogFile& queued);
     void schedulePass(QMClock::TimePoint at);
     void endPass();
+    // Releases the pass lock; runs the pass again when one came meanwhile.
+    void releasePass();
 
     std::shared_ptr<EventLoggingDataSource> m_dataSource;
     std::shared_ptr<EventLoggingDelegate> m_delegate;
@@ -87,8 +91,12 @@ private:
     platform::DispatchQueue m_processingQueue;
 
     // The pass lock: taken on the pass's thread and released by the
-    // follow-up step on another one, so it is a flag, not a mutex.
-    std::atomic<bool> m_passRunning {false};
+    // follow-up step on another one, so it is a flag, not a held mutex. A
+    // pass that finds it taken leaves a request for one more, so a log queued
+    // while the running pass had already found the queue empty is not left.
+    std::mutex m_passMutex;
+    bool m_passRunning = false;
+    bool m_passRequested = false;
     std::atomic<int> m_pendingPasses {0};
 
     // Written only by the pass holding the pass lock; the mutex makes the

@@ -11,6 +11,7 @@
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/testsupport/TestHome.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,18 @@ public:
 
 class RecordingDelegate : public EventLoggingDelegate {
 public:
-    bool shouldUploadLogFiles() const override { return allow.load(); }
+    bool shouldUploadLogFiles() const override
+    {
+        const bool answer = allow.load();
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(mutex);
+            hook = std::exchange(onceWhenAsked, {});
+        }
+        if (hook)
+            hook();
+        return answer;
+    }
     void didQueueLogForUpload(const LogFile& log) override { record(QStringLiteral("queued"), log); }
     void didStartUploadingLog(const LogFile& log) override { record(QStringLiteral("started"), log); }
     void uploadCancelledByDelegate(const LogFile& log) override { record(QStringLiteral("cancelled"), log); }
@@ -100,6 +112,8 @@ public:
 
     std::atomic<bool> allow {true};
     mutable std::mutex mutex;
+    // Runs on the pass's thread the next time the delegate is asked.
+    mutable std::function<void()> onceWhenAsked;
     QList<QPair<QString, LogFile>> events;
     QList<QMError> failures;
     QList<QPair<QMError, QVariantMap>> loggedErrors;
@@ -361,6 +375,33 @@ TEST_F(EventLoggingTest, a_refusing_delegate_keeps_the_log_and_schedules_nothing
     ASSERT_TRUE(logging->enqueueLogForUpload(logWith(3, "second")).ok());
     ASSERT_TRUE(waitFor([this] { return delegate->count(QStringLiteral("finished")) == 2; }));
     EXPECT_EQ(uploadedUUIDs(), QStringList({uuidNumber(9), uuidNumber(3)})) << "oldest first";
+}
+
+TEST_F(EventLoggingTest, a_log_queued_while_a_pass_is_refused_is_uploaded_once_that_pass_ends)
+{
+    start();
+    setDate(uuidNumber(1), 1000s);
+    setDate(uuidNumber(2), 2000s);
+    delegate->allow = false;
+    const LogFile second = logWith(2, "second");
+    bool secondQueued = false;
+    bool secondPassDone = false;
+    {
+        std::lock_guard lock(delegate->mutex);
+        delegate->onceWhenAsked = [&] {
+            // The running pass is refused; meanwhile the host allows uploads
+            // again and queues a log, whose own pass finds this one running.
+            delegate->allow = true;
+            secondQueued = logging->enqueueLogForUpload(second).ok();
+            secondPassDone = testsupport::waitUntil([&] { return logging->pendingPassCount() == 1; });
+        };
+    }
+    ASSERT_TRUE(logging->enqueueLogForUpload(logWith(1, "first")).ok());
+    ASSERT_TRUE(waitFor([this] { return delegate->count(QStringLiteral("finished")) == 2; }));
+    EXPECT_TRUE(secondQueued);
+    EXPECT_TRUE(secondPassDone);
+    EXPECT_EQ(delegate->count(QStringLiteral("cancelled")), 1);
+    EXPECT_EQ(uploadedUUIDs(), QStringList({uuidNumber(1), uuidNumber(2)}));
 }
 
 TEST_F(EventLoggingTest, a_log_that_cannot_be_encrypted_is_reported_and_retried_at_the_back_off_pace)
