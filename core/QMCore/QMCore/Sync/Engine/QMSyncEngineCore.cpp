@@ -238,6 +238,12 @@ QMStatus QMSyncEngineCore::start()
             return {};
         m_isRunning = true;
     }
+    if (m_queueHeldByStop.exchange(false)) {
+        // What reached the queue while the engine was stopped was of the
+        // last run.
+        m_queue->cancelAllOperations();
+        m_queue->setSuspended(false);
+    }
     if (m_workingDirError) {
         stop();
         return *m_workingDirError;
@@ -446,11 +452,22 @@ void QMSyncEngineCore::flushAndFinishStop()
 void QMSyncEngineCore::afterQueueEnds(std::function<void()> done)
 {
     // A suspended queue runs nothing, its cancelled work included.
-    if (m_queue->isSuspended() || m_queue->operationCount() == 0) {
+    if (m_queue->isSuspended()) {
         done();
         return;
     }
-    QMSyncAfterQueuedOperations(*m_queue, std::move(done));
+    // Work that ends as the stop does may still add more (an upload's reply
+    // asks for media scans); none of it may run once the stop has ended,
+    // when the program may be closing the store. The last step on the
+    // serial queue suspends it, so nothing starts after it.
+    std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
+    QMSyncAfterQueuedOperations(*m_queue, [weak, done = std::move(done)] {
+        if (std::shared_ptr<QMSyncEngineCore> self = weak.lock()) {
+            self->m_queue->setSuspended(true);
+            self->m_queueHeldByStop = true;
+        }
+        done();
+    });
 }
 
 void QMSyncEngineCore::finishStop()

@@ -5,6 +5,9 @@
 #include "QMCore/Sync/tests/QMSyncLogCapture.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
 
+#include "platform/dispatch/MainQueueRunner.h"
+#include "platform/testsupport/WaitUntil.h"
+
 #include <QDir>
 
 #include <condition_variable>
@@ -116,6 +119,27 @@ TEST_F(QMSyncEngineLifecycle, start_and_stop_take_effect_once_and_a_restart_make
     EXPECT_EQ(log.matching("make download").size(), 1);
     EXPECT_EQ(log.matching("make thumbnails").size(), 1);
     EXPECT_EQ(log.matching("download.resume").size(), 1);
+}
+
+TEST_F(QMSyncEngineLifecycle, work_that_reaches_a_stopped_engine_never_runs_and_a_restart_runs_new_work)
+{
+    QMSyncEngine& e = makeEngine();
+    ASSERT_TRUE(e.start().ok());
+    e.operationQueue()->setSuspended(false);
+    std::atomic<bool> stopped = false;
+    e.stop([&] { stopped = true; });
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return stopped.load(); }, testsupport::kWaitLimit));
+    // Like the media scans an upload's reply asks for as the stop ends: the
+    // program may be closing the store by now.
+    std::atomic<bool> lateRan = false;
+    e.addOperation([&] { lateRan = true; });
+
+    ASSERT_TRUE(e.start().ok());
+    std::atomic<bool> newRan = false;
+    e.addOperation([&] { newRan = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return newRan.load(); }));
+    EXPECT_FALSE(lateRan.load()) << "work of the stopped run ran";
+    e.stop();
 }
 
 TEST_F(QMSyncEngineLifecycle, a_failed_entry_upload_client_stops_the_engine_and_fails_the_start)
