@@ -362,14 +362,22 @@ void QMSyncFeedPuller::enqueuePull(
         if (std::shared_ptr<QMSyncFeedPullOperation> finished = weakPull.lock())
             self->handlePullCompletion(finished, onlySyncTrashed);
     });
-    QMSyncEngineLogVerbose("PULL ENQUEUED %@ - cursor:%@", journalID, cursor.value_or(QStringLiteral("no cursor")));
     {
+        // Work that began before a stop may get here after it: once the stop
+        // has begun, no pull starts, or it would run on past the stop's
+        // wait while the program closes the store. A pull let in here is
+        // one the stop then waits for.
         std::lock_guard lock(m_pullsMutex);
+        if (isSuspended())
+            return;
         m_activePullOperations.insert(pull);
         if (!onlySyncTrashed)
             m_cyclePulledFeeds = true;
     }
+    QMSyncEngineLogVerbose("PULL ENQUEUED %@ - cursor:%@", journalID, cursor.value_or(QStringLiteral("no cursor")));
     requestQueue().addOperation(pull);
+    if (isSuspended())
+        pull->cancel();
     updateStatus();
 }
 
