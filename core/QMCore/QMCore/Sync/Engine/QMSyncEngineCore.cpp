@@ -232,13 +232,15 @@ QMStatus QMSyncEngineCore::start()
         QMSyncEngineLogInfo("User has opted out of sync.");
         return {};
     }
+    bool queueHeldByStop = false;
     {
         std::lock_guard lock(m_runningLock);
         if (m_isRunning)
             return {};
         m_isRunning = true;
+        queueHeldByStop = std::exchange(m_queueHeldByStop, false);
     }
-    if (m_queueHeldByStop.exchange(false)) {
+    if (queueHeldByStop) {
         // What reached the queue while the engine was stopped was of the
         // last run.
         m_queue->cancelAllOperations();
@@ -463,8 +465,12 @@ void QMSyncEngineCore::afterQueueEnds(std::function<void()> done)
     std::weak_ptr<QMSyncEngineCore> weak = weak_from_this();
     QMSyncAfterQueuedOperations(*m_queue, [weak, done = std::move(done)] {
         if (std::shared_ptr<QMSyncEngineCore> self = weak.lock()) {
-            self->m_queue->setSuspended(true);
-            self->m_queueHeldByStop = true;
+            // A start that came meanwhile keeps its queue running.
+            std::lock_guard lock(self->m_runningLock);
+            if (!self->m_isRunning) {
+                self->m_queue->setSuspended(true);
+                self->m_queueHeldByStop = true;
+            }
         }
         done();
     });

@@ -198,8 +198,8 @@ public:
     std::vector<std::function<void()>> m_stopCompletions;
     std::shared_ptr<QMSyncEngineCore> m_stopKeepAlive;
     // The stop suspended the queue once its work had ended; the next start
-    // drops what came meanwhile and resumes it.
-    std::atomic<bool> m_queueHeldByStop = false;
+    // drops what came meanwhile and resumes it. Under m_runningLock.
+    bool m_queueHeldByStop = false;
 
     // What settling waits for: uploads handed to the client by absolute
     // identifier (the latest request of each), and the callers waiting.
