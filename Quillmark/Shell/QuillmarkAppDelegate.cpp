@@ -26,6 +26,7 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMCore/Entries/Concealment/QMAutomaticReconcealer.h"
 #include "widgets/QMWidgetManager.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
@@ -353,6 +354,9 @@ void QuillmarkAppDelegate::startApplication()
     QMWidgetManager::startSharedObservingOnce();
     if (m_steps.updatePreviousVersion)
         m_steps.updatePreviousVersion();
+    // Revealed entries of concealed journals are covered again once the
+    // application has stayed in the background for a while.
+    QMAutomaticReconcealer::shared().start();
 }
 
 void QuillmarkAppDelegate::loadInitialWindowIfNeeded()
@@ -469,6 +473,7 @@ bool QuillmarkAppDelegate::handleQuillmarkURL(const QString& urlText)
 
 void QuillmarkAppDelegate::applicationDidBecomeActive()
 {
+    platform::NotificationCenter::defaultCenter().post(QMApplicationWillBecomeActiveNotification);
     pollingManagerDo([](QMNetPollingManager& polling) { polling.restorePollingStateFromExtraLong(); });
     executeBlockWhenReady([this] { m_usageSession.begin(QMXPrefs::sharedPrefs().sessionCount()); });
     if (m_steps.onActivation)
@@ -478,6 +483,7 @@ void QuillmarkAppDelegate::applicationDidBecomeActive()
 void QuillmarkAppDelegate::applicationWillResignActive()
 {
     m_usageSession.end();
+    platform::NotificationCenter::defaultCenter().post(QMApplicationDidResignActiveNotification);
     pollingManagerDo([](QMNetPollingManager& polling) { polling.useExtraLongPollingAndRememberState(); });
 }
 

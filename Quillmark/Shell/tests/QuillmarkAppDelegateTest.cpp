@@ -11,6 +11,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Analytics/tests/QMUsageEventListener.h"
+#include "QMCore/Entries/Concealment/QMAutomaticReconcealer.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 
 #include "QMIntents/QMUserActivityLink.h"
@@ -163,6 +164,22 @@ TEST_F(QuillmarkAppDelegateTest, the_launch_and_each_return_to_the_application_s
     QStringList sessions = listener.names();
     sessions.removeIf([&](const QString& name) { return name != start && name != end; });
     EXPECT_EQ(sessions, (QStringList { start, end, start, end }));
+}
+
+TEST_F(QuillmarkAppDelegateTest, after_the_launch_leaving_the_application_schedules_the_reconcealing_and_returning_cancels_it)
+{
+    QMAutomaticReconcealer& reconcealer = QMAutomaticReconcealer::shared();
+    launch();
+    ASSERT_FALSE(reconcealer.timer());
+
+    delegate.applicationWillResignActive();
+    const QPointer<QMBlockTimer> pending = reconcealer.timer();
+    ASSERT_TRUE(pending) << "leaving the application starts the wait before revealed entries are covered again";
+    EXPECT_TRUE(pending->isValid());
+
+    delegate.applicationDidBecomeActive();
+    EXPECT_FALSE(reconcealer.timer()) << "coming back in time keeps what was revealed";
+    EXPECT_TRUE(!pending || !pending->isValid());
 }
 
 TEST_F(QuillmarkAppDelegateTest, a_new_installation_reports_its_first_launch_before_the_session)
