@@ -145,8 +145,14 @@ QMDetachedObject QMLocationGeocoder::locationForPlacemark(const QMPlacemark& pla
     auto* location = dynamic_cast<QMLocation*>(object.get());
     if (!location)
         return nullptr;
-    if (!placemark.name.isEmpty())
-        location->setPlaceName(placemark.name);
+    // Off land the water it lies in names the place, so a lake or a sea is
+    // not shown as bare coordinates.
+    for (const QString* name : { &placemark.name, &placemark.inlandWater, &placemark.ocean }) {
+        if (!name->isEmpty()) {
+            location->setPlaceName(*name);
+            break;
+        }
+    }
     if (!placemark.locality.isEmpty())
         location->setLocalityName(placemark.locality);
     if (!placemark.administrativeArea.isEmpty())

@@ -101,4 +101,56 @@ TEST_F(QMLocationGeocoderTest, location_for_a_placemark_carries_its_names_and_zo
     EXPECT_DOUBLE_EQ(location->coordinate().latitude, 35.6717);
 }
 
+// Answers every lookup with one fixed placemark.
+class OnePlacemarkService : public QMReverseGeocodingService {
+public:
+    explicit OnePlacemarkService(QMPlacemark answer) : m_answer(std::move(answer)) { }
+    void reverseGeocode(const QMLocationCoordinate2D&, Completion completion) override
+    {
+        completion({ m_answer }, std::nullopt);
+    }
+
+private:
+    QMPlacemark m_answer;
+};
+
+// A place without a name of its own, off land, is named after the water it
+// lies in: the lake before the sea. Asked as a location's details are.
+TEST_F(QMLocationGeocoderTest, a_placemark_without_a_name_takes_the_name_of_its_water)
+{
+    const struct {
+        const char* what;
+        const char* name;
+        const char* inlandWater;
+        const char* ocean;
+        const char* placeName;
+    } cases[] = {
+        { "a name", "Pier 39", "San Francisco Bay", "Pacific Ocean", "Pier 39" },
+        { "a lake", "", "Lake Geneva", "", "Lake Geneva" },
+        { "a lake in a sea", "", "Wadden Sea", "North Sea", "Wadden Sea" },
+        { "a sea", "", "", "Atlantic Ocean", "Atlantic Ocean" },
+        { "nothing", "", "", "", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMPlacemark placemark;
+        placemark.coordinate = first;
+        placemark.name = QString::fromUtf8(c.name);
+        placemark.inlandWater = QString::fromUtf8(c.inlandWater);
+        placemark.ocean = QString::fromUtf8(c.ocean);
+        QMReverseGeocodingService::setShared(std::make_shared<OnePlacemarkService>(placemark));
+        const QMDetachedObject asked = QMLocation::locationForCLLocation(QMLocationFix::withCoordinate(46.45, 6.55));
+        auto* place = dynamic_cast<QMLocation*>(asked.get());
+        ASSERT_NE(place, nullptr);
+        std::optional<QMDetachedObject> answer;
+        place->fetchDetailsWithCompletion([&](QMDetachedObject found) { answer = std::move(found); });
+        ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+        auto* detailed = dynamic_cast<QMLocation*>(answer->get());
+        ASSERT_NE(detailed, nullptr);
+        EXPECT_EQ(detailed->placeName(), QString::fromUtf8(c.placeName));
+        EXPECT_EQ(detailed->hasDetails(), c.placeName[0] != 0);
+    }
+    QMReverseGeocodingService::setShared(services.geocoding);
+}
+
 } // namespace
