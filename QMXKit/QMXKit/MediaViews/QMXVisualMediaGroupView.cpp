@@ -7,6 +7,7 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Records/QMAttachmentLookup.h"
+#include "QMCore/Attachments/Records/QMAttachmentSizeRepair.h"
 #include "QMCore/Attachments/Records/QMAttachmentType.h"
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
@@ -312,8 +313,11 @@ void QMXVisualMediaGroupView::layoutIfNeeded()
 void QMXVisualMediaGroupView::updateVisualMediaLayout()
 {
     std::vector<QSizeF> sizes;
-    for (QMAttachment* attachment : attachments())
+    for (QMAttachment* attachment : attachments()) {
+        // A stored size of 0 would collapse the item; the data file knows better.
+        QMAttachmentRepairSizeIfNeeded(*attachment);
         sizes.push_back(attachment->size());
+    }
     QMEditorMediaGroupLayout layout = QMEditorMediaGroupLayout::make(std::move(sizes), std::max(0.0, preferredMaxLayoutWidth() - m_textInset));
     // Per-item height limits survive a relayout of the same items.
     if (!m_needReload && m_layout.layoutInfo && !m_layout.layoutInfo->perItemIdentifierMaxHeightOverrides.empty()) {

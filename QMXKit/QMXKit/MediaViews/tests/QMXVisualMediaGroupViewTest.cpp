@@ -90,6 +90,20 @@ TEST_F(QMXVisualMediaGroupViewTest, the_same_moments_keep_the_layout_and_a_width
     EXPECT_GT(styled.height(), 0);
 }
 
+TEST_F(QMXVisualMediaGroupViewTest, a_photo_stored_without_its_size_is_measured_when_laid_out)
+{
+    first->setWidthValue(0);
+    second->setHeight(std::nullopt);
+    QMTestStore::save(context());
+    gallery->setEmbeddedContent(contentOf({ first, second }));
+    gallery->layoutIfNeeded();
+    EXPECT_EQ(QSize(first->widthValue(), first->heightValue()), QSize(400, 300));
+    EXPECT_EQ(QSize(second->widthValue(), second->heightValue()), QSize(300, 400));
+    EXPECT_FALSE(context().hasChanges()) << "the measured sizes were saved";
+    const QRectF frame = gallery->frameOf(first);
+    EXPECT_NEAR(frame.width() / frame.height(), 4.0 / 3.0, 0.05);
+}
+
 TEST_F(QMXVisualMediaGroupViewTest, frames_of_items_and_of_attachments_outside_the_group)
 {
     gallery->setEmbeddedContent(contentOf({ first, second }));
