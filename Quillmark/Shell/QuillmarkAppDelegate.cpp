@@ -35,6 +35,8 @@
 #include "QMCore/NetServices/Network/QMNetPollingManager.h"
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
 #include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
+#include "QMCore/Preferences/QMTempPrefs.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Lists/QMJournalStats.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
@@ -264,6 +266,9 @@ void QuillmarkAppDelegate::runLaunchBlock()
     if (m_launchBlockRan)
         return;
     m_launchBlockRan = true;
+    // A request that times out just after the start says nothing about the
+    // service: the net services' status leaves it unreported from here on.
+    QMTempPrefs::shared().setAppResumeDate(QMClock::currentDateUtc());
     QMSetProductName(QStringLiteral("Quillmark Mac"));
     QMSetProductVersion(
         platform::Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleShortVersionString")).toString());
@@ -473,6 +478,7 @@ bool QuillmarkAppDelegate::handleQuillmarkURL(const QString& urlText)
 
 void QuillmarkAppDelegate::applicationDidBecomeActive()
 {
+    QMTempPrefs::shared().setAppResumeDate(QMClock::currentDateUtc());
     platform::NotificationCenter::defaultCenter().post(QMApplicationWillBecomeActiveNotification);
     pollingManagerDo([](QMNetPollingManager& polling) { polling.restorePollingStateFromExtraLong(); });
     executeBlockWhenReady([this] { m_usageSession.begin(QMXPrefs::sharedPrefs().sessionCount()); });

@@ -13,6 +13,8 @@
 #include "QMCore/Analytics/tests/QMUsageEventListener.h"
 #include "QMCore/Entries/Concealment/QMAutomaticReconcealer.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Preferences/QMTempPrefs.h"
+#include "QMCore/Scheduling/QMClock.h"
 
 #include "QMIntents/QMUserActivityLink.h"
 
@@ -135,6 +137,25 @@ TEST_F(QuillmarkAppDelegateTest, activation_work_waits_for_readiness)
         (QStringList { QStringLiteral("store"), QStringLiteral("pending media"), QStringLiteral("activation work") }));
     delegate.applicationDidBecomeActive();
     EXPECT_EQ(events.count(QStringLiteral("activation work")), 2) << "later activations run at once";
+}
+
+TEST_F(QuillmarkAppDelegateTest, the_launch_and_each_return_to_the_application_set_the_resume_date)
+{
+    QMTempPrefs& temp = QMTempPrefs::shared();
+    temp.setAppResumeDate(QDateTime());
+    const QDateTime beforeLaunch = QMClock::currentDateUtc();
+    launch();
+    const QDateTime launched = temp.appResumeDate();
+    ASSERT_TRUE(launched.isValid()) << "the start sets it";
+    EXPECT_GE(launched, beforeLaunch);
+
+    const QDateTime longAgo = beforeLaunch.addSecs(-3600);
+    temp.setAppResumeDate(longAgo);
+    delegate.applicationWillResignActive();
+    EXPECT_EQ(temp.appResumeDate(), longAgo) << "leaving the application keeps it";
+    delegate.applicationDidBecomeActive();
+    EXPECT_GE(temp.appResumeDate(), beforeLaunch) << "coming back moves it to now";
+    temp.setAppResumeDate(QDateTime());
 }
 
 TEST_F(QuillmarkAppDelegateTest, the_launch_and_each_return_to_the_application_start_one_usage_session)

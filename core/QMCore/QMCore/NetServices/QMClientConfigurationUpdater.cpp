@@ -1,6 +1,15 @@
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
 
+#include "QMCore/ClientConfiguration/QMClientConfiguration.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Scheduling/QMClock.h"
+
+#include "platform/foundation/Notifications/NotificationCenter.h"
+
+namespace {
+// The server's request for this device's logs.
+const QString kDeviceLogsActionRequest = QStringLiteral("upload_device_logs");
+} // namespace
 
 void QMClientConfigurationUpdater::start(const QMWebSession& session, Completion completion)
 {
@@ -37,8 +46,19 @@ std::shared_ptr<QMWebClient> QMClientConfigurationUpdater::webClient() const
 void QMClientConfigurationUpdater::handleConfigurationReply(const QMResult<QByteArray>& reply)
 {
     if (!reply) {
-        QMLogError("Unable to fetch client configuration: %@", reply.error().description());
+        QMLogWarn("Unable to fetch client configuration: %@", reply.error().description());
         return;
+    }
+    if (const QMStatus saved = QMClientConfiguration::save(*reply); !saved) {
+        QMLogWarn("Unable to fetch client configuration: %@", saved.error().description());
+        return;
+    }
+    // Not remembered: every fetch while the request stands asks again, and
+    // the upload decides whether one is due.
+    if (const std::optional<QMClientConfiguration> configuration = QMClientConfiguration::current()) {
+        const std::optional<QDateTime> requested = configuration->actionRequestDate(kDeviceLogsActionRequest);
+        if (requested && *requested < QMClock::currentDateUtc())
+            platform::NotificationCenter::defaultCenter().post(QMDeviceLogsWereRequestedNotification);
     }
     QMLogInfo("Success fetching client configuration.");
 }

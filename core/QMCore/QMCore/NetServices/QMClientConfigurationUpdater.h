@@ -1,8 +1,9 @@
 #pragma once
 // Fetches the client configuration the server hands every installation.
 // A registered net service: starting it gives it a web client of the
-// session, stopping it takes the client away. Storing and applying the
-// configuration comes with a later step; the reply is only logged for now.
+// session, stopping it takes the client away. Each fetched document is
+// stored as the process's client configuration, and a device-log request
+// dated in the past posts QMDeviceLogsWereRequestedNotification.
 
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/WebClient/QMWebClient.h"
@@ -25,7 +26,10 @@ public:
 
     // The client of the last start; null before and after it. Thread-safe.
     std::shared_ptr<QMWebClient> webClient() const;
-    // The reply of GET "/api/config/client".
+    // The reply of GET "/api/config/client": a failure, or a body that
+    // cannot be stored, is logged and keeps the stored configuration; a
+    // stored one posts QMDeviceLogsWereRequestedNotification (on this thread)
+    // when its "upload_device_logs" request is dated before now.
     void handleConfigurationReply(const QMResult<QByteArray>& reply);
     // GET "/api/config/client" on the current client, its outcome (failures
     // included) to handleConfigurationReply, then `handled` (on the

@@ -1,10 +1,18 @@
-// The client-configuration request: sent only while the updater runs.
+// The client-configuration request: sent only while the updater runs; its
+// reply becomes the stored configuration and may ask for the device's logs.
 
+#include "QMCore/ClientConfiguration/QMClientConfiguration.h"
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
+#include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <atomic>
 #include <future>
 
 namespace client_configuration_request_test {
@@ -42,6 +50,60 @@ TEST(QMClientConfigurationUpdater, fetches_the_configuration_while_started_only)
     updater->fetchClientConfiguration([] { ADD_FAILURE() << "handled after stop"; });
     EXPECT_EQ(server.requestCount(), 3);
     QMWebClient::forgetClient(QMWebClient::clientForWebSession(session));
+}
+
+TEST(QMClientConfigurationUpdater, each_fetched_document_is_stored_and_a_past_log_request_is_posted)
+{
+    QFile::remove(QMClientConfiguration::documentPath());
+    QMClientConfiguration::discardLoadedCopy();
+    QMFakeHTTPSServer server;
+    const QMWebSession session { server.baseURL(), QMWebAuthToken { "u", "CFG-TOKEN", {} } };
+    auto updater = std::make_shared<QMClientConfigurationUpdater>();
+    updater->start(session, {});
+    ASSERT_NE(updater->webClient(), nullptr);
+    updater->webClient()->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
+    std::atomic<int> requests { 0 };
+    const platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
+        QMDeviceLogsWereRequestedNotification, nullptr, {}, [&](const platform::Notification&) { ++requests; });
+
+    const QByteArray pastRequest
+        = R"({"action_requests":[{"id":"upload_device_logs","date":"2001-02-03T04:05:06Z"}],)"
+          R"("features":[{"id":"faultline_profiling","date":"2001-02-03T04:05:06Z"}]})";
+    const QByteArray futureRequest = R"({"action_requests":[{"id":"upload_device_logs","date":"2999-01-01T00:00:00Z"}]})";
+    const QByteArray otherRequest = R"({"action_requests":[{"id":"something_else","date":"2001-02-03T04:05:06Z"}]})";
+    const struct {
+        const char* what;
+        QMFakeReply reply;
+        QByteArray storedAfter; // the document on disk afterwards
+        int posts;
+    } cases[] = {
+        { "a request dated in the past", QMFakeReply::json(200, pastRequest), pastRequest, 1 },
+        { "the same request again", QMFakeReply::json(200, pastRequest), pastRequest, 1 },
+        { "a failed fetch keeps the stored document", QMFakeReply::errorDocument(500, 500, "down"), pastRequest, 0 },
+        { "a body that is no document", QMFakeReply::json(200, "[1,"), pastRequest, 0 },
+        { "a request dated in the future", QMFakeReply::json(200, futureRequest), futureRequest, 0 },
+        { "another action only", QMFakeReply::json(200, otherRequest), otherRequest, 0 },
+    };
+    for (const auto& c : cases) {
+        requests = 0;
+        server.enqueue(c.reply);
+        std::promise<void> handled;
+        updater->fetchClientConfiguration([&] { handled.set_value(); });
+        ASSERT_EQ(handled.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready) << c.what;
+        EXPECT_EQ(platform::AtomicFile::read(QMClientConfiguration::documentPath()).valueOr({}), c.storedAfter)
+            << c.what;
+        EXPECT_EQ(requests.load(), c.posts) << c.what;
+        const std::optional<QMClientConfiguration> current = QMClientConfiguration::current();
+        ASSERT_TRUE(current.has_value()) << c.what;
+        EXPECT_EQ(*current, QMClientConfiguration::decode(c.storedAfter).valueOr({})) << c.what;
+    }
+    EXPECT_FALSE(QMClientConfiguration::current()->isFeatureEnabled(QStringLiteral("faultline_profiling")))
+        << "the last stored document replaced the one that switched it on";
+
+    updater->stop({});
+    QMWebClient::forgetClient(QMWebClient::clientForWebSession(session));
+    QFile::remove(QMClientConfiguration::documentPath());
+    QMClientConfiguration::discardLoadedCopy();
 }
 
 TEST(QMClientConfigurationUpdater, device_log_notification_name)
