@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr double horizontalRuleBoxHeight = 20;
+// The rule's box: the text column's width, this high; the layout keeps its
+// margin above and below it.
+constexpr double horizontalRuleBoxHeight = 5;
+constexpr double horizontalRuleThickness = 2;
 
 } // namespace
 
@@ -27,16 +30,18 @@ void QMXEditorHorizonalRuleLineView::embeddedContentDidChange(const std::shared_
 
 void QMXEditorHorizonalRuleLineView::updateStyle()
 {
-    setNeedsUpdateStyle(false);
-    // The whole width of the column (-1), one box high.
-    applyStyle([](QMMutableTextEmbeddedContentStyle& style) { style.setSize(QSizeF(-1, horizontalRuleBoxHeight)); });
+    // The width offered is the text column's; the container's whole width
+    // would run past the text by its margin. The layout's style hook clears
+    // needsUpdateStyle once the style is written.
+    const double width = preferredMaxLayoutWidth();
+    applyStyle([width](QMMutableTextEmbeddedContentStyle& style) {
+        style.setSize(QSizeF(width, horizontalRuleBoxHeight));
+    });
 }
 
 void QMXEditorHorizonalRuleLineView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QColor rule = palette().color(QPalette::Mid);
-    const double y = std::floor(height() / 2.0) + 0.5;
-    painter.setPen(QPen(rule, 1));
-    painter.drawLine(QPointF(0, y), QPointF(width(), y));
+    painter.fillRect(QRectF(0, std::floor(height() * 0.5), width(), horizontalRuleThickness), rule);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The view of a horizontal rule in the editor's text: a thin line across
+// The view of a horizontal rule in the editor's text: a 2-point bar across
 // the column, in the middle of the rule's box.
 //
 // Main thread only.
@@ -11,7 +11,7 @@ class QMXEditorHorizonalRuleLineView : public QMXEmbeddedContentView {
 public:
     explicit QMXEditorHorizonalRuleLineView(const QRect& frame = QRect(0, 0, 20, 20));
 
-    // The rule takes the width it is offered and a box 20 points high.
+    // The rule takes the width it is offered and a box 5 points high.
     void updateStyle() override;
 
 protected:

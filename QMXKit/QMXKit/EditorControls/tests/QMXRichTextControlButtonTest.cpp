@@ -151,6 +151,46 @@ TEST(QMXEditorHorizonalRuleLineView, a_rule_in_the_text_is_a_view_in_the_documen
     EXPECT_GT(rule->y(), above.top());
 }
 
+TEST(QMXEditorHorizonalRuleLineView, a_rule_spans_the_text_column_and_draws_a_bar_in_its_middle)
+{
+    EditorWindow w;
+    w.editor->setString(QStringLiteral("Title\nabove\n\n---\n\nbelow"));
+    w.editor->forceLayout();
+    EditorWindow::settle();
+    QMXEditorHorizonalRuleLineView* rule = nullptr;
+    for (QObject* child : w.textView().documentSurface()->children())
+        if (auto* found = qobject_cast<QMXEditorHorizonalRuleLineView*>(child))
+            rule = found;
+    ASSERT_NE(rule, nullptr);
+
+    // The column: the container less the text margin on both sides, shifted
+    // by the content margins into the text view.
+    const QMRichLayoutManager& layout = w.editor->layoutManager();
+    ASSERT_NE(layout.textContainer(), nullptr);
+    const double margin = layout.textMargin();
+    ASSERT_GT(margin, 0) << "the fixture must have a text margin to tell the column from the container";
+    const double columnLeft = layout.contentMargins().left + margin + layout.embeddedContentMargin().left;
+    const double columnWidth = layout.textContainer()->size().width() - 2 * margin;
+    EXPECT_NEAR(rule->x(), columnLeft, 1);
+    EXPECT_NEAR(rule->width(), columnWidth, 1) << "the rule stops where the text does";
+    // Five points high; the frame is aligned to whole pixels, which adds one
+    // when the line sits on a half point.
+    EXPECT_GE(rule->height(), 5);
+    EXPECT_LE(rule->height(), 6);
+
+    // A 2-point bar at rows floor(height / 2) and the one below; nothing
+    // above or below it.
+    QImage painted(rule->size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    rule->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int x = painted.width() / 2;
+    const int barTop = rule->height() / 2;
+    for (int row = 0; row < painted.height(); ++row) {
+        const bool bar = row == barTop || row == barTop + 1;
+        EXPECT_EQ(qAlpha(painted.pixel(x, row)) > 0, bar) << "row " << row << " of " << painted.height();
+    }
+}
+
 namespace {
 
 std::shared_ptr<const QMTextLineStyle> codeBlockLine(QMTextButtonStyle::Handler handler, bool withImage)

@@ -1,11 +1,16 @@
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include "platform/ui/testing/FakeUiClock.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using editortest::EditorWindow;
 using platform::TextRange;
@@ -193,5 +198,60 @@ TEST(QMXEntryEditorViewGeometry, only_an_empty_break_between_form_feeds_or_the_t
     for (qsizetype index : { 0, 1 }) {
         EXPECT_FALSE(w.editor->contentBreakAtIndexContainsCollapsibleTextArea(index)) << index;
         EXPECT_EQ(w.editor->interactionOptionsForContentBreakAtIndex(index), 1) << index;
+    }
+}
+
+namespace {
+
+// The share of the pixels of `rect` in the painted text view that show
+// `color` (within a small tolerance for blending at the glyph edges).
+double shareOfColor(QMXEditorTextView& view, QRectF rect, const QColor& color)
+{
+    const QImage painted = view.viewport()->grab().toImage();
+    const QRect area = rect.toAlignedRect().intersected(painted.rect());
+    if (area.isEmpty())
+        return 0;
+    qsizetype matching = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = painted.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) <= 8 && std::abs(pixel.green() - color.green()) <= 8
+                && std::abs(pixel.blue() - color.blue()) <= 8)
+                ++matching;
+        }
+    }
+    return double(matching) / (area.width() * area.height());
+}
+
+} // namespace
+
+TEST(QMXEntryEditorViewGeometry, highlighted_text_is_drawn_on_its_highlight_colour)
+{
+    EditorWindow w(QSize(600, 300));
+    w.editor->setString(QStringLiteral("Title\n\nplain ==marked== plain"));
+    w.editor->forceLayout();
+    EditorWindow::settle();
+    const QString text = w.text();
+    const qsizetype marked = text.indexOf(QStringLiteral("marked"));
+    ASSERT_GE(marked, 0) << qPrintable(text);
+    const QVariant value = w.editor->textStorage().attribute(QMTextAttributes::highlighted(), marked);
+    ASSERT_EQ(value.metaType(), QMetaType::fromType<QColor>()) << "the markdown mark becomes a highlight";
+    const QColor highlight = value.value<QColor>();
+    w.textView().viewport()->repaint();
+
+    const struct {
+        const char* word;
+        qsizetype location;
+        bool filled;
+    } cases[] = { { "marked", marked, true }, { "plain", text.indexOf(QStringLiteral("plain")), false } };
+    for (const auto& c : cases) {
+        const TextRange word(c.location, QString::fromLatin1(c.word).size());
+        const QRectF box = w.editor->convertRectToTextView(w.editor->boundingRectForCharacterRange(word));
+        ASSERT_FALSE(box.isEmpty()) << c.word;
+        const double share = shareOfColor(w.textView(), box, highlight);
+        if (c.filled)
+            EXPECT_GT(share, 0.4) << c.word << ": the box behind the word shows the highlight";
+        else
+            EXPECT_LT(share, 0.05) << c.word;
     }
 }

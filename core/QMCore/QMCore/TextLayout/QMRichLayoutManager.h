@@ -149,7 +149,8 @@ public:
     virtual QRectF boundingRectForCharRange(platform::TextRange charRange);
 
     // ---- Drawing (origin: where the first container's origin lies on the painter) ----
-    // The platform's backgrounds for `glyphRange`, then its list markers.
+    // The highlight fills, the platform's backgrounds for `glyphRange`, then
+    // its list markers.
     void drawBackgroundForGlyphRange(QPainter& painter, platform::TextRange glyphRange, QPointF origin) override;
     // The marker of every bullet and numbered line run in `glyphRange`;
     // nothing without storage or container.
