@@ -4,6 +4,7 @@
 #include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/NetServices/QMBaseNetServices.h"
 #include "platform/foundation/Archives/QMBase64.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
@@ -51,6 +52,16 @@ void logErrorText(const QString& text)
 void logInfoText(const QString& text)
 {
     QMLogInfo("%@", text);
+}
+
+// The server and the signed-in user of the process's net services.
+std::optional<QMDiagnosticsServerSession> sessionOfSharedNetServices()
+{
+    const std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
+    if (!services)
+        return std::nullopt;
+    const std::optional<QMWebAuthToken> token = services->authToken();
+    return QMDiagnosticsServerSession {services->serverURL(), token ? token->token : QString()};
 }
 
 } // namespace
@@ -222,7 +233,7 @@ QMStatus QMDiagnosticsUploader::reportUploadedLog(const QMDiagnosticsServerSessi
     const std::string text = body.dump();
     QMHTTPHeaders headers {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
     if (!session.authToken.isEmpty())
-        headers.append({"Authorization", "Bearer " + session.authToken.toUtf8()});
+        headers.append({"Authorization", session.authToken.toUtf8()}); // as the web client sends it
     QMResult<QMHTTPResponse> response =
         http.post(url, headers, QByteArray(text.data(), qsizetype(text.size())));
     if (!response)
@@ -242,7 +253,7 @@ void QMDiagnosticsUploader::notifyServer(const QString& uuid)
         std::lock_guard lock(collaborators().mutex);
         provider = collaborators().sessionProvider;
     }
-    const std::optional<QMDiagnosticsServerSession> session = provider ? provider() : std::nullopt;
+    const std::optional<QMDiagnosticsServerSession> session = provider ? provider() : sessionOfSharedNetServices();
     if (!session) {
         logErrorText(QStringLiteral("QMDiagnosticsUploader: error uploading diagnostics log UUID: ") + uuid +
                      QStringLiteral(". Error: no network session"));

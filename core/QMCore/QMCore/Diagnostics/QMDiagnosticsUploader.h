@@ -72,8 +72,9 @@ public:
     bool isLogServiceConfigured() const;
 
     // ---- Collaborators (process-wide; set at start-up or in tests) ----
-    // The network-services session of the process; none when there is no
-    // signed-in session, and the server is then not told (logged).
+    // The session the server notification goes to. Without one installed,
+    // the server and token of the process's net services; none when there
+    // are no net services, and the server is then not told (logged).
     using SessionProvider = std::function<std::optional<QMDiagnosticsServerSession>()>;
     static void setSessionProvider(SessionProvider provider);
     // The HTTP client of the server notification and of the service

@@ -11,6 +11,9 @@
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "QMCore/Store/tests/LogCapture.h"
+#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/NetServices/QMBaseNetServices.h"
+#include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/testsupport/TestHome.h"
@@ -19,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <nlohmann/json.hpp>
 #include <atomic>
@@ -28,6 +32,12 @@ using namespace std::chrono_literals;
 namespace {
 
 const QByteArray kToken = QByteArray("T").repeated(64);
+
+class UploaderTestNetServices : public QMBaseNetServices {
+public:
+    using QMBaseNetServices::QMBaseNetServices;
+    QString keychainServiceName() const override { return QStringLiteral("com.quillmark.tests.diagnostics"); }
+};
 
 // The network client, counting the requests that have come back, so a test
 // can wait for work the uploader started in the background to finish.
@@ -169,7 +179,7 @@ TEST_F(DiagnosticsUploader, uploads_the_archive_as_an_envelope_deletes_it_and_te
     const testsupport::FakeHTTPRequest notice = syncServer.requests().first();
     EXPECT_EQ(notice.method, "POST");
     EXPECT_EQ(notice.target, "/api/users/device/logs");
-    EXPECT_EQ(notice.headers.value("authorization"), "Bearer user-token");
+    EXPECT_EQ(notice.headers.value("authorization"), "user-token") << "as the web client sends the token";
     EXPECT_EQ(nlohmann::json::parse(notice.body.toStdString()),
               (nlohmann::json {{"uuid", nlohmann::json::array({uuid.toStdString()})}}));
 }
@@ -269,4 +279,24 @@ TEST_F(DiagnosticsUploader, the_upload_token_never_reaches_the_log)
     for (const QString& message : messages) {
         EXPECT_FALSE(message.contains(QString::fromLatin1(kToken))) << message.toStdString();
     }
+}
+
+TEST_F(DiagnosticsUploader, without_a_session_of_its_own_the_notice_goes_to_the_signed_in_server_of_the_net_services)
+{
+    net_services_test_support::ensureSharedPrefs();
+    QMDiagnosticsUploader::setSessionProvider({});
+    QMTestStore store;
+    auto services = QMBaseNetServices::create<UploaderTestNetServices>(store.coordinator(), syncServer.baseURL());
+    services->setAuthToken(QMWebAuthToken {QStringLiteral("user-7"), QStringLiteral("signed-in-token"), std::nullopt});
+    const std::shared_ptr<QMBaseNetServices> previous = QMBaseNetServices::sharedNetServices();
+    QMBaseNetServices::setSharedNetServices(services);
+    const auto restore = qScopeGuard([&] { QMBaseNetServices::setSharedNetServices(previous); });
+
+    uploader.setUploading(true);
+    uploader.queueReportForUpload(reportFor(archiveOfSize(10)));
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(platform::runMainQueueUntil([this] { return http->completed() >= 2; }, 60s));
+    ASSERT_EQ(syncServer.requests().size(), 1);
+    EXPECT_EQ(syncServer.requests().first().target, "/api/users/device/logs");
+    EXPECT_EQ(syncServer.requests().first().headers.value("authorization"), "signed-in-token");
 }

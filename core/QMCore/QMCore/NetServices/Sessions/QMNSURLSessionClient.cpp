@@ -131,7 +131,13 @@ std::shared_ptr<QMNSProgress> QMNSURLSessionClient::addRequest(
 bool QMNSURLSessionClient::shouldAddRequest(const QMNSURLSessionClientRequest& request)
 {
     std::lock_guard lock(m_lock);
-    return !m_requests.contains(request.requestIdentifier()) && !m_completing.contains(request.requestIdentifier());
+    return !m_requests.contains(request.requestIdentifier());
+}
+
+bool QMNSURLSessionClient::isReportingEndOf(const QString& identifier) const
+{
+    std::lock_guard lock(m_lock);
+    return m_completing.contains(identifier);
 }
 
 std::shared_ptr<QMNSURLSessionClientRequest> QMNSURLSessionClient::requestForIdentifier(const QString& identifier) const

@@ -98,6 +98,9 @@ public:
     std::shared_ptr<QMNSProgress> addRequest(const std::shared_ptr<QMNSURLSessionClientRequest>& request);
     virtual bool shouldAddRequest(const QMNSURLSessionClientRequest& request);
     std::shared_ptr<QMNSURLSessionClientRequest> requestForIdentifier(const QString& identifier) const;
+    // True while the delegate hears of the end of the request of that
+    // identifier, before it has noted the result.
+    bool isReportingEndOf(const QString& identifier) const;
     void cancelRequestWithIdentifier(const QString& identifier);
     void cancelAllRequests();
 
@@ -169,8 +172,7 @@ private:
     std::shared_ptr<QMURLSession> m_session;
     QHash<QString, std::shared_ptr<QMNSURLSessionClientRequest>> m_requests;
     QHash<QString, QMURLSessionTaskPtr> m_inProgress;
-    // Requests whose delegate is hearing of their end: the same request
-    // added meanwhile would run again before the delegate notes the result.
+    // Requests whose delegate is hearing of their end (see isReportingEndOf).
     QSet<QString> m_completing;
     std::vector<QString> m_pendingQueue;
     // One thread at a time walks the pending queue, so two threads never

@@ -84,7 +84,12 @@ std::shared_ptr<QMNSProgress> QMNSMediaClient::addRequest(const std::shared_ptr<
 
 bool QMNSMediaClient::shouldAddRequest(const QMNSMediaClientRequest& request) const
 {
-    return !m_sessionClient->requestForIdentifier(request.absoluteIdentifier());
+    // A scan may ask for the same file again while its upload's end is being
+    // reported: that copy would send the file a second time before the
+    // delegate notes that it went up. (An entry upload asked for meanwhile
+    // is a newer revision and goes ahead.)
+    const QString& identifier = request.absoluteIdentifier();
+    return !m_sessionClient->requestForIdentifier(identifier) && !m_sessionClient->isReportingEndOf(identifier);
 }
 
 std::shared_ptr<QMNSMediaClientRequest> QMNSMediaClient::requestForHash(const QString& absoluteIdentifier) const

@@ -117,29 +117,32 @@ TEST(QMNSURLSessionClient, a_request_whose_identifier_is_managed_is_not_added_ag
     EXPECT_EQ(f.client->requestForIdentifier("b")->attemptCount(), 0u);
 }
 
-// A scan on another thread may add the request again while its delegate is
-// still hearing of the first run's end: that copy would send the file a
-// second time before the delegate can note that it went up.
-TEST(QMNSURLSessionClient, a_request_added_again_while_its_end_is_being_reported_is_not_added)
+// While the delegate hears of a request's end, the client says so (the media
+// client refuses the same file then), and a request of the same identifier
+// added meanwhile (an entry's newer revision, asked for by the reply's own
+// advance) is taken and runs: refusing it left the entry unsent and the
+// pass waiting for it.
+TEST(QMNSURLSessionClient, a_request_added_again_while_its_end_is_being_reported_is_added_and_runs)
 {
     Fixture f;
     f.resume();
+    std::vector<bool> reportingDuringCompletion;
     std::vector<bool> addedDuringCompletion;
     f.delegate->whileCompleting = [&](const QString& identifier) {
+        reportingDuringCompletion.push_back(f.client->isReportingEndOf(identifier));
         addedDuringCompletion.push_back(
             f.client->addRequest(std::make_shared<QMNSURLSessionClientRequest>(identifier)) != nullptr);
+        f.delegate->whileCompleting = nullptr;
     };
     f.add("a");
     ASSERT_EQ(f.session().started().size(), 1u);
+    EXPECT_FALSE(f.client->isReportingEndOf("a"));
     f.session().respond(f.session().started()[0], 200, "");
     f.settle();
-    EXPECT_EQ(addedDuringCompletion, std::vector<bool> { false });
-    EXPECT_EQ(f.session().started().size(), 1u);
-    EXPECT_EQ(f.client->totalRequestCount(), 0);
-    // Once the end is reported, the same request runs again if asked.
-    f.delegate->whileCompleting = nullptr;
-    EXPECT_TRUE(f.add("a"));
-    EXPECT_EQ(f.session().started().size(), 2u);
+    EXPECT_EQ(reportingDuringCompletion, std::vector<bool> { true });
+    EXPECT_EQ(addedDuringCompletion, std::vector<bool> { true });
+    EXPECT_FALSE(f.client->isReportingEndOf("a"));
+    EXPECT_EQ(f.session().started().size(), 2u) << "the request added meanwhile runs";
 }
 
 TEST(QMNSURLSessionClient, requests_added_while_suspended_start_after_resume)

@@ -11,6 +11,7 @@
 #include <QDir>
 
 #include <condition_variable>
+#include <future>
 
 using namespace sync_engine_test;
 
@@ -139,6 +140,30 @@ TEST_F(QMSyncEngineLifecycle, work_that_reaches_a_stopped_engine_never_runs_and_
     e.addOperation([&] { newRan = true; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return newRan.load(); }));
     EXPECT_FALSE(lateRan.load()) << "work of the stopped run ran";
+    e.stop();
+}
+
+TEST_F(QMSyncEngineLifecycle, a_start_that_comes_while_a_stop_waits_for_running_work_keeps_the_queue_running)
+{
+    QMSyncEngine& e = makeEngine();
+    ASSERT_TRUE(e.start().ok());
+    e.operationQueue()->setSuspended(false);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> firstRunning = false;
+    e.addOperation([&firstRunning, released] {
+        firstRunning = true;
+        released.wait();
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return firstRunning.load(); }));
+    std::atomic<bool> stopped = false;
+    e.stop([&] { stopped = true; });
+    ASSERT_TRUE(e.start().ok());
+    release.set_value();
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return stopped.load(); }, testsupport::kWaitLimit));
+    std::atomic<bool> laterRan = false;
+    e.addOperation([&] { laterRan = true; });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return laterRan.load(); })) << "the restarted engine's queue stayed held";
     e.stop();
 }
 
