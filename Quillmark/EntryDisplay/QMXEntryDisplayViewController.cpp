@@ -8,6 +8,7 @@
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Popovers/QMXEntryDateModel.h"
 
@@ -179,6 +180,7 @@ void QMXEntryDisplayViewController::viewDidLoad()
 {
     connect(m_editButton, &QPushButton::clicked, this, [this] { toggleDisplayMode(); });
     m_editController->setEntry(m_entry);
+    requestMediaOfEntry();
     m_editController->setReadOnly(m_displayMode == QMXEntryDisplayModeReading);
     m_metadataController->setResultController(m_resultsController);
     m_metadataController->setEntry(m_entry);
@@ -237,11 +239,25 @@ void QMXEntryDisplayViewController::setEntry(QMEntry* entry)
     }
     if (isViewLoaded()) {
         m_editController->setEntry(entry);
+        requestMediaOfEntry();
         m_metadataController->setEntry(entry);
         m_metadataController->view()->setVisible(entry != nullptr);
         updateDateField();
         updateEditButton();
     }
+}
+
+// The files of the shown entry's media that are not on this device are
+// fetched at once; the editor shows the download's progress on them (none
+// without a running sync, so no download of the entry before stays shown).
+void QMXEntryDisplayViewController::requestMediaOfEntry()
+{
+    if (!m_entry)
+        return;
+    const std::shared_ptr<QMNSProgress> progress
+        = QMXPhotoDownloadPromptManager::requestMedia(QMMediaDownloadRequest::userRequestForEntry(m_entry));
+    if (QMXEntryEditorView* editor = m_editController->editorView())
+        editor->setMediaDownloadProgress(progress);
 }
 
 // ---- Reading and editing ----

@@ -117,6 +117,7 @@ protected:
 
 private:
     void selectionDidChange();
+    void requestMediaOfEntry();
     void moveInList(bool forward);
     void updateDateField();
     void updateEditButton();

@@ -39,7 +39,7 @@ std::function<QWidget*()>& windowProvider()
     return provider;
 }
 
-std::shared_ptr<QMNSProgress> requestMedia(const QMMediaDownloadRequest& request)
+std::shared_ptr<QMNSProgress> requestMediaDownload(const QMMediaDownloadRequest& request)
 {
     if (mediaRequester())
         return mediaRequester()(request);
@@ -85,6 +85,11 @@ std::shared_ptr<QMXPhotoDownloadPromptManager> QMXPhotoDownloadPromptManager::in
 void QMXPhotoDownloadPromptManager::setMediaRequester(MediaRequester requester)
 {
     mediaRequester() = std::move(requester);
+}
+
+std::shared_ptr<QMNSProgress> QMXPhotoDownloadPromptManager::requestMedia(const QMMediaDownloadRequest& request)
+{
+    return requestMediaDownload(request);
 }
 
 void QMXPhotoDownloadPromptManager::setThrottleClock(std::shared_ptr<QMClock> clock)
@@ -196,7 +201,7 @@ void QMXPhotoDownloadPromptManager::finishedDownloading(bool success)
 
 void QMXPhotoDownloadPromptManager::downloadMissingPhotos()
 {
-    m_progress = requestMedia(m_request);
+    m_progress = requestMediaDownload(m_request);
     if (!m_progress) {
         finishedDownloading(true);
         return;

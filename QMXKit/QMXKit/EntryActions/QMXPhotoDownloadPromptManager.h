@@ -61,6 +61,9 @@ public:
     // The running sync's media downloads by default (none without one);
     // tests put theirs. Empty restores the default.
     static void setMediaRequester(MediaRequester requester);
+    // Starts the download of `request` through the media requester above,
+    // without a prompt (the entry pane asks so for the entry it shows).
+    static std::shared_ptr<QMNSProgress> requestMedia(const QMMediaDownloadRequest& request);
     // The clock of the title throttle; null: the system clock.
     static void setThrottleClock(std::shared_ptr<QMClock> clock);
     // The window the prompt shows on; the main window, else the first

@@ -1,6 +1,6 @@
 // The detail column and its entry display: which pane the selection shows,
 // re-concealing, reading and editing, one pane editing an entry at a time,
-// and moving through the list.
+// moving through the list, and the media download of the shown entry.
 
 #include "JournalWindowTestSupport.h"
 
@@ -8,7 +8,12 @@
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
+
 #include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "QMCore/NetServices/Sessions/QMNSProgress.h"
 #include "QMCore/Places/QMWallClockDate.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
@@ -132,4 +137,41 @@ TEST_F(QMXDetailAreaViewControllerTest, next_after_the_last_entry_is_the_first_a
     EXPECT_EQ(display->entry(), newest) << "past the end: the first entry";
     display->moveToPreviousEntry();
     EXPECT_EQ(display->entry(), newest) << "before the first: stays";
+}
+
+TEST_F(QMXDetailAreaViewControllerTest, the_shown_entry_asks_for_its_media_and_the_editor_shows_the_download)
+{
+    // Only a synced journal's entries have media on the server.
+    work->setSyncJournalID(QStringLiteral("J-WORK"));
+    QMTestStore::save(context());
+    QList<QMMediaDownloadRequest> requests;
+    std::shared_ptr<QMNSProgress> progress = std::make_shared<QMNSProgress>(100);
+    QMXPhotoDownloadPromptManager::setMediaRequester([&](const QMMediaDownloadRequest& request) {
+        requests.append(request);
+        return progress;
+    });
+    JournalWindowRootViewController& controller = makeRoot({ work });
+    QMXEntryDisplayViewController* display = controller.entryDisplayController();
+    QMXEntryEditorView* editor = display->editController()->editorView();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(requests.isEmpty()) << "no entry shown, no media asked for";
+
+    QMEntry* shown = workEntries.at(1);
+    selection().selectEntry(shown);
+    settle();
+    ASSERT_FALSE(requests.isEmpty());
+    const QMMediaDownloadRequest& asked = requests.last();
+    EXPECT_EQ(asked.entryUUID.value_or(QString()), shown->uuid());
+    EXPECT_EQ(asked.journalID.value_or(QString()), QStringLiteral("J-WORK"));
+    EXPECT_EQ(asked.requestReason, QMMediaDownloadRequest::Reason::userRequest);
+    EXPECT_EQ(editor->mediaDownloadProgress(), progress) << "the editor follows the download";
+
+    // Without a running sync no download starts: the download of the entry
+    // shown before does not stay on the editor.
+    progress = nullptr;
+    selection().selectEntry(workEntries.at(0));
+    settle();
+    EXPECT_EQ(requests.last().entryUUID.value_or(QString()), workEntries.at(0)->uuid());
+    EXPECT_FALSE(editor->mediaDownloadProgress());
+    QMXPhotoDownloadPromptManager::setMediaRequester({});
 }

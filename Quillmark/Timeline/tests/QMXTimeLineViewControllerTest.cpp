@@ -311,6 +311,52 @@ TEST_F(QMXTimeLineViewControllerTest, only_rows_on_screen_ask_for_thumbnails_and
     QMImageCache::setSharedImageCache(previous);
 }
 
+TEST_F(QMXTimeLineViewControllerTest, a_photo_whose_file_arrives_later_fills_the_row_it_left_empty)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const std::shared_ptr<QMImageCache> previous = QMImageCache::sharedImageCache();
+    auto images = QMImageCache::create(QUrl::fromLocalFile(QDir(scratch.path()).filePath(QStringLiteral("Images"))));
+    images->setDatasource(std::make_shared<QMXImageCacheDatasource>());
+    QMImageCache::setSharedImageCache(images);
+
+    QMEntry* waiting = insertEntry(day2024(4, 2), QStringLiteral("APR02"));
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context());
+    photo->setEntry(waiting);
+    save();
+    timeline->cellDelegate()->discardAllCells();
+    QMXTimelineItemDelegate* cells = timeline->cellDelegate();
+    InteractionTableView* table = timeline->table();
+    table->scrollToTop();
+    table->viewport()->repaint();
+    const QModelIndex row = timeline->model()->index(timeline->model()->rowOfEntry(waiting));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(cells->cellForIndex(row));
+    ASSERT_TRUE(cells->cellForIndex(row)->thumbnail().isNull()) << "no file yet";
+
+    // The file comes down as a download would bring it.
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(QColor(30, 160, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPG"));
+    ASSERT_TRUE(photo->importPhotoData(bytes).ok());
+    save();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        table->viewport()->repaint();
+        const QMXTimeLineEntryView* cell = cells->cellForIndex(row);
+        if (cell && !cell->thumbnail().isNull())
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_FALSE(cells->cellForIndex(row)->thumbnail().isNull()) << "the row shows the photo that arrived";
+    QMImageCache::setSharedImageCache(previous);
+}
+
 // Sends a drag of `data` over `point` of the viewport and drops it there;
 // the drop's answer, or Qt::IgnoreAction when the drag was refused.
 Qt::DropAction dragAndDrop(QWidget* viewport, QMimeData* data, const QPoint& point)
