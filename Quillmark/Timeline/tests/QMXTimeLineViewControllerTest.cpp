@@ -22,6 +22,7 @@
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "QMCore/Support/tests/QMTestImages.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -36,6 +37,28 @@
 #include <QTest>
 
 namespace {
+
+// The shared image cache, for one test, in a folder of its own; the cache
+// before it comes back at the end.
+class ScratchImageCache {
+public:
+    ScratchImageCache()
+        : m_previous(QMImageCache::sharedImageCache())
+    {
+        auto images = QMImageCache::create(QUrl::fromLocalFile(QDir(m_scratch.path()).filePath(QStringLiteral("Images"))));
+        images->setDatasource(std::make_shared<QMXImageCacheDatasource>());
+        QMImageCache::setSharedImageCache(images);
+    }
+    ~ScratchImageCache() { QMImageCache::setSharedImageCache(m_previous); }
+    bool isValid() const { return m_scratch.isValid(); }
+
+private:
+    QTemporaryDir m_scratch;
+    std::shared_ptr<QMImageCache> m_previous;
+};
+
+// A photo's data file, as an import or a download brings it.
+const QByteArray kPhotoBytes = QMTestJPEG(QColor(30, 160, 90), QSize(200, 150));
 
 class QMXTimeLineViewControllerTest : public TimelineFixture {
 protected:
@@ -252,12 +275,8 @@ TEST_F(QMXTimeLineViewControllerTest, scrolling_to_an_entry_puts_its_row_at_the_
 
 TEST_F(QMXTimeLineViewControllerTest, only_rows_on_screen_ask_for_thumbnails_and_an_arrival_repaints_its_row)
 {
-    QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const std::shared_ptr<QMImageCache> previous = QMImageCache::sharedImageCache();
-    auto images = QMImageCache::create(QUrl::fromLocalFile(QDir(scratch.path()).filePath(QStringLiteral("Images"))));
-    images->setDatasource(std::make_shared<QMXImageCacheDatasource>());
-    QMImageCache::setSharedImageCache(images);
+    ScratchImageCache images;
+    ASSERT_TRUE(images.isValid());
 
     // Many entries with photos whose files have not arrived, and the newest
     // with a real one.
@@ -266,15 +285,9 @@ TEST_F(QMXTimeLineViewControllerTest, only_rows_on_screen_ask_for_thumbnails_and
         QMPhoto::insertInManagedObjectContext(&context())->setEntry(filler);
     }
     QMEntry* newest = insertEntry(day2024(4, 2), QStringLiteral("APR02"));
-    QImage picture(200, 150, QImage::Format_RGB32);
-    picture.fill(QColor(30, 160, 90));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "JPG"));
     QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context());
     photo->setEntry(newest);
-    ASSERT_TRUE(photo->importPhotoData(bytes).ok());
+    ASSERT_TRUE(photo->importPhotoData(kPhotoBytes).ok());
     save();
     timeline->cellDelegate()->discardAllCells();
 
@@ -308,17 +321,12 @@ TEST_F(QMXTimeLineViewControllerTest, only_rows_on_screen_ask_for_thumbnails_and
     table->viewport()->repaint();
     EXPECT_LE(cells->thumbnailRequestCount(), first + rowsOnScreen);
     EXPECT_GT(cells->thumbnailRequestCount(), first);
-    QMImageCache::setSharedImageCache(previous);
 }
 
 TEST_F(QMXTimeLineViewControllerTest, a_photo_whose_file_arrives_later_fills_the_row_it_left_empty)
 {
-    QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const std::shared_ptr<QMImageCache> previous = QMImageCache::sharedImageCache();
-    auto images = QMImageCache::create(QUrl::fromLocalFile(QDir(scratch.path()).filePath(QStringLiteral("Images"))));
-    images->setDatasource(std::make_shared<QMXImageCacheDatasource>());
-    QMImageCache::setSharedImageCache(images);
+    ScratchImageCache images;
+    ASSERT_TRUE(images.isValid());
 
     QMEntry* waiting = insertEntry(day2024(4, 2), QStringLiteral("APR02"));
     QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&context());
@@ -336,13 +344,7 @@ TEST_F(QMXTimeLineViewControllerTest, a_photo_whose_file_arrives_later_fills_the
     ASSERT_TRUE(cells->cellForIndex(row)->thumbnail().isNull()) << "no file yet";
 
     // The file comes down as a download would bring it.
-    QImage picture(200, 150, QImage::Format_RGB32);
-    picture.fill(QColor(30, 160, 90));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "JPG"));
-    ASSERT_TRUE(photo->importPhotoData(bytes).ok());
+    ASSERT_TRUE(photo->importPhotoData(kPhotoBytes).ok());
     save();
     QElapsedTimer clock;
     clock.start();
@@ -354,7 +356,6 @@ TEST_F(QMXTimeLineViewControllerTest, a_photo_whose_file_arrives_later_fills_the
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     EXPECT_FALSE(cells->cellForIndex(row)->thumbnail().isNull()) << "the row shows the photo that arrived";
-    QMImageCache::setSharedImageCache(previous);
 }
 
 // Sends a drag of `data` over `point` of the viewport and drops it there;

@@ -134,16 +134,27 @@ TEST(QMXCheckBoxButton, the_boxes_stay_on_their_lines_when_the_window_is_resized
     EXPECT_NE(checkboxesIn(w.textView()).front()->y(), narrowY) << "the lines moved up, and the boxes with them";
 }
 
+namespace {
+
+// The rule view the editor put in its document surface, or none.
+QMXEditorHorizonalRuleLineView* ruleIn(EditorWindow& w)
+{
+    QMXEditorHorizonalRuleLineView* rule = nullptr;
+    for (QObject* child : w.textView().documentSurface()->children())
+        if (auto* found = qobject_cast<QMXEditorHorizonalRuleLineView*>(child))
+            rule = found;
+    return rule;
+}
+
+} // namespace
+
 TEST(QMXEditorHorizonalRuleLineView, a_rule_in_the_text_is_a_view_in_the_document_surface)
 {
     EditorWindow w;
     w.editor->setString(QStringLiteral("Title\nabove\n\n---\n\nbelow"));
     w.editor->forceLayout();
     EditorWindow::settle();
-    QMXEditorHorizonalRuleLineView* rule = nullptr;
-    for (QObject* child : w.textView().documentSurface()->children())
-        if (auto* found = qobject_cast<QMXEditorHorizonalRuleLineView*>(child))
-            rule = found;
+    QMXEditorHorizonalRuleLineView* rule = ruleIn(w);
     ASSERT_NE(rule, nullptr);
     EXPECT_TRUE(rule->isVisible());
     EXPECT_GT(rule->width(), 100);
@@ -157,10 +168,7 @@ TEST(QMXEditorHorizonalRuleLineView, a_rule_spans_the_text_column_and_draws_a_ba
     w.editor->setString(QStringLiteral("Title\nabove\n\n---\n\nbelow"));
     w.editor->forceLayout();
     EditorWindow::settle();
-    QMXEditorHorizonalRuleLineView* rule = nullptr;
-    for (QObject* child : w.textView().documentSurface()->children())
-        if (auto* found = qobject_cast<QMXEditorHorizonalRuleLineView*>(child))
-            rule = found;
+    QMXEditorHorizonalRuleLineView* rule = ruleIn(w);
     ASSERT_NE(rule, nullptr);
 
     // The column: the container less the text margin on both sides, shifted
