@@ -136,9 +136,13 @@ TEST(QMXCheckBoxButton, the_boxes_stay_on_their_lines_when_the_window_is_resized
 
 namespace {
 
-// The rule view the editor put in its document surface, or none.
-QMXEditorHorizonalRuleLineView* ruleIn(EditorWindow& w)
+// Lays out a text with a rule between two lines; the rule view the editor
+// put in its document surface, or none.
+QMXEditorHorizonalRuleLineView* ruleLaidOutIn(EditorWindow& w)
 {
+    w.editor->setString(QStringLiteral("Title\nabove\n\n---\n\nbelow"));
+    w.editor->forceLayout();
+    EditorWindow::settle();
     QMXEditorHorizonalRuleLineView* rule = nullptr;
     for (QObject* child : w.textView().documentSurface()->children())
         if (auto* found = qobject_cast<QMXEditorHorizonalRuleLineView*>(child))
@@ -151,10 +155,7 @@ QMXEditorHorizonalRuleLineView* ruleIn(EditorWindow& w)
 TEST(QMXEditorHorizonalRuleLineView, a_rule_in_the_text_is_a_view_in_the_document_surface)
 {
     EditorWindow w;
-    w.editor->setString(QStringLiteral("Title\nabove\n\n---\n\nbelow"));
-    w.editor->forceLayout();
-    EditorWindow::settle();
-    QMXEditorHorizonalRuleLineView* rule = ruleIn(w);
+    QMXEditorHorizonalRuleLineView* rule = ruleLaidOutIn(w);
     ASSERT_NE(rule, nullptr);
     EXPECT_TRUE(rule->isVisible());
     EXPECT_GT(rule->width(), 100);
@@ -165,10 +166,7 @@ TEST(QMXEditorHorizonalRuleLineView, a_rule_in_the_text_is_a_view_in_the_documen
 TEST(QMXEditorHorizonalRuleLineView, a_rule_spans_the_text_column_and_draws_a_bar_in_its_middle)
 {
     EditorWindow w;
-    w.editor->setString(QStringLiteral("Title\nabove\n\n---\n\nbelow"));
-    w.editor->forceLayout();
-    EditorWindow::settle();
-    QMXEditorHorizonalRuleLineView* rule = ruleIn(w);
+    QMXEditorHorizonalRuleLineView* rule = ruleLaidOutIn(w);
     ASSERT_NE(rule, nullptr);
 
     // The column: the container less the text margin on both sides, shifted

@@ -86,13 +86,13 @@ void EventLogging::endPass()
     --m_pendingPasses;
 }
 
-void EventLogging::releasePass()
+void EventLogging::releasePass(bool runAgain)
 {
     bool again = false;
     {
         std::lock_guard lock(m_passMutex);
         m_passRunning = false;
-        again = std::exchange(m_passRequested, false);
+        again = std::exchange(m_passRequested, false) || runAgain;
     }
     if (again)
         uploadNextLogFileIfNeeded();
@@ -134,16 +134,8 @@ void EventLogging::runUploadPass()
         return;
     }
     m_processingQueue.sync([this, &next] { attemptUpload(next); });
-    passQueue().async([self = shared_from_this()] {
-        {
-            // The pass that follows looks at the queue anyway.
-            std::lock_guard lock(self->m_passMutex);
-            self->m_passRunning = false;
-            self->m_passRequested = false;
-        }
-        self->uploadNextLogFileIfNeeded();
-        self->endPass();
-    });
+    // After an attempt the next pass looks at the queue again.
+    passQueue().async([self = shared_from_this()] { self->releasePass(true); });
 }
 
 void EventLogging::attemptUpload(const LogFile& queued)

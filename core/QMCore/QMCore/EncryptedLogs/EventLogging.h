@@ -80,8 +80,9 @@ private:
     void attemptUpload(const LogFile& queued);
     void schedulePass(QMClock::TimePoint at);
     void endPass();
-    // Releases the pass lock; runs the pass again when one came meanwhile.
-    void releasePass();
+    // Releases the pass lock; runs the pass again when asked to or when
+    // one came meanwhile.
+    void releasePass(bool runAgain = false);
 
     std::shared_ptr<EventLoggingDataSource> m_dataSource;
     std::shared_ptr<EventLoggingDelegate> m_delegate;
