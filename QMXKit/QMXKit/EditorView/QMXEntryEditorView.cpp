@@ -321,6 +321,7 @@ void QMXEntryEditorView::loadEntry(QMEntry* entry)
     const bool editable = m_textView->isEditable();
     m_textView->setEditable(!editable);
     m_textView->setEditable(editable);
+    scheduleVideoManagerUpdate();
 }
 
 void QMXEntryEditorView::loadEntryText(QMEntry* entry)
@@ -613,12 +614,14 @@ void QMXEntryEditorView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutEditor();
+    scheduleVideoManagerUpdate();
 }
 
 void QMXEntryEditorView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     layoutEditor();
+    scheduleVideoManagerUpdate();
     // On the next turn, typing continues the style at the selection.
     QPointer<QMXEntryEditorView> self(this);
     QMetaObject::invokeMethod(

@@ -311,6 +311,10 @@ public:
     QList<QMPlayerItem*> visiblePlayerItems() const;
     QMVideoAutoplayManager* videoAutoplayManager() const { return m_videoAutoplayManager.get(); }
     void configureVideoManager();
+    // Runs configureVideoManager once on a later turn, after the layout has
+    // placed the media views: for a resize, the view coming on screen and
+    // another entry shown.
+    void scheduleVideoManagerUpdate();
     std::shared_ptr<QMNSProgress> mediaDownloadProgress() const { return m_mediaDownloadProgress; }
     void setMediaDownloadProgress(std::shared_ptr<QMNSProgress> progress);
     // The photo moments embedded in a markdown text, in text order.
@@ -465,6 +469,7 @@ private:
     std::unique_ptr<platform::UiClock::Timer> m_retiredAnimationTimer;
 
     std::unique_ptr<QMVideoAutoplayManager> m_videoAutoplayManager;
+    bool m_videoManagerUpdateScheduled = false;
     QPointer<QWidget> m_insertionIndicator;
     std::shared_ptr<QMNSProgress> m_mediaDownloadProgress;
     std::shared_ptr<void> m_mediaDownloadObservation;

@@ -512,6 +512,23 @@ void QMXEntryEditorView::configureVideoManager()
     m_videoAutoplayManager->updateWithItems(playerItems(), visiblePlayerItems());
 }
 
+void QMXEntryEditorView::scheduleVideoManagerUpdate()
+{
+    if (m_videoManagerUpdateScheduled)
+        return;
+    m_videoManagerUpdateScheduled = true;
+    QPointer<QMXEntryEditorView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->m_videoManagerUpdateScheduled = false;
+            self->configureVideoManager();
+        },
+        Qt::QueuedConnection);
+}
+
 void QMXEntryEditorView::setMediaDownloadProgress(std::shared_ptr<QMNSProgress> progress)
 {
     m_mediaDownloadObservation.reset();

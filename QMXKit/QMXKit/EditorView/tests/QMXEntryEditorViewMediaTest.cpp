@@ -16,6 +16,7 @@
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 #include "QMXKit/Pasteboard/tests/PasteboardTestSupport.h"
 
+#include "QMCore/Attachments/tests/QMFakePlayer.h"
 #include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
@@ -477,4 +478,34 @@ TEST_F(QMXEntryEditorViewMediaTest, scrolling_to_a_photo_deep_in_a_long_gallery_
     const double offset = w.textView().contentOffset().y();
     scrollTo(nullptr);
     EXPECT_EQ(w.textView().contentOffset().y(), offset) << "no attachment, no scroll";
+}
+
+// A video in view when its entry opens starts on its own, muted, without a
+// scroll first; with automatic playback off it waits for the user.
+TEST_F(QMXEntryEditorViewMediaTest, a_video_in_view_when_its_entry_opens_plays_on_its_own_only_when_allowed)
+{
+    QMFakePlayerFactory players;
+    AnyVideoLength anyLength;
+    const bool savedAutoplay = QMPrefs::shared().shouldAutoplayVideo();
+    QMVideo* clip = video(QStringLiteral("clip.mp4"));
+    entry->setMarkdownText(QStringLiteral("Intro\n![](quillmark-moment://%1)\n").arg(clip->identifier()));
+    QMTestStore::save(context());
+
+    for (const bool autoplay : { true, false }) {
+        SCOPED_TRACE(autoplay ? "autoplay on" : "autoplay off");
+        QMPrefs::shared().setShouldAutoplayVideo(autoplay);
+        EditorWindow opened(QSize(600, 700));
+        opened.editor->loadEntry(entry);
+        EditorWindow::settle();
+        EditorWindow::settle();
+        const QList<QMPlayerItem*> items = opened.editor->playerItems();
+        ASSERT_EQ(items.size(), 1);
+        ASSERT_EQ(opened.editor->visiblePlayerItems().size(), 1) << "the whole video shows";
+        EXPECT_EQ(items.first()->isPlaying(), autoplay);
+        if (autoplay) {
+            ASSERT_NE(items.first()->player(), nullptr);
+            EXPECT_TRUE(items.first()->player()->isMuted()) << "started by the editor, not the user";
+        }
+    }
+    QMPrefs::shared().setShouldAutoplayVideo(savedAutoplay);
 }
