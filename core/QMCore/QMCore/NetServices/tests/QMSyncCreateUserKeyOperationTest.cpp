@@ -8,7 +8,7 @@
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include <gtest/gtest.h>

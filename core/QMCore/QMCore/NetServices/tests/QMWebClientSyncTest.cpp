@@ -3,7 +3,7 @@
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/QMWebJournalMatchRecord.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 

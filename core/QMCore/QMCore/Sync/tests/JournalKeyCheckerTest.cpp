@@ -1,7 +1,7 @@
 #include "QMCore/Encryption/Service/JournalKeyChecker.h"
 
 #include "QMCore/Encryption/tests/JournalKeyCheckTestSupport.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 

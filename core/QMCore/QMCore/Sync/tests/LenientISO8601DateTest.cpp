@@ -1,6 +1,6 @@
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 

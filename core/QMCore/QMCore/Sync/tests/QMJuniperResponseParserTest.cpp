@@ -2,7 +2,7 @@
 // caller unchanged, which become sync error 1, and that an empty 200 reply
 // fails with the record decoder's own error.
 
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
 #include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 

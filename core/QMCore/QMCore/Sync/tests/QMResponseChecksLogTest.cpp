@@ -1,6 +1,6 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/QMWebClient.h"
 

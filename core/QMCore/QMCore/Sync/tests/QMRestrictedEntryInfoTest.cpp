@@ -1,6 +1,6 @@
 #include "QMCore/Sync/QMRestrictedEntryInfo.h"
 
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include "platform/foundation/Archives/PropertyList.h"
 #include "platform/testsupport/TestHome.h"

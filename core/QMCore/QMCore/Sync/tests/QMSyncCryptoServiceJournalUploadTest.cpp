@@ -12,7 +12,7 @@
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/WebRecords/Journals/QMWebKeyVault.h"
 
 #include <gtest/gtest.h>

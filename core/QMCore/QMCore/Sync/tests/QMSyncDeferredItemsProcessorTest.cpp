@@ -9,7 +9,7 @@
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sync/Requests/QMSyncDeferredItem.h"
 #include "QMCore/Sync/Requests/QMSyncDeferredItemHandler.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 

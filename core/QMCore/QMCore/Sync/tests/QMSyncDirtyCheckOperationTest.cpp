@@ -2,7 +2,7 @@
 
 #include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 namespace dirty_check_test {
 

@@ -1,7 +1,7 @@
 #include "QMCore/Sync/Operations/QMSyncDirtyScanOperation.h"
 
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include <algorithm>
 

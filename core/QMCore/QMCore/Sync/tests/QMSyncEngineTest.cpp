@@ -2,7 +2,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"
 #include "QMCore/Sync/tests/QMSyncEngineTestSupport.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/Journals/QMJournalTombstone.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

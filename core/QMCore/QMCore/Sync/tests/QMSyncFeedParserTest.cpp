@@ -1,7 +1,7 @@
 #include "QMCore/Sync/Feed/QMSyncFeedParser.h"
 #include "QMCore/HTTP/tests/ScopedReplyCap.h"
 #include "QMCore/Sync/tests/QMSyncFeedTestSupport.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMNetwork.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 #include "QMCore/Sync/Feed/QMSyncUpdateJournalCursor.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include "platform/dispatch/OperationQueue.h"

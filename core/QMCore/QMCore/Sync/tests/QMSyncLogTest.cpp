@@ -1,6 +1,6 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"

@@ -4,7 +4,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Sync/Operations/QMSyncPermanentDeletionOperation.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/Journals/QMEntryTombstone.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"

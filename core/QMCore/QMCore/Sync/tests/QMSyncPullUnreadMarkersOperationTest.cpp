@@ -8,7 +8,7 @@
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include <gtest/gtest.h>

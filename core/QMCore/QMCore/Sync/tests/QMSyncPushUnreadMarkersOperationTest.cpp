@@ -5,7 +5,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 #include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 

@@ -3,7 +3,7 @@
 #include "QMCore/Sync/Requests/QMSyncRequest.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/Sync/Requests/QMSyncRequestHandlers.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 

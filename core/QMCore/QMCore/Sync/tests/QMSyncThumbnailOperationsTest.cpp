@@ -1,7 +1,7 @@
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Sync/Media/QMSyncThumbnailOperations.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 

@@ -16,7 +16,7 @@
 #include "QMCore/Sync/Requests/QMSyncDeferredItem.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Sync/tests/QMSyncEngineDevice.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/Sync/tests/QMUnifiedFeedItems.h"
 #include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 #include "QMCore/WebClient/QMWebClient.h"

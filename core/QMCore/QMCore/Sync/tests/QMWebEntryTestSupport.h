@@ -2,7 +2,7 @@
 // Fixtures of the entry-sync record tests: JSON helpers and a switch that
 // turns developer sync logging on for the test's duration.
 
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <QByteArray>

@@ -6,7 +6,7 @@
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMTestKeyPairs.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "QMCore/WebRecords/Entries/QMWebLocation.h"
 #include "QMCore/WebRecords/Entries/QMWebWeather.h"
 
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "QMCore/WebRecords/Entries/QMWebMusic.h"
 #include "QMCore/WebRecords/Entries/QMWebSteps.h"
 
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "QMCore/WebRecords/Sharing/QMWebUnifiedEntity.h"
 
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/WebRecords/Sharing/QMWebEntryComment.h"
 
 #include <gtest/gtest.h>

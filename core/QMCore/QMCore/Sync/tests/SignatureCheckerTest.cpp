@@ -4,7 +4,7 @@
 #include "QMCore/Encryption/tests/JournalKeyCheckTestSupport.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "platform/foundation/Archives/QMBase64.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 
 #include <gtest/gtest.h>
 
