@@ -1,22 +1,45 @@
 #include "QMCore/EntryContext/QMEntrySource.h"
 
+#include "QMCore/SyncRecords/QMSyncLog.h"
+
+#include <QHash>
+
 #include <array>
 
 namespace {
 
-const std::array<const char*, 8> typeNames{ "none", "visit", "calendar", "twitter",
+const std::array<const char*, 8> typeNames{ nullptr, "visit", "calendar", "twitter",
                                             "facebook", "photomoment", "checkin", "instagram" };
 
 } // namespace
 
-QString QMEntrySource::nameOfType(Type type)
+std::optional<QMEntrySource::Type> QMEntrySource::typeFromRawValue(int rawValue)
 {
-    return QString::fromLatin1(typeNames.at(size_t(type)));
+    if (rawValue < 0 || rawValue >= int(typeNames.size()))
+        return std::nullopt;
+    return Type(rawValue);
 }
 
-QString QMEntrySource::stringValue() const
+std::optional<QString> QMEntrySource::nameOfType(Type type)
 {
-    return nameOfType(m_type) + QLatin1Char('-') + m_identifier;
+    const char* name = typeNames.at(size_t(type));
+    if (!name)
+        return std::nullopt;
+    return QString::fromLatin1(name);
+}
+
+std::optional<QString> QMEntrySource::stringValue() const
+{
+    const std::optional<QString> name = nameOfType(m_type);
+    if (!name)
+        return std::nullopt;
+    return *name + QLatin1Char('-') + m_identifier;
+}
+
+size_t QMEntrySource::hash() const
+{
+    const std::optional<QString> text = stringValue();
+    return text ? qHash(*text) : 0;
 }
 
 std::optional<QMEntrySource> QMEntrySource::fromString(const QString& string)
@@ -25,9 +48,12 @@ std::optional<QMEntrySource> QMEntrySource::fromString(const QString& string)
     if (dash < 0)
         return std::nullopt;
     const QString name = string.left(dash);
-    for (size_t i = 0; i < typeNames.size(); ++i) {
+    const QString identifier = string.mid(dash + 1);
+    for (size_t i = 1; i < typeNames.size(); ++i) {
         if (name == QLatin1String(typeNames.at(i)))
-            return QMEntrySource(Type(i), string.mid(dash + 1));
+            return QMEntrySource(Type(i), identifier);
     }
-    return std::nullopt;
+    if (QMSyncLogShouldLog(QMLogFlagWarning))
+        QMSyncLogWarnv({ name }, QStringLiteral("Found unexpected entry source type: %@"));
+    return QMEntrySource(Type::None, identifier);
 }

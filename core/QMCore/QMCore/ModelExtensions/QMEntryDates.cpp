@@ -51,7 +51,7 @@ void QMEntry::setCreationDateAtVisit(const QDateTime& value, QMVisit* visit)
         return;
     m_cachedDayOfMonth.reset();
     if (managedObjectContext() && sourceString().isEmpty()) {
-        setSourceString(visit ? visit->entrySource().stringValue() : QString());
+        setSourceString(visit ? visit->entrySource().stringValue().value_or(QString()) : QString());
         setVisit(visit);
     }
     _QMEntry::setCreationDate(value);

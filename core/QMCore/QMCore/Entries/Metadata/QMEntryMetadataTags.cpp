@@ -123,7 +123,7 @@ std::optional<QMEntrySource> QMEntry::source()
 
 void QMEntry::setSource(const std::optional<QMEntrySource>& source)
 {
-    setSourceString(source ? source->stringValue() : QString());
+    setSourceString(source ? source->stringValue().value_or(QString()) : QString());
 }
 
 QMEntry* QMEntry::deepCopy()

@@ -215,7 +215,7 @@ TEST_F(QMEntryDatesTest, a_new_date_links_the_recorded_visit_that_holds_it)
     QMEntry* inside = newEntry();
     inside->setCreationDate(utcAt(2024, 5, 1, 10, 0));
     EXPECT_EQ(inside->visit(), visit);
-    EXPECT_EQ(inside->sourceString(), QMEntrySource(QMEntrySource::Type::Visit, QStringLiteral("VISIT1")).stringValue());
+    EXPECT_EQ(inside->sourceString(), QStringLiteral("visit-VISIT1"));
 
     // An entry with a source of its own keeps its visit.
     inside->setCreationDate(utcAt(2024, 5, 1, 13, 0));
