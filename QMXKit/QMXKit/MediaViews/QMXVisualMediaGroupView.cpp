@@ -318,12 +318,10 @@ void QMXVisualMediaGroupView::updateVisualMediaLayout()
         QMAttachmentRepairSizeIfNeeded(*attachment);
         sizes.push_back(attachment->size());
     }
-    QMEditorMediaGroupLayout layout = QMEditorMediaGroupLayout::make(std::move(sizes), std::max(0.0, preferredMaxLayoutWidth() - m_textInset));
+    QMEditorMediaGroupLayout layout = QMEditorMediaGroupLayout::make(sizes, std::max(0.0, preferredMaxLayoutWidth() - m_textInset));
     // Per-item height limits survive a relayout of the same items.
-    if (!m_needReload && m_layout.layoutInfo && !m_layout.layoutInfo->perItemIdentifierMaxHeightOverrides.empty()) {
-        layout.perItemIdentifierMaxHeightOverrides = m_layout.layoutInfo->perItemIdentifierMaxHeightOverrides;
-        layout.compute();
-    }
+    if (!m_needReload && m_layout.layoutInfo && !m_layout.layoutInfo->perItemIdentifierMaxHeightOverrides.empty())
+        layout = layout.layoutWithOverrides(m_layout.layoutInfo->perItemIdentifierMaxHeightOverrides, false);
     m_layout.setLayoutInfo(std::move(layout));
     m_layout.validated();
     updateGeometry();

@@ -1,14 +1,14 @@
 #pragma once
 // The justified layout of a photo and video group: the items are put into
-// rows in order, every item of a row gets the row's height, and a row is as
-// high as its items' width/height ratios allow in the editor width, capped
-// by the smallest height limit of its items. An item's limit is its override
-// when it has one, else maxItemHeight; multi-item rows are also capped by
-// maxMultiItemRowHeight. Frames are in the group view's coordinates, rows
-// separated by interItemSpacing, inside `padding` on every side.
+// rows in order, every item of a row gets the row's height and the row fills
+// the width. A row is complete once its fitted height is at or below
+// maxMultiItemRowHeight; a row is never higher than the smallest height limit
+// of its items (an item's override, else maxItemHeight). A lone portrait item
+// fills the width instead, at its own height. Frames are in the group view's
+// coordinates, rows and items `interItemSpacing` apart, inside `padding`.
 //
-// Made without maxItemHeight or maxMultiItemRowHeight while a PDF context is
-// current, a layout takes them from that context's style.
+// Made while a PDF context is current, a layout takes the maxima it is not
+// given from that context's style.
 
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
@@ -22,32 +22,40 @@
 
 struct QMEditorMediaGroupLayout {
     using IndexPath = QMEmbeddedContentIndexPath;
+    // An item's index in the group's list of sizes.
+    using Identifier = qsizetype;
+    using MaxHeights = std::map<Identifier, double>;
 
-    // At most this many items share a row.
-    static constexpr int maxItemsPerRow = 3;
+    static constexpr double maxEditorWidth = 100000;
 
-    // Inputs.
-    std::vector<QSizeF> sanitizedPhotoSizes;
+    // Inputs. The items in order, without those of size 0 × 0.
+    std::vector<std::pair<Identifier, QSizeF>> sanitizedPhotoSizes;
     double interItemSpacing = 1.0;
     double padding = 0;
     double editorWidth = 0;
-    std::optional<double> maxMultiItemRowHeight;
+    double maxMultiItemRowHeight = 0;
     std::optional<double> maxItemHeight;
-    // Item index to the largest height allowed for that item.
-    std::map<qsizetype, double> perItemIdentifierMaxHeightOverrides;
+    MaxHeights perItemIdentifierMaxHeightOverrides;
 
     // Results, in item order.
     std::vector<std::pair<IndexPath, QSizeF>> layoutSizes;
     std::vector<std::pair<IndexPath, QRectF>> layoutFrames;
-    // The item indices of each row, top to bottom.
-    std::vector<std::vector<qsizetype>> rows;
 
-    // Lays the items out with these inputs (the PDF style's maxima filled in
-    // where missing while a PDF context is current).
-    static QMEditorMediaGroupLayout make(std::vector<QSizeF> photoSizes, double editorWidth,
-        std::optional<double> maxItemHeight = std::nullopt, std::optional<double> maxMultiItemRowHeight = std::nullopt);
-    // Computes sizes and frames again from the inputs.
+    // Lays the sizes out (identifier i for photoSizes[i]). Without a row
+    // threshold it is the PDF style's, or else the smaller of 450 and
+    // 1.05 × editorWidth; without maxItemHeight, the PDF style's or none.
+    static QMEditorMediaGroupLayout make(const std::vector<QSizeF>& photoSizes, double editorWidth,
+        std::optional<double> maxItemHeight = std::nullopt, std::optional<double> maxMultiItemRowHeight = std::nullopt,
+        double padding = 0);
+    // A copy laid out again with these per-item limits, replacing the
+    // current ones or, with `append`, added to them (the new value wins).
+    QMEditorMediaGroupLayout layoutWithOverrides(const MaxHeights& maxHeights, bool append) const;
+    // The editor width, and the lowest frame's bottom (0 without frames)
+    // plus the padding.
+    QSizeF contentSize() const;
+
+private:
     void compute();
-    // The height of the whole group (0 without items).
-    double height() const;
+    std::optional<double> maxHeightOf(Identifier identifier) const;
+    double fittedHeight(const std::vector<std::pair<Identifier, QSizeF>>& row) const;
 };

@@ -46,21 +46,19 @@ double QMHeadlessEmbeddedContentHandler::contentHeight()
     }
     if (!m_mediaLayout.layoutInfo || !m_mediaLayout.isInvalid()) {
         std::vector<QSizeF> sizes;
-        std::map<qsizetype, double> overrides;
+        QMEditorMediaGroupLayout::MaxHeights overrides;
         if (m_mediaLayout.layoutInfo)
             overrides = m_mediaLayout.layoutInfo->perItemIdentifierMaxHeightOverrides;
         if (m_content)
             for (const QMEmbeddedURLRef& url : m_content->embeddedURLs())
                 sizes.push_back(m_sizes ? m_sizes(*url) : QSizeF());
-        QMEditorMediaGroupLayout layout = QMEditorMediaGroupLayout::make(std::move(sizes), std::max(0.0, m_maxWidth));
-        if (!overrides.empty()) {
-            layout.perItemIdentifierMaxHeightOverrides = std::move(overrides);
-            layout.compute();
-        }
+        QMEditorMediaGroupLayout layout = QMEditorMediaGroupLayout::make(sizes, std::max(0.0, m_maxWidth));
+        if (!overrides.empty())
+            layout = layout.layoutWithOverrides(overrides, false);
         m_mediaLayout.layoutInfo = std::move(layout);
     }
     m_mediaLayout.validated();
-    return m_mediaLayout.layoutInfo->height();
+    return m_mediaLayout.layoutInfo->contentSize().height();
 }
 
 void QMHeadlessEmbeddedContentHandler::updateStyle()

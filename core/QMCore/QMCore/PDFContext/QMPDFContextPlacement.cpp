@@ -156,10 +156,8 @@ QMPDFContext::PageEndFullWidthContentRectResult QMPDFContext::pageEndFullWidthCo
             previousBottom = previous->bottom();
         const double space = pageMax - previousBottom;
         if (allowResize && space > shrinkWhenSpaceAbove * usablePageHeight()) {
-            QMEditorMediaGroupLayout shrunk = *layout->layoutInfo;
             const qsizetype item = items[i].first.item;
-            shrunk.perItemIdentifierMaxHeightOverrides[item] = space - 2;
-            shrunk.compute();
+            const QMEditorMediaGroupLayout shrunk = layout->layoutInfo->layoutWithOverrides({ { item, space - 2 } }, true);
             layout->layoutInfo = shrunk;
             layout->invalidateLayout();
             handler.updateStyle();

@@ -14,12 +14,7 @@ std::optional<QRectF> QMVisualMediaCollectionViewLayout::frameOf(const IndexPath
 
 QSizeF QMVisualMediaCollectionViewLayout::collectionViewContentSize() const
 {
-    if (!layoutInfo)
-        return QSizeF(0, 0);
-    double bottom = 0;
-    for (const auto& [path, frame] : layoutInfo->layoutFrames)
-        bottom = std::max(bottom, frame.bottom());
-    return QSizeF(layoutInfo->editorWidth, bottom + layoutInfo->padding);
+    return layoutInfo ? layoutInfo->contentSize() : QSizeF(0, 0);
 }
 
 std::optional<std::vector<QMVisualMediaCollectionViewLayout::ItemAttributes>>
