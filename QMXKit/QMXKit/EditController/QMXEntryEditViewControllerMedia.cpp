@@ -17,7 +17,6 @@
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/QMEditorRichTextExporter.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
@@ -146,16 +145,10 @@ void QMXEntryEditViewController::pasteResults(const QList<QMXPasteboardResult>& 
         }
         const QString type = result.type.value_or(QString());
         if (type == qmArchivedAttributedString() && result.data) {
-            const QMResult<platform::AttributedString> text =
-                QMEditorRichTextExporter::attributedStringFromPasteboardArchive(*result.data);
-            if (text)
-                editor->textStorage().replaceCharacters(range, mutator.attributedStringFixingLineStyleIn(*text, range));
-            else
-                QMXLogError("Pasted rich text could not be read: %@", text.error().localizedDescription());
+            mutator.replaceCharactersInRange(range, *result.data);
         } else if (type == UTTypeFlatRTFD && result.attributedString) {
-            // Only the editor's own attributes of outside rich text are kept.
-            const platform::AttributedString text = textWithOnlyQuillmarkAttributes(*result.attributedString);
-            editor->textStorage().replaceCharacters(range, mutator.attributedStringFixingLineStyleIn(text, range));
+            mutator.replaceCharactersInRangeWithExternalAttributedString(
+                range, *result.attributedString, attachmentCount());
         } else if (type == UTTypeText && result.string) {
             if (const std::optional<QUrl> link = webLinkSpanning(*result.string)) {
                 mutator.applyLink(link->toString(QUrl::FullyEncoded), linkTitle, range);

@@ -277,21 +277,16 @@ void QMXEditorTextView::pasteResults(const QList<QMXPasteboardResult>& results, 
             std::min(range.length, storage.length() - std::min(range.location, storage.length())));
         const QString type = result.type.value_or(QString());
         if (editorTextTypeIs(type, qmArchivedAttributedString())) {
-            if (!result.data)
+            if (!result.data || !mutator)
                 continue;
-            const QMResult<platform::AttributedString> text = QMEditorRichTextExporter::attributedStringFromPasteboardArchive(*result.data);
-            if (!text)
-                continue;
-            storage.replaceCharacters(target, mutator ? mutator->attributedStringFixingLineStyleIn(*text, target) : *text);
+            mutator->replaceCharactersInRange(target, *result.data);
             if (QMXEditorTextViewDelegate* delegate = editorDelegate())
                 delegate->editorTextViewRequestsAttachEmbeddedMoments(*this);
             return;
         }
         if (editorTextTypeIs(type, UTTypeFlatRTFD)) {
-            if (!result.attributedString)
-                continue;
-            const platform::AttributedString text = textWithOnlyQuillmarkAttributes(*result.attributedString);
-            storage.replaceCharacters(target, mutator ? mutator->attributedStringFixingLineStyleIn(text, target) : text);
+            if (result.attributedString && mutator)
+                mutator->replaceCharactersInRangeWithExternalAttributedString(target, *result.attributedString, 0);
             continue;
         }
         if (editorTextTypeIs(type, UTTypeText)) {

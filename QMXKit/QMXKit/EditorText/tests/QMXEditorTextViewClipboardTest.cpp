@@ -218,6 +218,16 @@ TEST(QMXEditorTextViewClipboard, pasted_editor_text_keeps_its_styles_and_asks_fo
     EXPECT_TRUE(markdown.contains(QStringLiteral("**Bold**"))) << markdown.toStdString();
     EXPECT_TRUE(markdown.endsWith(QStringLiteral(" words"))) << markdown.toStdString();
     EXPECT_TRUE(markdown.contains(QStringLiteral("today"))) << "pasted at the end, nothing replaced";
+
+    // Pasted at the start, the caret ends after the pasted words.
+    const qsizetype before = e.w.text().size();
+    e.w.textView().setSelectedRange(TextRange(0, 0));
+    e.w.textView().doCommandBySelector(QStringLiteral("paste:"));
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return e.host.attachRequests == 2; }, std::chrono::seconds(10)));
+    EditorWindow::settle();
+    const qsizetype pasted = e.w.text().size() - before;
+    ASSERT_GT(pasted, 0);
+    EXPECT_EQ(e.w.textView().selectedRange(), TextRange(pasted, 0));
 }
 
 TEST(QMXEditorTextViewClipboard, the_link_commands_open_the_sheet_with_the_selections_address)

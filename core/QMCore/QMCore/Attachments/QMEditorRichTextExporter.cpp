@@ -426,16 +426,3 @@ QVariantMap QMEditorRichTextExporter::exportPasteboardTypes() const
     return types;
 }
 
-platform::KeyedArchiveLimits QMEditorRichTextExporter::pasteboardArchiveLimits()
-{
-    platform::KeyedArchiveLimits limits;
-    limits.maxInputSize = 16 * 1024 * 1024;
-    limits.maxObjectCount = 200'000;
-    limits.maxDepth = 64;
-    return limits;
-}
-
-QMResult<AttributedString> QMEditorRichTextExporter::attributedStringFromPasteboardArchive(const QByteArray& data)
-{
-    return platform::unarchivedAttributedString(data, QMTextStorage::secureCodingClasses(), pasteboardArchiveLimits());
-}

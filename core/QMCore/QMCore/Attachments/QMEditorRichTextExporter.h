@@ -13,7 +13,6 @@
 #include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
-#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"
 
@@ -132,15 +131,6 @@ public:
     // thumbnail's when it has no file) and type ("public.data" when it has
     // none), "\n"; none without an attachment or bytes.
     std::optional<platform::AttributedString> textAttachmentString(QMAttachment* attachment) const;
-
-    // ---- Pasteboard archive ----
-    // Bounds for reading QMArchivedAttributedStringPasteboardType from a
-    // pasteboard (outside input).
-    static platform::KeyedArchiveLimits pasteboardArchiveLimits();
-    // The editor text of a pasteboard archive: only the built-in classes and
-    // the editor's own attribute classes are accepted, within
-    // pasteboardArchiveLimits(); anything else fails.
-    static QMResult<platform::AttributedString> attributedStringFromPasteboardArchive(const QByteArray& data);
 
 private:
     EmbeddedContentMapper m_embeddedContentMapper;

@@ -421,7 +421,7 @@ TEST(QMEditorRichTextExporter, pasteboard_archive_round_trips_the_editor_text_of
     const QByteArray archive = types.value(QMArchivedAttributedStringPasteboardType).toByteArray();
     ASSERT_FALSE(archive.isEmpty());
 
-    const QMResult<AttributedString> decoded = QMEditorRichTextExporter::attributedStringFromPasteboardArchive(archive);
+    const QMResult<AttributedString> decoded = QMTextStorage::attributedStringFromPasteboardArchive(archive);
     ASSERT_TRUE(decoded.ok()) << decoded.error().description().toStdString();
     const MutableAttributedString expected =
         textWithOnlyQuillmarkAttributes(text->attributedSubstring(TextRange(6, text->length() - 6)));
@@ -474,7 +474,7 @@ TEST(QMEditorRichTextExporter, pasteboard_archive_reader_refuses_foreign_classes
     const QMResult<QByteArray> plain = platform::archivedData(AttributedString(QStringLiteral("fine")));
     ASSERT_TRUE(plain.ok());
     QByteArray oversized = *plain;
-    oversized.append(QByteArray(QMEditorRichTextExporter::pasteboardArchiveLimits().maxInputSize, ' '));
+    oversized.append(QByteArray(QMTextStorage::pasteboardArchiveLimits().maxInputSize, ' '));
 
     const struct {
         const char* name;
@@ -487,7 +487,7 @@ TEST(QMEditorRichTextExporter, pasteboard_archive_reader_refuses_foreign_classes
         { "garbage", QByteArray("not an archive"), false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QMEditorRichTextExporter::attributedStringFromPasteboardArchive(c.data).ok(), c.ok) << c.name;
+        EXPECT_EQ(QMTextStorage::attributedStringFromPasteboardArchive(c.data).ok(), c.ok) << c.name;
 }
 
 } // namespace

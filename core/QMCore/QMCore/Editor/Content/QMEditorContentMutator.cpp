@@ -269,7 +269,7 @@ void QMEditorContentMutator::deleteCharactersInRange(TextRange range)
 void QMEditorContentMutator::replaceCharactersInRange(TextRange range, const QByteArray& archivedAttributedString)
 {
     const QMResult<AttributedString> unarchived
-        = platform::unarchivedAttributedString(archivedAttributedString, QMTextStorage::secureCodingClasses());
+        = QMTextStorage::attributedStringFromPasteboardArchive(archivedAttributedString);
     if (!unarchived) {
         QMLogError("Error unarchiving attributed string in method "
                    "replaceCharactersInRange:withArchivedAttributedString:. Error: %@",

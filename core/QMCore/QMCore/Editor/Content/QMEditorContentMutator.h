@@ -141,7 +141,7 @@ public:
     void deleteCharactersInRange(Range range);
     // Unarchives (secure coding, the storage's allow-list) text copied from
     // an editor, prepares it for insertion and puts the caret after it.
-    void replaceCharactersInRange(Range range, const QByteArray& archivedAttributedString);
+    virtual void replaceCharactersInRange(Range range, const QByteArray& archivedAttributedString);
     // Keys whose value is null (an invalid QVariant or NSNull) or a false
     // number are removed from the range; the rest are added.
     void addAttributes(const platform::TextAttributes& attributes, Range range, const QString& actionName = {});

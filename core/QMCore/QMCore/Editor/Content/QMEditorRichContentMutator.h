@@ -193,6 +193,16 @@ public:
     // that start its lines into embedded objects. Empty markdown changes
     // nothing.
     void replaceContentInWithMarkdownString(Range range, const QString& markdown);
+    // Text copied from an editor (the keyed archive of its pasteboard type):
+    // prepared for insertion at `range`, the caret after it and, while
+    // autoExpandURLsForPreview is on, its links expanded. An archive that
+    // does not read is a warning and changes nothing.
+    void replaceCharactersInRange(Range range, const QByteArray& archivedAttributedString) override;
+    // Rich text of another program: only the editor's own attributes kept,
+    // prepared for insertion at `range`. The caret stays; the caller brackets
+    // the edit. (Its pictures come separately, as files of the pasteboard.)
+    void replaceCharactersInRangeWithExternalAttributedString(Range range, const platform::AttributedString& text,
+        int attachmentCount);
     // `text` with the storage's line style at `range.location` over its
     // whole length when that location lies inside the text, starts a line
     // and the text's first character has no line style; else `text`.

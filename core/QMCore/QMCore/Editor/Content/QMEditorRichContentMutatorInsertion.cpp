@@ -127,6 +127,33 @@ void QMEditorRichContentMutator::replaceContentInWithMarkdownString(Range range,
     endEditing();
 }
 
+void QMEditorRichContentMutator::replaceCharactersInRange(Range range, const QByteArray& archivedAttributedString)
+{
+    const QMResult<AttributedString> unarchived
+        = QMTextStorage::attributedStringFromPasteboardArchive(archivedAttributedString);
+    if (!unarchived) {
+        QMLogWarn("Unable to paste attributed string: %@", unarchived.error().localizedDescription());
+        return;
+    }
+    beginEditing();
+    const Range target = clampedRange(range);
+    const AttributedString text = textStorage().textForInsertionAtLocation(target.location, unarchived.value());
+    replaceContentInRange(target, text, QString());
+    safelySelectRange(Range(target.location + text.length(), 0));
+    QMPrefs* prefs = QMPrefs::sharedPrefs();
+    if (prefs && prefs->autoExpandURLsForPreview())
+        takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(Range(target.location, text.length()));
+    endEditing();
+}
+
+void QMEditorRichContentMutator::replaceCharactersInRangeWithExternalAttributedString(Range range,
+    const AttributedString& text, int /*attachmentCount*/)
+{
+    const Range target = clampedRange(range);
+    const AttributedString own = textWithOnlyQuillmarkAttributes(text);
+    replaceContentInRange(target, textStorage().textForInsertionAtLocation(target.location, own), QString());
+}
+
 AttributedString QMEditorRichContentMutator::attributedStringFixingLineStyleIn(const AttributedString& text,
                                                                               Range range) const
 {

@@ -174,6 +174,20 @@ QSet<QString> QMTextStorage::secureCodingClasses()
     return classes;
 }
 
+platform::KeyedArchiveLimits QMTextStorage::pasteboardArchiveLimits()
+{
+    platform::KeyedArchiveLimits limits;
+    limits.maxInputSize = 16 * 1024 * 1024;
+    limits.maxObjectCount = 200'000;
+    limits.maxDepth = 64;
+    return limits;
+}
+
+QMResult<platform::AttributedString> QMTextStorage::attributedStringFromPasteboardArchive(const QByteArray& data)
+{
+    return platform::unarchivedAttributedString(data, secureCodingClasses(), pasteboardArchiveLimits());
+}
+
 // ---- Mutators ----
 
 void QMTextStorage::replaceCharacters(Range range, const QString& string)

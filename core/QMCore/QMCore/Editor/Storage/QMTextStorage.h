@@ -27,6 +27,7 @@
 
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 
+#include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"
@@ -95,6 +96,13 @@ public:
     // format: the built-in ones, line styles, unique markers, embedded
     // content. Registers their decoders.
     static QSet<QString> secureCodingClasses();
+    // Bounds for reading the editor's archived text from a pasteboard
+    // (outside input).
+    static platform::KeyedArchiveLimits pasteboardArchiveLimits();
+    // The editor text of a pasteboard archive: only the built-in classes and
+    // the editor's own attribute classes are accepted, within
+    // pasteboardArchiveLimits(); anything else fails.
+    static QMResult<platform::AttributedString> attributedStringFromPasteboardArchive(const QByteArray& data);
 
     // ---- Mutators (logged at level 1, notified with edited()) ----
     void replaceCharacters(Range range, const QString& string);

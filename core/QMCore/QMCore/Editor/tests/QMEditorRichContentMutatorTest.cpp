@@ -7,8 +7,11 @@
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
+#include "QMCore/Store/tests/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using editortest::TextBuilder;
 using platform::AttributedString;
@@ -209,4 +212,50 @@ TEST(QMEditorRichContentMutatorTest, linksOffALineStartOrOfNoPreviewingSiteChang
         EXPECT_FALSE(setup.mutator.takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(c.range)) << c.name;
         EXPECT_EQ(setup.string(), c.text) << c.name;
     }
+}
+
+TEST(QMEditorRichContentMutatorTest, pasted_editor_text_goes_in_with_the_caret_after_it_and_its_links_expanded_only_when_asked)
+{
+    const QString link = QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ");
+    for (const bool expand : { true, false }) {
+        SCOPED_TRACE(expand ? "automatic previews on" : "off");
+        previewtest::ScopedPreviewPrefs prefs(expand);
+        richmutatortest::RichMutatorSetup source { AttributedString(link) };
+        const QMResult<QByteArray> archive = source.storage.archivedAttributedStringInRange(TextRange(0, link.size()));
+        ASSERT_TRUE(archive);
+
+        richmutatortest::RichMutatorSetup setup(AttributedString(QStringLiteral("Notes\n")));
+        setup.mutator.replaceCharactersInRange(TextRange(6, 0), archive.value());
+        const QString text = setup.string();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Notes\n") + link)) << text.toStdString();
+        EXPECT_EQ(text.contains(QChar(0xFFFC)), expand) << "the link's preview follows it only when asked";
+        EXPECT_EQ(setup.editor.selection, TextRange(text.size(), 0)) << "the caret follows the pasted text (and its preview)";
+    }
+}
+
+TEST(QMEditorRichContentMutatorTest, an_unreadable_pasted_archive_is_a_warning_and_changes_nothing)
+{
+    storeside::LogCapture log;
+    richmutatortest::RichMutatorSetup setup(AttributedString(QStringLiteral("ab")));
+    setup.mutator.replaceCharactersInRange(TextRange(0, 1), QByteArray("not an archive"));
+    EXPECT_EQ(setup.string(), QStringLiteral("ab"));
+    const QStringList messages = log.messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const QString& message) {
+        return message.startsWith(QStringLiteral("Unable to paste attributed string: "));
+    })) << messages.join(u'\n').toStdString();
+}
+
+TEST(QMEditorRichContentMutatorTest, rich_text_of_another_program_keeps_only_the_editor_s_own_attributes)
+{
+    richmutatortest::RichMutatorSetup setup(AttributedString(QStringLiteral("ab")));
+    setup.editor.selection = TextRange(0, 0);
+    platform::MutableAttributedString pasted(QStringLiteral("XY"));
+    pasted.addAttribute(QMTextAttributes::bold(), true, TextRange(0, 1));
+    pasted.addAttribute(QStringLiteral("otherProgramTag"), QStringLiteral("x"), TextRange(0, 2));
+    setup.mutator.replaceCharactersInRangeWithExternalAttributedString(TextRange(1, 0), pasted, 0);
+    EXPECT_EQ(setup.string(), QStringLiteral("aXYb"));
+    EXPECT_TRUE(setup.storage.attribute(QMTextAttributes::bold(), 1).toBool());
+    EXPECT_FALSE(setup.storage.attribute(QMTextAttributes::bold(), 2).toBool());
+    EXPECT_FALSE(setup.storage.attribute(QStringLiteral("otherProgramTag"), 1).isValid()) << "a foreign attribute is dropped";
+    EXPECT_EQ(setup.editor.selection, TextRange(0, 0)) << "the caret stays";
 }
