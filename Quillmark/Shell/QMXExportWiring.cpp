@@ -27,6 +27,16 @@ void QMXExportWiring::install(std::function<MainWindowController*()> current)
 
 void QMXExportWiring::addItems(QMenu* menu, const std::function<MainWindowController*()>& current)
 {
+    // The journal formats first, as the entry menu's export submenu lists
+    // them; CSV stays last.
+    QAction* json = menu->addAction(QMCoreLocalizedString(QStringLiteral("JSON…"), QStringLiteral("Export menu item")));
+    json->setObjectName(QStringLiteral("QuillmarkExportJSON"));
+    QObject::connect(json, &QAction::triggered, menu,
+                     [current] { exportWithSheet(current ? current() : nullptr, QMXExportFormat::json); });
+    QAction* pdf = menu->addAction(QMCoreLocalizedString(QStringLiteral("PDF…"), QStringLiteral("Export menu item")));
+    pdf->setObjectName(QStringLiteral("QuillmarkExportPDF"));
+    QObject::connect(pdf, &QAction::triggered, menu,
+                     [current] { exportWithSheet(current ? current() : nullptr, QMXExportFormat::pdf); });
     QAction* text = menu->addAction(QMCoreLocalizedString(QStringLiteral("Plain Text…"), QStringLiteral("Export menu item")));
     text->setObjectName(QStringLiteral("QuillmarkExportPlainText"));
     QObject::connect(text, &QAction::triggered, menu, [current] { exportEntries(current ? current() : nullptr, Format::plainText); });
@@ -40,6 +50,11 @@ void QMXExportWiring::addItems(QMenu* menu, const std::function<MainWindowContro
 
 void QMXExportWiring::exportCSV(MainWindowController* controller)
 {
+    exportWithSheet(controller, QMXExportFormat::csv);
+}
+
+void QMXExportWiring::exportWithSheet(MainWindowController* controller, QMXExportFormat format)
+{
     if (!controller || !controller->context())
         return;
     const QSet<QMJournal*> selected = controller->selectedJournals();
@@ -52,8 +67,7 @@ void QMXExportWiring::exportCSV(MainWindowController* controller)
             entries.append(entry);
     }
     // One file per journal; the sheet adds the archive's extension.
-    ExportUtils::runExportSheetForWindow(controller->window(), entries, fileBaseName(controller->name()), true,
-                                         QMXExportFormat::csv);
+    ExportUtils::runExportSheetForWindow(controller->window(), entries, fileBaseName(controller->name()), true, format);
 }
 
 QString QMXExportWiring::fileBaseName(const QString& name)

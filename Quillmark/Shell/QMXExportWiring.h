@@ -1,9 +1,10 @@
 #pragma once
-// The File > Export items of every window's menu bar: "Plain Text…" and
-// "HTML Page…" write the entries of the journal window of the moment (its
-// selected journals, or all) to a file the user picks; "CSV…" offers them
-// to the export sheet with CSV chosen (one file per journal in a ZIP
-// archive with their media).
+// The File > Export items of every window's menu bar, each over the entries
+// of the journal window of the moment (its selected journals, or all):
+// "JSON…", "PDF…" and "CSV…" offer them to the export sheet with that
+// format chosen (JSON and CSV: one file per journal in a ZIP archive with
+// their media); "Plain Text…" and "HTML Page…" write them to a file the user
+// picks.
 //
 // Main thread only.
 
@@ -13,6 +14,7 @@
 
 class MainWindowController;
 class QMenu;
+enum class QMXExportFormat;
 
 class QMXExportWiring {
 public:
@@ -25,7 +27,8 @@ public:
     enum class Format { plainText, htmlPage };
     // Asks where to save and writes the file; an alert tells a failure.
     static void exportEntries(MainWindowController* controller, Format format);
-    // The export sheet for the window's entries, CSV chosen.
+    // The export sheet for the window's entries, `format` chosen.
+    static void exportWithSheet(MainWindowController* controller, QMXExportFormat format);
     static void exportCSV(MainWindowController* controller);
     // The window's name made fit for a file name ("Quillmark" for none).
     static QString fileBaseName(const QString& name);

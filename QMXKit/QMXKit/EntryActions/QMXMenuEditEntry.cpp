@@ -1,6 +1,7 @@
 #include "QMXKit/EntryActions/QMXMenuEditEntry.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"
+#include "QMXKit/EntryActions/QMXLocationMenu.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -111,9 +112,11 @@ void QMXMenuEditEntry::menuNeedsUpdate()
     if (!current.isEmpty()) {
         const QString title = current.size() < 2 ? QMMainLocalizedString(QStringLiteral("Location"))
                                                  : QMMainLocalizedString(QStringLiteral("Multiple Locations"));
-        QAction* locationItem = addAction(title);
-        locationItem->setData(int(location));
-        connect(locationItem, &QAction::triggered, this, &QMXMenuEditEntry::showLocationEditor);
+        // The place's own menu: maps, copy, remove, and Edit for the editor.
+        auto* locationMenu = new QMXLocationMenu(current, this);
+        locationMenu->setTitle(title);
+        locationMenu->showLocationEditor = [this](QObject*) { showLocationEditor(); };
+        addMenu(locationMenu)->setData(int(location));
     }
     QList<bool> pinned;
     QList<bool> starred;

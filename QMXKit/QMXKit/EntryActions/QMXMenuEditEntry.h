@@ -1,14 +1,16 @@
 #pragma once
 // The Edit submenu of the entry menu: move the entries to another journal,
-// copy them into one, merge several into one, their tags, date and place,
-// pin and favourite. Tag, date and place editing are only guarded here
-// (an entry the store marks read-only stops them, with the offer to edit it
-// anyway where that is allowed) and then handed to the presentation
-// delegate, which knows where popovers go; everything else happens here and
-// saves the context.
+// copy them into one, merge several into one, their tags and date, the
+// place's own menu (QMXLocationMenu: maps, address, removal, and Edit), pin
+// and favourite. Tag and date editing are only guarded here (an entry the
+// store marks read-only stops them, with the offer to edit it anyway where
+// that is allowed) and then handed to the presentation delegate, which
+// knows where popovers go, as is the place menu's Edit; everything else
+// happens here and saves the context.
 //
-// The items are built the first time the menu opens; every action asks the
-// entry provider for the entries afresh.
+// The items are built the first time the menu opens, the place menu for
+// the entries of that moment; every other action asks the entry provider
+// for the entries afresh.
 //
 // Main thread only.
 

@@ -96,17 +96,19 @@ protected:
     QString photoFileName;
 };
 
-TEST_F(ExportFiles, the_export_submenu_offers_plain_text_an_html_page_and_csv)
+TEST_F(ExportFiles, the_export_submenu_offers_json_pdf_plain_text_an_html_page_and_csv)
 {
     QMenu menu;
     QMXExportWiring::addItems(&menu, [] { return nullptr; });
-    ASSERT_EQ(menu.actions().size(), 3);
-    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Plain Text…"));
-    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("HTML Page…"));
-    EXPECT_EQ(menu.actions()[2]->text(), QStringLiteral("CSV…"));
+    ASSERT_EQ(menu.actions().size(), 5);
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("JSON…"));
+    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("PDF…"));
+    EXPECT_EQ(menu.actions()[2]->text(), QStringLiteral("Plain Text…"));
+    EXPECT_EQ(menu.actions()[3]->text(), QStringLiteral("HTML Page…"));
+    EXPECT_EQ(menu.actions()[4]->text(), QStringLiteral("CSV…"));
     // Without a journal window the items do nothing rather than fail.
-    menu.actions()[0]->trigger();
-    menu.actions()[2]->trigger();
+    for (QAction* item : menu.actions())
+        item->trigger();
 
     using Format = QMXExportWiring::Format;
     EXPECT_EQ(QMXExportWiring::suggestedFileName(QStringLiteral("Work/Home"), Format::plainText), QStringLiteral("Work-Home.txt"));

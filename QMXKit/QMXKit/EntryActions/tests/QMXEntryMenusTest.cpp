@@ -9,6 +9,7 @@
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 #include "QMXKit/EntryActions/QMXDeleteEntriesConfirmationAlert.h"
 #include "QMXKit/EntryActions/QMXDesktopApplications.h"
+#include "QMXKit/EntryActions/QMXLocationMenu.h"
 #include "QMXKit/EntryActions/QMXMenuOpenWithEntry.h"
 #include "QMXKit/EntryActions/QMXMenuOpenWithFile.h"
 #include "QMXKit/EntryActions/QMXMenuShareEntry.h"
@@ -16,6 +17,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/testsupport/ScopedEnvironment.h"
 
@@ -226,6 +228,77 @@ TEST_F(QMXEntryMenusTest, the_edit_submenu_offers_what_its_entries_allow)
     EXPECT_EQ(none.itemWithTag(QMXMenuEditEntry::location), nullptr);
     EXPECT_FALSE(none.itemWithTag(QMXMenuEditEntry::tag)->isEnabled());
     EXPECT_FALSE(none.itemWithTag(QMXMenuEditEntry::pin)->isEnabled());
+}
+
+TEST_F(QMXEntryMenusTest, the_edit_submenus_place_item_is_the_place_menu_whose_edit_opens_the_location_editor)
+{
+    struct Presenter : QMXMenuEditEntryDelegate {
+        void presentTagSelection() override { ++tags; }
+        void presentLocationSelection() override { ++locations; }
+        void editDateClicked() override { ++dates; }
+        int tags = 0;
+        int locations = 0;
+        int dates = 0;
+    } presenter;
+    QMLocation* pier = QMLocation::insertInManagedObjectContext(&context());
+    pier->setLatitudeValue(-33.8688);
+    pier->setLongitudeValue(151.2093);
+    pier->setPlaceName(QStringLiteral("Pier"));
+    QMEntry* located = entry(travel, day(4, 1), QStringLiteral("located"));
+    located->setLocation(pier);
+    QMEntry* nowhere = entry(travel, day(4, 2), QStringLiteral("nowhere"));
+    saveIfPossible(context());
+    const auto titles = [](QMenu& menu) {
+        QStringList list;
+        for (QAction* item : menu.actions()) {
+            if (!item->isSeparator())
+                list.append(item->text());
+        }
+        return list;
+    };
+    const auto itemTitled = [](QMenu& menu, const QString& title) -> QAction* {
+        for (QAction* item : menu.actions()) {
+            if (item->text() == title)
+                return item;
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        QList<QMEntry*> entries;
+        QString title;
+        QStringList placeItems;
+    };
+    const Case cases[] = {
+        { "one entry with a place", { located }, QStringLiteral("Location"),
+          { "Open in Quillmark Map", "Open in Map Application", "Open in Google Maps", "Copy Address", "Remove", "Edit" } },
+        { "one entry without a place", { nowhere }, QStringLiteral("Location"), { "Edit" } },
+        { "two entries, one without a place", { located, nowhere }, QStringLiteral("Multiple Locations"), { "Edit" } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QMXMenuEditEntry edit;
+        edit.setContext(&context());
+        edit.setPresentationDelegate(&presenter);
+        edit.setEntryProvider([&] { return test.entries; });
+        edit.menuNeedsUpdate();
+        edit.validateItems();
+        QAction* item = edit.itemWithTag(QMXMenuEditEntry::location);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), test.title);
+        auto* placeMenu = qobject_cast<QMXLocationMenu*>(item->menu());
+        ASSERT_NE(placeMenu, nullptr) << "the item carries the place's own menu";
+        EXPECT_TRUE(item->isEnabled());
+        EXPECT_EQ(titles(*placeMenu), test.placeItems);
+        EXPECT_EQ(placeMenu->entries(), test.entries);
+        const int before = presenter.locations;
+        QAction* editPlace = itemTitled(*placeMenu, QStringLiteral("Edit"));
+        ASSERT_NE(editPlace, nullptr);
+        editPlace->trigger();
+        EXPECT_EQ(presenter.locations, before + 1) << "the place menu's Edit opens the location editor";
+        EXPECT_EQ(presenter.tags, 0);
+        EXPECT_EQ(presenter.dates, 0);
+    }
 }
 
 TEST_F(QMXEntryMenusTest, pin_and_favorite_follow_their_mark_and_save)

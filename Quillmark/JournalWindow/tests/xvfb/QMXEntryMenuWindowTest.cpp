@@ -1,7 +1,9 @@
 // The entry menu on an X server: a right click on a timeline row opens it,
 // Export and then "Plain Text / Markdown" or "CSV" chosen with real clicks
 // lead to the export sheet, whose file then holds the entry; Edit and Tag open the tag
-// picker, where a new tag's name and Return make the tag and tag the entry; the info button of an
+// picker, where a new tag's name and Return make the tag and tag the entry; Edit and
+// Location open the place's own menu, whose Remove, confirmed, takes the place off the
+// entry; the info button of an
 // entry's own window opens the same menu with its counts; the print
 // preview of that entry; and Print to File in the print dialog, whose file
 // holds the entry's text. The pictures go to docs/screenshots/entry-menu/.
@@ -20,9 +22,11 @@
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 #include "QMXKit/EntryActions/ExportAccViewController.h"
 #include "QMXKit/EntryActions/ExportUtils.h"
+#include "QMXKit/EntryActions/QMXLocationMenu.h"
 #include "QMXKit/EntryActions/QMXMenuEditEntry.h"
 #include "QMXKit/EntryActions/QMXMenuExportEntry.h"
 #include "QMXKit/EntryActions/QMXMultipleEntryTagEditingController.h"
+#include "QMXKit/EntryActions/QMXRemoveLocationConfirmationAlert.h"
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
@@ -34,6 +38,7 @@
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"
@@ -280,6 +285,105 @@ TEST(QMXEntryMenuWindow, a_tag_typed_in_the_rows_tag_picker_is_made_on_return_an
             stored = fresh->tagNames();
     });
     EXPECT_EQ(stored, QStringList { QStringLiteral("river") });
+    controller.setSaveDefaultsOnClose(false);
+    controller.close();
+}
+
+TEST(QMXEntryMenuWindow, edit_location_is_the_places_menu_whose_remove_takes_the_place_off_the_entry)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    const QList<QMEntry*> entries = makeEntries(store.context());
+    QMEntry* target = entries.at(0);
+    QMLocation* pier = QMLocation::insertInManagedObjectContext(&store.context());
+    pier->setLatitudeValue(50.3644);
+    pier->setLongitudeValue(-4.1428);
+    pier->setPlaceName(QStringLiteral("Harbour Pier"));
+    target->setLocation(pier);
+    ASSERT_TRUE(store.context().save().ok());
+
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    MainWindowController controller(nullptr);
+    controller.applyDefaults();
+    controller.window()->setGeometry(30, 40, 980, 620);
+    controller.showWindow();
+    ASSERT_TRUE(showAndActivate(controller.window()));
+    QMXTimeLineViewController* timeline = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        timeline = controller.rootViewController()->journalContents()->timeline();
+        return timeline && timeline->model()->rowOfEntry(target) >= 0;
+    }));
+    InteractionTableView* table = timeline->table();
+    const QRect row = table->visualRect(table->model()->index(timeline->model()->rowOfEntry(target), 0));
+    ASSERT_TRUE(rightClickAt(table->viewport()->mapToGlobal(QPoint(row.left() + 80, row.center().y()))));
+    ContextualEntryMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = table->findChild<ContextualEntryMenu*>();
+        return menu && menu->isVisible();
+    })) << "no entry menu over the row";
+    EXPECT_EQ(menu->entries(), QList<QMEntry*> { target });
+
+    // Edit, then Location: the place's own menu, with real clicks.
+    QAction* edit = menu->itemWithTag(ContextualEntryMenu::edit);
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(edit).center())));
+    QMXMenuEditEntry* editMenu = menu->editMenu();
+    ASSERT_TRUE(editMenu);
+    ASSERT_TRUE(waitUntil([&] { return editMenu->isVisible() && itemTitled(editMenu, QStringLiteral("Location")); }));
+    QTest::qWait(150);
+    QAction* location = itemTitled(editMenu, QStringLiteral("Location"));
+    auto* placeMenu = qobject_cast<QMXLocationMenu*>(location->menu());
+    ASSERT_NE(placeMenu, nullptr) << "Location carries no menu of the place";
+    ASSERT_TRUE(clickAt(editMenu->mapToGlobal(editMenu->actionGeometry(location).center())));
+    ASSERT_TRUE(waitUntil([&] { return placeMenu->isVisible(); })) << "the place's menu did not open";
+    QStringList shown;
+    for (QAction* item : placeMenu->actions()) {
+        if (!item->isSeparator())
+            shown.append(item->text());
+    }
+    EXPECT_EQ(shown, (QStringList { "Open in Quillmark Map", "Open in Map Application", "Open in Google Maps",
+                                    "Copy Address", "Remove", "Edit" }));
+    QTest::qWait(150);
+    const QRect area = controller.window()->frameGeometry().united(placeMenu->frameGeometry());
+    const Screenshot shot = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("edit-location-menu"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+
+    // Remove, and the confirmation's Remove.
+    QAction* remove = itemTitled(placeMenu, QStringLiteral("Remove"));
+    ASSERT_TRUE(clickAt(placeMenu->mapToGlobal(placeMenu->actionGeometry(remove).center())));
+    QMXRemoveLocationConfirmationAlert* alert = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        alert = nullptr;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* found = dynamic_cast<QMXRemoveLocationConfirmationAlert*>(widget); found && found->isVisible())
+                alert = found;
+        }
+        return alert != nullptr;
+    }, 20000)) << "no confirmation before the place goes";
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Are you sure you want to remove the location from this entry?"));
+    ASSERT_FALSE(alert->buttons().isEmpty());
+    EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("Remove"));
+    EXPECT_EQ(target->location(), pier) << "nothing changes before the answer";
+    // The window manager places the sheet before it takes a click.
+    waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(clickOn(alert->buttons().first()));
+    EXPECT_TRUE(waitUntil([&] { return target->location() == nullptr; })) << "the place stayed on the entry";
+
+    // What lasts: the store, read afresh, holds the entry without a place.
+    const QString uuid = target->uuid();
+    EXPECT_TRUE(waitUntil([&] { return !store.context().hasChanges(); })) << "the removal was never saved";
+    auto reader = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    bool found = false;
+    bool placed = true;
+    reader->performAndWait([&] {
+        if (QMEntry* fresh = QMEntryQueries::entryForUUID(uuid, *reader)) {
+            found = true;
+            placed = fresh->location() != nullptr;
+        }
+    });
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(placed) << "the stored entry still has its place";
     controller.setSaveDefaultsOnClose(false);
     controller.close();
 }

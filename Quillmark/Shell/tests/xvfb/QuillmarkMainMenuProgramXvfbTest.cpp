@@ -1,6 +1,6 @@
 // The program's main menu on a real X server, driven only with keys from
-// outside: File > Export > CSV… writes an archive with the CSV file of the
-// window's journal, File > Print… (Ctrl+P) of a selected entry prints it to a PDF
+// outside: File > Export > CSV… and JSON… write archives with the CSV and
+// JSON files of the window's journal, File > Print… (Ctrl+P) of a selected entry prints it to a PDF
 // file through the print dialog, the Journal menu's journal list opens a
 // journal's window, the Window menu brings the first window back, and
 // File > New Entry In Journal writes a new entry into the chosen journal.
@@ -20,6 +20,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QTimeZone>
 
@@ -198,6 +201,50 @@ TEST_F(MainMenuProgram, export_writes_csv_files_per_journal_and_print_writes_a_p
         },
         60000))
         << "nothing printed to a PDF file in the home folder";
+}
+
+TEST_F(MainMenuProgram, export_json_writes_the_window_journals_entries_as_json)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_NO_FATAL_FAILURE(launch());
+
+    // File > Export; the submenu's first item is JSON….
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("alt+f") }));
+    QTest::qWait(400);
+    ASSERT_TRUE(press({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                        QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return") }));
+    const QString sheet = newWindow({ window });
+    ASSERT_FALSE(sheet.isEmpty()) << "no export sheet opened";
+    const QString archive = QDir(home).filePath(QStringLiteral("journals-json.zip"));
+    QTest::qWait(500);
+    ASSERT_TRUE(press({ QStringLiteral("ctrl+a") }));
+    ASSERT_TRUE(journalwindowtest::typeText(archive));
+    QTest::qWait(300);
+    const Screenshot sheetShot
+        = saveScreenshot(grabScreenImage(windowGeometry(sheet)), QStringLiteral("main-menu"), QStringLiteral("export-json"));
+    EXPECT_TRUE(sheetShot.ok()) << sheetShot.problem.toStdString();
+    ASSERT_TRUE(press({ QStringLiteral("Return") }));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(archive).size() > 0; }, 30000)) << "no archive written";
+    const QString unpacked = QDir(home).filePath(QStringLiteral("unpacked-json"));
+    ASSERT_TRUE(waitUntil([&] { return unzipFileAtPath(archive, unpacked).ok(); }, 10000)) << "not an archive";
+    // The window shows the first journal only: one JSON file, with its
+    // three entries and nothing of the other journal.
+    const QStringList files = QDir(unpacked).entryList({ QStringLiteral("*.json") }, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(u',').toStdString();
+    QFile file(QDir(unpacked).filePath(files.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    const QJsonArray entries = document.object().value(QStringLiteral("entries")).toArray();
+    EXPECT_EQ(entries.size(), 3);
+    int harbour = 0;
+    for (const QJsonValue& entry : entries) {
+        const QString text = entry.toObject().value(QStringLiteral("text")).toString();
+        harbour += text.contains(QStringLiteral("The tide came in")) ? 1 : 0;
+        EXPECT_FALSE(text.contains(QStringLiteral("Sowed beans"))) << "an entry of a journal the window does not show";
+    }
+    EXPECT_EQ(harbour, 3) << "the first journal's entries are not all in the file";
 }
 
 TEST_F(MainMenuProgram, the_journal_and_window_lists_open_journals_windows_and_entries)
