@@ -12,7 +12,7 @@
 
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/CrashReporting/QMErrorReporter.h"
+#include "QMCore/Logging/QMErrorReporter.h"
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
 #include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/Places/Geocoding/QMLocationGeocoder.h"

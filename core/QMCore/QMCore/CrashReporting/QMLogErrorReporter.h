@@ -3,7 +3,7 @@
 // the process's log as one error line with its level, domain, code and
 // description, so a handled failure is never dropped unseen.
 
-#include "QMCore/CrashReporting/QMErrorReporter.h"
+#include "QMCore/Logging/QMErrorReporter.h"
 
 class QMLogErrorReporter final : public QMErrorReporterClient {
 public:

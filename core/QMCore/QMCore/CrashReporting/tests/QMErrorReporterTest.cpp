@@ -1,4 +1,4 @@
-#include "QMCore/CrashReporting/QMErrorReporter.h"
+#include "QMCore/Logging/QMErrorReporter.h"
 #include "QMCore/CrashReporting/QMLogErrorReporter.h"
 #include "QMCore/Collections/QMDictionaryUtilities.h"
 

@@ -1,4 +1,4 @@
-#include "QMCore/CrashReporting/QMErrorReporter.h"
+#include "QMCore/Logging/QMErrorReporter.h"
 
 #include <mutex>
 
