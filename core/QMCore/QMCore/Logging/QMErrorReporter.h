@@ -1,7 +1,8 @@
 #pragma once
 // The core's one way to report a handled error with a severity to whatever
 // error-reporting service the host installs. While no client is installed,
-// reports are dropped; the system's own code never installs one.
+// reports are dropped. The programs install one that writes each report to
+// the log.
 
 #include "platform/foundation/QMError.h"
 

@@ -1,3 +1,4 @@
+#include "QMCore/Logging/QMErrorReporter.h"
 #include "QMCore/Sync/Operations/QMSyncDirtyScanOperation.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"
@@ -62,6 +63,8 @@ QMSyncDirtyScanOperation::dirtyEntries(const std::optional<QString>& journalID, 
     QMResult<platform::FetchRequestResult> result = context.executeFetchRequest(request);
     if (!result) {
         QMLogError("Error fetching dirty entries: %@", result.error().description());
+        // A scan that cannot read the store would keep every change off the server unnoticed.
+        QMErrorReporter::reportError(result.error(), QMErrorReporterLevel::high);
         return {};
     }
     QSet<EntryState> states;

@@ -2,6 +2,9 @@
 
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"
 #include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
+#include "QMCore/Logging/QMErrorReporter.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <algorithm>
 
@@ -140,3 +143,24 @@ TEST_F(QMSyncDirtyScan, a_scan_without_anything_dirty_completes_empty_and_a_canc
 }
 
 } // namespace
+
+namespace {
+
+class RecordingReporter : public QMErrorReporterClient {
+public:
+    void recordError(const QMError&, const QVariantMap& info) override { levels.append(info.value(QStringLiteral("level")).toString()); }
+    QStringList levels;
+};
+
+} // namespace
+
+TEST(QMSyncDirtyScanFailure, a_store_that_cannot_be_read_is_reported_as_high_and_gives_no_entries)
+{
+    auto reporter = std::make_shared<RecordingReporter>();
+    QMErrorReporter::setSharedReporter(reporter);
+    platform::ManagedObjectContext unconnected(platform::ManagedObjectContextConcurrencyType::MainQueue);
+    EXPECT_TRUE(QMSyncDirtyScanOperation::dirtyEntries(std::nullopt, unconnected).isEmpty());
+    EXPECT_TRUE(QMSyncDirtyScanOperation::dirtyTombstones(std::nullopt, unconnected).isEmpty());
+    QMErrorReporter::setSharedReporter(nullptr);
+    EXPECT_EQ(reporter->levels, QStringList { QStringLiteral("high") }) << "the tombstone scan reports nothing";
+}
