@@ -9,7 +9,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
+#include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Templates/QMTemplate.h"
@@ -48,7 +48,7 @@ QMPathlogEvent::StoreTotals storeTotals()
 
 QString accountOrigin()
 {
-    return QMNetServicesAuthManager::authEventOrigin().value_or(QMCurrentEventOrigin::resolvedEventOrigin());
+    return QMUsageEvents::accountEventOrigin();
 }
 
 std::optional<QString> nonEmpty(const QString& text)

@@ -8,6 +8,7 @@
 #include "QMCore/Attachments/Import/QMAttachmentImportTracking.h"
 #include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
@@ -40,6 +41,9 @@ bool shouldLogEvents()
 const bool usageEventsGateInstalled = [] {
     QMUsageEvents::installTracker([](const QMPathlogEvent& event, bool forceTracking) {
         QMEventTrackingManager::trackEvent(event, forceTracking);
+    });
+    QMUsageEvents::installAccountEventOrigin([] {
+        return QMNetServicesAuthManager::authEventOrigin().value_or(QMCurrentEventOrigin::resolvedEventOrigin());
     });
     return true;
 }();

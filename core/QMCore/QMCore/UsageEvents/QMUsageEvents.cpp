@@ -8,6 +8,7 @@ namespace {
 struct UsageEventsSlot {
     std::mutex lock;
     QMUsageEvents::Tracker tracker;
+    QMUsageEvents::OriginProvider accountOrigin;
 };
 
 // Made on first use, so an installation during another file's static
@@ -42,4 +43,22 @@ void QMUsageEvents::trackEvent(const QString& name, const QMap<QString, QString>
     if (!properties.isEmpty())
         event.properties = properties;
     tracker(event, forceTracking);
+}
+
+void QMUsageEvents::installAccountEventOrigin(OriginProvider provider)
+{
+    UsageEventsSlot& slot = usageEventsSlot();
+    std::lock_guard guard(slot.lock);
+    slot.accountOrigin = std::move(provider);
+}
+
+QString QMUsageEvents::accountEventOrigin()
+{
+    OriginProvider provider;
+    {
+        UsageEventsSlot& slot = usageEventsSlot();
+        std::lock_guard guard(slot.lock);
+        provider = slot.accountOrigin;
+    }
+    return provider ? provider() : QStringLiteral("none");
 }

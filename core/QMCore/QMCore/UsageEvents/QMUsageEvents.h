@@ -21,4 +21,12 @@ public:
     // An event of `name` with `properties` (none when empty).
     static void trackEvent(const QString& name, const QMap<QString, QString>& properties,
                            bool forceTracking = false);
+
+    // The "source" of the sign-in and account events, which only the layers
+    // above know (the sign-in's origin, else the current event origin): the
+    // analytics service installs its answer as the library loads; "none"
+    // until then.
+    using OriginProvider = std::function<QString()>;
+    static void installAccountEventOrigin(OriginProvider provider);
+    static QString accountEventOrigin();
 };

@@ -76,8 +76,9 @@ void QMWebClient::signIn(const QString& email, const QString& password, ResultCo
                 return;
             }
             QMWebAuthToken token { *reply->user.userID, reply->token, reply->user.email.value_or(QString()) };
-            QMUsageEvents::trackEvent(
-                QStringLiteral("mac_user_sign_in"), { { QStringLiteral("credential_type"), QStringLiteral("email_and_password") } });
+            QMUsageEvents::trackEvent(QStringLiteral("mac_user_sign_in"),
+                { { QStringLiteral("credential_type"), QStringLiteral("email_and_password") },
+                    { QStringLiteral("source"), QMUsageEvents::accountEventOrigin() } });
             completion(SignInResult { reply->user, token });
         });
 }

@@ -18,10 +18,9 @@ namespace {
 
 void trackSIWA(const QString& event)
 {
-    QMap<QString, QString> properties { { QStringLiteral("credential_type"), QStringLiteral("sign_in_with_apple") } };
-    if (std::optional<QString> origin = QMNetServicesAuthManager::authEventOrigin())
-        properties.insert(QStringLiteral("source"), *origin);
-    QMUsageEvents::trackEvent(event, properties);
+    QMUsageEvents::trackEvent(event,
+        { { QStringLiteral("credential_type"), QStringLiteral("sign_in_with_apple") },
+            { QStringLiteral("source"), QMUsageEvents::accountEventOrigin() } });
 }
 
 void completeWith(const QMNetServicesAuthManager::UserCompletion& completion, QMResult<QMWebUser> result)

@@ -1,5 +1,6 @@
 // The account endpoints of the web client against the fake server: what
 // each sends, what it makes of the reply, and how refusals arrive.
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 #include "QMCore/UsageEvents/QMUsageEvents.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
@@ -185,29 +186,37 @@ TEST(QMWebClientAccount, tokens_that_cannot_be_one_segment_send_nothing)
 
 TEST(QMWebClientAccount, email_sign_in_gives_the_user_and_a_token_and_records_one_event)
 {
-    QMFakeSyncServer server;
-    server.setUser(R"({"id": "U1", "email": "ada@example.org"})");
-    server.setPassword(QStringLiteral("secret"));
-    std::mutex mutex;
-    QStringList events;
-    QMUsageEvents::Tracker gate = QMUsageEvents::installTracker([&](const QMPathlogEvent& event, bool) {
-        std::lock_guard lock(mutex);
-        events.append(event.name);
-    });
-    Device device(server, "");
-    std::promise<QMResult<QMWebClient::SignInResult>> promise;
-    auto future = promise.get_future();
-    device.client->signIn("ada@example.org", "secret", [&](auto result) { promise.set_value(std::move(result)); });
-    std::optional<QMResult<QMWebClient::SignInResult>> result = await(future);
-    QMUsageEvents::installTracker(std::move(gate));
-    ASSERT_TRUE(result && result->ok()) << (result ? result->error().description().toStdString() : "");
-    EXPECT_EQ((*result)->user.userID, QStringLiteral("U1"));
-    EXPECT_EQ((*result)->token.userID, QStringLiteral("U1"));
-    EXPECT_EQ((*result)->token.token.toLatin1(), server.lastIssuedToken());
-    EXPECT_EQ((*result)->token.email, QStringLiteral("ada@example.org"));
-    EXPECT_EQ(events, QStringList { QStringLiteral("mac_user_sign_in") });
-    const nlohmann::json sent = nlohmann::json::parse(server.requests().last().body.toStdString());
-    EXPECT_EQ(sent, (nlohmann::json { { "login", "ada@example.org" }, { "password", "secret" } }));
+    // The event's source is the sign-in's origin while one is set, else "none".
+    for (const std::optional<QString>& origin : { std::optional<QString>(), std::optional<QString>(QStringLiteral("onboarding")) }) {
+        SCOPED_TRACE(origin.value_or(QStringLiteral("no origin")).toStdString());
+        QMNetServicesAuthManager::setAuthEventOrigin(origin);
+        QMFakeSyncServer server;
+        server.setUser(R"({"id": "U1", "email": "ada@example.org"})");
+        server.setPassword(QStringLiteral("secret"));
+        std::mutex mutex;
+        QStringList events;
+        QMUsageEvents::Tracker gate = QMUsageEvents::installTracker([&](const QMPathlogEvent& event, bool) {
+            std::lock_guard lock(mutex);
+            const QMap<QString, QString> properties = event.properties.value_or(QMap<QString, QString>());
+            events.append(event.name + u' ' + properties.value(QStringLiteral("credential_type")) + u' '
+                + properties.value(QStringLiteral("source"), QStringLiteral("<no source>")));
+        });
+        Device device(server, "");
+        std::promise<QMResult<QMWebClient::SignInResult>> promise;
+        auto future = promise.get_future();
+        device.client->signIn("ada@example.org", "secret", [&](auto result) { promise.set_value(std::move(result)); });
+        std::optional<QMResult<QMWebClient::SignInResult>> result = await(future);
+        QMUsageEvents::installTracker(std::move(gate));
+        QMNetServicesAuthManager::setAuthEventOrigin(std::nullopt);
+        ASSERT_TRUE(result && result->ok()) << (result ? result->error().description().toStdString() : "");
+        EXPECT_EQ((*result)->user.userID, QStringLiteral("U1"));
+        EXPECT_EQ((*result)->token.userID, QStringLiteral("U1"));
+        EXPECT_EQ((*result)->token.token.toLatin1(), server.lastIssuedToken());
+        EXPECT_EQ((*result)->token.email, QStringLiteral("ada@example.org"));
+        EXPECT_EQ(events, QStringList { QStringLiteral("mac_user_sign_in email_and_password ") + origin.value_or(QStringLiteral("none")) });
+        const nlohmann::json sent = nlohmann::json::parse(server.requests().last().body.toStdString());
+        EXPECT_EQ(sent, (nlohmann::json { { "login", "ada@example.org" }, { "password", "secret" } }));
+    }
 }
 
 TEST(QMWebClientAccount, email_sign_in_refusals)
