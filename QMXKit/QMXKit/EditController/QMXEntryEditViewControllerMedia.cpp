@@ -4,6 +4,7 @@
 
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 
+#include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/EditorText/QMXAddEditLink.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
@@ -357,5 +358,7 @@ QMAttachment* QMXEntryEditViewController::insertPhotoByCopyingPhoto(QMAttachment
 
 bool QMXEntryEditViewController::refuseEditsOfUneditableEntry()
 {
-    return m_entryBackstore && m_entryBackstore->isReadOnly();
+    // Tells the user why where the entry allows it, and honours their
+    // choice to edit an entry of a later build anyway.
+    return QMXAlert::displayAlertForUneditableEntryIfNeeded(m_entryBackstore, hostWindow());
 }

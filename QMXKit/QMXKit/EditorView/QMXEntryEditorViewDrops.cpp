@@ -7,8 +7,8 @@
 
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
-#include "QMXKit/EditorView/QMXEntriesFilterHost.h"
 #include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
+#include "QMXKit/Extensions/QMXViewController.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
@@ -19,6 +19,7 @@
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
@@ -31,7 +32,8 @@
 #include "platform/text/TextValues.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/Pasteboard.h"
-#include "platform/ui/ResponderChain.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowController.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
 #include <QCursor>
@@ -239,9 +241,10 @@ bool QMXEntryEditorView::editorTextViewClickedOnLink(QMXEditorTextView&, const Q
         return false;
     const QUrl url = link.typeId() == QMetaType::QUrl ? link.toUrl() : QUrl(link.toString());
     if (url.scheme() == QLatin1String("editor") && url.host() == QLatin1String("hashtag")) {
-        auto* host = dynamic_cast<QMXEntriesFilterHost*>(platform::ResponderChain::windowController(window));
-        if (host && m_entry) {
-            if (const std::shared_ptr<QMFilteredEntriesCriteria> criteria = host->entriesFilterCriteria()) {
+        // The entry list of the window (the journal window's) is filtered.
+        const QMXFilter filter = QMXFilterOfWindowController(platform::WindowController::forWindow(window));
+        if (filter && m_entry) {
+            if (const std::shared_ptr<QMFilteredEntriesCriteria> criteria = filter->criteria()) {
                 for (QMTag* tag : m_entry->tags()) {
                     if (tag->name() == url.fragment()) {
                         criteria->setTags(QSet<QMTag*> { tag });

@@ -7,12 +7,23 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/Sidebar/QMXSideMenuTableView.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
 
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EditorText/QMXEditorTextView.h"
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
+#include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/Tags/QMTag.h"
 
 #include "QMCore/Model/QMAppPlatform.h"
 
@@ -415,4 +426,55 @@ TEST_F(MainWindowControllerTest, a_journal_clicked_in_the_sidebar_is_where_the_n
     EXPECT_EQ(secondSidebar->sideMenuTableView()->selectedRowIndexes(),
               QSet<int>{ QMXFirstRowOfJournal(secondSidebar->contents(), home) });
     EXPECT_EQ(second.window()->windowTitle(), QStringLiteral("Home"));
+}
+
+TEST_F(MainWindowControllerTest, a_click_on_a_hashtag_of_the_shown_entry_filters_the_window_by_that_tag)
+{
+    // Hashtags are links of the text only while they make tags.
+    net_services_test_support::ensureSharedPrefs();
+    QMPrefs& prefs = QMPrefs::shared();
+    const bool tagsFromHashtags = prefs.shouldAutomaticallyCreateTagsFromHashtags();
+    prefs.setShouldAutomaticallyCreateTagsFromHashtags(true);
+    QMEntry* tagged = workEntries.at(0);
+    tagged->setMarkdownText(QStringLiteral("Work day 1\nA long walk #walks and then #rain"));
+    QMTag* walks = QMTag::createTagWithName(QStringLiteral("walks"), context());
+    tagged->addTagsObject(walks);
+    QMTestStore::save(context());
+    MainWindowController& controller = restoredController();
+    controller.setSelectedJournals({ work });
+    controller.window()->resize(QMXMainWindowDefaultWidth, QMXMainWindowDefaultHeight);
+    controller.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    controller.rootViewController()->selection()->selectEntry(tagged);
+    settle();
+    QMXEntryDisplayViewController* pane = controller.rootViewController()->entryDisplayController();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->entry(), tagged);
+    QMXEntryEditorView* editor = pane->editController()->editorView();
+    ASSERT_NE(editor, nullptr);
+    const auto clickOn = [&](const QString& word) {
+        const qsizetype at = editor->textStorage().string().indexOf(word);
+        ASSERT_GE(at, 0) << word.toStdString();
+        const QRectF box = editor->boundingRectForCharacterRange(platform::TextRange(at + 1, 2));
+        QWidget* surface = editor->textView()->viewport();
+        QTest::mouseClick(surface, Qt::LeftButton, {}, surface->mapFrom(editor, box.center().toPoint()));
+        settle();
+    };
+
+    // A hashtag the entry has no tag for leaves the list as it was.
+    clickOn(QStringLiteral("#rain"));
+    EXPECT_FALSE(controller.criteria()->tags().has_value() && !controller.criteria()->tags()->isEmpty());
+    // The entry's own tag becomes the list's only tag.
+    clickOn(QStringLiteral("#walks"));
+    EXPECT_EQ(controller.criteria()->tags(), std::optional<QSet<QMTag*>>(QSet<QMTag*> { walks }));
+    // The window's list now holds the tagged entry alone.
+    QMXTimeLineViewController* timeline = controller.rootViewController()->journalContents()->timeline();
+    ASSERT_NE(timeline, nullptr);
+    QList<QMEntry*> listed;
+    for (int row = 0; row < timeline->model()->rowCount(); ++row) {
+        if (QMEntry* entry = timeline->model()->entryAtRow(row))
+            listed.append(entry);
+    }
+    EXPECT_EQ(listed, QList<QMEntry*> { tagged });
+    prefs.setShouldAutomaticallyCreateTagsFromHashtags(tagsFromHashtags);
 }

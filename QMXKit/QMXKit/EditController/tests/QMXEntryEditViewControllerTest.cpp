@@ -2,8 +2,11 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
+#include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
 #include "QMCore/Templates/QMTemplate.h"
 #include "QMCore/Types/QMTypeIdentifiers.h"
@@ -165,6 +168,23 @@ TEST(QMXEntryEditViewController, a_timeline_photo_reloads_only_the_entry_it_name
     platform::NotificationCenter::defaultCenter().post(
         QMXTimelineDidAddPhotoNotificationName, nullptr, { { QStringLiteral("entryUUID"), w.entry->uuid() } });
     EXPECT_EQ(w.editor().textStorage().string(), QStringLiteral("Title\nThe body"));
+}
+
+TEST(QMXEntryEditViewController, an_entry_shown_sets_up_video_autoplay_from_the_preference)
+{
+    net_services_test_support::ensureSharedPrefs();
+    QMPrefs& prefs = QMPrefs::shared();
+    const bool before = prefs.shouldAutoplayVideo();
+    for (const bool autoplay : { false, true }) {
+        prefs.setShouldAutoplayVideo(autoplay);
+        // Shown without any scrolling: the videos in view follow at once.
+        ControllerWindow w;
+        const QMVideoAutoplayManager* manager = w.editor().videoAutoplayManager();
+        ASSERT_NE(manager, nullptr) << autoplay;
+        EXPECT_EQ(manager->shouldAutoplay(), autoplay);
+        EXPECT_TRUE(manager->allItems().isEmpty()) << "an entry without videos";
+    }
+    prefs.setShouldAutoplayVideo(before);
 }
 
 // ---- Changes made elsewhere ----

@@ -9,6 +9,7 @@
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/Records/QMLocation.h"
 
 #include <QMenu>
@@ -91,6 +92,52 @@ TEST(QMXMediaContextMenu, no_menu_for_other_kinds_or_unknown_attachments)
         QUrl(QStringLiteral("quillmark-moment://44444444444444444444444444444444")));
     ASSERT_TRUE(missing);
     EXPECT_EQ(QMXMakeMediaContextMenu(*f.w.controller, *missing), nullptr);
+}
+
+// The menu's item of that title; null when it has none.
+QAction* itemTitled(QMenu* menu, const QString& title)
+{
+    for (QAction* item : menu->actions()) {
+        if (item->text() == title)
+            return item;
+    }
+    return nullptr;
+}
+
+TEST(QMXMediaContextMenu, favouriting_follows_whether_the_entry_may_be_edited)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QMEntry&, QMManagedObjectContext&)> prepare;
+        bool favourited;
+    };
+    const QList<Case> cases = {
+        { "an ordinary entry", [](QMEntry&, QMManagedObjectContext&) { }, true },
+        { "an entry in the Trash",
+            [](QMEntry& entry, QMManagedObjectContext& context) {
+                entry.setJournal(QMJournal::trashJournalInContext(context));
+            },
+            false },
+        { "an entry of a later build the user chose to edit anyway",
+            [](QMEntry& entry, QMManagedObjectContext&) {
+                entry.setFeatureFlagsString(QStringLiteral("not flags of this build"));
+                entry.overrideFeatureFlagEditability = true;
+            },
+            true },
+    };
+    for (const Case& c : cases) {
+        MediaMenuFixture f;
+        QMPhoto* photo = f.attach<QMPhoto>(QStringLiteral("55555555555555555555555555555555"), true);
+        c.prepare(*f.w.entry, f.w.store.mainContext());
+        std::unique_ptr<QMenu> menu(f.menuFor(photo));
+        ASSERT_TRUE(menu) << c.name;
+        QAction* favourite = itemTitled(menu.get(), QStringLiteral("Favorite"));
+        ASSERT_NE(favourite, nullptr) << c.name;
+        favourite->trigger();
+        ControllerWindow::settle();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
+        EXPECT_EQ(photo->favoriteValue(), c.favourited) << c.name;
+    }
 }
 
 } // namespace
