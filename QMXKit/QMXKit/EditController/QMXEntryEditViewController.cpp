@@ -195,8 +195,6 @@ void QMXEntryEditViewController::viewDidAppear()
         && m_entryBackstore == m_previouslySelectedEntry)
         m_editorView->setSelectedRange(m_previouslySelectedRange);
     updateActivity();
-    // Videos already in view start (or stay still) as the preference says.
-    m_editorView->configureVideoManager();
     m_editorView->textView()->scrollToPoint(QPointF(0, QMXPrefs::sharedPrefs().entryScollPosition()));
 }
 
@@ -312,7 +310,6 @@ void QMXEntryEditViewController::updateFromEntry(bool preservingSelection)
         if (preservingSelection)
             m_editorView->setSelectedRange(remembered);
         m_lastTextChangeDate.reset();
-        m_editorView->configureVideoManager();
     } else {
         m_editorView->loadEntry(nullptr);
     }
