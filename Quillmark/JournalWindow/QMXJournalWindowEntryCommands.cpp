@@ -17,6 +17,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/Window.h"
 
 QMXJournalWindowEntryCommands::QMXJournalWindowEntryCommands(JournalWindowRootViewController& root)
     : m_root(root)
@@ -24,6 +25,16 @@ QMXJournalWindowEntryCommands::QMXJournalWindowEntryCommands(JournalWindowRootVi
 }
 
 // ---- Deleting and restoring ----
+
+std::shared_ptr<TrashManager> QMXJournalWindowEntryCommands::trashManager() const
+{
+    // Edit > Undo of the window takes a trash or a restore back.
+    const auto trash = std::make_shared<TrashManager>();
+    QWidget* shown = m_root.isViewLoaded() ? m_root.view()->window() : nullptr;
+    if (auto* window = qobject_cast<platform::Window*>(shown))
+        trash->setUndoManager(&window->undoManager());
+    return trash;
+}
 
 void QMXJournalWindowEntryCommands::handleDeleteEntries(const QList<QMEntry*>& entries, bool permanently)
 {
@@ -43,8 +54,8 @@ void QMXJournalWindowEntryCommands::handleDeleteEntries(const QList<QMEntry*>& e
     }
     if (!m_confirmDeletion(entries, permanently))
         return;
-    TrashManager trash;
-    const QMStatus done = permanently ? trash.deleteEntries(entries) : trash.trashEntries(entries);
+    const std::shared_ptr<TrashManager> trash = trashManager();
+    const QMStatus done = permanently ? trash->deleteEntries(entries) : trash->trashEntries(entries);
     if (!done) {
         QMXLogError("Error deleting entries: %@", done.error().localizedDescription());
         return;
@@ -71,8 +82,7 @@ void QMXJournalWindowEntryCommands::handlePermanentlyDeleteAllEntries()
 
 void QMXJournalWindowEntryCommands::handleRestoreEntries(const QList<QMEntry*>& entries)
 {
-    TrashManager trash;
-    const QMStatus restored = trash.restoreEntries(entries);
+    const QMStatus restored = trashManager()->restoreEntries(entries);
     if (!restored)
         QMXLogError("Error restoring entry: %@", restored.error().localizedDescription());
 }

@@ -11,8 +11,10 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
 
 class JournalWindowRootViewController;
+class TrashManager;
 class QMEntry;
 class QMJournal;
 
@@ -40,6 +42,9 @@ public:
     void handleOpenEntryInNewWindow(QMEntry* entry);
 
 private:
+    // A trash manager whose undo goes to this window's undo manager.
+    std::shared_ptr<TrashManager> trashManager() const;
+
     JournalWindowRootViewController& m_root;
     DeletionConfirmation m_confirmDeletion;
 };

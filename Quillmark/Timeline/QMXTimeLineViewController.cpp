@@ -10,6 +10,7 @@
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
+#include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
@@ -21,6 +22,7 @@
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/Dragging.h"
+#include "platform/ui/ResponderChain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,7 +33,19 @@
 
 #include <algorithm>
 
-QMXTimeLineViewController::QMXTimeLineViewController(QObject* parent) : WorkPaneViewController(parent) { }
+QMXTimeLineViewController::QMXTimeLineViewController(QObject* parent) : WorkPaneViewController(parent)
+{
+    // Edit > Delete and the Delete key in the list move the selected entries
+    // to the Trash (in the Trash: delete them for good), through the window's
+    // own commands (their question, the window's undo).
+    registerAction(QStringLiteral("delete:"), [this](const platform::ActionSender& sender) {
+        const bool inTrash = filter() && filter()->criteria() && filter()->criteria()->isTrashJournalSelected();
+        platform::ResponderChain::tryToPerform(platform::ResponderChain::nextResponder(this),
+            inTrash ? QMXResponderActions::handlePermanentlyDeletedSelectedEntries
+                    : QMXResponderActions::handleDeleteSelectedEntries,
+            sender);
+    }, [this](QAction*) { return m_table && m_table->selectedRow() >= 0; });
+}
 
 QMXTimeLineViewController::~QMXTimeLineViewController()
 {

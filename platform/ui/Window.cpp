@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include "platform/foundation/UndoManager.h"
+
 #include "platform/ui/CommandStrip.h"
 #include "platform/ui/ContextMenuKeys.h"
 #include "platform/ui/ViewController.h"
@@ -28,6 +30,13 @@ Window::Window(QWidget* parent, Qt::WindowFlags flags)
 }
 
 Window::~Window() = default;
+
+UndoManager& Window::undoManager()
+{
+    if (!m_undoManager)
+        m_undoManager = std::make_unique<UndoManager>();
+    return *m_undoManager;
+}
 
 void Window::setContentViewController(ViewController* controller)
 {

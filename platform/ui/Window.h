@@ -11,11 +11,14 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class QToolBar;
 
 namespace platform {
 
 class CommandStrip;
+class UndoManager;
 
 class Window : public QMainWindow {
     Q_OBJECT
@@ -50,6 +53,11 @@ public:
     CommandStrip* commandStrip();
     void setCommandStripShown(bool shown);
     bool isCommandStripShown() const;
+    // The window's own undo manager (made on first use): what the window's
+    // Edit > Undo and Redo undo while the focus is on no editor of its own,
+    // such as moving entries to the Trash. Its controller performs them.
+    UndoManager& undoManager();
+
     // Whether new windows show their command strip (default false).
     static void setCommandStripShownByDefault(bool shown);
     static bool commandStripShownByDefault();
@@ -74,6 +82,7 @@ private:
     CommandStrip* m_strip = nullptr;
     bool m_stripShown;
     QRect m_lastContentLayoutRect;
+    std::unique_ptr<UndoManager> m_undoManager;
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 
 #include "platform/ui/ContextMenuKeys.h"
+#include "platform/ui/ResponderChain.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -79,6 +80,10 @@ void InteractionTableView::keyPressEvent(QKeyEvent* event)
         return;
     if (event->key() == Qt::Key_Up && selected <= firstOrdinaryRow() && m_interactionDelegate
         && m_interactionDelegate->interactionTableViewWantsMoveUpFromFirstRow(*this))
+        return;
+    // Delete acts on the selected rows when the list's owner takes "delete:".
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && selected >= 0
+        && platform::ResponderChain::tryToPerform(this, QStringLiteral("delete:"), platform::ActionSender(this)))
         return;
     if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
         moveToBeginningOfDocument();

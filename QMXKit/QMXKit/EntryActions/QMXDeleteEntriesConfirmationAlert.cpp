@@ -6,6 +6,8 @@
 
 #include "QMCore/ModelExtensions/TrashManager.h"
 
+#include "platform/ui/Window.h"
+
 #include <QPointer>
 #include <QPushButton>
 
@@ -105,9 +107,12 @@ void QMXDeleteEntriesConfirmationAlert::presentConfirmationInWindow(QWidget* win
 
 bool QMXDeleteEntriesConfirmationAlert::performActionInWindow(QWidget* window)
 {
-    TrashManager trash;
+    // Edit > Undo of the window brings trashed entries back.
+    const auto trash = std::make_shared<TrashManager>();
+    if (auto* host = qobject_cast<platform::Window*>(window ? window->window() : nullptr))
+        trash->setUndoManager(&host->undoManager());
     QMError error;
-    const bool done = m_permanentDeletion ? trash.deleteEntries(m_entries, &error) : trash.trashEntries(m_entries, &error);
+    const bool done = m_permanentDeletion ? trash->deleteEntries(m_entries, &error) : trash->trashEntries(m_entries, &error);
     if (done)
         return true;
     QMXLogInfo("Error trashing entries: %@", error.description());

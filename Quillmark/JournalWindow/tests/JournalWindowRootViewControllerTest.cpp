@@ -19,6 +19,7 @@
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/UndoManager.h"
 #include "platform/ui/ResponderChain.h"
 
 #include <QLabel>
@@ -194,6 +195,32 @@ TEST_F(JournalWindowRootViewControllerTest, starring_stars_all_unless_all_are_st
     controller.entryCommands().toggleFavoriteForSelectedEntries();
     for (QMEntry* entry : workEntries)
         EXPECT_FALSE(entry->starredValue());
+}
+
+TEST_F(JournalWindowRootViewControllerTest, the_windows_undo_takes_a_trash_back_and_deleting_for_good_forgets_it)
+{
+    JournalWindowRootViewController& controller = makeRoot({ work });
+    platform::Window window;
+    window.setCentralWidget(controller.view());
+    controller.entryCommands().setDeletionConfirmation([](const QList<QMEntry*>&, bool) { return true; });
+    platform::UndoManager& undo = window.undoManager();
+
+    selection().selectEntries({ workEntries.at(0), workEntries.at(1) });
+    controller.entryCommands().handleDeleteSelectedEntries(false);
+    ASSERT_TRUE(workEntries.at(0)->inTrashJournal());
+    ASSERT_TRUE(undo.canUndo());
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("Move 2 to Trash"));
+    undo.undo();
+    EXPECT_EQ(workEntries.at(0)->journal(), work);
+    EXPECT_EQ(workEntries.at(1)->journal(), work);
+    EXPECT_FALSE(context().hasChanges()) << "the undo is saved";
+
+    controller.entryCommands().handleRestoreEntries({}); // a restore registers its own undo
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("Restore 0 Entries"));
+
+    selection().selectEntry(workEntries.at(0));
+    controller.entryCommands().handleDeleteSelectedEntries(true);
+    EXPECT_FALSE(undo.canUndo()) << "entries deleted for good cannot come back";
 }
 
 TEST_F(JournalWindowRootViewControllerTest, deleting_asks_and_moves_to_the_trash_or_removes)

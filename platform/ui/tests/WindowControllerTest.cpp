@@ -5,6 +5,7 @@
 #include "platform/ui/WindowFrames.h"
 
 #include "platform/defaults/UserDefaults.h"
+#include "platform/foundation/UndoManager.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -234,4 +235,21 @@ TEST(Window, reports_its_content_layout_rect_under_the_toolbar_as_it_changes)
     QCoreApplication::postEvent(&window, new QEvent(QEvent::LayoutRequest));
     QCoreApplication::processEvents();
     EXPECT_EQ(reported.size(), settled);
+}
+
+TEST(WindowControllerUndo, undo_and_redo_follow_the_windows_own_undo_manager)
+{
+    FramedController controller;
+    EXPECT_TRUE(controller.respondsToAction(QStringLiteral("undo:")));
+    EXPECT_FALSE(controller.validateAction(QStringLiteral("undo:"), nullptr)) << "no window yet";
+    Window* window = controller.window();
+    EXPECT_FALSE(controller.validateAction(QStringLiteral("undo:"), nullptr)) << "nothing to undo";
+    int value = 1;
+    window->undoManager().registerUndo([&] { value = 0; });
+    EXPECT_TRUE(controller.validateAction(QStringLiteral("undo:"), nullptr));
+    EXPECT_FALSE(controller.validateAction(QStringLiteral("redo:"), nullptr));
+    EXPECT_TRUE(controller.performAction(QStringLiteral("undo:"), {}));
+    EXPECT_EQ(value, 0);
+    EXPECT_FALSE(controller.validateAction(QStringLiteral("undo:"), nullptr));
+    EXPECT_EQ(&window->undoManager(), &controller.window()->undoManager()) << "one per window";
 }

@@ -6,7 +6,8 @@
 // summary's menu button; Shift+F10 and the Menu key open
 // the menu a right click opens; every item of every menu has an
 // underlined letter of its own; and the search popover opened with Ctrl+F
-// names its field and results and reads an entry's words.
+// names its field and results and reads an entry's words. An entry sent to
+// the Trash with the Delete key comes back with Ctrl+Z, in the store file too.
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
@@ -24,11 +25,14 @@
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Controls/InteractionTableView.h"
+#include "QMXKit/EntryActions/QMXDeleteEntriesConfirmationAlert.h"
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Search/QMSearchIndex.h"
@@ -55,6 +59,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace platform::uitest;
 
@@ -487,6 +492,51 @@ TEST_F(KeyboardWindow, the_search_popover_names_its_field_and_results_and_reads_
         rowRead = rowRead || control.name == read;
     EXPECT_TRUE(rowRead) << "no row of the list reads " << read.toStdString();
     ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+}
+
+} // namespace keyboard_only_window_test
+
+namespace keyboard_only_window_test {
+
+// Whether the store file has the entry in the Trash (none when it is not there).
+std::optional<bool> storedInTrash(const QString& uuid)
+{
+    auto opened = QMDataModel::prepareReadOnlyBaseContextWithStoreURL(QMDataModel::sharedDataModel()->storeURL());
+    if (!opened)
+        return std::nullopt;
+    const std::shared_ptr<QMDataModel> model = *opened;
+    std::optional<bool> inTrash;
+    if (QMEntry* entry = QMEntryQueries::entryForUUID(uuid, model->mainContext()))
+        inTrash = entry->inTrashJournal();
+    model->tearDown();
+    return inTrash;
+}
+
+TEST_F(KeyboardWindow, an_entry_sent_to_the_trash_with_delete_comes_back_with_ctrl_z)
+{
+    const QString uuid = entries.harbour->uuid();
+    ASSERT_NO_FATAL_FAILURE(selectInList(entries.harbour));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Delete")));
+    // The first trash asks once; Return takes its default, Move to Trash.
+    const auto asking = [] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* alert = qobject_cast<QMXDeleteEntriesConfirmationAlert*>(widget); alert && alert->isVisible())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return asking() || entries.harbour->inTrashJournal(); })) << "Delete did nothing";
+    if (asking()) {
+        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    }
+    ASSERT_TRUE(waitUntil([&] { return entries.harbour->inTrashJournal(); })) << "Delete did not trash the entry";
+    ASSERT_TRUE(waitUntil([&] { return storedInTrash(uuid) == true; }));
+
+    ASSERT_TRUE(waitUntil([&] { return timeline->table()->hasFocus() || !focusIsInEditor(); }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+z")));
+    ASSERT_TRUE(waitUntil([&] { return !entries.harbour->inTrashJournal(); })) << "Ctrl+Z did not bring the entry back";
+    EXPECT_EQ(entries.harbour->journal(), entries.journal);
+    EXPECT_TRUE(waitUntil([&] { return storedInTrash(uuid) == false; })) << "the store file still has it in the Trash";
+    EXPECT_TRUE(waitUntil([&] { return timeline->model()->rowOfEntry(entries.harbour) >= 0; })) << "not listed again";
 }
 
 } // namespace keyboard_only_window_test

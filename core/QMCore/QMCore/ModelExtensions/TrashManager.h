@@ -16,7 +16,10 @@
 #include <memory>
 
 class QMEntry;
-class QMUndoManager;
+
+namespace platform {
+class UndoManager;
+}
 
 class TrashManager : public std::enable_shared_from_this<TrashManager> {
 public:
@@ -24,8 +27,8 @@ public:
 
     // Where trash and restore register their undo; none means no undo. The
     // manager does not own it; it must outlive the manager's use of it.
-    QMUndoManager* undoManager() const { return m_undoManager; }
-    void setUndoManager(QMUndoManager* undoManager) { m_undoManager = undoManager; }
+    platform::UndoManager* undoManager() const { return m_undoManager; }
+    void setUndoManager(platform::UndoManager* undoManager) { m_undoManager = undoManager; }
 
     // Moves each entry to the Trash, saves when there are changes and
     // registers a restore of the same list as the undo. A failed save is
@@ -52,5 +55,5 @@ private:
     enum class Move { toTrash, fromTrash };
     QMStatus apply(Move move, const QList<QMEntry*>& entries);
 
-    QMUndoManager* m_undoManager = nullptr;
+    platform::UndoManager* m_undoManager = nullptr;
 };

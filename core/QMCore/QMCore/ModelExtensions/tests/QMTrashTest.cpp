@@ -106,6 +106,30 @@ TEST_F(QMTrashTest, undo_of_a_trash_restores_and_redo_trashes_again)
     EXPECT_TRUE(second->inTrashJournal());
 }
 
+TEST_F(QMTrashTest, undo_leaves_out_an_entry_deleted_since_the_trash)
+{
+    QMJournal* travel = journal(QStringLiteral("Travel"));
+    QMEntry* kept = savedEntry(travel);
+    QMEntry* gone = savedEntry(travel);
+    const QString keptID = kept->uuid();
+    QMUndoManager undo;
+    auto manager = std::make_shared<TrashManager>();
+    manager->setUndoManager(&undo);
+    ASSERT_TRUE(manager->trashEntries({ kept, gone }).ok());
+
+    // Deleted for good elsewhere (another window's Empty Trash, a sync pass).
+    context().deleteObject(gone);
+    QMTestStore::save(context());
+
+    undo.undo();
+    EXPECT_EQ(kept->journal(), travel);
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(QMEntryQueries::totalEntryCount(context()), 1);
+    undo.redo();
+    EXPECT_TRUE(kept->inTrashJournal());
+    EXPECT_EQ(kept->uuid(), keptID);
+}
+
 TEST_F(QMTrashTest, empty_lists_still_register_undo_and_delete_clears_it)
 {
     QMUndoManager undo;
