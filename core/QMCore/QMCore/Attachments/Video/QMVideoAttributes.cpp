@@ -2,6 +2,7 @@
 // file handed over for an attachment.
 
 #include "QMCore/Attachments/Video/QMMediaCreationDate.h"
+#include "QMCore/Attachments/Video/QMMediaMetadataLocation.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 
 #include "QMCore/Logging/QMLog.h"
@@ -40,4 +41,9 @@ void QMAttachment::importAttributesIfNeededFromAsset(const QUrl& file)
         setHeightValue(shown.height());
         setWidthValue(shown.width());
     }
+    // The place the file states replaces one already set: it is where the
+    // media was recorded.
+    if (info->location)
+        if (const std::optional<QMLocationFix> fix = QMLocationFixFromISO6709(*info->location))
+            assignLocation(fix);
 }
