@@ -6,6 +6,7 @@
 #include "QMCore/Attachments/Video/QMVideo.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 
 
@@ -42,8 +43,9 @@ void QMAttachment::importAttributesIfNeededFromAsset(const QUrl& file)
         setWidthValue(shown.width());
     }
     // The place the file states replaces one already set: it is where the
-    // media was recorded.
+    // media was recorded. The same place again changes nothing.
     if (info->location)
         if (const std::optional<QMLocationFix> fix = QMLocationFixFromISO6709(*info->location))
-            assignLocation(fix);
+            if (!location() || location()->coordinate() != fix->coordinate)
+                assignLocation(fix);
 }

@@ -370,6 +370,11 @@ TEST_F(QMVideoImportTest, the_place_a_movie_states_becomes_its_location_even_ove
     EXPECT_NEAR(video->location()->coordinate().latitude, 48.8584, 1e-9);
     EXPECT_NEAR(video->location()->coordinate().longitude, 2.2945, 1e-9);
     EXPECT_FALSE(video->location()->timeZoneName().isEmpty());
+    // Its own file again, as after a download: the same place, so the
+    // location stays the object it was.
+    QMLocation* stated = video->location();
+    video->importAttributesIfNeededFromAsset(video->dataURL());
+    EXPECT_EQ(video->location(), stated);
     ASSERT_TRUE(unplaced->location());
     EXPECT_EQ(unplaced->location()->coordinate(), (QMLocationCoordinate2D { 10, 20 }))
         << "a file without a place keeps it";
