@@ -57,6 +57,9 @@ QMResult<MediaInfo> readMediaInfo(const QString& path)
         info.durationSeconds = double(format.duration) / AV_TIME_BASE;
     info.creationTime = metadataText(format.metadata, "creation_time");
     info.title = metadataText(format.metadata, "title");
+    info.location = metadataText(format.metadata, "location");
+    if (!info.location)
+        info.location = metadataText(format.metadata, "com.apple.quicktime.location.ISO6709");
 
     for (unsigned index = 0; index < format.nb_streams; ++index) {
         const AVStream& stream = *format.streams[index];

@@ -37,6 +37,10 @@ struct MediaInfo {
     // Container metadata as written ("creation_time", "title"), when present.
     std::optional<QString> creationTime;
     std::optional<QString> title;
+    // Where it was recorded, as the container states it: ISO 6709 text such
+    // as "+48.8584+002.2945+035.000/" (the "location" item, or the
+    // QuickTime metadata key of the same meaning).
+    std::optional<QString> location;
 };
 
 // The facts of the file at `path`; AVErrorUnreadable when it is missing or

@@ -50,6 +50,8 @@ struct MovieRecipe {
     // "mp4" states the rotation in the track's display matrix; "matroska"
     // as the older "rotate" tag of the track.
     std::string container = "mp4";
+    // Container items ("location", "creation_time", ...).
+    std::map<std::string, std::string> metadata;
 };
 
 // A movie of `frames` frames at 10 per second.
@@ -232,7 +234,8 @@ inline bool writeMovie(const QString& path, const MovieRecipe& recipe)
                     frame.data[plane][y * frame.linesize[plane] + x] = 128;
         return true;
     };
-    return detail::writeFile(path, recipe.container.c_str(), AV_CODEC_ID_MPEG4, recipe.frames, configure, fill);
+    return detail::writeFile(
+        path, recipe.container.c_str(), AV_CODEC_ID_MPEG4, recipe.frames, configure, fill, recipe.metadata);
 }
 
 } // namespace avfixtures

@@ -91,6 +91,36 @@ TEST(MediaInfoTest, reads_picture_size_and_rotation_of_movies)
     }
 }
 
+TEST(MediaInfoTest, reads_the_place_a_movie_states)
+{
+    const struct {
+        const char* container;
+        std::optional<std::string> location;
+    } cases[] = {
+        { "mp4", std::string("+48.8584+002.2945+035.000/") },
+        { "mov", std::string("-33.8568+151.2153/") },
+        { "mp4", std::nullopt },
+    };
+    int index = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.container << " " << row.location.value_or("(none)"));
+        avfixtures::MovieRecipe recipe = avfixtures::movie(32, 16, 5, 0, row.container);
+        if (row.location)
+            recipe.metadata = { { "location", *row.location } };
+        const QString path
+            = mediaInfoFixturePath(QStringLiteral("placed-%1.%2").arg(index++).arg(QLatin1String(row.container)));
+        ASSERT_TRUE(avfixtures::writeMovie(path, recipe));
+        const QMResult<platform::av::MediaInfo> info = platform::av::readMediaInfo(path);
+        ASSERT_TRUE(info.ok()) << info.error().description().toStdString();
+        // The muxer may rewrite the altitude; latitude and longitude stay as
+        // written.
+        if (row.location)
+            EXPECT_EQ(info->location.value_or(QString()).left(17), QString::fromStdString(row.location->substr(0, 17)));
+        else
+            EXPECT_FALSE(info->location.has_value());
+    }
+}
+
 TEST(MediaInfoTest, refuses_missing_and_non_media_files)
 {
     const QString text = mediaInfoFixturePath(QStringLiteral("notes.wav"));

@@ -69,13 +69,7 @@ std::optional<ItemStatus> thumbnailStatusOf(QMAttachment& attachment, QMPhotoThu
 
 QMRemoteMoment* remoteMomentOf(QMRemoteEntry* remoteEntry, const QString& identifier)
 {
-    if (!remoteEntry)
-        return nullptr;
-    for (QMRemoteMoment* moment : remoteEntry->moments()) {
-        if (moment->momentID() == identifier || (identifier.isEmpty() && moment->momentID().isEmpty()))
-            return moment;
-    }
-    return nullptr;
+    return remoteEntry ? remoteEntry->momentWithID(identifier) : nullptr;
 }
 
 // Seconds since 2001-01-01 UTC, the plain encoder's date form.

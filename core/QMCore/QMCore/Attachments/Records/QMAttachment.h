@@ -117,7 +117,8 @@ public:
 
     // date (the container's creation time), fileSize, duration, height and
     // width of the movie or recording at `file`, each only where it is
-    // missing (QMVideoAttributes.cpp).
+    // missing, and the place the file states, whenever it states one
+    // (QMVideoAttributes.cpp).
     void importAttributesIfNeededFromAsset(const QUrl& file);
 
     // ---- Batch import of handed-over files (Entries/Media/QMAttachmentBatchImport.cpp).

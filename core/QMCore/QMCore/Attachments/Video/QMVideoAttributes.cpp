@@ -2,9 +2,11 @@
 // file handed over for an attachment.
 
 #include "QMCore/Attachments/Video/QMMediaCreationDate.h"
+#include "QMCore/Attachments/Video/QMMediaMetadataLocation.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 
 
@@ -40,4 +42,10 @@ void QMAttachment::importAttributesIfNeededFromAsset(const QUrl& file)
         setHeightValue(shown.height());
         setWidthValue(shown.width());
     }
+    // The place the file states replaces one already set: it is where the
+    // media was recorded. The same place again changes nothing.
+    if (info->location)
+        if (const std::optional<QMLocationFix> fix = QMLocationFixFromISO6709(*info->location))
+            if (!location() || location()->coordinate() != fix->coordinate)
+                assignLocation(fix);
 }

@@ -3,10 +3,12 @@
 // the thumbnail made from the first frame.
 
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
+#include "QMCore/Attachments/Video/QMMediaMetadataLocation.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Attachments/tests/QMMediaTestSupport.h"
 #include "QMCore/Support/QMMD5.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/foundation/Files/AtomicFile.h"
@@ -308,4 +310,72 @@ TEST_F(QMVideoImportTest, a_failed_copy_is_reported_and_leaves_no_data)
     EXPECT_FALSE(video->hasData().has_value());
     EXPECT_TRUE(video->md5().isEmpty());
     EXPECT_EQ(filesIn(kVideoFolder).size(), 1) << "only the obstacle; no temporary file stays";
+}
+
+TEST(QMMediaMetadataLocationTest, latitude_and_longitude_are_read_at_fixed_positions)
+{
+    const struct {
+        const char* text;
+        std::optional<QMLocationCoordinate2D> place;
+    } cases[] = {
+        { "+48.8584+002.2945", QMLocationCoordinate2D { 48.8584, 2.2945 } },
+        { "+48.8584+002.2945/", QMLocationCoordinate2D { 48.8584, 2.2945 } },
+        { "+48.8584+002.2945+035.000/", QMLocationCoordinate2D { 48.8584, 2.2945 } },
+        { "-33.8568+151.2153/", QMLocationCoordinate2D { -33.8568, 151.2153 } },
+        // A fifth decimal of the longitude lies past its span.
+        { "+48.8584+002.29456/", QMLocationCoordinate2D { 48.8584, 2.2945 } },
+        // Out of range is not this reader's business.
+        { "+98.0000+202.0000/", QMLocationCoordinate2D { 98.0, 202.0 } },
+        // A fifth decimal of the latitude pushes a digit into the longitude.
+        { "+48.85841+002.2945/", std::nullopt },
+        { "+48.8584+002.294", std::nullopt },
+        { "", std::nullopt },
+        { "+48.8584 002.2945/", std::nullopt },
+        { "north of the river", std::nullopt },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.text);
+        const std::optional<QMLocationFix> fix = QMLocationFixFromISO6709(QString::fromUtf8(row.text));
+        ASSERT_EQ(fix.has_value(), row.place.has_value());
+        if (!fix)
+            continue;
+        EXPECT_DOUBLE_EQ(fix->coordinate.latitude, row.place->latitude);
+        EXPECT_DOUBLE_EQ(fix->coordinate.longitude, row.place->longitude);
+    }
+    // A span that would end inside a character (a pair of UTF-16 halves).
+    EXPECT_FALSE(QMLocationFixFromISO6709(
+        QStringLiteral("+48.858") + QString::fromUcs4(U"\U0001F30D") + QStringLiteral("02.2945/")));
+}
+
+TEST_F(QMVideoImportTest, the_place_a_movie_states_becomes_its_location_even_over_one_set_before)
+{
+    avfixtures::MovieRecipe placed = videoSpec(5);
+    placed.metadata = { { "location", "+48.8584+002.2945+035.000/" } };
+    const QString source = movie(QStringLiteral("Placed.mp4"), placed);
+    const QString plain = movie(QStringLiteral("Unplaced.mp4"), videoSpec(5));
+
+    QMVideo* video = newVideo();
+    video->assignLocation(QMLocationFix::withCoordinate(10, 20));
+    QMVideo* unplaced = newVideo();
+    unplaced->assignLocation(QMLocationFix::withCoordinate(10, 20));
+    for (auto [attachment, path] : { std::pair { video, source }, std::pair { unplaced, plain } }) {
+        int calls = 0;
+        attachment->importDataFromURL(QUrl::fromLocalFile(path), [&](std::optional<QMError> error) {
+            ++calls;
+            EXPECT_FALSE(error);
+        });
+        EXPECT_EQ(calls, 1);
+    }
+    ASSERT_TRUE(video->location());
+    EXPECT_NEAR(video->location()->coordinate().latitude, 48.8584, 1e-9);
+    EXPECT_NEAR(video->location()->coordinate().longitude, 2.2945, 1e-9);
+    EXPECT_FALSE(video->location()->timeZoneName().isEmpty());
+    // Its own file again, as after a download: the same place, so the
+    // location stays the object it was.
+    QMLocation* stated = video->location();
+    video->importAttributesIfNeededFromAsset(video->dataURL());
+    EXPECT_EQ(video->location(), stated);
+    ASSERT_TRUE(unplaced->location());
+    EXPECT_EQ(unplaced->location()->coordinate(), (QMLocationCoordinate2D { 10, 20 }))
+        << "a file without a place keeps it";
 }

@@ -8,8 +8,6 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
-#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
-#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include <QHash>
@@ -70,10 +68,7 @@ QList<QMAttachment*> QMAttachment::downloadableAttachments(
         if (!identifier || !byMomentID.contains(identifier->attachmentID))
             continue;
         for (QMRemoteMoment* moment : byMomentID.value(identifier->attachmentID)) {
-            QMRemoteEntry* remoteEntry = moment->entry();
-            QMRemoteJournal* remoteJournal = remoteEntry ? remoteEntry->journal() : nullptr;
-            if (remoteEntry && remoteJournal && remoteEntry->uuid() == identifier->entryID
-                && remoteJournal->journalID() == identifier->journalID) {
+            if (moment->hasMomentID(*identifier)) {
                 downloadable.append(attachment);
                 break;
             }

@@ -1,5 +1,6 @@
 #include "QMCore/Sync/Journals/QMSyncJournalUpdater.h"
 
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
@@ -11,6 +12,7 @@
 #include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/Sync/Journals/QMJournalOwnershipTransferConfirmer.h"
 #include "QMCore/Sync/Journals/QMSyncMatchJournalsOperation.h"
 #include "QMCore/Sync/Journals/QMSyncPullJournalsOperation.h"
 #include "QMCore/Sync/Journals/QMSyncPushJournalOrderOperation.h"
@@ -106,6 +108,10 @@ QMSyncJournalUpdater::QMSyncJournalUpdater(platform::ManagedObjectContext& conte
     , m_context(std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue))
     , m_session(std::move(session))
     , m_cryptoService(std::move(cryptoService))
+    // A journal offered to the signed-in user is taken over as its pull
+    // finds it, signed with the user's key from the shared key store.
+    , m_transferConfirmer(
+          std::make_shared<QMJournalOwnershipTransferConfirmer>(m_session, std::make_shared<CryptoKeyManager>()))
 {
     m_queue.setQualityOfService(platform::QualityOfService::Utility);
     m_queue.setMaxConcurrentOperationCount(1);

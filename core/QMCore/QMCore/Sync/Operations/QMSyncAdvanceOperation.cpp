@@ -136,13 +136,11 @@ QMSyncAdvanceOperation::RemoteAdvanceResult QMSyncAdvanceOperation::advanceRemot
 
 void QMSyncAdvanceOperation::updateRemoteMoments(QMRemoteEntry& remoteEntry)
 {
-    const QList<QMRemoteMoment*> existing = remoteEntry.moments();
     QList<QMRemoteMoment*> moments;
     for (const QMWebMomentInfo& info : m_revision.momentInfos.value_or(QList<QMWebMomentInfo>())) {
         const QString momentID = optionalRevisionText(info.momentID);
-        auto found = std::find_if(existing.begin(), existing.end(),
-                                  [&](QMRemoteMoment* moment) { return moment->momentID() == momentID; });
-        QMRemoteMoment* moment = found != existing.end() ? *found : nullptr;
+        // The entry's moments stay as they were until the list is set below.
+        QMRemoteMoment* moment = remoteEntry.momentWithID(momentID);
         if (!moment) {
             moment = QMRemoteMoment::insertInManagedObjectContext(&context());
             moment->setMomentID(momentID);

@@ -3,7 +3,25 @@
 
 #include "QMCore/Sync/Journals/JournalSyncResult.h"
 #include "QMCore/Sync/Journals/QMSyncJournalUpdater.h"
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
+#include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
+#include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
+#include "QMCore/Encryption/tests/KeychainTestSupport.h"
+#include "QMCore/Encryption/tests/QMTestKeyPairs.h"
+#include "QMCore/Sharing/QMOwnershipTransfer.h"
+#include "QMCore/Sharing/QMParticipant.h"
+#include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
+#include "QMCore/Users/QMUser.h"
+#include "QMCore/Users/QMUserIdentifierCache.h"
+
+#include "platform/testsupport/TestHome.h"
+#include "platform/testsupport/WaitUntil.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -233,4 +251,84 @@ TEST(QMSyncJournalUpdater, the_last_owner_may_let_go_of_the_updater_inside_any_r
         EXPECT_EQ(f.updater, nullptr) << c.name;
         f.delegate->waitForCompletion();
     }
+}
+
+namespace qmsyncjournalupdater_test {
+
+// The signed-in user's key in the shared key store, the way a device that
+// has synced holds it.
+class QMSyncJournalUpdaterKeys : public keychain_test::SharedKeychainTest {
+protected:
+    void SetUp() override
+    {
+        SharedKeychainTest::SetUp();
+        const QString folder = QDir(testsupport::makeScratchDirectory(QStringLiteral("updater-keys")))
+                                   .filePath(QStringLiteral("SyncKeys"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        CryptoKeyManagerObjC::setKeyStoreFolder(folder);
+        QMUserIdentifierCache::shared().setCurrentUserID(QStringLiteral("u1"));
+    }
+    void TearDown() override
+    {
+        QMUserIdentifierCache::shared().setCurrentUserID(std::nullopt);
+        CryptoKeyManagerObjC::setKeyStoreFolder(QString());
+        SharedKeychainTest::TearDown();
+    }
+};
+
+} // namespace qmsyncjournalupdater_test
+
+TEST_F(QMSyncJournalUpdaterKeys, a_pulled_journal_offered_to_the_user_is_taken_over_with_the_users_signature)
+{
+    const QByteArray userKeyPEM
+        = CryptoKeyPair(encryption_test::freshKeyPair().release()).privateKeyPEMData().value_or(QByteArray());
+    const QMResult<CryptoKeyManager::KeyPair> userKey
+        = CryptoKeyManager().importKeyPairForKeyUsage(CryptoKeyUsage::forUserID(QStringLiteral("u1")), userKeyPEM);
+    ASSERT_TRUE(userKey && *userKey);
+    // The previous owner's key is one the user's own key vouches for: here
+    // the user's own, which the trust walk always counts.
+    const QString ownerKey = QString::fromLatin1((*userKey)->publicKeyPEMData().value_or(QByteArray()));
+
+    UpdaterFixture f;
+    f.server.setHandler([](const testsupport::QMFakeRequest& request) {
+        if (request.path == "/api/v6/sync/journals")
+            return QMFakeReply::json(200, R"([{"id":"S1","name":"Shared","state":"active","hash":"h2"}])");
+        return QMFakeReply::json(200, "[]");
+    });
+    f.journal(QStringLiteral("Shared"), QStringLiteral("S1"));
+    f.onContext([&] {
+        QMUser* user = QMUser::insertInManagedObjectContext(f.context.get());
+        user->setUserID(QStringLiteral("u1"));
+        QMJournal* journal = QMJournal::journalWithSyncJournalID(QStringLiteral("S1"), f.context.get());
+        journal->setJournalType(QMJournalType::shared);
+        QMSharedJournalInfo* info = QMSharedJournalInfo::insertInManagedObjectContext(f.context.get());
+        journal->setSharedJournalInfo(info);
+        QMParticipant* owner = QMParticipant::insertInManagedObjectContext(f.context.get());
+        owner->setUserID(QStringLiteral("old"));
+        owner->setRole(QStringLiteral("owner"));
+        owner->setPublicKey(ownerKey);
+        owner->setSharedJournalInfo(info);
+        QMOwnershipTransfer* transfer = QMOwnershipTransfer::insertInManagedObjectContext(f.context.get());
+        transfer->setStatus(QStringLiteral("pending"));
+        transfer->setNextOwnerID(QStringLiteral("u1"));
+        info->setPendingTransfer(transfer);
+        QMTestStore::save(*f.context);
+    });
+
+    f.updater->syncJournals(false);
+    f.delegate->waitForCompletion();
+    f.updater->queue().waitUntilAllOperationsAreFinished();
+    std::optional<testsupport::QMFakeRequest> confirmation;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (const testsupport::QMFakeRequest& request : f.server.requests()) {
+            if (request.path == "/api/shares/S1/transfer/confirm")
+                confirmation = request;
+        }
+        return confirmation.has_value();
+    })) << "the pull offers the transfer to the user's key";
+    EXPECT_EQ(confirmation->method, "POST");
+    const nlohmann::json body = nlohmann::json::parse(confirmation->body.toStdString());
+    const QByteArray signature = QByteArray::fromBase64(
+        QByteArray::fromStdString(body.at("previous_owner_public_key_signature_by_new_owner").get<std::string>()));
+    EXPECT_TRUE(RSACryptor::initWithKey((*userKey)->key())->verifySignature(signature, ownerKey.toUtf8()));
 }

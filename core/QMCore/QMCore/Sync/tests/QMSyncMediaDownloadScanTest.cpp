@@ -248,4 +248,31 @@ TEST_F(QMSyncMediaDownloadScanTest, an_attachment_counts_as_missing_on_the_serve
         QList<QMAttachment*> { present });
 }
 
+TEST_F(QMSyncMediaDownloadScanTest, a_file_is_downloadable_only_through_the_attachments_own_entry_and_journal)
+{
+    QMEntry* e = entry(QStringLiteral("J1"), QStringLiteral("E1"));
+    QMPhoto* photo = missingPhoto(e, "P", digest('a'), QString());
+    QMRemoteMoment* own = QMRemoteMoment::fetchRemoteMoment(*photo->syncIdentifier(), context());
+    ASSERT_TRUE(own);
+    // The same moment under the same entry uuid, but as the server holds it
+    // in another journal (the entry was moved), and under another entry.
+    QMRemoteEntry* moved = QMRemoteEntry::insertInManagedObjectContext(&context());
+    moved->setUuid(QStringLiteral("E1"));
+    moved->setJournal(remoteJournal(QStringLiteral("J2")));
+    QMRemoteMoment* inOtherJournal = moment(e, QStringLiteral("P"));
+    inOtherJournal->setEntry(moved);
+    inOtherJournal->setFileMD5(QStringLiteral("server-a"));
+    QMEntry* other = entry(QStringLiteral("J1"), QStringLiteral("E2"));
+    moment(other, QStringLiteral("P"))->setFileMD5(QStringLiteral("server-a"));
+    save();
+    EXPECT_TRUE(QMAttachment::downloadableAttachments({ photo }, context()).isEmpty());
+
+    // Once the attachment's own moment has the file it is downloadable, as
+    // often as it is given.
+    own->setFileMD5(QStringLiteral("server-a"));
+    save();
+    EXPECT_EQ(QMAttachment::downloadableAttachments({ photo, photo }, context()),
+        (QList<QMAttachment*> { photo, photo }));
+}
+
 } // namespace media_download_scan_test

@@ -1,0 +1,89 @@
+#include "QMCore/Sync/Sharing/QMSyncNotificationsOperation.h"
+
+#include "QMCore/Sharing/QMUserNotification.h"
+#include "QMCore/Store/QMContextSaving.h"
+#include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
+#include "QMCore/WebClient/QMWebClient.h"
+#include "QMCore/WebRecords/Sharing/QMWebUserNotification.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+
+QMSyncNotificationsOperation::QMSyncNotificationsOperation(
+    std::shared_ptr<QMWebClient> client, std::shared_ptr<platform::ManagedObjectContext> context)
+    : QMAsynchronousSyncOperation(std::move(context))
+    , m_client(std::move(client))
+{
+}
+
+void QMSyncNotificationsOperation::main()
+{
+    // A cancelled operation never gets here: the platform finishes it
+    // without running main(). Once running, the pass goes to its end.
+    markExecuting();
+    if (!m_client) {
+        markFinished();
+        return;
+    }
+    auto self = std::static_pointer_cast<QMSyncNotificationsOperation>(shared_from_this());
+    platform::DispatchQueue::global(platform::QualityOfService::Default).async([self] {
+        self->pull();
+        platform::ManagedObjectContext& moc = self->context();
+        moc.performAndWait([&] { saveIfPossible(moc); });
+        self->markFinished();
+    });
+}
+
+void QMSyncNotificationsOperation::pull()
+{
+    std::optional<QString> cursor;
+    platform::ManagedObjectContext& moc = context();
+    moc.performAndWait([&] {
+        if (QMSyncCursor* stored = QMSyncCursor::cursor(cursorName, moc); stored && !stored->cursor().isNull())
+            cursor = stored->cursor();
+    });
+    while (true) {
+        QMResult<QMWebUserNotificationFeed> page = m_client->fetchNotificationFeed(cursor);
+        if (!page) {
+            QMSyncEngineLogError("NOTIFICATIONS - Fetch Error: %@", page.error().localizedDescription());
+            return;
+        }
+        if (page->notifications.isEmpty()) {
+            QMSyncEngineLogDebug("NOTIFICATIONS - No new notifications since %@", cursor.value_or(QStringLiteral("-")));
+            return;
+        }
+        QMSyncEngineLogInfo("NOTIFICATIONS - Successfully retrieved %d notifications", int(page->notifications.size()));
+        apply(page->notifications, page->cursor);
+        if (page->finished)
+            return;
+        // A server that hands back the cursor it was asked with while
+        // promising more would be asked for the same page for ever.
+        if (page->cursor == cursor.value_or(QString())) {
+            QMSyncEngineLogError(
+                "NOTIFICATIONS - The server repeated cursor %@ with more to come: stopping this pass", page->cursor);
+            return;
+        }
+        cursor = page->cursor;
+    }
+}
+
+void QMSyncNotificationsOperation::apply(const QList<QMWebUserNotification>& notifications, const QString& cursor)
+{
+    platform::ManagedObjectContext& moc = context();
+    moc.performAndWait([&] {
+        QMSyncEngineLogInfo("NOTIFICATIONS - Upserting %d notifications", int(notifications.size()));
+        for (const QMWebUserNotification& notification : notifications) {
+            if (notification.deletedDate.wrappedValue()
+                && QMUserNotification::fetchNotification(notification.notificationID, moc))
+                QMSyncEngineLogInfo("NOTIFICATIONS - deleting notification %@.", notification.notificationID);
+            QMUserNotification::apply(notification, moc);
+        }
+        QMSyncCursor* stored = QMSyncCursor::cursor(cursorName, moc);
+        if (!stored) {
+            stored = QMSyncCursor::insertInManagedObjectContext(&moc);
+            stored->setName(cursorName);
+        }
+        if (stored->cursor() != cursor)
+            stored->setCursor(cursor);
+    });
+}
