@@ -175,8 +175,9 @@ public:
     // token and runs `completion` on the main queue. The saved token stays
     // in the keychain.
     virtual void discardAllSyncState(std::function<void()> completion);
-    // Restarts the record syncers from empty bookkeeping; their restart
-    // comes with them (see QMRecordSyncer).
+    // Restarts the record syncers from empty bookkeeping. The record
+    // syncers are the application's services (QMNetServices); the base has
+    // none to restart.
     virtual void resetJuniperSyncState() { }
 
     // The host the mismatch check compares: the legacy host names of the

@@ -5,13 +5,16 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
+#include "QMCore/NetServices/QMSyncStateReset.h"
 #include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
+#include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Sync/Sharing/QMNotificationSyncer.h"
 #include "QMCore/Sync/Records/QMRecordSyncer.h"
 #include "QMCore/Sync/Engine/QMSyncEngine.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
 #include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Users/QMUser.h"
 
@@ -114,6 +117,42 @@ void QMNetServices::resetBasaltSyncState(std::function<void()> completion)
             current->start(*session, {});
         if (completion)
             completion();
+    });
+}
+
+void QMNetServices::resetJuniperSyncState(std::function<void()> completion)
+{
+    auto self = std::static_pointer_cast<QMNetServices>(shared_from_this());
+    auto context = std::make_shared<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->setPersistentStoreCoordinator(&persistentStoreCoordinator());
+    context->performAndWait([&] { setMakesAutomatedChanges(*context, true); });
+    context->perform([self, context, completion = std::move(completion)] {
+        QMSyncEngineLogInfo("Resetting juniper sync state");
+        std::vector<std::shared_ptr<QMNetService>> recordSyncers;
+        for (const std::shared_ptr<QMNetService>& service : self->netServicesRegister().services()) {
+            if (std::dynamic_pointer_cast<QMRecordSyncerBase>(service))
+                recordSyncers.push_back(service);
+        }
+        platform::DispatchGroup group;
+        for (const std::shared_ptr<QMNetService>& recordSyncer : recordSyncers) {
+            group.enter();
+            recordSyncer->stop([recordSyncer, group]() mutable {
+                recordSyncer->reset([group]() mutable { group.leave(); });
+            });
+        }
+        group.notify(juniperSyncQueue(), [self, context, recordSyncers, completion] {
+            context->performAndWait(
+                [&] { QMSyncStateReset::resetJuniperSyncState(*context, *self->status().clock()); });
+            if (const std::optional<QMWebSession> session = self->createAuthorizedSession()) {
+                // One unregistered meanwhile stays stopped.
+                for (const std::shared_ptr<QMNetService>& recordSyncer : recordSyncers) {
+                    if (self->netServicesRegister().hasService(recordSyncer))
+                        recordSyncer->start(*session, {});
+                }
+            }
+            if (completion)
+                completion();
+        });
     });
 }
 

@@ -58,7 +58,14 @@ public:
     // board's clock), then starts the syncer again with the current token
     // (it stays stopped without one).
     // `completion` (tests) runs when that is done, on a global queue.
-    void resetBasaltSyncState(std::function<void()> completion = {});
+    void resetBasaltSyncState(std::function<void()> completion = {}) override;
+    // Stops and resets every registered record syncer, deletes the record
+    // sync bookkeeping (remote records, cursors, sync tombstones), records
+    // the reset date, then starts those still registered again with the
+    // current token (they stay stopped without one). Returns at once.
+    // `completion` (tests) runs when that is done, on the juniper queue.
+    void resetJuniperSyncState() override { resetJuniperSyncState({}); }
+    void resetJuniperSyncState(std::function<void()> completion);
     void resetServices(std::function<void()> completion) { discardAllSyncState(std::move(completion)); }
 
     // Ends the session on the server when there is one, deletes the saved

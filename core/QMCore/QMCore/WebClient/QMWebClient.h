@@ -625,6 +625,11 @@ public:
     // POST "/api/users" with the record's keys at the top of the body: the
     // account record as the server keeps it now.
     void updateUser(const QMWebUser& user, ResultCompletion<QMWebUser> completion);
+    // POST "/api/v2/users/journal-order" {"private_journal_order",
+    // "shared_journal_order"}: the server journal IDs in the user's order;
+    // the reply's account record is read with snake-case keys.
+    void pushJournalOrder(const QStringList& privateOrder, const QStringList& sharedOrder,
+        ResultCompletion<QMWebUser> completion);
     // POST "/api/v2/users/confirm-change-email" {"token"}: the account record.
     void confirmEmailChange(const QString& token, ResultCompletion<QMWebUser> completion);
     // POST "/api/v2/users/add-password" {"new"}; reads no body.

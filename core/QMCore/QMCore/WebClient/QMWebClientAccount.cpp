@@ -159,6 +159,19 @@ void QMWebClient::updateUser(const QMWebUser& user, ResultCompletion<QMWebUser> 
         QMJSONDecoder::basaltRecordDecoder(), std::move(completion));
 }
 
+void QMWebClient::pushJournalOrder(
+    const QStringList& privateOrder, const QStringList& sharedOrder, ResultCompletion<QMWebUser> completion)
+{
+    json body { { "private_journal_order", json::array() }, { "shared_journal_order", json::array() } };
+    for (const QString& journalID : privateOrder)
+        body["private_journal_order"].push_back(utf8(journalID));
+    for (const QString& journalID : sharedOrder)
+        body["shared_journal_order"].push_back(utf8(journalID));
+    executeDecoding<QMWebUser>(buildRequest(HTTPMethod::Post, QStringLiteral("/api/v2/users/journal-order"),
+                                   std::nullopt, std::nullopt, QByteArray::fromStdString(body.dump())),
+        QMJSONDecoder::basaltRecordDecoderSnakeCase(), std::move(completion));
+}
+
 void QMWebClient::confirmEmailChange(const QString& token, ResultCompletion<QMWebUser> completion)
 {
     const json parameters { { "token", utf8(token) } };

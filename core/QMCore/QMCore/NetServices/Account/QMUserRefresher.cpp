@@ -16,6 +16,7 @@
 #include "QMCore/Store/QMNotificationNames.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMUserKeyLocation.h"
 #include "QMCore/WebClient/QMWebClient.h"
@@ -232,6 +233,7 @@ void QMUserRefresher::applyWebUser(const QMWebUser& webUser, const QMWebSession&
         }
         checkSignInWithAppleUpgrade(*user);
         configureEncryption(*user, session);
+        checkSyncResetRequests(webUser);
     });
     syncUserKeyLocation(webUser);
     if (saved && created && delegate)
@@ -249,6 +251,36 @@ void QMUserRefresher::checkSignInWithAppleUpgrade(QMUser& user)
     prefs.setShouldShowCloudkitUpgrade(false);
     if (const std::shared_ptr<QMUserRefresherDelegate> ui = delegate())
         ui->userRefresherRequestsSignInWithAppleUpgrade(*this);
+}
+
+void QMUserRefresher::checkSyncResetRequests(const QMWebUser& webUser)
+{
+    QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(context());
+    if (!globals)
+        return;
+    // The resets record their dates through contexts of their own: this
+    // long-lived context must not answer with the dates it read before.
+    context().refreshObject(globals, false);
+    // Equal dates mean this request was carried out already.
+    const auto requested = [](const std::optional<QDateTime>& request, const QDateTime& lastReset) {
+        return request && request->isValid() && (!lastReset.isValid() || lastReset < *request);
+    };
+    const auto shown = [](const QDateTime& date) { return date.isValid() ? date.toString(Qt::ISODateWithMs) : QStringLiteral("null"); };
+
+    const QDateTime lastBasaltReset = globals->lastBasaltResetDate();
+    if (requested(webUser.basaltSyncResetRequested, lastBasaltReset)) {
+        QMSyncEngineLogInfo("Resetting basalt sync state because the server basalt request date (%@) is beyond our local one (%@)",
+            shown(*webUser.basaltSyncResetRequested), shown(lastBasaltReset));
+        if (const std::shared_ptr<QMUserRefresherNetworkDelegate> delegate = netDelegate())
+            delegate->resetBasaltSyncState({});
+    }
+    const QDateTime lastJuniperReset = globals->lastJuniperResetDate();
+    if (requested(webUser.juniperSyncResetRequested, lastJuniperReset)) {
+        QMSyncEngineLogInfo("Resetting juniper sync state because the server juniper request date (%@) is beyond our local one (%@)",
+            shown(*webUser.juniperSyncResetRequested), shown(lastJuniperReset));
+        if (const std::shared_ptr<QMBaseNetServices> services = netServices())
+            services->resetJuniperSyncState();
+    }
 }
 
 void QMUserRefresher::configureEncryption(QMUser& user, const QMWebSession& session)

@@ -83,6 +83,11 @@ private:
     void checkSignInWithAppleUpgrade(QMUser& user);
     // Encryption set-up of the applied user; on the context's queue.
     void configureEncryption(QMUser& user, const QMWebSession& session);
+    // The account's request dates for a fresh entry or record sync: each one
+    // later than this store's last reset of that sync resets it (through the
+    // net delegate for entries, the net services for records). On the
+    // context's queue.
+    void checkSyncResetRequests(const QMWebUser& webUser);
     void generateUserKey();
     // The master key's copy in the account's private cloud database (the
     // local cloud store here): whether there is one (asked once, at the

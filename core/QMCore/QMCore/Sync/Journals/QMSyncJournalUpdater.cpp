@@ -270,7 +270,7 @@ void QMSyncJournalUpdater::syncJournals(bool force)
     QMSyncEngineLogVerbose("JOURNAL PUSH Enqueued");
     m_queue.addOperation(push);
 
-    auto order = std::make_shared<QMSyncPushJournalOrderOperation>(m_context);
+    auto order = std::make_shared<QMSyncPushJournalOrderOperation>(m_context, m_session);
     onCompletion<QMSyncPushJournalOrderOperation>(order, [this](QMSyncPushJournalOrderOperation& operation) {
         mergeResult(operation.result());
         if (const std::optional<QMError> error = operation.error())

@@ -5,8 +5,8 @@
 // answers every endpoint the sync clients call:
 //
 //   GET  /api/users                          the account record
-//   sign-in, sign-up, passwords and the rest of the account family
-//                                            (QMFakeSyncServerAccount.cpp)
+//   sign-in, sign-up, passwords, POST /api/v2/users/journal-order and the
+//        rest of the account family          (QMFakeSyncServerAccount.cpp)
 //   GET, PUT /api/users/key                  the user key
 //   POST /api/v4/sync, GET/PUT /api/v4/sync/<id>, GET/POST
 //        /api/v4/sync/named/<name>, GET /api/v4/sync/changes/<kind>

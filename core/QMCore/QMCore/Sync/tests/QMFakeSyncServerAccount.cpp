@@ -140,6 +140,28 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::accountRoutes(const FakeRout
             user[it.key()] = it.value();
         return fakeJSONReply(200, user);
     }
+    if (route.is("POST", { "api", "v2", "users", "journal-order" })) {
+        // The server keeps the private order as numbers, the shared one as
+        // texts, and answers with the account record.
+        const auto listed = [&](const char* key) {
+            return body && body->contains(key) && (*body)[key].is_array() ? (*body)[key] : FakeJSON();
+        };
+        const FakeJSON personal = listed("private_journal_order");
+        const FakeJSON shared = listed("shared_journal_order");
+        if (personal.is_null() || shared.is_null())
+            return fakeError(400, "private_journal_order and shared_journal_order are required");
+        FakeJSON order = FakeJSON::array();
+        for (const FakeJSON& journalID : personal) {
+            bool numeric = false;
+            const qint64 value = journalID.is_string() ? QString::fromStdString(journalID.get<std::string>()).toLongLong(&numeric) : 0;
+            if (!numeric)
+                return fakeError(400, "private_journal_order holds journal IDs");
+            order.push_back(value);
+        }
+        user["journalOrder"] = order;
+        user["sharedJournalOrder"] = shared;
+        return fakeJSONReply(200, user);
+    }
     if (route.is("POST", { "api", "users", "cloudkit", "unlink" }) || route.is("DELETE", { "api", "users", "siwa", "unlink" })
         || route.is("POST", { "api", "v2", "users", "confirm-change-email" }))
         return fakeJSONReply(200, user);

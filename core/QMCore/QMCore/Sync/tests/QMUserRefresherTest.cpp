@@ -6,7 +6,9 @@
 // is put there once unless the user keeps it on this device only, and the
 // server hears where the key is kept when its record says otherwise. An
 // account that signs in only with the platform account is offered the web
-// sign-in once, and the user interface hears of a failed fetch.
+// sign-in once, and the user interface hears of a failed fetch. A reset
+// request of the account record starts the entry or record sync over when it
+// is later than this store's last reset of it.
 
 #include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/NetServices/Account/QMUserRefresherDelegate.h"
@@ -18,6 +20,12 @@
 #include "QMCore/Store/QMNotificationNames.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
+#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
@@ -305,4 +313,119 @@ TEST_F(QMUserRefresherTest, a_failed_fetch_of_the_account_record_reaches_the_use
     EXPECT_FALSE(refresh());
     EXPECT_EQ(delegate->errors.load(), 1);
     EXPECT_EQ(delegate->lastErrorCode.load(), 500);
+}
+
+namespace {
+
+// What the resets leave behind, read from the store.
+struct SyncBookkeeping {
+    qint64 remoteJournals = 0;
+    qint64 remoteRecords = 0;
+    qint64 cursors = 0;
+    QDateTime lastBasaltReset;
+    QDateTime lastJuniperReset;
+};
+
+SyncBookkeeping readBookkeeping(QMTestStore& store)
+{
+    std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
+    SyncBookkeeping found;
+    reader->performAndWait([&] {
+        found.remoteJournals = *reader->countForFetchRequest(QMRemoteJournal::fetchRequest());
+        found.remoteRecords = *reader->countForFetchRequest(QMRemoteRecord::fetchRequest());
+        found.cursors = *reader->countForFetchRequest(QMSyncCursor::fetchRequest());
+        if (QMSyncGlobals* globals = QMSyncGlobals::existingGlobalsInContext(*reader)) {
+            found.lastBasaltReset = globals->lastBasaltResetDate();
+            found.lastJuniperReset = globals->lastJuniperResetDate();
+        }
+    });
+    return found;
+}
+
+bool loggedResetOf(const QMSyncLogCapture& logs, const QString& protocol)
+{
+    for (const QString& line : logs.messages()) {
+        if (line.startsWith(QStringLiteral("Resetting %1 sync state because").arg(protocol)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(QMUserRefresherTest, an_account_reset_request_later_than_the_last_reset_starts_that_sync_over)
+{
+    QMSyncLogCapture logs;
+    // 1700000000000 ms since the epoch.
+    const QDateTime lastReset(QDate(2023, 11, 14), QTime(22, 13, 20), Qt::UTC);
+    platform::ManagedObjectContext& context = store.mainContext();
+    QMRemoteJournal::insertInManagedObjectContext(&context)->setJournalID(QStringLiteral("1001"));
+    QMRemoteRecord::insertInManagedObjectContext(&context)->setSyncID(QStringLiteral("R9"));
+    QMSyncCursor* cursor = QMSyncCursor::insertInManagedObjectContext(&context);
+    cursor->setName(QStringLiteral("template"));
+    cursor->setCursor(QStringLiteral("c5"));
+    QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(context);
+    globals->setLastBasaltResetDate(lastReset);
+    globals->setLastJuniperResetDate(lastReset);
+    QMTestStore::save(context);
+    // The entry syncer's reset without an engine to run afterwards.
+    services->setSyncer(std::make_shared<QMSyncer>(
+        store.coordinator(),
+        [](const QMWebSession&, platform::PersistentStoreCoordinator&, const QString&, const QString&) {
+            return std::shared_ptr<QMSyncEngine>();
+        },
+        [] { return false; }));
+
+    // Requests as old as the last resets were carried out already.
+    server.setUser(R"({"id": "U1", "email": "ada@example.org",
+        "basaltSyncResetRequested": 1700000000000, "juniperSyncResetRequested": 1699999999000})");
+    services->userRefresher()->start(session(), {});
+    ASSERT_TRUE(drainUntil([&] { return storedEmail() == QStringLiteral("ada@example.org"); }));
+    ASSERT_TRUE(refresh());
+    EXPECT_FALSE(loggedResetOf(logs, QStringLiteral("basalt")));
+    EXPECT_FALSE(loggedResetOf(logs, QStringLiteral("juniper")));
+    SyncBookkeeping kept = readBookkeeping(store);
+    EXPECT_EQ(kept.remoteJournals, 1);
+    EXPECT_EQ(kept.remoteRecords, 1);
+
+    // A later record-sync request: the record bookkeeping goes, the entry
+    // sync's stays, and the record syncers start again for the signed-in user.
+    server.clearRequests();
+    server.setUser(R"({"id": "U1", "email": "ada@example.org",
+        "basaltSyncResetRequested": 1700000000000, "juniperSyncResetRequested": 1700000000500})");
+    ASSERT_TRUE(refresh());
+    EXPECT_TRUE(loggedResetOf(logs, QStringLiteral("juniper")));
+    EXPECT_FALSE(loggedResetOf(logs, QStringLiteral("basalt")));
+    ASSERT_TRUE(drainUntil([&] {
+        const SyncBookkeeping now = readBookkeeping(store);
+        return now.remoteRecords == 0 && now.lastJuniperReset > lastReset;
+    }));
+    kept = readBookkeeping(store);
+    EXPECT_EQ(kept.cursors, 0);
+    EXPECT_EQ(kept.remoteJournals, 1);
+    EXPECT_EQ(kept.lastBasaltReset, lastReset);
+    ASSERT_TRUE(drainUntil([&] {
+        for (const testsupport::QMFakeRequest& request : server.requests()) {
+            if (request.path == "/api/v4/sync/changes/template")
+                return true;
+        }
+        return false;
+    })) << "the template syncer did not pull again";
+
+    // A later entry-sync request: the entry bookkeeping goes; the record
+    // request, already served, is not served twice.
+    server.setUser(R"({"id": "U1", "email": "ada@example.org",
+        "basaltSyncResetRequested": 1700000000500, "juniperSyncResetRequested": 1700000000500})");
+    const QDateTime juniperReset = readBookkeeping(store).lastJuniperReset;
+    ASSERT_TRUE(refresh());
+    ASSERT_TRUE(drainUntil([&] {
+        const SyncBookkeeping now = readBookkeeping(store);
+        return now.remoteJournals == 0 && now.lastBasaltReset > lastReset;
+    }));
+    EXPECT_EQ(readBookkeeping(store).lastJuniperReset, juniperReset);
+
+    std::atomic<bool> stopped { false };
+    services->stopServices([&] { stopped = true; });
+    EXPECT_TRUE(drainUntil([&] { return stopped.load(); }));
+    juniperSyncQueue().sync([] { });
 }
