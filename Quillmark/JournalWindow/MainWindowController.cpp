@@ -117,7 +117,7 @@ platform::Window* MainWindowController::loadWindow()
     windowButtons->installWindowDragArea(bar);
     m_toolbar->presentEntryMenu = [root = QPointer<JournalWindowRootViewController>(root)](QWidget* sender) {
         if (root)
-            QMXShowToolbarEntryMenu(root->selectedEntries(), sender);
+            QMXShowToolbarEntryMenu(*root->filterController(), sender);
     };
     connectToolbarToJournalContents();
     // Tab and F6 go sidebar, toolbar, list, entry; Tab also through the
