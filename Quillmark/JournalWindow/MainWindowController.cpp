@@ -377,6 +377,11 @@ void MainWindowController::registerCommands()
         if (m_toolbar)
             m_toolbar->searchButtonClicked(m_toolbar->buttonWithIdentifier(QMXMainToolbar::searchIdentifier));
     });
+    // The entry's place, asked for from the entry column or a popover.
+    registerAction(QStringLiteral("handleShowLocationForEntry:"), [this](const ActionSender& s) {
+        if (QMXJournalContentsViewController* contents = rootViewController()->journalContents())
+            contents->handleShowLocationForEntry(QMXEntryOfSender(s));
+    });
     registerAction(QStringLiteral("handleEmailForEntries:"),
                    [this](const ActionSender& s) { handleEmailForEntries(QMXEntriesOfSender(s)); });
 }
