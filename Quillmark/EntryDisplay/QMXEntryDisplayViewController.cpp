@@ -13,6 +13,7 @@
 #include "QMXKit/Popovers/QMXEntryDateModel.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
@@ -137,6 +138,12 @@ QWidget* QMXEntryDisplayViewController::loadView()
     m_recordButton->videoWillBeAdded = [self](QMEntry* entry) {
         if (self && self->m_displayMode == QMXEntryDisplayModeEditing && self->m_editController->entry() == entry)
             self->m_editController->updateEntryTextFromEditor(true);
+    };
+    // A recording goes into the text as soon as it exists, so the editor's
+    // next save keeps it.
+    m_recordButton->audioWasCreated = [self](QMAudio* audio) {
+        if (self)
+            self->insertAudioMoment(audio);
     };
     m_recordButton->videoWasAdded = [self](QMEntry* entry) {
         if (!self || self->m_editController->entry() != entry)
@@ -573,6 +580,17 @@ void QMXEntryDisplayViewController::insertMedia(const QList<QMAttachment*>& atta
             self->askUserToUseInfoFromMedia(inserted.first());
         (void)self->saveChanges();
     });
+}
+
+void QMXEntryDisplayViewController::insertAudioMoment(QMAudio* audio)
+{
+    if (!audio || !m_entry || audio->entry() != m_entry)
+        return;
+    if (m_displayMode == QMXEntryDisplayModeEditing && m_editController && m_editController->entry() == m_entry) {
+        m_editController->insertAudioFromMomentURL(audio->momentURL());
+        return;
+    }
+    m_entry->appendAudios({ audio });
 }
 
 void QMXEntryDisplayViewController::insertTemplate(QMTemplate* templateObject)

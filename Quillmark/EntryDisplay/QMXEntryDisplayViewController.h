@@ -29,6 +29,7 @@ class QMXEntryDateModel;
 
 class QLabel;
 class QPushButton;
+class QMAudio;
 class QMEntry;
 class QMFilteredEntriesObserver;
 class QMFilteredEntriesResultsController;
@@ -99,6 +100,9 @@ public:
     // saved.
     void insertMedia(const QList<QMAttachment*>& attachments) override;
     void insertTemplate(QMTemplate* templateObject) override;
+    // A new recording of the shown entry: at the insertion point while
+    // editing, appended to the text while reading.
+    void insertAudioMoment(QMAudio* audio);
     QPushButton* editButton() const { return m_editButton; }
     QMXEntryRecordButton* recordButton() const { return m_recordButton; }
     // The date and time; shortened with an ellipsis where the bar is narrow.

@@ -68,6 +68,8 @@ void QMXEntryRecordButton::recordAudio()
     }
     audio->setEntry(m_entry);
     saveIfPossible(*context);
+    if (audioWasCreated)
+        audioWasCreated(audio);
     QWidget* recorder = QMXAudioRecorderViewController::makeWindow(audio);
     m_audioRecorder = recorder;
     bringForward(recorder);

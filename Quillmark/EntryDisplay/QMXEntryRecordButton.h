@@ -1,6 +1,7 @@
 #pragma once
 // The entry pane's record button: a menu of "Record Audio…" (a new audio
-// attachment of the entry, recorded in the audio recorder's window) and
+// attachment of the entry, handed to audioWasCreated to be placed in the
+// text, then recorded in the audio recorder's window) and
 // "Record Video…" (the video recorder's window, whose movie becomes a video
 // of the entry). On while the pane edits an entry; one video recorder at a
 // time, brought forward when asked again.
@@ -20,6 +21,7 @@
 
 #include <functional>
 
+class QMAudio;
 class QMEntry;
 
 class QMXEntryRecordButton : public QToolButton, public QMXVideoRecorderViewControllerDelegate {
@@ -37,6 +39,8 @@ public:
     QMXVideoRecorderViewController* videoRecorder() const { return m_videoRecorder.data(); }
     QWidget* audioRecorder() const { return m_audioRecorder.data(); }
 
+    // A new audio attachment of the entry, before its recording starts.
+    std::function<void(QMAudio* audio)> audioWasCreated;
     // Around a recorded video's addition to `entry`.
     std::function<void(QMEntry* entry)> videoWillBeAdded;
     std::function<void(QMEntry* entry)> videoWasAdded;

@@ -4,7 +4,14 @@
 
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 
+#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/Entries/Days/QMTodayEntriesManager.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "QMCore/Places/QMWallClockDate.h"
+#include "QMCore/Store/QMContextSaving.h"
 
 #include <QWidget>
 
@@ -20,14 +27,61 @@ void replaceMenu(QWidget* owner, ContextualEntryMenu* menu)
     }
 }
 
-ContextualEntryMenu* makeMenu(QMEntry* entry, QWidget* owner, bool showCounts)
+ContextualEntryMenu* makeMenuIn(platform::ManagedObjectContext* context, QWidget* owner, bool showCounts)
 {
-    platform::ManagedObjectContext* context = entry ? entry->managedObjectContext() : nullptr;
     if (!context || !owner)
         return nullptr;
     auto* menu = new ContextualEntryMenu(context, showCounts, owner);
-    menu->setEntry(entry);
     menu->setEntryIDToURLBlock([](const QString& identifier) { return QMXQuillmarkURLDispatcher::urlForViewingEntryWithID(identifier); });
+    return menu;
+}
+
+ContextualEntryMenu* makeMenu(QMEntry* entry, QWidget* owner, bool showCounts)
+{
+    ContextualEntryMenu* menu = makeMenuIn(entry ? entry->managedObjectContext() : nullptr, owner, showCounts);
+    if (menu)
+        menu->setEntry(entry);
+    return menu;
+}
+
+ContextualEntryMenu* makeToolbarMenu(QMFilteredEntriesResultsController& filter, QWidget* sender)
+{
+    const auto selection = QMFilteredEntriesSelection::selectionForFilter(filter);
+    platform::ManagedObjectContext* main = filter.context();
+    if (!selection || !main)
+        return nullptr;
+    const QSet<QMEntry*> selected = selection->selected();
+    if (selected.size() == 1) {
+        QMEntry* entry = *selected.begin();
+        // The menu's counts and exports read the stored entry.
+        if (platform::ManagedObjectContext* own = entry->managedObjectContext())
+            saveIfPossible(*own);
+        return makeMenu(entry, sender, true);
+    }
+    QList<QMEntry*> entries;
+    platform::ManagedObjectContext* context = main;
+    if (!selected.isEmpty()) {
+        entries = QList<QMEntry*>(selected.begin(), selected.end());
+        context = entries.first()->managedObjectContext();
+        if (context)
+            saveIfPossible(*context);
+    } else if (const auto onThisDay = selection->onThisDayDate()) {
+        QMTodayEntriesManager manager(*main);
+        entries = manager.allEntriesFromAllYearsOnDay(onThisDay->dateIn(QTimeZone::systemTimeZone()));
+    } else if (const auto day = selection->dayViewDate()) {
+        const auto shown = filter.criteria()->journals();
+        const std::optional<QList<QMJournal*>> journals = shown && !shown->isEmpty()
+            ? std::optional(QList<QMJournal*>(shown->begin(), shown->end()))
+            : std::nullopt;
+        // A failed fetch leaves the menu without entries.
+        if (const auto found = QMEntryQueries::entriesOnDay(day->dateIn(QTimeZone::systemTimeZone()), journals, *main))
+            entries = found.value();
+    } else {
+        return nullptr;
+    }
+    ContextualEntryMenu* menu = makeMenuIn(context, sender, false);
+    if (menu)
+        menu->setEntries(entries);
     return menu;
 }
 
@@ -61,7 +115,13 @@ ContextualEntryMenu* QMXShowEntryMenuUnder(QMEntry* entry, QWidget* sender, bool
     return menu;
 }
 
-ContextualEntryMenu* QMXShowToolbarEntryMenu(const QList<QMEntry*>& selected, QWidget* sender)
+ContextualEntryMenu* QMXShowToolbarEntryMenu(QMFilteredEntriesResultsController& filter, QWidget* sender)
 {
-    return QMXShowEntryMenuUnder(selected.value(0), sender, false);
+    ContextualEntryMenu* menu = sender ? makeToolbarMenu(filter, sender) : nullptr;
+    if (!menu)
+        return nullptr;
+    menu->setPositioningViewForPopups(sender);
+    replaceMenu(sender, menu);
+    menu->popup(sender->mapToGlobal(QPoint(0, sender->height())));
+    return menu;
 }

@@ -12,6 +12,7 @@
 #include <QList>
 
 class ContextualEntryMenu;
+class QMFilteredEntriesResultsController;
 class QMEntry;
 class QWidget;
 
@@ -25,6 +26,8 @@ QList<QMEntry*> QMXEntryContextMenuEntries(QMEntry* clicked, const QList<QMEntry
 // The entry's menu popped up under `sender`, its popovers placed at it;
 // null without an entry or its context.
 ContextualEntryMenu* QMXShowEntryMenuUnder(QMEntry* entry, QWidget* sender, bool showCounts);
-// The menu of the journal window's toolbar button: the first selected
-// entry's, under `sender`; null without a selection.
-ContextualEntryMenu* QMXShowToolbarEntryMenu(const QList<QMEntry*>& selected, QWidget* sender);
+// The menu of the journal window's toolbar button under `sender`, for what
+// the window's `filter` has selected: one entry (with counts), several
+// entries, every year's entries of an on-this-day date, or the entries of a
+// day in the window's journals. Null when nothing is selected.
+ContextualEntryMenu* QMXShowToolbarEntryMenu(QMFilteredEntriesResultsController& filter, QWidget* sender);

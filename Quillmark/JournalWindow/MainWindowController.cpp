@@ -117,7 +117,7 @@ platform::Window* MainWindowController::loadWindow()
     windowButtons->installWindowDragArea(bar);
     m_toolbar->presentEntryMenu = [root = QPointer<JournalWindowRootViewController>(root)](QWidget* sender) {
         if (root)
-            QMXShowToolbarEntryMenu(root->selectedEntries(), sender);
+            QMXShowToolbarEntryMenu(*root->filterController(), sender);
     };
     connectToolbarToJournalContents();
     // Tab and F6 go sidebar, toolbar, list, entry; Tab also through the
@@ -376,6 +376,11 @@ void MainWindowController::registerCommands()
     registerAction(QStringLiteral("performFindPanelAction:"), [this](const ActionSender&) {
         if (m_toolbar)
             m_toolbar->searchButtonClicked(m_toolbar->buttonWithIdentifier(QMXMainToolbar::searchIdentifier));
+    });
+    // The entry's place, asked for from the entry column or a popover.
+    registerAction(QStringLiteral("handleShowLocationForEntry:"), [this](const ActionSender& s) {
+        if (QMXJournalContentsViewController* contents = rootViewController()->journalContents())
+            contents->handleShowLocationForEntry(QMXEntryOfSender(s));
     });
     registerAction(QStringLiteral("handleEmailForEntries:"),
                    [this](const ActionSender& s) { handleEmailForEntries(QMXEntriesOfSender(s)); });

@@ -8,6 +8,11 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
 #include "Quillmark/JournalWindow/QMXSortJournalMenu.h"
+#include "Quillmark/Preferences/QMXPreferencePanes.h"
+#include "Quillmark/Preferences/QMXPrefsJournalsViewController.h"
+
+#include "QMXKit/EntryActions/QMXMenuExportEntry.h"
+#include "QMXKit/EntryActions/QMXMenuOpenWithEntry.h"
 
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -19,6 +24,8 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/CommandRouter.h"
+
+#include <QPointer>
 
 QMXContextualJournalMenu::QMXContextualJournalMenu(const QSet<QMJournal*>& journals, QWidget* parent)
     : QMenu(parent)
@@ -40,9 +47,12 @@ QMXContextualJournalMenu::QMXContextualJournalMenu(const QSet<QMJournal*>& journ
 
     m_newEntry = addAction(QMMainLocalizedString(QStringLiteral("New Entry"), QStringLiteral("Title for new entry menu item")),
                            this, [this] { handleAddEntry(); });
+    addSeparator();
+    m_journalSettings = addAction(QMMainLocalizedString(QStringLiteral("Journal Settings"),
+                                                        QStringLiteral("Title for edit journal menu item")),
+                                  this, [this] { handleEditJournal(); });
     // One sort mode stands for one journal; several journals have none.
     if (m_journals.size() == 1) {
-        addSeparator();
         m_sortMenu = new QMXSortJournalMenu(*m_journals.begin(), this);
         m_sortMenu->setTitle(QMMainLocalizedString(QStringLiteral("Sort By"),
                                                    QStringLiteral("Title for options on how to sort entries in timeline")));
@@ -52,6 +62,49 @@ QMXContextualJournalMenu::QMXContextualJournalMenu(const QSet<QMJournal*>& journ
     m_openInNewWindow = addAction(QMMainLocalizedString(QStringLiteral("Open in New Window"),
                                                         QStringLiteral("Title for item to open journal in a new window")),
                                   this, [this] { handleOpenJournalInNewWindow(); });
+    addSeparator();
+    addExportAndOpenWith();
+}
+
+void QMXContextualJournalMenu::addExportAndOpenWith()
+{
+    const QString exportTitle = QMMainLocalizedString(QStringLiteral("Export"), QStringLiteral("Title for export menu item"));
+    if (m_journals.size() == 1)
+        m_exportMenu = QMXMenuExportEntry::exportMenuForJournal(*m_journals.begin(), this);
+    else if (m_journals.size() > 1 && m_context)
+        m_exportMenu = QMXMenuExportEntry::exportMenuForEntries(entriesOutsideTrash(), this);
+    if (m_exportMenu) {
+        m_exportMenu->setTitle(exportTitle);
+        m_exportItem = addMenu(m_exportMenu);
+    } else {
+        // Nothing to export: the item stays, without a submenu.
+        m_exportItem = addAction(exportTitle);
+        m_exportItem->setEnabled(false);
+    }
+    m_openWithMenu = new QMXMenuOpenWithEntry(this);
+    m_openWithMenu->setTitle(QMMainLocalizedString(QStringLiteral("Open In..."), QStringLiteral("Title for Open In menu item")));
+    const QPointer<QMXContextualJournalMenu> self(this);
+    m_openWithMenu->setEntriesBlock([self] { return self ? self->entries() : QList<QMEntry*>(); });
+    addMenu(m_openWithMenu);
+}
+
+QList<QMEntry*> QMXContextualJournalMenu::entriesOutsideTrash() const
+{
+    QList<QMEntry*> kept;
+    for (QMEntry* entry : m_entries) {
+        QMJournal* journal = entry->journal();
+        if (journal && !journal->isTrashJournalValue())
+            kept.append(entry);
+    }
+    return kept;
+}
+
+void QMXContextualJournalMenu::handleEditJournal()
+{
+    if (m_journals.size() == 1)
+        QMXShowJournalSettings(*m_journals.begin());
+    else
+        QMXShowPreferencesWindow(QMXPrefsJournalsViewController::prefItemIdentifier());
 }
 
 bool QMXContextualJournalMenu::standsForAllJournals() const

@@ -1,9 +1,11 @@
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 
 #include "Quillmark/JournalWindow/QMXWorkPaneFactories.h"
+#include "Quillmark/Map/QMMEntriesMapViewController.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 #include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
+#include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Appearance/QMColor.h"
@@ -280,6 +282,21 @@ void QMXJournalContentsViewController::reselectActiveWorkPane()
         m_activeViewController->workPaneReselected(this);
 }
 
+void QMXJournalContentsViewController::handleShowLocationForEntry(QMEntry* entry)
+{
+    QMLocation* location = entry ? entry->location() : nullptr;
+    const std::optional<QMLocationFix> place = location ? std::optional(location->CLLocationObject()) : std::nullopt;
+    const auto showPlace = [place](WorkPaneViewController* pane) {
+        if (auto* map = dynamic_cast<QMMEntriesMapViewController*>(pane))
+            map->setStartingLocation(place);
+    };
+    if (dynamic_cast<QMMEntriesMapViewController*>(m_activeViewController.data())) {
+        showPlace(m_activeViewController);
+        return;
+    }
+    setActiveWorkPaneWithTag(WorkPaneViewController::map, showPlace);
+}
+
 void QMXJournalContentsViewController::applyDefaults()
 {
     setActiveWorkPane(tagForPreferenceValue(QMXPrefs::sharedPrefs().lastSelectedLeftPaneView()));
@@ -444,7 +461,8 @@ bool QMXJournalContentsViewController::respondsToAction(const QString& selector)
     static const QStringList actions { QStringLiteral("changeWorkPaneToTimeline:"),
                                        QStringLiteral("changeWorkPaneToCalendar:"),
                                        QStringLiteral("changeWorkPaneToPhotos:"),
-                                       QStringLiteral("changeWorkPaneToMaps:") };
+                                       QStringLiteral("changeWorkPaneToMaps:"),
+                                       QStringLiteral("handleShowLocationForEntry:") };
     return actions.contains(selector) || platform::ViewController::respondsToAction(selector);
 }
 
@@ -458,6 +476,8 @@ bool QMXJournalContentsViewController::performAction(const QString& selector, co
         changeWorkPaneToPhotos();
     else if (selector == QLatin1String("changeWorkPaneToMaps:"))
         changeWorkPaneToMaps();
+    else if (selector == QLatin1String("handleShowLocationForEntry:"))
+        handleShowLocationForEntry(QMXEntryOfSender(sender));
     else
         return platform::ViewController::performAction(selector, sender);
     return true;

@@ -32,6 +32,7 @@
 
 class QLabel;
 class QMFilteredEntriesCriteria;
+class QMEntry;
 class QMXTimeLineViewController;
 
 class QMXJournalContentsViewController : public platform::ViewController, public QMXMainToolbarDelegate, public QMXWorkPaneHost {
@@ -76,6 +77,9 @@ public:
     bool offersWorkPaneWith(qint64 mode) const override;
     // The sidebar chose All Entries or a journal again.
     void reselectActiveWorkPane();
+    // The map pane, at the entry's place (none without one): moved there
+    // when it shows, else chosen with that place.
+    void handleShowLocationForEntry(QMEntry* entry);
     // Chooses the remembered pane and selects the remembered entries again.
     void applyDefaults();
 

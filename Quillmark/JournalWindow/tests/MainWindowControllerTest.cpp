@@ -8,6 +8,7 @@
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/Map/QMMEntriesMapViewController.h"
 #include "Quillmark/Sidebar/QMXSideMenuTableView.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
@@ -18,7 +19,10 @@
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMXKit/Map/QMMMapView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMCore/Places/Records/QMLocation.h"
+#include "platform/ui/CommandRouter.h"
 
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
@@ -477,4 +481,43 @@ TEST_F(MainWindowControllerTest, a_click_on_a_hashtag_of_the_shown_entry_filters
     }
     EXPECT_EQ(listed, QList<QMEntry*> { tagged });
     prefs.setShouldAutomaticallyCreateTagsFromHashtags(tagsFromHashtags);
+}
+
+TEST_F(MainWindowControllerTest, an_entrys_place_asked_for_in_the_window_opens_the_map_there)
+{
+    MainWindowController& controller = restoredController();
+    controller.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    QApplication::setActiveWindow(controller.window());
+    settle();
+    QMXJournalContentsViewController* contents = controller.rootViewController()->journalContents();
+    ASSERT_TRUE(contents->isTimelineActive());
+    QMEntry* entry = workEntries.at(0);
+    QMLocation* place = QMLocation::insertInManagedObjectContext(&context());
+    place->setLatitude(48.2);
+    place->setLongitude(16.4);
+    entry->setLocation(place);
+    // Asked of the window, where the entry column's menus reach it.
+    const bool performed = platform::CommandRouter::shared().sendAction(
+        QStringLiteral("handleShowLocationForEntry:"), &controller, platform::ActionSender::withValue(entry));
+    settle();
+    EXPECT_TRUE(performed) << "the journal window answers";
+    EXPECT_EQ(contents->activeWorkPaneTag(), int(WorkPaneViewController::map));
+    auto* map = dynamic_cast<QMMEntriesMapViewController*>(contents->activeViewController());
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(map->mapView());
+    EXPECT_NEAR(map->mapView()->centerCoordinate().latitude, 48.2, 0.01);
+    EXPECT_NEAR(map->mapView()->centerCoordinate().longitude, 16.4, 0.01);
+
+    // With the map shown, another place moves it without a switch.
+    QMLocation* other = QMLocation::insertInManagedObjectContext(&context());
+    other->setLatitude(-33.9);
+    other->setLongitude(151.2);
+    workEntries.at(1)->setLocation(other);
+    EXPECT_TRUE(platform::CommandRouter::shared().sendAction(QStringLiteral("handleShowLocationForEntry:"), nullptr,
+                                                             platform::ActionSender::withValue(workEntries.at(1))));
+    settle();
+    EXPECT_EQ(contents->activeViewController(), map);
+    EXPECT_NEAR(map->mapView()->centerCoordinate().latitude, -33.9, 0.01);
+    EXPECT_NEAR(map->mapView()->centerCoordinate().longitude, 151.2, 0.01);
 }

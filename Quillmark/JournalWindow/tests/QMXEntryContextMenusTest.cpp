@@ -1,6 +1,8 @@
 // Where the application opens the entry menu: a timeline row (its entry, or
-// the selection it belongs to), the entry window's info button (with
-// counts, anchored to the button) and that window's print commands.
+// the selection it belongs to), the journal window's entry menu button (one
+// entry with counts, the whole selection, a day's or on-this-day's entries),
+// the entry window's info button (with counts, anchored to the button) and
+// that window's print commands.
 
 #include "JournalWindowTestSupport.h"
 #include "Quillmark/Timeline/tests/TimelineFixture.h"
@@ -8,6 +10,8 @@
 #include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
 #include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
 #include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Toolbar/QMXMainToolbar.h"
 #include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 #include "Quillmark/Timeline/QMXTimelineContextMenu.h"
@@ -17,6 +21,8 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/Places/QMWallClockDate.h"
 
 #include "platform/ui/testing/FakeUiClock.h"
 
@@ -131,6 +137,94 @@ TEST_F(QMXEntryWindowMenuTest, the_info_button_opens_the_entry_menu_with_counts_
     EXPECT_TRUE(root->respondsToAction(QMXResponderActions::printSelectedEntries));
     EXPECT_TRUE(root->respondsToAction(QMXResponderActions::pdfPreviewOfSelectedEntries));
     EXPECT_TRUE(root->validateAction(QMXResponderActions::printSelectedEntries, nullptr));
+}
+
+class QMXToolbarEntryMenuTest : public journalwindowtest::JournalWindowFixture {
+protected:
+    void SetUp() override
+    {
+        JournalWindowFixture::SetUp();
+        lastYear = makeEntry(work, QDateTime(QDate(2023, 3, 2), QTime(12, 0), QTimeZone::utc()), QStringLiteral("A year ago"));
+        QMTestStore::save(context());
+        controller = std::make_unique<MainWindowController>(nullptr, &context());
+        // The window's journals and frame stay out of the shared preferences.
+        controller->setSaveDefaultsOnClose(false);
+        controller->setSelectedJournals({ work });
+        controller->window()->resize(1100, 700);
+        controller->showWindow();
+        settle();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        JournalWindowFixture::TearDown();
+    }
+    QMFilteredEntriesSelection& windowSelection()
+    {
+        return *QMFilteredEntriesSelection::selectionForFilter(*controller->filter());
+    }
+    // Clicks the toolbar's entry menu button; the menu it opened, or null.
+    ContextualEntryMenu* clickEntryMenuButton()
+    {
+        settle();
+        QToolButton* button = controller->toolbar()->buttonWithIdentifier(QMXMainToolbar::moreIdentifier);
+        if (!button)
+            return nullptr;
+        const QList<ContextualEntryMenu*> before = button->findChildren<ContextualEntryMenu*>();
+        button->click();
+        settle();
+        for (ContextualEntryMenu* menu : button->findChildren<ContextualEntryMenu*>()) {
+            if (!before.contains(menu) && menu->isVisible())
+                return menu;
+        }
+        return nullptr;
+    }
+    static QSet<QMEntry*> entriesOf(const ContextualEntryMenu& menu)
+    {
+        const auto entries = menu.entries();
+        return entries ? QSet<QMEntry*>(entries->begin(), entries->end()) : QSet<QMEntry*>();
+    }
+    std::unique_ptr<MainWindowController> controller;
+    QMEntry* lastYear = nullptr;
+};
+
+TEST_F(QMXToolbarEntryMenuTest, the_entry_menu_button_acts_on_what_the_window_has_selected)
+{
+    // One entry: its menu, with the count lines.
+    windowSelection().selectEntry(workEntries.at(1));
+    ContextualEntryMenu* one = clickEntryMenuButton();
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->entry(), workEntries.at(1));
+    EXPECT_TRUE(one->showCounts());
+    one->hide();
+
+    // Several entries: the menu acts on all of them, without counts.
+    windowSelection().selectEntries({ workEntries.at(0), workEntries.at(2) });
+    ContextualEntryMenu* several = clickEntryMenuButton();
+    ASSERT_TRUE(several);
+    EXPECT_EQ(entriesOf(*several), (QSet<QMEntry*> { workEntries.at(0), workEntries.at(2) }));
+    EXPECT_FALSE(several->showCounts());
+    several->hide();
+
+    // A day: the entries of that day in the window's journals.
+    windowSelection().setDayViewDate(QMWallClockDate(journalwindowtest::day2024(3, 2), QTimeZone::systemTimeZone()));
+    ContextualEntryMenu* day = clickEntryMenuButton();
+    ASSERT_TRUE(day);
+    EXPECT_EQ(entriesOf(*day), QSet<QMEntry*> { workEntries.at(1) });
+    day->hide();
+
+    // On this day: that day's entries of every year.
+    windowSelection().setOnThisDayDate(QMWallClockDate(journalwindowtest::day2024(3, 2), QTimeZone::systemTimeZone()));
+    ContextualEntryMenu* onThisDay = clickEntryMenuButton();
+    ASSERT_TRUE(onThisDay);
+    EXPECT_EQ(entriesOf(*onThisDay), (QSet<QMEntry*> { workEntries.at(1), lastYear }));
+    onThisDay->hide();
+
+    // Nothing selected: no menu.
+    windowSelection().clearAllSelection();
+    EXPECT_EQ(clickEntryMenuButton(), nullptr);
 }
 
 } // namespace

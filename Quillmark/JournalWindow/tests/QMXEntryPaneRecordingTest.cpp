@@ -1,7 +1,8 @@
 // A video recorded from the entry pane's record button while the pane edits
 // the entry: the editor shows it, and words typed before and after the
 // recording are kept with it when the editor saves (its copy of the text
-// once overwrote the video appended behind it).
+// once overwrote the video appended behind it). An audio recording started
+// from the same button goes into the text at the caret at once.
 
 #include "JournalWindowTestSupport.h"
 
@@ -14,9 +15,12 @@
 #include "QMXKit/MediaViews/QMXVideoRecorderViewController.h"
 #include "QMXKit/MediaViews/tests/SyntheticVideoRecorder.h"
 
+#include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Preferences/QMPrefs.h"
+
+#include "platform/capture/AudioRecorder.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -41,6 +45,7 @@ protected:
     void TearDown() override
     {
         platform::VideoRecorder::setFactory({});
+        platform::AudioRecorder::setAvailability({});
         QMPrefs::shared().setVideoMaxLengthSeconds(savedLimit);
         JournalWindowFixture::TearDown();
     }
@@ -106,4 +111,39 @@ TEST_F(QMXEntryPaneRecordingTest, words_typed_around_a_recording_are_kept_with_i
     EXPECT_TRUE(body.contains(QStringLiteral(" before"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral(" after"))) << body.toStdString();
     EXPECT_EQ(videosOf(entry).size(), 1) << "the video stays the entry's";
+}
+
+TEST_F(QMXEntryPaneRecordingTest, an_audio_recording_goes_into_the_text_at_the_caret)
+{
+    // No microphone: the recorder's window opens and records nothing.
+    platform::AudioRecorder::setAvailability([] { return false; });
+    JournalWindowRootViewController& controller = makeRoot({ work });
+    QMEntry* entry = workEntries.at(0);
+    selection().selectEntry(entry);
+    QMXEntryDisplayViewController* display = controller.entryDisplayController();
+    display->setDisplayMode(QMXEntryDisplayModeEditing);
+    QMXEntryEditorView* editor = display->editController()->editorView();
+    ASSERT_NE(editor, nullptr);
+    typeAtEnd(*editor, QStringLiteral(" before"));
+    ASSERT_FALSE(editor->textStorage().string().contains(QChar(0xFFFC)));
+
+    QMXEntryRecordButton* record = display->recordButton();
+    ASSERT_TRUE(record->isEnabled());
+    record->recordAudio();
+    settle();
+    QList<QMAudio*> audios;
+    for (QMAttachment* attachment : entry->attachmentsArray())
+        if (auto* audio = dynamic_cast<QMAudio*>(attachment))
+            audios.append(audio);
+    ASSERT_EQ(audios.size(), 1) << "the recording is the entry's";
+    EXPECT_TRUE(editor->textStorage().string().contains(QChar(0xFFFC))) << "the editor shows the recording";
+    typeAtEnd(*editor, QStringLiteral(" after"));
+    ASSERT_TRUE(display->editController()->saveContent().ok());
+    const QString body = entry->richTextJSON();
+    EXPECT_TRUE(body.contains(audios.first()->identifier())) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral(" before")) && body.contains(QStringLiteral(" after"))) << body.toStdString();
+
+    if (QWidget* window = record->audioRecorder())
+        window->close();
+    settle();
 }
