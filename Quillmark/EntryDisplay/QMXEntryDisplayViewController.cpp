@@ -533,13 +533,11 @@ void QMXEntryDisplayViewController::performFormatCommand(const QString& command)
         (editor->*found.value())();
 }
 
-void QMXEntryDisplayViewController::insertMediaFromFileURLs(const QList<QUrl>& urls, const QString&)
+void QMXEntryDisplayViewController::insertMediaFromFileURLs(const QList<QUrl>& urls, const QString& origin)
 {
     if (!m_entry || urls.isEmpty())
         return;
-    QWidget* window = isViewLoaded() ? view()->window() : nullptr;
-    platform::WindowController* controller = window ? platform::WindowController::forWindow(window) : nullptr;
-    QMXWindowMediaImport::loadAttachments(controller, urls, m_entry, nullptr);
+    insertURLs(urls, m_entry, m_displayMode != QMXEntryDisplayModeEditing, origin);
 }
 
 void QMXEntryDisplayViewController::insertMedia(const QList<QMAttachment*>& attachments)

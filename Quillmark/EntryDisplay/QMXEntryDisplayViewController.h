@@ -94,6 +94,13 @@ public:
     // files and templates into the shown entry.
     void performFormatCommand(const QString& command) override;
     void insertMediaFromFileURLs(const QList<QUrl>& urls, const QString& origin) override;
+    // Files chosen for `entry`, imported over the pane's window behind a
+    // progress sheet. Unless `atEnd`, the new media go into the editor below
+    // the paragraph at the caret and the editor's text is written back, so
+    // an entry being edited keeps both its edits and the media; at the end
+    // they stand where the import put them (the end of the body), which the
+    // read-only editor follows.
+    void insertURLs(const QList<QUrl>& urls, QMEntry* entry, bool atEnd, const QString& origin);
     // The attachments join the shown entry, then (on the main queue) go into
     // its text: at the insertion point while editing, at the end while
     // reading; the entry is offered the first one's date and place, and

@@ -1,60 +1,23 @@
 #include "Quillmark/OnThisDay/QMXOnThisDayTopItemsView.h"
 
+#include "Quillmark/DayView/QMXDayViewAnnotations.h"
+#include "Quillmark/DayView/QMXDayViewMapCells.h"
+#include "Quillmark/DayView/QMXDayViewViews.h"
 #include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 
-#include "QMXKit/Map/QMMAnnotation.h"
-#include "QMXKit/Map/QMMMapView.h"
-#include "QMXKit/Map/QMXClusteredAnnotationView.h"
+#include "QMXKit/Controls/QMXColorViews.h"
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/Contrast.h"
 
+#include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 
 namespace {
-
-// A pin of one entry in its year's colour.
-class YearPin : public QMMPointAnnotation {
-public:
-    YearPin(const QMXOnThisDayAnnotation& pin)
-        : QMMPointAnnotation({ pin.latitude, pin.longitude }, pin.color.name())
-        , color(pin.color)
-    {
-    }
-    QColor color;
-};
-
-class YearPinDelegate : public QMMMapViewDelegate {
-public:
-    QMMAnnotationView* mapViewViewForAnnotation(QMMMapView* map, const QMMAnnotationRef& annotation) override
-    {
-        const QString reuse = QStringLiteral("OnThisDayPin");
-        auto* view = qobject_cast<QMXClusteredAnnotationView*>(map->dequeueReusableAnnotationView(reuse));
-        if (!view)
-            view = new QMXClusteredAnnotationView(annotation, reuse);
-        else
-            view->setAnnotation(annotation);
-        QColor color;
-        qint64 count = 1;
-        if (const auto* pin = dynamic_cast<const YearPin*>(annotation.get())) {
-            color = pin->color;
-        } else if (const auto* cluster = dynamic_cast<const QMMClusterAnnotation*>(annotation.get())) {
-            count = cluster->memberCount();
-            if (!cluster->memberAnnotations().empty())
-                if (const auto* first = dynamic_cast<const YearPin*>(cluster->memberAnnotations().front().get()))
-                    color = first->color;
-        }
-        view->setColor(color);
-        view->setEntryCount(count);
-        return view;
-    }
-};
 
 QFont sizedFont(const QFont& base, qreal points, bool bold)
 {
@@ -62,6 +25,13 @@ QFont sizedFont(const QFont& base, qreal points, bool bold)
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+void setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette colors = label->palette();
+    colors.setColor(QPalette::WindowText, color);
+    label->setPalette(colors);
 }
 
 } // namespace
@@ -97,8 +67,12 @@ void QMXOnThisDayTopItemsView::layoutItems()
 {
     m_items.clear();
     m_laidOutWidth = width();
-    if (m_map)
-        m_map->hide();
+    if (m_mapCell)
+        m_mapCell->hide();
+    for (const QPointer<QMXCenteredLabelCollectionViewCell>& cell : std::as_const(m_textCells))
+        if (cell)
+            cell->hide();
+    int textItems = 0;
     m_contentHeight = 0;
     if (!m_model)
         return;
@@ -117,6 +91,9 @@ void QMXOnThisDayTopItemsView::layoutItems()
         case QMIOnThisDaySection::Kind::PrevYearDayView:
             y += kLinkTop;
             m_items.append({ s, QRect(kHorizontalInset, y, usable, kLinkHeight) });
+            // Before the view has its day there is nothing to name.
+            if (m_model->currentDate)
+                updateTextCell(textItems++, m_model->sections[s].kind, m_items.last().frame);
             y += kLinkHeight;
             break;
         case QMIOnThisDaySection::Kind::Entries:
@@ -155,59 +132,49 @@ void QMXOnThisDayTopItemsView::mouseReleaseEvent(QMouseEvent* event)
 
 void QMXOnThisDayTopItemsView::updateMap(const QRect& frame)
 {
-    if (!m_map) {
-        m_map = new QMMMapView(this);
-        m_mapDelegate = std::make_unique<YearPinDelegate>();
-        m_map->setDelegate(m_mapDelegate.get());
-        // The list scrolls; the wheel is not the map's.
-        m_map->setIgnoresScrolling(true);
-    }
-    m_map->setGeometry(frame);
-    m_map->show();
-    m_map->removeAllAnnotations();
-    QList<QMMAnnotationRef> pins;
+    if (!m_mapCell)
+        m_mapCell = new QMXOTDMapCell(this);
+    m_mapCell->setGeometry(frame);
+    m_mapCell->show();
+    // The day pages' markers: small dots in the year's colour, one colour
+    // clustering with itself only.
+    QMXDayViewAnnotations markers;
     for (const QMXOnThisDayAnnotation& pin : m_model->entryAnnotations())
-        pins.append(std::make_shared<YearPin>(pin));
-    m_map->addAnnotations(pins);
-    m_map->showAnnotations(pins, false);
+        markers.append(std::make_shared<QMXDayViewEntryAnnotation>(
+            QMXCoordinate { pin.latitude, pin.longitude }, pin.color, pin.isSmall));
+    m_mapCell->setAnnotations(std::move(markers));
+    m_mapCell->reloadAnnotations();
 }
 
-void QMXOnThisDayTopItemsView::paintEvent(QPaintEvent*)
+QMMMapView* QMXOnThisDayTopItemsView::mapView() const
 {
-    if (!m_model)
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const ItemFrame& item : std::as_const(m_items)) {
-        const std::optional<QMIOnThisDaySection> section = m_model->sectionAt(item.section);
-        if (!section)
-            continue;
-        switch (section->kind) {
-        case QMIOnThisDaySection::Kind::Map:
-            break;
-        case QMIOnThisDaySection::Kind::EmptyMessage:
-            painter.setPen(platform::readableOn(qmi_silver(), { palette().color(QPalette::Window) }));
-            painter.setFont(sizedFont(font(), 12, true));
-            painter.drawText(item.frame, Qt::AlignCenter,
-                             QMMainLocalizedString(QStringLiteral("No entries on this day"),
-                                                         QStringLiteral("String to display when there are no journal "
-                                                                        "entries on the selected day")));
-            break;
-        case QMIOnThisDaySection::Kind::ThisYearDayView:
-        case QMIOnThisDaySection::Kind::PrevYearDayView: {
-            QPainterPath box;
-            box.addRoundedRect(item.frame, 8, 8);
-            const QColor card = QMXMultiEntryColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor"));
-            painter.fillPath(box, card);
-            painter.setPen(platform::readableOn(qmi_quillmarkBlue(), { card }));
-            painter.setFont(sizedFont(font(), 15, false));
-            painter.drawText(item.frame, Qt::AlignCenter,
-                             section->kind == QMIOnThisDaySection::Kind::ThisYearDayView ? m_thisYearText
-                                                                                        : m_previousYearText);
-            break;
-        }
-        case QMIOnThisDaySection::Kind::Entries:
-            break;
-        }
+    return m_mapCell ? m_mapCell->mapView() : nullptr;
+}
+
+void QMXOnThisDayTopItemsView::updateTextCell(int index, QMIOnThisDaySection::Kind kind, const QRect& frame)
+{
+    while (m_textCells.size() <= index) {
+        auto* made = new QMXCenteredLabelCollectionViewCell(this);
+        // A click on the item is the list's to answer.
+        made->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_textCells.append(made);
     }
+    QMXCenteredLabelCollectionViewCell* cell = m_textCells[index];
+    const QColor window = palette().color(QPalette::Window);
+    if (kind == QMIOnThisDaySection::Kind::EmptyMessage) {
+        cell->backgroundView()->setColor(std::nullopt);
+        cell->label()->setFont(sizedFont(font(), 12, true));
+        setTextColor(cell->label(), platform::readableOn(qmi_silver(), { window }));
+        cell->label()->setText(QMMainLocalizedString(QStringLiteral("No entries on this day"),
+            QStringLiteral("String to display when there are no journal entries on the selected day")));
+    } else {
+        const QColor card = QMXMultiEntryColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor"));
+        cell->backgroundView()->setColor(card);
+        cell->backgroundView()->setCornerRadius(8);
+        cell->label()->setFont(sizedFont(font(), 15, false));
+        setTextColor(cell->label(), platform::readableOn(qmi_quillmarkBlue(), { card }));
+        cell->label()->setText(kind == QMIOnThisDaySection::Kind::ThisYearDayView ? m_thisYearText : m_previousYearText);
+    }
+    cell->setGeometry(frame);
+    cell->show();
 }

@@ -4,8 +4,9 @@
 // entries the message and the two date links (49 points each, 13 below
 // the previous item), 16 points in from each side.
 //
-// The map item is the kit's tile map with one pin per located entry in its
-// year's colour (pins of one year cluster), fitted to the pins.
+// The map item is the day pages' map cell with one small marker per located
+// entry in its year's colour (markers of one year cluster), fitted to them;
+// the message and the links are the day pages' centred label cells.
 //
 // Main thread only.
 
@@ -13,11 +14,15 @@
 
 #include "QMXKit/Map/QMMMapView.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+
+class QMXCenteredLabelCollectionViewCell;
+class QMXOTDMapCell;
 
 class QMXOnThisDayTopItemsView : public QWidget {
     Q_OBJECT
@@ -25,7 +30,7 @@ public:
     explicit QMXOnThisDayTopItemsView(QWidget* parent = nullptr);
     ~QMXOnThisDayTopItemsView() override;
     // The map item's map; null while no section shows one.
-    QMMMapView* mapView() const { return m_map; }
+    QMMMapView* mapView() const;
 
     static constexpr int kHorizontalInset = 16;
     static constexpr int kTopInset = 8;
@@ -55,13 +60,14 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void layoutItems();
     void updateMap(const QRect& frame);
+    // The index-th text item (message or date link), made on first use.
+    void updateTextCell(int index, QMIOnThisDaySection::Kind kind, const QRect& frame);
 
     const QMXOnThisDayModel* m_model = nullptr;
     QString m_thisYearText;
@@ -69,6 +75,6 @@ private:
     QList<ItemFrame> m_items;
     int m_contentHeight = 0;
     int m_laidOutWidth = -1;
-    QPointer<QMMMapView> m_map;
-    std::unique_ptr<QMMMapViewDelegate> m_mapDelegate;
+    QPointer<QMXOTDMapCell> m_mapCell;
+    QList<QPointer<QMXCenteredLabelCollectionViewCell>> m_textCells;
 };

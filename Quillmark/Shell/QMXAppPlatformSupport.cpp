@@ -31,19 +31,12 @@ void QMXAppPlatformSupport::openURL(const QUrl& url)
 
 QObject* QMXAppPlatformSupport::sharedApplication() const { return QCoreApplication::instance(); }
 
-bool QMXAppPlatformSupport::isActive() const
-{
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-        && QGuiApplication::applicationState() == Qt::ApplicationActive;
-}
+// A desktop application with its windows open is never put to sleep the way
+// a phone app is: whichever window has the focus, the core treats it as
+// running (network time-outs are real, media uploads go on).
+bool QMXAppPlatformSupport::isActive() const { return true; }
 
-bool QMXAppPlatformSupport::isBackgrounded() const
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return true;
-    const Qt::ApplicationState state = QGuiApplication::applicationState();
-    return state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
-}
+bool QMXAppPlatformSupport::isBackgrounded() const { return false; }
 
 bool QMXAppPlatformSupport::isUserInterfaceRTL() const
 {
@@ -51,9 +44,4 @@ bool QMXAppPlatformSupport::isUserInterfaceRTL() const
         && QGuiApplication::layoutDirection() == Qt::RightToLeft;
 }
 
-QString QMXAppPlatformSupport::appStateDescription() const
-{
-    if (isActive())
-        return QStringLiteral("active");
-    return isBackgrounded() ? QStringLiteral("background") : QStringLiteral("inactive");
-}
+QString QMXAppPlatformSupport::appStateDescription() const { return QStringLiteral("active"); }

@@ -1,7 +1,7 @@
 #pragma once
 // The application's answers to the core's questions about the running
-// program (QMAppPlatformSupport): its state from the Qt application, the
-// layout direction of its texts, and URLs opened through the desktop, our own
+// program (QMAppPlatformSupport): always active while it runs, the layout
+// direction of its texts, and URLs opened through the desktop, our own
 // scheme through the handler the program gives (the running copy's
 // dispatcher, not a second start).
 
@@ -20,7 +20,7 @@ public:
     bool isActive() const override;
     bool isBackgrounded() const override;
     bool isUserInterfaceRTL() const override;
-    // "active", "inactive" or "background".
+    // Always "active".
     QString appStateDescription() const override;
 
 private:

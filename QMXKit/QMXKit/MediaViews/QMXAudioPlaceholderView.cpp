@@ -3,6 +3,7 @@
 #include "QMXKit/Controls/QMPieProgressView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 #include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
@@ -454,8 +455,17 @@ void QMXAudioPlaceholderView::copyAudio()
     pasteboard.writeItems({ item });
 }
 
+bool QMXAudioPlaceholderView::refusesChangesOfEntry()
+{
+    // The recording belongs to its entry: a trashed or shared entry keeps it
+    // (one made by a newer version may be let through with Edit Anyway).
+    return QMXAlert::displayAlertForUneditableEntryIfNeeded(m_audio ? m_audio->entry() : nullptr, window());
+}
+
 void QMXAudioPlaceholderView::deleteSelf()
 {
+    if (refusesChangesOfEntry())
+        return;
     auto* alert = new platform::Alert(window());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Are you sure you want to delete this audio recording?"),
@@ -482,7 +492,7 @@ void QMXAudioPlaceholderView::copyTranscription()
 
 void QMXAudioPlaceholderView::deleteTranscription()
 {
-    if (!m_audio)
+    if (!m_audio || refusesChangesOfEntry())
         return;
     m_audio->setTranscription(QString());
     if (m_context)

@@ -112,6 +112,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // True (after the uneditable-entry alert, when one is due) when the
+    // audio's entry may not be changed.
+    bool refusesChangesOfEntry();
     explicit QMXAudioPlaceholderView(platform::ManagedObjectContext* context);
     class DataHandler;
     void lookUpAudio();

@@ -1,6 +1,7 @@
 #include "QMXKit/MediaViews/QMXPDFAttachmentPlaceholderView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 
@@ -229,6 +230,9 @@ void QMXPDFAttachmentPlaceholderView::copyPDF()
 
 void QMXPDFAttachmentPlaceholderView::deleteSelf()
 {
+    // A trashed or shared entry keeps its files.
+    if (QMXAlert::displayAlertForUneditableEntryIfNeeded(m_attachment ? m_attachment->entry() : nullptr, window()))
+        return;
     auto* alert = new platform::Alert(window());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setMessageText(QMXKitLocalizedString(QStringLiteral("Are you sure you want to delete this PDF Attachment?"),

@@ -1,5 +1,6 @@
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 
+#include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 #include "QMXKit/MediaViews/QMXVideoPlaceholderView.h"
@@ -234,6 +235,14 @@ QList<QMAttachment*> QMXVisualMediaGroupView::attachments()
     }
     m_attachments = found;
     return found;
+}
+
+QMEntry* QMXVisualMediaGroupView::entry()
+{
+    for (QMAttachment* attachment : attachments())
+        if (QMEntry* owner = attachment->entry())
+            return owner;
+    return nullptr;
 }
 
 bool QMXVisualMediaGroupView::containsVideo()
@@ -569,6 +578,10 @@ Qt::DropAction QMXVisualMediaGroupView::draggingEntered(platform::DraggingInfo& 
 
 bool QMXVisualMediaGroupView::performDragOperation(platform::DraggingInfo& info)
 {
+    // The gallery takes its own drops, so the editor's read-only guard never
+    // sees them: a trashed or shared entry must refuse them here.
+    if (QMXAlert::displayAlertForUneditableEntryIfNeeded(entry(), window()))
+        return false;
     const unsigned index = dropIndexForLocation(QPointF(info.draggingLocation()));
     const platform::Pasteboard pasteboard = info.draggingPasteboard();
     QList<QMEmbeddedURLRef> moments;

@@ -69,6 +69,8 @@ public:
     // The group's attachments in the content's order (moments without an
     // attachment left out).
     QList<QMAttachment*> attachments();
+    // The entry of the first attachment that has one.
+    QMEntry* entry();
     bool containsVideo();
     bool containsAttachment(QMAttachment* attachment);
     // Each attachment's file when it has its data, else its thumbnail's.

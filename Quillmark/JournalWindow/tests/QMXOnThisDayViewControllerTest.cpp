@@ -9,7 +9,13 @@
 #include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
 #include "Quillmark/MultipleEntries/QMXMultiEntryHeaderViews.h"
 #include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
+#include "Quillmark/DayView/QMXDayViewAnnotations.h"
+#include "Quillmark/DayView/QMXDayViewMapCells.h"
+#include "Quillmark/DayView/QMXDayViewViews.h"
+#include "Quillmark/OnThisDay/QMXOnThisDayTopItemsView.h"
 #include "Quillmark/OnThisDay/QMXOnThisDayViewController.h"
+
+#include "QMCore/Places/Records/QMLocation.h"
 
 #include "QMCore/Export/QMYearsAgoLabel.h"
 #include "QMCore/Places/QMWallClockDate.h"
@@ -219,6 +225,60 @@ TEST_F(QMXOnThisDayViewControllerTest, a_date_change_of_a_shown_entry_reloads_th
     QMTestStore::save(context());
     settle();
     EXPECT_FALSE(view->model().entries.contains(moving));
+}
+
+} // namespace otdviewtest
+
+namespace otdviewtest {
+
+TEST_F(QMXOnThisDayViewControllerTest, an_empty_day_shows_its_message_and_links_in_the_day_pages_label_cells)
+{
+    QMXOnThisDayViewController* view = showDay(localNoon(2024, 2, 29));
+    ASSERT_TRUE(view);
+    showCards(*view);
+    QStringList shown;
+    for (QMXCenteredLabelCollectionViewCell* cell : view->topItemsView()->findChildren<QMXCenteredLabelCollectionViewCell*>())
+        if (cell->isVisible())
+            shown.append(cell->label()->text());
+    const QLocale locale;
+    EXPECT_EQ(shown, (QStringList { QStringLiteral("No entries on this day"),
+                                    locale.toString(QDate(2024, 2, 29), QLocale::LongFormat),
+                                    locale.toString(QDate(2023, 2, 28), QLocale::LongFormat) }));
+}
+
+TEST_F(QMXOnThisDayViewControllerTest, the_map_marks_each_located_entry_as_the_day_pages_do_in_its_years_colour)
+{
+    const struct {
+        int year;
+        double latitude, longitude;
+    } placed[] = { { 2021, 48.8566, 2.3522 }, { 2022, 52.52, 13.405 } };
+    for (const auto& where : placed) {
+        QMEntry* entry = makeEntry(work, localNoon(where.year, 3, 2), QStringLiteral("Away"));
+        QMLocation* location = QMLocation::insertInManagedObjectContext(&context());
+        location->setLatitude(where.latitude);
+        location->setLongitude(where.longitude);
+        entry->setLocation(location);
+    }
+    QMTestStore::save(context());
+    QMXOnThisDayViewController* view = showDay(localNoon(2024, 3, 2));
+    ASSERT_TRUE(view);
+    showCards(*view);
+    ASSERT_EQ(kinds(*view).first(), Kind::Map);
+    QMXOTDMapCell* cell = view->topItemsView()->findChild<QMXOTDMapCell*>();
+    ASSERT_NE(cell, nullptr) << "the map is not the day pages' map cell";
+    EXPECT_TRUE(cell->isVisible());
+    EXPECT_EQ(view->topItemsView()->mapView(), cell->mapView());
+    ASSERT_EQ(cell->mapView()->annotations().size(), 2);
+    QList<QColor> colours;
+    for (const QMMAnnotationRef& marker : cell->mapView()->annotations()) {
+        const auto* entryMarker = dynamic_cast<const QMXDayViewEntryAnnotation*>(marker.get());
+        ASSERT_NE(entryMarker, nullptr);
+        EXPECT_TRUE(entryMarker->isSmall());
+        colours.append(entryMarker->color());
+    }
+    EXPECT_TRUE(colours.contains(view->model().colorForYear(2021)));
+    EXPECT_TRUE(colours.contains(view->model().colorForYear(2022)));
+    EXPECT_NE(view->model().colorForYear(2021), view->model().colorForYear(2022));
 }
 
 } // namespace otdviewtest

@@ -9,10 +9,15 @@
 #include "QMCore/Diagnostics/QMDiagnosticReportGenerator.h"
 #include "QMCore/Diagnostics/QMDiagnosticServices.h"
 #include "QMCore/Model/QMAppPlatform.h"
+#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
+#include "QMCore/NetServices/Sessions/QMURLSession.h"
+#include "QMCore/WebClient/QMNetwork.h"
 
 #include "widgets/QMWidgetManager.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <memory>
 
@@ -106,4 +111,26 @@ TEST(QuillmarkComposition, the_platform_support_opens_urls_with_a_scheme_and_our
     EXPECT_EQ(withDelegate.sharedApplication(), QCoreApplication::instance());
     EXPECT_FALSE(withDelegate.isUserInterfaceRTL());
     EXPECT_TRUE(QStringList({ "active", "inactive", "background" }).contains(withDelegate.appStateDescription()));
+}
+
+TEST(QuillmarkComposition, the_application_counts_as_active_whichever_window_has_the_focus)
+{
+    const QuillmarkComposition composition;
+    const std::shared_ptr<QMAppPlatformSupport> platform = QMAppPlatform::shared();
+    ASSERT_NE(platform, nullptr);
+    // No window of ours has the focus here, as when the user works in another
+    // program: the core still sees the application running.
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    EXPECT_TRUE(platform->isActive());
+    EXPECT_FALSE(platform->isBackgrounded());
+    EXPECT_EQ(platform->appStateDescription(), QStringLiteral("active"));
+
+    // So a request that timed out is told on the status board, not taken
+    // for a side effect of the application sleeping.
+    QMNetServicesStatus::Environment environment;
+    environment.appResumeDate = [] { return QDateTime(); };
+    const QMNetServicesStatus board(environment);
+    const QMNetServicesStatusValue timedOut
+        = QMNetServicesStatusValue::error(QMError(QMURLErrorDomain, QMURLErrorTimedOut));
+    EXPECT_EQ(board.statusIgnoringEarlyTimeouts(timedOut).kind(), QMNetServicesStatusValue::Kind::error);
 }

@@ -9,6 +9,7 @@
 
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"
@@ -139,6 +140,46 @@ TEST_F(AudioAndPDFViewsTest, delete_asks_first_and_only_delete_runs_the_handler)
         QApplication::processEvents();
     }
     EXPECT_EQ(deletions, 1) << "Cancel, then Delete";
+}
+
+TEST_F(AudioAndPDFViewsTest, an_entry_that_may_not_be_edited_keeps_its_recording_its_transcription_and_its_pdf)
+{
+    QWidget window;
+    window.resize(600, 300);
+    QMAudio* memo = QMAudio::insertInManagedObjectContext(&context());
+    memo->setEntry(entry);
+    memo->setTranscription(QStringLiteral("Three little words"));
+    QMPDFAttachment* report = pdf(QStringLiteral("kept.pdf"), QSizeF(300, 400));
+    QMTestStore::save(context());
+    QMXAudioPlaceholderView* audio = QMXAudioPlaceholderView::instantiateWithContext(&context(), 1.0);
+    audio->setParent(&window);
+    audio->setAudio(memo);
+    QMXPDFAttachmentPlaceholderView* pdfView = QMXPDFAttachmentPlaceholderView::instantiateWithContext(&context());
+    pdfView->setParent(&window);
+    pdfView->setPdfAttachment(report);
+    window.show();
+    int deletions = 0;
+    audio->deletionHandler = [&] { ++deletions; };
+    pdfView->deletionHandler = [&] { ++deletions; };
+
+    ASSERT_TRUE(entry->moveToTrash());
+    audio->deleteSelf();
+    pdfView->deleteSelf();
+    audio->deleteTranscription();
+    QApplication::processEvents();
+    EXPECT_EQ(platform::SheetPresenter::attachedSheet(&window), nullptr) << "nothing to confirm: the Trash allows no override";
+    EXPECT_EQ(deletions, 0);
+    EXPECT_EQ(memo->transcription(), QStringLiteral("Three little words"));
+
+    // Back in a journal, the recording can go again, after its question.
+    entry->setJournal(QMJournal::insertInManagedObjectContext(&context()));
+    ASSERT_FALSE(entry->isReadOnly());
+    audio->deleteSelf();
+    auto* alert = dynamic_cast<platform::Alert*>(platform::SheetPresenter::attachedSheet(&window));
+    ASSERT_NE(alert, nullptr);
+    alert->buttons()[0]->click();
+    QApplication::processEvents();
+    EXPECT_EQ(deletions, 1);
 }
 
 TEST_F(AudioAndPDFViewsTest, a_pdf_page_asks_for_the_width_and_at_most_as_much_height)

@@ -15,6 +15,8 @@
 #include "platform/ui/Sheet.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 
 namespace {
 
@@ -191,6 +193,39 @@ TEST_F(QMXVisualMediaGroupViewTest, a_drag_from_the_same_window_moves_the_moment
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved[0]->identifier(), first->identifier());
     EXPECT_EQ(at, 1u);
+}
+
+TEST_F(QMXVisualMediaGroupViewTest, a_drop_on_the_gallery_of_an_entry_that_may_not_be_edited_is_refused)
+{
+    gallery->setEmbeddedContent(contentOf({ first, second }));
+    ASSERT_EQ(gallery->entry(), entry);
+    QWidget window;
+    window.resize(700, 500);
+    gallery->setParent(&window);
+    window.show();
+    int embedded = 0;
+    gallery->embedAdditionalPhotosHandler = [&](const QList<QMXPasteboardResult>& got, unsigned) {
+        embedded += int(got.size());
+    };
+    const auto drop = [&] {
+        QMimeData data;
+        data.setUrls({ QUrl::fromLocalFile(path(QStringLiteral("c.png"))) });
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        platform::DraggingInfo info(&event, gallery.get());
+        return gallery->performDragOperation(info);
+    };
+
+    EXPECT_TRUE(drop());
+    platform::runMainQueueUntil([&] { return embedded > 0; }, std::chrono::seconds(5));
+    EXPECT_EQ(embedded, 1) << "an editable entry takes the dropped photo";
+
+    embedded = 0;
+    ASSERT_TRUE(entry->moveToTrash());
+    EXPECT_FALSE(drop());
+    platform::runMainQueueUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(embedded, 0) << "a trashed entry takes no photos";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the Trash allows no override: no alert";
+    gallery->setParent(nullptr);
 }
 
 TEST_F(QMXVisualMediaGroupViewTest, a_dragged_item_carries_its_moment_and_its_file)

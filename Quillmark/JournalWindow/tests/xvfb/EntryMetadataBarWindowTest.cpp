@@ -22,6 +22,8 @@
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/EntryActions/EntryLocationPopoverManager.h"
 #include "QMXKit/EntryActions/QMXLocationPopoverViewController.h"
@@ -31,6 +33,9 @@
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
@@ -85,6 +90,8 @@ struct Stored {
     };
     QList<Photo> photos;
     QDateTime created;
+    // The body as stored, rich text and markdown together.
+    QString body;
 };
 
 // The entry as the store file holds it, read through a read-only store of
@@ -105,6 +112,7 @@ Stored storedEntry(const QString& uuid)
             stored.journal = entry->journal() ? entry->journal()->name() : QString();
             stored.activity = entry->userActivity() ? entry->userActivity()->activityName() : QString();
             stored.created = entry->creationDate();
+            stored.body = entry->richTextJSON() + entry->markdownText();
             const QStringList embedded = entry->embeddedAttachmentIDs();
             for (QMPhoto* photo : entry->photos())
                 stored.photos.append({ photo->appleLocalIdentifier(), photo->hasDataValue(),
@@ -530,6 +538,94 @@ TEST_F(EntryMetadataBarWindowTest, browse_files_in_the_paperclip_menu_attaches_t
     ASSERT_EQ(stored.photos.size(), 1);
     EXPECT_TRUE(stored.photos.first().hasData);
     EXPECT_TRUE(stored.photos.first().inText) << "the photo is not in the entry's text";
+}
+
+TEST_F(EntryMetadataBarWindowTest, files_browsed_while_editing_join_the_text_being_edited_and_keep_the_edits)
+{
+    QM_REQUIRE_XVFB();
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString picture = QDir(scratch.path()).filePath(QStringLiteral("Pier.jpg"));
+    photofixtures::PictureRecipe recipe = photofixtures::capturedAt(QDateTime(QDate(2024, 6, 3), QTime(8, 10)));
+    recipe.width = 320;
+    recipe.height = 240;
+    recipe.colour = QColor(0xB0, 0x60, 0x30);
+    ASSERT_TRUE(photofixtures::writePicture(picture, recipe));
+
+    SharedStore store;
+    QMJournal* garden = nullptr;
+    QMEntry* entry = fill(store.context(), &garden);
+    const QString uuid = entry->uuid();
+    MainWindowController controller(nullptr);
+    controller.applyDefaults();
+    controller.setSaveDefaultsOnClose(false);
+    QWidget* window = controller.window();
+    controller.showWindow();
+    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
+    ASSERT_TRUE(showAndActivate(window));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    root->selection()->selectEntry(entry);
+    QMXEntryDisplayViewController* display = root->entryDisplayController();
+    QMXEntryMetadataDetailViewController* bar = display->metadataController();
+    ASSERT_TRUE(waitUntil([&] { return display->entry() == entry && bar->contentButton()->isVisible(); }));
+
+    // Editing, with words typed just before the file is chosen.
+    ASSERT_TRUE(journalwindowtest::clickOn(display->editButton()));
+    ASSERT_TRUE(waitUntil([&] { return display->displayMode() == QMXEntryDisplayModeEditing; }));
+    QMXEntryEditorView* editor = display->editController()->editorView();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(journalwindowtest::clickOn(editor));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral(" Foghorn at dawn.")));
+    ASSERT_TRUE(waitUntil([&] { return editor->textStorage().string().contains(QStringLiteral("Foghorn at dawn.")); }));
+
+    ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
+    QMenu* content = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Browse Files..."))) != nullptr; }));
+    ASSERT_TRUE(clickMenuItem(content, QStringLiteral("Browse Files...")));
+    QPointer<QFileDialog> dialog;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
+                dialog = shown;
+        }
+        return dialog && dialog->isActiveWindow();
+    })) << "no file dialog";
+    ASSERT_TRUE(journalwindowtest::typeText(picture));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); })) << "the dialog stays after Return";
+    ASSERT_TRUE(waitUntil([&] { return entry->photos().size() == 1; })) << "the picked file was not attached";
+    const QString photoID = (*entry->photos().begin())->identifier();
+    const auto editorShowsPhoto = [&] {
+        for (const auto& shown : editor->contentAnalyzer().embeddedContentsInRange(
+                 platform::TextRange(0, editor->textStorage().length())))
+            for (const QMEmbeddedURLRef& url : shown->embeddedURLs())
+                if (url->identifier() == photoID)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(editorShowsPhoto)) << "the photo is not in the text being edited";
+    EXPECT_TRUE(editor->textStorage().string().contains(QStringLiteral("Foghorn at dawn.")));
+    EXPECT_EQ(display->displayMode(), QMXEntryDisplayModeEditing) << "choosing a file ended the editing";
+
+    // Typing on, then Done: the store keeps the words and the photo.
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == nullptr && window->isActiveWindow(); }));
+    ASSERT_TRUE(journalwindowtest::clickOn(editor));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral(" Gulls.")));
+    ASSERT_TRUE(waitUntil([&] { return editor->textStorage().string().contains(QStringLiteral("Gulls.")); }));
+    ASSERT_TRUE(journalwindowtest::clickOn(display->editButton()));
+    ASSERT_TRUE(waitUntil([&] {
+        const Stored stored = storedEntry(uuid);
+        return stored.photos.size() == 1 && stored.photos.first().hasData && stored.body.contains(QStringLiteral("Gulls."));
+    })) << "the edits never reached the store";
+    controller.close();
+
+    const Stored stored = storedEntry(uuid);
+    ASSERT_EQ(stored.photos.size(), 1);
+    EXPECT_TRUE(stored.photos.first().inText) << "the photo is not in the entry's text";
+    EXPECT_TRUE(stored.body.contains(QStringLiteral("Foghorn at dawn.")));
+    EXPECT_TRUE(stored.body.contains(QStringLiteral("Gulls.")));
 }
 
 TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures_and_the_one_clicked_is_kept)
