@@ -10,7 +10,7 @@
 #include "QMCore/Sharing/QMUserNotification.h"
 #include "QMCore/Sync/Sharing/QMSyncNotificationsOperation.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 #include "QMCore/WebClient/QMWebClient.h"
 

@@ -20,7 +20,7 @@
 #include "QMCore/Store/QMNotificationNames.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
-#include "QMCore/Sync/tests/QMSyncLogCapture.h"
+#include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
