@@ -4,6 +4,7 @@
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
+#include "QMCore/NetServices/QMSyncStateReset.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
@@ -114,6 +115,27 @@ void QMNetServices::resetBasaltSyncState(std::function<void()> completion)
             current->start(*session, {});
         if (completion)
             completion();
+    });
+}
+
+void QMNetServices::resetJuniperSyncState()
+{
+    QMSyncEngineLogInfo("Resetting juniper sync state");
+    QMNetServicesRegister recordSyncers;
+    for (const std::shared_ptr<QMNetService>& service : netServicesRegister().services()) {
+        if (std::dynamic_pointer_cast<QMRecordSyncerBase>(service))
+            recordSyncers.registerService(service);
+    }
+    auto self = std::static_pointer_cast<QMNetServices>(shared_from_this());
+    recordSyncers.stop([self, recordSyncers] {
+        platform::DispatchQueue::global().async([self, recordSyncers] {
+            auto context
+                = std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+            context->setPersistentStoreCoordinator(&self->persistentStoreCoordinator());
+            context->performAndWait([&] { QMSyncStateReset::resetJuniperSyncState(*context, *self->status().clock()); });
+            if (const std::optional<QMWebSession> session = self->createAuthorizedSession())
+                recordSyncers.start(*session, {});
+        });
     });
 }
 

@@ -58,7 +58,12 @@ public:
     // board's clock), then starts the syncer again with the current token
     // (it stays stopped without one).
     // `completion` (tests) runs when that is done, on a global queue.
-    void resetBasaltSyncState(std::function<void()> completion = {});
+    void resetBasaltSyncState(std::function<void()> completion = {}) override;
+    // Stops the record syncers, deletes their stored records, cursors and
+    // tombstones, records the reset date (by the status board's clock), then
+    // starts them again with the current token (they stay stopped without
+    // one).
+    void resetJuniperSyncState() override;
     void resetServices(std::function<void()> completion) { discardAllSyncState(std::move(completion)); }
 
     // Ends the session on the server when there is one, deletes the saved

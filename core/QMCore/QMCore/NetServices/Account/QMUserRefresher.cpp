@@ -16,6 +16,7 @@
 #include "QMCore/Store/QMNotificationNames.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMUserKeyLocation.h"
 #include "QMCore/WebClient/QMWebClient.h"
@@ -195,6 +196,7 @@ void QMUserRefresher::applyWebUser(const QMWebUser& webUser, const QMWebSession&
 
     bool created = false;
     bool saved = true;
+    SyncResets resets;
     QMManagedObjectContext& work = context();
     work.performAndWait([&] {
         bool changed = false;
@@ -232,10 +234,63 @@ void QMUserRefresher::applyWebUser(const QMWebUser& webUser, const QMWebSession&
         }
         checkSignInWithAppleUpgrade(*user);
         configureEncryption(*user, session);
+        resets = syncResetsRequested(webUser, work);
     });
+    resetSyncStates(resets);
     syncUserKeyLocation(webUser);
     if (saved && created && delegate)
         delegate->syncJournalsAndEntriesNow();
+}
+
+namespace {
+
+// A request date later than the device's last reset (none counts as
+// earliest) asks for one more reset; an equal date has had it.
+bool resetIsRequested(const std::optional<QDateTime>& requested, const QDateTime& lastReset)
+{
+    return requested && requested->isValid() && (!lastReset.isValid() || lastReset < *requested);
+}
+
+QString resetDateText(const QDateTime& date) { return date.isValid() ? date.toString(Qt::ISODateWithMs) : QStringLiteral("null"); }
+
+} // namespace
+
+QMUserRefresher::SyncResets QMUserRefresher::syncResetsRequested(
+    const QMWebUser& webUser, QMManagedObjectContext& context)
+{
+    QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(context);
+    if (!globals)
+        return {};
+    // The resets stamp their dates from contexts of their own; this one
+    // must read what they saved, or it would ask for the same reset again.
+    context.refreshObject(globals, true);
+    SyncResets resets;
+    const QDateTime lastBasalt = globals->lastBasaltResetDate();
+    if (resetIsRequested(webUser.basaltSyncResetRequested, lastBasalt)) {
+        QMSyncEngineLogInfo(
+            "Resetting basalt sync state because the server basalt request date (%@) is beyond our local one (%@)",
+            resetDateText(*webUser.basaltSyncResetRequested), resetDateText(lastBasalt));
+        resets.basalt = true;
+    }
+    const QDateTime lastJuniper = globals->lastJuniperResetDate();
+    if (resetIsRequested(webUser.juniperSyncResetRequested, lastJuniper)) {
+        QMSyncEngineLogInfo(
+            "Resetting juniper sync state because the server juniper request date (%@) is beyond our local one (%@)",
+            resetDateText(*webUser.juniperSyncResetRequested), resetDateText(lastJuniper));
+        resets.juniper = true;
+    }
+    return resets;
+}
+
+void QMUserRefresher::resetSyncStates(const SyncResets& resets)
+{
+    const std::shared_ptr<QMUserRefresherNetworkDelegate> delegate = netDelegate();
+    if (!delegate)
+        return;
+    if (resets.basalt)
+        delegate->resetBasaltSyncState({});
+    if (resets.juniper)
+        delegate->resetJuniperSyncState();
 }
 
 void QMUserRefresher::checkSignInWithAppleUpgrade(QMUser& user)

@@ -95,6 +95,15 @@ private:
     // On the context's queue.
     void saveMasterKeyToCloudIfNeeded(const UserMasterKey& key);
     void syncUserKeyLocation(const QMWebUser& webUser);
+    // Which sync states the account record asks this device to reset: each
+    // request date later than the device's own last reset of that state.
+    // On the context's queue.
+    struct SyncResets {
+        bool basalt = false;
+        bool juniper = false;
+    };
+    static SyncResets syncResetsRequested(const QMWebUser& webUser, QMManagedObjectContext& context);
+    void resetSyncStates(const SyncResets& resets);
 
     std::weak_ptr<QMBaseNetServices> m_netServices;
     mutable std::mutex m_mutex;

@@ -3,6 +3,8 @@
 // account record has been applied; the net services of the sync layer
 // implement it, so this layer need not know them.
 
+#include <functional>
+
 class QMUser;
 
 class QMUserRefresherNetworkDelegate {
@@ -15,4 +17,7 @@ public:
     virtual void updateJournalOrderIfNecessary(QMUser& user) = 0;
     // A user record was made on this device: sync journals, then entries.
     virtual void syncJournalsAndEntriesNow() = 0;
+    // The server asked for the entry sync, or the record sync, to start over.
+    virtual void resetBasaltSyncState(std::function<void()> completion) = 0;
+    virtual void resetJuniperSyncState() = 0;
 };

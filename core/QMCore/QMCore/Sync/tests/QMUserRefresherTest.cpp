@@ -6,7 +6,9 @@
 // is put there once unless the user keeps it on this device only, and the
 // server hears where the key is kept when its record says otherwise. An
 // account that signs in only with the platform account is offered the web
-// sign-in once, and the user interface hears of a failed fetch.
+// sign-in once, and the user interface hears of a failed fetch. A reset of
+// the entry or the record sync that the account record asks for is made once
+// for each request date later than the device's last reset.
 
 #include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/NetServices/Account/QMUserRefresherDelegate.h"
@@ -16,6 +18,10 @@
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Store/QMNotificationNames.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/Users/QMUser.h"
@@ -46,6 +52,33 @@ public:
     std::atomic<int> errors { 0 };
     std::atomic<int> lastErrorCode { 0 };
     std::atomic<int> upgrades { 0 };
+};
+
+// Passes everything on to the net services and counts the sync resets at
+// the moment the refresher asks for them.
+class CountingNetworkDelegate : public QMUserRefresherNetworkDelegate {
+public:
+    explicit CountingNetworkDelegate(std::shared_ptr<QMNetServices> services)
+        : services(std::move(services))
+    {
+    }
+    void clearErrorForAccount() override { services->clearErrorForAccount(); }
+    void updateJournalOrderIfNecessary(QMUser& user) override { services->updateJournalOrderIfNecessary(user); }
+    void syncJournalsAndEntriesNow() override { services->syncJournalsAndEntriesNow(); }
+    void resetBasaltSyncState(std::function<void()> completion) override
+    {
+        basaltResets.fetch_add(1);
+        services->resetBasaltSyncState(std::move(completion));
+    }
+    void resetJuniperSyncState() override
+    {
+        juniperResets.fetch_add(1);
+        services->resetJuniperSyncState();
+    }
+
+    std::shared_ptr<QMNetServices> services;
+    std::atomic<int> basaltResets { 0 };
+    std::atomic<int> juniperResets { 0 };
 };
 
 class QMUserRefresherTest : public ::testing::Test {
@@ -305,4 +338,86 @@ TEST_F(QMUserRefresherTest, a_failed_fetch_of_the_account_record_reaches_the_use
     EXPECT_FALSE(refresh());
     EXPECT_EQ(delegate->errors.load(), 1);
     EXPECT_EQ(delegate->lastErrorCode.load(), 500);
+}
+
+TEST_F(QMUserRefresherTest, the_account_records_reset_requests_reset_each_sync_once_per_later_request_date)
+{
+    const QDateTime lastBasaltReset(QDate(2026, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    const QDateTime juniperRequest(QDate(2026, 6, 1), QTime(10, 0), Qt::UTC);
+    auto count = [&](const QString& entity) {
+        std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
+        qint64 found = -1;
+        reader->performAndWait([&] {
+            platform::FetchRequest request;
+            request.entityName = entity;
+            found = reader->countForFetchRequest(request).valueOr(-1);
+        });
+        return found;
+    };
+    auto lastReset = [&](bool basalt) {
+        std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
+        QDateTime date;
+        reader->performAndWait([&] {
+            if (QMSyncGlobals* globals = QMSyncGlobals::existingGlobalsInContext(*reader))
+                date = basalt ? globals->lastBasaltResetDate() : globals->lastJuniperResetDate();
+        });
+        return date;
+    };
+    {
+        // The device reset its entry sync once; it never reset its record sync.
+        std::unique_ptr<QMManagedObjectContext> writer = store.newPrivateContext();
+        writer->performAndWait([&] {
+            QMSyncGlobals::globalsInContext(*writer)->setLastBasaltResetDate(lastBasaltReset);
+            for (const QString& entity :
+                { QMRemoteEntry::entityName(), QMRemoteRecord::entityName(), QMSyncCursor::entityName() })
+                writer->insertNewObjectForEntityForName(entity);
+            ASSERT_TRUE(writer->save().ok());
+        });
+    }
+    auto counter = std::make_shared<CountingNetworkDelegate>(services);
+    services->userRefresher()->setNetDelegate(counter);
+    auto account = [](const QString& requests) {
+        return QStringLiteral(R"({"id": "U1", "email": "ada@example.org"%1})").arg(requests).toUtf8();
+    };
+    auto millis = [](const QDateTime& date) { return QString::number(date.toMSecsSinceEpoch()); };
+
+    // No request: nothing to reset.
+    server.setUser(account(QString()));
+    services->userRefresher()->start(session(), {});
+    EXPECT_TRUE(drainUntil([&] { return storedEmail() == QStringLiteral("ada@example.org"); }));
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(counter->basaltResets.load(), 0);
+    EXPECT_EQ(counter->juniperResets.load(), 0);
+
+    // The entry-sync request is the date of the last reset: done already.
+    // The record sync was never reset: any request date is beyond it.
+    server.setUser(account(QStringLiteral(R"(, "basaltSyncResetRequested": %1, "juniperSyncResetRequested": %2)")
+                               .arg(millis(lastBasaltReset), millis(juniperRequest))));
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(counter->basaltResets.load(), 0) << "a request as old as the last reset was made again";
+    EXPECT_EQ(counter->juniperResets.load(), 1);
+    EXPECT_TRUE(drainUntil([&] {
+        return count(QMRemoteRecord::entityName()) == 0 && count(QMSyncCursor::entityName()) == 0
+            && lastReset(false) > juniperRequest;
+    })) << "the record sync state was not reset";
+    EXPECT_EQ(count(QMRemoteEntry::entityName()), 1) << "the entry sync state went with it";
+
+    // The same record again: the record sync has been reset since its request.
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(counter->juniperResets.load(), 1) << "one request reset the record sync twice";
+
+    // A request one second after the last entry-sync reset.
+    server.setUser(account(QStringLiteral(R"(, "basaltSyncResetRequested": %1, "juniperSyncResetRequested": %2)")
+                               .arg(millis(lastBasaltReset.addSecs(1)), millis(juniperRequest))));
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(counter->basaltResets.load(), 1);
+    EXPECT_EQ(counter->juniperResets.load(), 1);
+    EXPECT_TRUE(drainUntil([&] {
+        return count(QMRemoteEntry::entityName()) == 0 && lastReset(true) > lastBasaltReset.addSecs(1);
+    })) << "the entry sync state was not reset";
+
+    // The resets started the syncers again; they end with the test.
+    std::atomic<bool> stopped { false };
+    services->netServicesRegister().stop([&] { stopped = true; });
+    EXPECT_TRUE(drainUntil([&] { return stopped.load(); }));
 }
