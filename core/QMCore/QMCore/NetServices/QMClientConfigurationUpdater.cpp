@@ -9,32 +9,63 @@
 namespace {
 // The server's request for this device's logs.
 const QString kDeviceLogsActionRequest = QStringLiteral("upload_device_logs");
+// How often the configuration is fetched while the services run.
+constexpr double kFetchInterval = 12 * 60 * 60;
 } // namespace
 
 void QMClientConfigurationUpdater::start(const QMWebSession& session, Completion completion)
 {
+    std::weak_ptr<QMClientConfigurationUpdater> weakSelf = weak_from_this();
+    // Its first tick comes at once; it holds the updater weakly.
+    std::shared_ptr<QMDispatchRepeater> repeater = QMDispatchRepeater::create(kFetchInterval, 0, [weakSelf] {
+        if (std::shared_ptr<QMClientConfigurationUpdater> self = weakSelf.lock())
+            self->fetchClientConfiguration();
+    });
+    std::shared_ptr<QMDispatchRepeater> replaced;
     {
         std::lock_guard lock(m_mutex);
         m_client = QMWebClient::clientForWebSession(session);
+        replaced = std::exchange(m_repeater, std::move(repeater));
     }
+    if (replaced)
+        replaced->stop();
+    fetchClientConfiguration();
     if (completion)
         completion();
 }
 
 void QMClientConfigurationUpdater::stop(Completion completion)
 {
+    std::shared_ptr<QMDispatchRepeater> repeater;
     {
         std::lock_guard lock(m_mutex);
         m_client.reset();
+        repeater = std::exchange(m_repeater, nullptr);
     }
+    if (repeater)
+        repeater->stop();
     if (completion)
         completion();
 }
 
 void QMClientConfigurationUpdater::reset(Completion completion)
 {
+    // The client stays: a direct fetch still works until the next start.
+    std::shared_ptr<QMDispatchRepeater> repeater;
+    {
+        std::lock_guard lock(m_mutex);
+        repeater = std::exchange(m_repeater, nullptr);
+    }
+    if (repeater)
+        repeater->stop();
     if (completion)
         completion();
+}
+
+bool QMClientConfigurationUpdater::isRepeating() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_repeater != nullptr;
 }
 
 std::shared_ptr<QMWebClient> QMClientConfigurationUpdater::webClient() const

@@ -1,11 +1,14 @@
 #pragma once
 // Fetches the client configuration the server hands every installation.
 // A registered net service: starting it gives it a web client of the
-// session, stopping it takes the client away. Each fetched document is
-// stored as the process's client configuration, and a device-log request
-// dated in the past posts QMDeviceLogsWereRequestedNotification.
+// session and fetches at once and then every twelve hours; stopping it
+// takes the client and the timer away, resetting only the timer. Each
+// fetched document is stored as the process's client configuration, and a
+// device-log request dated in the past posts
+// QMDeviceLogsWereRequestedNotification.
 
 #include "QMCore/NetServices/QMNetServicesRegister.h"
+#include "QMCore/Scheduling/QMDispatchRepeater.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include <functional>
@@ -26,6 +29,8 @@ public:
 
     // The client of the last start; null before and after it. Thread-safe.
     std::shared_ptr<QMWebClient> webClient() const;
+    // Whether the twelve-hour fetch timer runs (from start to stop or reset).
+    bool isRepeating() const;
     // The reply of GET "/api/config/client": a failure, or a body that
     // cannot be stored, is logged and keeps the stored configuration; a
     // stored one posts QMDeviceLogsWereRequestedNotification (on this thread)
@@ -43,4 +48,5 @@ protected:
 private:
     mutable std::mutex m_mutex;
     std::shared_ptr<QMWebClient> m_client;
+    std::shared_ptr<QMDispatchRepeater> m_repeater;
 };

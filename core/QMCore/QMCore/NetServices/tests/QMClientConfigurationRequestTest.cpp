@@ -1,4 +1,5 @@
-// The client-configuration request: sent only while the updater runs; its
+// The client-configuration request: sent only while the updater runs, at
+// once when it starts (and by the first tick of its twelve-hour timer); its
 // reply becomes the stored configuration and may ask for the device's logs.
 
 #include "QMCore/ClientConfiguration/QMClientConfiguration.h"
@@ -28,10 +29,17 @@ TEST(QMClientConfigurationUpdater, fetches_the_configuration_while_started_only)
 
     // Before the first start there is no client: nothing goes out.
     updater->fetchClientConfiguration([] { ADD_FAILURE() << "handled without a client"; });
+    EXPECT_FALSE(updater->isRepeating());
 
+    // The start fetches at once, and so does its timer's first tick.
+    QMWebClient::clientForWebSession(session)->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
+    server.enqueue(QMFakeReply::json(200, R"({"features":[]})"));
+    server.enqueue(QMFakeReply::json(200, R"({"features":[]})"));
     updater->start(session, {});
     ASSERT_NE(updater->webClient(), nullptr);
-    updater->webClient()->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
+    EXPECT_TRUE(updater->isRepeating());
+    ASSERT_TRUE(server.waitForRequests(2)) << "the start fetched nothing";
+
     for (const QMFakeReply& reply : { QMFakeReply::json(200, R"({"features":[]})"),
              QMFakeReply::errorDocument(500, 500, "down"), QMFakeReply::dropped() }) {
         server.enqueue(reply);
@@ -39,16 +47,26 @@ TEST(QMClientConfigurationUpdater, fetches_the_configuration_while_started_only)
         updater->fetchClientConfiguration([&] { handled.set_value(); });
         ASSERT_EQ(handled.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
     }
-    ASSERT_EQ(server.requestCount(), 3);
+    ASSERT_EQ(server.requestCount(), 5);
     for (const testsupport::QMFakeRequest& request : server.requests()) {
         EXPECT_EQ(request.method, QByteArray("GET"));
         EXPECT_EQ(request.target(), QByteArray("/api/config/client"));
         EXPECT_EQ(request.header("Authorization"), QByteArray("CFG-TOKEN"));
     }
 
+    // A reset ends the timer but keeps the client for direct fetches.
+    updater->reset({});
+    EXPECT_FALSE(updater->isRepeating());
+    server.enqueue(QMFakeReply::json(200, R"({"features":[]})"));
+    std::promise<void> handled;
+    updater->fetchClientConfiguration([&] { handled.set_value(); });
+    ASSERT_EQ(handled.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(server.requestCount(), 6);
+
     updater->stop({});
+    EXPECT_FALSE(updater->isRepeating());
     updater->fetchClientConfiguration([] { ADD_FAILURE() << "handled after stop"; });
-    EXPECT_EQ(server.requestCount(), 3);
+    EXPECT_EQ(server.requestCount(), 6);
     QMWebClient::forgetClient(QMWebClient::clientForWebSession(session));
 }
 
@@ -59,9 +77,13 @@ TEST(QMClientConfigurationUpdater, each_fetched_document_is_stored_and_a_past_lo
     QMFakeHTTPSServer server;
     const QMWebSession session { server.baseURL(), QMWebAuthToken { "u", "CFG-TOKEN", {} } };
     auto updater = std::make_shared<QMClientConfigurationUpdater>();
+    // The start's own fetches fail, so that they store and post nothing.
+    QMWebClient::clientForWebSession(session)->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
+    server.enqueue(QMFakeReply::errorDocument(503, 503, "later"));
+    server.enqueue(QMFakeReply::errorDocument(503, 503, "later"));
     updater->start(session, {});
     ASSERT_NE(updater->webClient(), nullptr);
-    updater->webClient()->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
+    ASSERT_TRUE(server.waitForRequests(2));
     std::atomic<int> requests { 0 };
     const platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
         QMDeviceLogsWereRequestedNotification, nullptr, {}, [&](const platform::Notification&) { ++requests; });
