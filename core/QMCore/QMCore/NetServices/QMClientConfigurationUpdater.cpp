@@ -3,6 +3,7 @@
 #include "QMCore/ClientConfiguration/QMClientConfiguration.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Scheduling/QMClock.h"
+#include "QMCore/Scheduling/QMDispatchRepeater.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
@@ -13,22 +14,27 @@ const QString kDeviceLogsActionRequest = QStringLiteral("upload_device_logs");
 constexpr double kFetchInterval = 12 * 60 * 60;
 } // namespace
 
+QMClientConfigurationUpdater::QMClientConfigurationUpdater(TimerFactory makeTimer)
+    : m_makeTimer(makeTimer ? std::move(makeTimer) : [](double interval, std::function<void()> tick) {
+        return std::shared_ptr<void>(QMDispatchRepeater::create(interval, 0, std::move(tick)));
+    })
+{
+}
+
 void QMClientConfigurationUpdater::start(const QMWebSession& session, Completion completion)
 {
     std::weak_ptr<QMClientConfigurationUpdater> weakSelf = weak_from_this();
-    // Its first tick comes at once; it holds the updater weakly.
-    std::shared_ptr<QMDispatchRepeater> repeater = QMDispatchRepeater::create(kFetchInterval, 0, [weakSelf] {
+    std::shared_ptr<void> timer = m_makeTimer(kFetchInterval, [weakSelf] {
         if (std::shared_ptr<QMClientConfigurationUpdater> self = weakSelf.lock())
             self->fetchClientConfiguration();
     });
-    std::shared_ptr<QMDispatchRepeater> replaced;
+    std::shared_ptr<void> replaced;
     {
         std::lock_guard lock(m_mutex);
         m_client = QMWebClient::clientForWebSession(session);
-        replaced = std::exchange(m_repeater, std::move(repeater));
+        replaced = std::exchange(m_timer, std::move(timer));
     }
-    if (replaced)
-        replaced->stop();
+    // `replaced` ends its ticks here, outside the lock.
     fetchClientConfiguration();
     if (completion)
         completion();
@@ -36,14 +42,13 @@ void QMClientConfigurationUpdater::start(const QMWebSession& session, Completion
 
 void QMClientConfigurationUpdater::stop(Completion completion)
 {
-    std::shared_ptr<QMDispatchRepeater> repeater;
+    std::shared_ptr<void> timer;
     {
         std::lock_guard lock(m_mutex);
         m_client.reset();
-        repeater = std::exchange(m_repeater, nullptr);
+        timer = std::exchange(m_timer, nullptr);
     }
-    if (repeater)
-        repeater->stop();
+    timer.reset();
     if (completion)
         completion();
 }
@@ -51,13 +56,12 @@ void QMClientConfigurationUpdater::stop(Completion completion)
 void QMClientConfigurationUpdater::reset(Completion completion)
 {
     // The client stays: a direct fetch still works until the next start.
-    std::shared_ptr<QMDispatchRepeater> repeater;
+    std::shared_ptr<void> timer;
     {
         std::lock_guard lock(m_mutex);
-        repeater = std::exchange(m_repeater, nullptr);
+        timer = std::exchange(m_timer, nullptr);
     }
-    if (repeater)
-        repeater->stop();
+    timer.reset();
     if (completion)
         completion();
 }
@@ -65,7 +69,7 @@ void QMClientConfigurationUpdater::reset(Completion completion)
 bool QMClientConfigurationUpdater::isRepeating() const
 {
     std::lock_guard lock(m_mutex);
-    return m_repeater != nullptr;
+    return m_timer != nullptr;
 }
 
 std::shared_ptr<QMWebClient> QMClientConfigurationUpdater::webClient() const

@@ -8,7 +8,6 @@
 // QMDeviceLogsWereRequestedNotification.
 
 #include "QMCore/NetServices/QMNetServicesRegister.h"
-#include "QMCore/Scheduling/QMDispatchRepeater.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include <functional>
@@ -22,6 +21,12 @@ inline const QString QMDeviceLogsWereRequestedNotification = QStringLiteral("dev
 class QMClientConfigurationUpdater final : public QMNetService,
                                            public std::enable_shared_from_this<QMClientConfigurationUpdater> {
 public:
+    // Makes the timer that calls `tick` every `interval` seconds, the first
+    // time at once; releasing what it returns ends the ticks. Tests hand in
+    // their own; the default is a QMDispatchRepeater.
+    using TimerFactory = std::function<std::shared_ptr<void>(double interval, std::function<void()> tick)>;
+    explicit QMClientConfigurationUpdater(TimerFactory makeTimer = {});
+
     void start(const QMWebSession& session, Completion completion) override;
     void stop(Completion completion) override;
     void reset(Completion completion) override;
@@ -46,7 +51,8 @@ protected:
     std::shared_ptr<QMNetService> shared() override { return shared_from_this(); }
 
 private:
+    const TimerFactory m_makeTimer;
     mutable std::mutex m_mutex;
     std::shared_ptr<QMWebClient> m_client;
-    std::shared_ptr<QMDispatchRepeater> m_repeater;
+    std::shared_ptr<void> m_timer;
 };

@@ -21,24 +21,53 @@ namespace client_configuration_request_test {
 using testsupport::QMFakeHTTPSServer;
 using testsupport::QMFakeReply;
 
+// Timers that tick only when the test says so; each lives as long as the
+// updater holds it.
+struct ManualTimers {
+    QMClientConfigurationUpdater::TimerFactory factory()
+    {
+        return [this](double interval, std::function<void()> tick) {
+            auto held = std::make_shared<std::function<void()>>(std::move(tick));
+            intervals.push_back(interval);
+            made.push_back(held);
+            return std::shared_ptr<void>(held);
+        };
+    }
+    // Ticks the latest timer; false when the updater has let it go.
+    bool tick()
+    {
+        const std::shared_ptr<std::function<void()>> timer = made.empty() ? nullptr : made.back().lock();
+        if (timer)
+            (*timer)();
+        return timer != nullptr;
+    }
+    std::vector<double> intervals;
+    std::vector<std::weak_ptr<std::function<void()>>> made;
+};
+
 TEST(QMClientConfigurationUpdater, fetches_the_configuration_while_started_only)
 {
     QMFakeHTTPSServer server;
     const QMWebSession session { server.baseURL(), QMWebAuthToken { "u", "CFG-TOKEN", {} } };
-    auto updater = std::make_shared<QMClientConfigurationUpdater>();
+    ManualTimers timers;
+    auto updater = std::make_shared<QMClientConfigurationUpdater>(timers.factory());
 
     // Before the first start there is no client: nothing goes out.
     updater->fetchClientConfiguration([] { ADD_FAILURE() << "handled without a client"; });
     EXPECT_FALSE(updater->isRepeating());
 
-    // The start fetches at once, and so does its timer's first tick.
+    // The start fetches at once and sets a twelve-hour timer whose ticks
+    // fetch again.
     QMWebClient::clientForWebSession(session)->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
     server.enqueue(QMFakeReply::json(200, R"({"features":[]})"));
     server.enqueue(QMFakeReply::json(200, R"({"features":[]})"));
     updater->start(session, {});
     ASSERT_NE(updater->webClient(), nullptr);
     EXPECT_TRUE(updater->isRepeating());
-    ASSERT_TRUE(server.waitForRequests(2)) << "the start fetched nothing";
+    ASSERT_TRUE(server.waitForRequests(1)) << "the start fetched nothing";
+    EXPECT_EQ(timers.intervals, std::vector<double> { 43200.0 });
+    ASSERT_TRUE(timers.tick());
+    ASSERT_TRUE(server.waitForRequests(2)) << "the timer's tick fetched nothing";
 
     for (const QMFakeReply& reply : { QMFakeReply::json(200, R"({"features":[]})"),
              QMFakeReply::errorDocument(500, 500, "down"), QMFakeReply::dropped() }) {
@@ -57,6 +86,7 @@ TEST(QMClientConfigurationUpdater, fetches_the_configuration_while_started_only)
     // A reset ends the timer but keeps the client for direct fetches.
     updater->reset({});
     EXPECT_FALSE(updater->isRepeating());
+    EXPECT_FALSE(timers.tick()) << "the timer outlived the reset";
     server.enqueue(QMFakeReply::json(200, R"({"features":[]})"));
     std::promise<void> handled;
     updater->fetchClientConfiguration([&] { handled.set_value(); });
@@ -76,14 +106,14 @@ TEST(QMClientConfigurationUpdater, each_fetched_document_is_stored_and_a_past_lo
     QMClientConfiguration::discardLoadedCopy();
     QMFakeHTTPSServer server;
     const QMWebSession session { server.baseURL(), QMWebAuthToken { "u", "CFG-TOKEN", {} } };
-    auto updater = std::make_shared<QMClientConfigurationUpdater>();
-    // The start's own fetches fail, so that they store and post nothing.
+    ManualTimers timers;
+    auto updater = std::make_shared<QMClientConfigurationUpdater>(timers.factory());
+    // The start's own fetch fails, so that it stores and posts nothing.
     QMWebClient::clientForWebSession(session)->addCertificateAuthorities({ QMFakeHTTPSServer::certificate() });
-    server.enqueue(QMFakeReply::errorDocument(503, 503, "later"));
     server.enqueue(QMFakeReply::errorDocument(503, 503, "later"));
     updater->start(session, {});
     ASSERT_NE(updater->webClient(), nullptr);
-    ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(server.waitForRequests(1));
     std::atomic<int> requests { 0 };
     const platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
         QMDeviceLogsWereRequestedNotification, nullptr, {}, [&](const platform::Notification&) { ++requests; });
