@@ -14,6 +14,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMNotificationNames.h"
+#include "QMCore/Support/QMTestingProcess.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
@@ -207,6 +208,11 @@ void QMUserRefresher::applyWebUser(const QMWebUser& webUser, const QMWebSession&
             user = *made;
             changed = created = true;
         }
+        // The platform account's record name goes into the request headers:
+        // asked again for a changed user, else only while none is kept.
+        if (!isTestingProcess() && netServices())
+            QMCloudKit::fetchUserRecordIDIfNecessary(
+                QMCloudKit::loginContainerIdentifier(), changed, [](std::optional<QString>) {});
         if (!user)
             return;
 

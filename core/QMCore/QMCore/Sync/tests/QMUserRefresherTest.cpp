@@ -8,12 +8,15 @@
 // account that signs in only with the platform account is offered the web
 // sign-in once, and the user interface hears of a failed fetch. A reset of
 // the entry or the record sync that the account record asks for is made once
-// for each request date later than the device's last reset.
+// for each request date later than the device's last reset. The platform
+// account's record name is kept for the request headers, asked again when the
+// account record changes.
 
 #include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/NetServices/Account/QMUserRefresherDelegate.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Encryption/QMCloudKit.h"
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
@@ -420,4 +423,24 @@ TEST_F(QMUserRefresherTest, the_account_records_reset_requests_reset_each_sync_o
     std::atomic<bool> stopped { false };
     services->netServicesRegister().stop([&] { stopped = true; });
     EXPECT_TRUE(drainUntil([&] { return stopped.load(); }));
+}
+
+TEST_F(QMUserRefresherTest, the_platform_accounts_record_name_is_kept_and_asked_again_when_the_user_changes)
+{
+    const QMResult<QString> name = QMCloudKit::loginContainer().currentUserRecordName();
+    ASSERT_TRUE(name.ok()) << "the test home has no platform account";
+    ASSERT_FALSE(name->isEmpty());
+    QMPrefs::shared().setCloudKitUserID(QString());
+    server.setUser(R"({"id": "U1", "email": "ada@example.org"})");
+    services->userRefresher()->start(session(), {});
+    EXPECT_TRUE(drainUntil([&] { return QMPrefs::shared().cloudKitUserID() == *name; }))
+        << "no record name was kept for a new user";
+
+    // A name kept from before is replaced once the account record changes.
+    QMPrefs::shared().setCloudKitUserID(QStringLiteral("stale-record-name"));
+    server.setUser(R"({"id": "U1", "email": "ada@example.net"})");
+    ASSERT_TRUE(refresh());
+    EXPECT_TRUE(drainUntil([&] { return QMPrefs::shared().cloudKitUserID() == *name; }))
+        << "a changed user kept the stale record name";
+    QMPrefs::shared().setCloudKitUserID(QString());
 }
