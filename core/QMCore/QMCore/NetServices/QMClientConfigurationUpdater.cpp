@@ -3,38 +3,73 @@
 #include "QMCore/ClientConfiguration/QMClientConfiguration.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Scheduling/QMClock.h"
+#include "QMCore/Scheduling/QMDispatchRepeater.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
 namespace {
 // The server's request for this device's logs.
 const QString kDeviceLogsActionRequest = QStringLiteral("upload_device_logs");
+// How often the configuration is fetched while the services run.
+constexpr double kFetchInterval = 12 * 60 * 60;
 } // namespace
+
+QMClientConfigurationUpdater::QMClientConfigurationUpdater(TimerFactory makeTimer)
+    : m_makeTimer(makeTimer ? std::move(makeTimer) : [](double interval, std::function<void()> tick) {
+        return std::shared_ptr<void>(QMDispatchRepeater::create(interval, 0, std::move(tick)));
+    })
+{
+}
 
 void QMClientConfigurationUpdater::start(const QMWebSession& session, Completion completion)
 {
+    std::weak_ptr<QMClientConfigurationUpdater> weakSelf = weak_from_this();
+    std::shared_ptr<void> timer = m_makeTimer(kFetchInterval, [weakSelf] {
+        if (std::shared_ptr<QMClientConfigurationUpdater> self = weakSelf.lock())
+            self->fetchClientConfiguration();
+    });
+    std::shared_ptr<void> replaced;
     {
         std::lock_guard lock(m_mutex);
         m_client = QMWebClient::clientForWebSession(session);
+        replaced = std::exchange(m_timer, std::move(timer));
     }
+    // `replaced` ends its ticks here, outside the lock.
+    fetchClientConfiguration();
     if (completion)
         completion();
 }
 
 void QMClientConfigurationUpdater::stop(Completion completion)
 {
+    std::shared_ptr<void> timer;
     {
         std::lock_guard lock(m_mutex);
         m_client.reset();
+        timer = std::exchange(m_timer, nullptr);
     }
+    timer.reset();
     if (completion)
         completion();
 }
 
 void QMClientConfigurationUpdater::reset(Completion completion)
 {
+    // The client stays: a direct fetch still works until the next start.
+    std::shared_ptr<void> timer;
+    {
+        std::lock_guard lock(m_mutex);
+        timer = std::exchange(m_timer, nullptr);
+    }
+    timer.reset();
     if (completion)
         completion();
+}
+
+bool QMClientConfigurationUpdater::isRepeating() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_timer != nullptr;
 }
 
 std::shared_ptr<QMWebClient> QMClientConfigurationUpdater::webClient() const

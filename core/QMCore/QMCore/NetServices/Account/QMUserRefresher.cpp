@@ -14,6 +14,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Store/QMNotificationNames.h"
+#include "QMCore/Support/QMTestingProcess.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
@@ -196,6 +197,7 @@ void QMUserRefresher::applyWebUser(const QMWebUser& webUser, const QMWebSession&
 
     bool created = false;
     bool saved = true;
+    SyncResets resets;
     QMManagedObjectContext& work = context();
     work.performAndWait([&] {
         bool changed = false;
@@ -206,6 +208,11 @@ void QMUserRefresher::applyWebUser(const QMWebUser& webUser, const QMWebSession&
             user = *made;
             changed = created = true;
         }
+        // The platform account's record name goes into the request headers:
+        // asked again for a changed user, else only while none is kept.
+        if (!isTestingProcess() && netServices())
+            QMCloudKit::fetchUserRecordIDIfNecessary(
+                QMCloudKit::loginContainerIdentifier(), changed, [](std::optional<QString>) {});
         if (!user)
             return;
 
@@ -233,11 +240,63 @@ void QMUserRefresher::applyWebUser(const QMWebUser& webUser, const QMWebSession&
         }
         checkSignInWithAppleUpgrade(*user);
         configureEncryption(*user, session);
-        checkSyncResetRequests(webUser);
+        resets = syncResetsRequested(webUser, work);
     });
+    resetSyncStates(resets);
     syncUserKeyLocation(webUser);
     if (saved && created && delegate)
         delegate->syncJournalsAndEntriesNow();
+}
+
+namespace {
+
+// A request date later than the device's last reset (none counts as
+// earliest) asks for one more reset; an equal date has had it.
+bool resetIsRequested(const std::optional<QDateTime>& requested, const QDateTime& lastReset)
+{
+    return requested && requested->isValid() && (!lastReset.isValid() || lastReset < *requested);
+}
+
+QString resetDateText(const QDateTime& date) { return date.isValid() ? date.toString(Qt::ISODateWithMs) : QStringLiteral("null"); }
+
+} // namespace
+
+QMUserRefresher::SyncResets QMUserRefresher::syncResetsRequested(
+    const QMWebUser& webUser, QMManagedObjectContext& context)
+{
+    QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(context);
+    if (!globals)
+        return {};
+    // The resets stamp their dates from contexts of their own; this one
+    // must read what they saved, or it would ask for the same reset again.
+    context.refreshObject(globals, true);
+    SyncResets resets;
+    const QDateTime lastBasalt = globals->lastBasaltResetDate();
+    if (resetIsRequested(webUser.basaltSyncResetRequested, lastBasalt)) {
+        QMSyncEngineLogInfo(
+            "Resetting basalt sync state because the server basalt request date (%@) is beyond our local one (%@)",
+            resetDateText(*webUser.basaltSyncResetRequested), resetDateText(lastBasalt));
+        resets.basalt = true;
+    }
+    const QDateTime lastJuniper = globals->lastJuniperResetDate();
+    if (resetIsRequested(webUser.juniperSyncResetRequested, lastJuniper)) {
+        QMSyncEngineLogInfo(
+            "Resetting juniper sync state because the server juniper request date (%@) is beyond our local one (%@)",
+            resetDateText(*webUser.juniperSyncResetRequested), resetDateText(lastJuniper));
+        resets.juniper = true;
+    }
+    return resets;
+}
+
+void QMUserRefresher::resetSyncStates(const SyncResets& resets)
+{
+    const std::shared_ptr<QMUserRefresherNetworkDelegate> delegate = netDelegate();
+    if (!delegate)
+        return;
+    if (resets.basalt)
+        delegate->resetBasaltSyncState({});
+    if (resets.juniper)
+        delegate->resetJuniperSyncState();
 }
 
 void QMUserRefresher::checkSignInWithAppleUpgrade(QMUser& user)
@@ -251,36 +310,6 @@ void QMUserRefresher::checkSignInWithAppleUpgrade(QMUser& user)
     prefs.setShouldShowCloudkitUpgrade(false);
     if (const std::shared_ptr<QMUserRefresherDelegate> ui = delegate())
         ui->userRefresherRequestsSignInWithAppleUpgrade(*this);
-}
-
-void QMUserRefresher::checkSyncResetRequests(const QMWebUser& webUser)
-{
-    QMSyncGlobals* globals = QMSyncGlobals::globalsInContext(context());
-    if (!globals)
-        return;
-    // The resets record their dates through contexts of their own: this
-    // long-lived context must not answer with the dates it read before.
-    context().refreshObject(globals, false);
-    // Equal dates mean this request was carried out already.
-    const auto requested = [](const std::optional<QDateTime>& request, const QDateTime& lastReset) {
-        return request && request->isValid() && (!lastReset.isValid() || lastReset < *request);
-    };
-    const auto shown = [](const QDateTime& date) { return date.isValid() ? date.toString(Qt::ISODateWithMs) : QStringLiteral("null"); };
-
-    const QDateTime lastBasaltReset = globals->lastBasaltResetDate();
-    if (requested(webUser.basaltSyncResetRequested, lastBasaltReset)) {
-        QMSyncEngineLogInfo("Resetting basalt sync state because the server basalt request date (%@) is beyond our local one (%@)",
-            shown(*webUser.basaltSyncResetRequested), shown(lastBasaltReset));
-        if (const std::shared_ptr<QMUserRefresherNetworkDelegate> delegate = netDelegate())
-            delegate->resetBasaltSyncState({});
-    }
-    const QDateTime lastJuniperReset = globals->lastJuniperResetDate();
-    if (requested(webUser.juniperSyncResetRequested, lastJuniperReset)) {
-        QMSyncEngineLogInfo("Resetting juniper sync state because the server juniper request date (%@) is beyond our local one (%@)",
-            shown(*webUser.juniperSyncResetRequested), shown(lastJuniperReset));
-        if (const std::shared_ptr<QMBaseNetServices> services = netServices())
-            services->resetJuniperSyncState();
-    }
 }
 
 void QMUserRefresher::configureEncryption(QMUser& user, const QMWebSession& session)

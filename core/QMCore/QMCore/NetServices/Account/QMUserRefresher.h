@@ -83,11 +83,6 @@ private:
     void checkSignInWithAppleUpgrade(QMUser& user);
     // Encryption set-up of the applied user; on the context's queue.
     void configureEncryption(QMUser& user, const QMWebSession& session);
-    // The account's request dates for a fresh entry or record sync: each one
-    // later than this store's last reset of that sync resets it (through the
-    // net delegate for entries, the net services for records). On the
-    // context's queue.
-    void checkSyncResetRequests(const QMWebUser& webUser);
     void generateUserKey();
     // The master key's copy in the account's private cloud database (the
     // local cloud store here): whether there is one (asked once, at the
@@ -100,6 +95,15 @@ private:
     // On the context's queue.
     void saveMasterKeyToCloudIfNeeded(const UserMasterKey& key);
     void syncUserKeyLocation(const QMWebUser& webUser);
+    // Which sync states the account record asks this device to reset: each
+    // request date later than the device's own last reset of that state.
+    // On the context's queue.
+    struct SyncResets {
+        bool basalt = false;
+        bool juniper = false;
+    };
+    static SyncResets syncResetsRequested(const QMWebUser& webUser, QMManagedObjectContext& context);
+    void resetSyncStates(const SyncResets& resets);
 
     std::weak_ptr<QMBaseNetServices> m_netServices;
     mutable std::mutex m_mutex;

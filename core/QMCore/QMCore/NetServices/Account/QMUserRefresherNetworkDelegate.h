@@ -17,6 +17,7 @@ public:
     virtual void updateJournalOrderIfNecessary(QMUser& user) = 0;
     // A user record was made on this device: sync journals, then entries.
     virtual void syncJournalsAndEntriesNow() = 0;
-    // The account asked for this device's entry sync state to start over.
+    // The server asked for the entry sync, or the record sync, to start over.
     virtual void resetBasaltSyncState(std::function<void()> completion) = 0;
+    virtual void resetJuniperSyncState() = 0;
 };

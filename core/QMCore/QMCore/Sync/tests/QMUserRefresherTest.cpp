@@ -6,18 +6,25 @@
 // is put there once unless the user keeps it on this device only, and the
 // server hears where the key is kept when its record says otherwise. An
 // account that signs in only with the platform account is offered the web
-// sign-in once, and the user interface hears of a failed fetch. A reset
-// request of the account record starts the entry or record sync over when it
-// is later than this store's last reset of it.
+// sign-in once, and the user interface hears of a failed fetch. A reset of
+// the entry or the record sync that the account record asks for is made once
+// for each request date later than the device's last reset. The platform
+// account's record name is kept for the request headers, asked again when the
+// account record changes.
 
 #include "QMCore/NetServices/Account/QMUserRefresher.h"
 #include "QMCore/NetServices/Account/QMUserRefresherDelegate.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/Encryption/QMCloudKit.h"
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Store/QMNotificationNames.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
+#include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
+#include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
+#include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
@@ -54,6 +61,33 @@ public:
     std::atomic<int> errors { 0 };
     std::atomic<int> lastErrorCode { 0 };
     std::atomic<int> upgrades { 0 };
+};
+
+// Passes everything on to the net services and counts the sync resets at
+// the moment the refresher asks for them.
+class CountingNetworkDelegate : public QMUserRefresherNetworkDelegate {
+public:
+    explicit CountingNetworkDelegate(std::shared_ptr<QMNetServices> services)
+        : services(std::move(services))
+    {
+    }
+    void clearErrorForAccount() override { services->clearErrorForAccount(); }
+    void updateJournalOrderIfNecessary(QMUser& user) override { services->updateJournalOrderIfNecessary(user); }
+    void syncJournalsAndEntriesNow() override { services->syncJournalsAndEntriesNow(); }
+    void resetBasaltSyncState(std::function<void()> completion) override
+    {
+        basaltResets.fetch_add(1);
+        services->resetBasaltSyncState(std::move(completion));
+    }
+    void resetJuniperSyncState() override
+    {
+        juniperResets.fetch_add(1);
+        services->resetJuniperSyncState();
+    }
+
+    std::shared_ptr<QMNetServices> services;
+    std::atomic<int> basaltResets { 0 };
+    std::atomic<int> juniperResets { 0 };
 };
 
 class QMUserRefresherTest : public ::testing::Test {
@@ -428,4 +462,106 @@ TEST_F(QMUserRefresherTest, an_account_reset_request_later_than_the_last_reset_s
     services->stopServices([&] { stopped = true; });
     EXPECT_TRUE(drainUntil([&] { return stopped.load(); }));
     juniperSyncQueue().sync([] { });
+}
+
+TEST_F(QMUserRefresherTest, the_account_records_reset_requests_reset_each_sync_once_per_later_request_date)
+{
+    const QDateTime lastBasaltReset(QDate(2026, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    const QDateTime juniperRequest(QDate(2026, 6, 1), QTime(10, 0), Qt::UTC);
+    auto count = [&](const QString& entity) {
+        std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
+        qint64 found = -1;
+        reader->performAndWait([&] {
+            platform::FetchRequest request;
+            request.entityName = entity;
+            found = reader->countForFetchRequest(request).valueOr(-1);
+        });
+        return found;
+    };
+    auto lastReset = [&](bool basalt) {
+        std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
+        QDateTime date;
+        reader->performAndWait([&] {
+            if (QMSyncGlobals* globals = QMSyncGlobals::existingGlobalsInContext(*reader))
+                date = basalt ? globals->lastBasaltResetDate() : globals->lastJuniperResetDate();
+        });
+        return date;
+    };
+    {
+        // The device reset its entry sync once; it never reset its record sync.
+        std::unique_ptr<QMManagedObjectContext> writer = store.newPrivateContext();
+        writer->performAndWait([&] {
+            QMSyncGlobals::globalsInContext(*writer)->setLastBasaltResetDate(lastBasaltReset);
+            for (const QString& entity :
+                { QMRemoteEntry::entityName(), QMRemoteRecord::entityName(), QMSyncCursor::entityName() })
+                writer->insertNewObjectForEntityForName(entity);
+            ASSERT_TRUE(writer->save().ok());
+        });
+    }
+    auto counter = std::make_shared<CountingNetworkDelegate>(services);
+    services->userRefresher()->setNetDelegate(counter);
+    auto account = [](const QString& requests) {
+        return QStringLiteral(R"({"id": "U1", "email": "ada@example.org"%1})").arg(requests).toUtf8();
+    };
+    auto millis = [](const QDateTime& date) { return QString::number(date.toMSecsSinceEpoch()); };
+
+    // No request: nothing to reset.
+    server.setUser(account(QString()));
+    services->userRefresher()->start(session(), {});
+    EXPECT_TRUE(drainUntil([&] { return storedEmail() == QStringLiteral("ada@example.org"); }));
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(counter->basaltResets.load(), 0);
+    EXPECT_EQ(counter->juniperResets.load(), 0);
+
+    // The entry-sync request is the date of the last reset: done already.
+    // The record sync was never reset: any request date is beyond it.
+    server.setUser(account(QStringLiteral(R"(, "basaltSyncResetRequested": %1, "juniperSyncResetRequested": %2)")
+                               .arg(millis(lastBasaltReset), millis(juniperRequest))));
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(counter->basaltResets.load(), 0) << "a request as old as the last reset was made again";
+    EXPECT_EQ(counter->juniperResets.load(), 1);
+    EXPECT_TRUE(drainUntil([&] {
+        return count(QMRemoteRecord::entityName()) == 0 && count(QMSyncCursor::entityName()) == 0
+            && lastReset(false) > juniperRequest;
+    })) << "the record sync state was not reset";
+    EXPECT_EQ(count(QMRemoteEntry::entityName()), 1) << "the entry sync state went with it";
+
+    // The same record again: the record sync has been reset since its request.
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(counter->juniperResets.load(), 1) << "one request reset the record sync twice";
+
+    // A request one second after the last entry-sync reset.
+    server.setUser(account(QStringLiteral(R"(, "basaltSyncResetRequested": %1, "juniperSyncResetRequested": %2)")
+                               .arg(millis(lastBasaltReset.addSecs(1)), millis(juniperRequest))));
+    ASSERT_TRUE(refresh());
+    EXPECT_EQ(counter->basaltResets.load(), 1);
+    EXPECT_EQ(counter->juniperResets.load(), 1);
+    EXPECT_TRUE(drainUntil([&] {
+        return count(QMRemoteEntry::entityName()) == 0 && lastReset(true) > lastBasaltReset.addSecs(1);
+    })) << "the entry sync state was not reset";
+
+    // The resets started the syncers again; they end with the test.
+    std::atomic<bool> stopped { false };
+    services->netServicesRegister().stop([&] { stopped = true; });
+    EXPECT_TRUE(drainUntil([&] { return stopped.load(); }));
+}
+
+TEST_F(QMUserRefresherTest, the_platform_accounts_record_name_is_kept_and_asked_again_when_the_user_changes)
+{
+    const QMResult<QString> name = QMCloudKit::loginContainer().currentUserRecordName();
+    ASSERT_TRUE(name.ok()) << "the test home has no platform account";
+    ASSERT_FALSE(name->isEmpty());
+    QMPrefs::shared().setCloudKitUserID(QString());
+    server.setUser(R"({"id": "U1", "email": "ada@example.org"})");
+    services->userRefresher()->start(session(), {});
+    EXPECT_TRUE(drainUntil([&] { return QMPrefs::shared().cloudKitUserID() == *name; }))
+        << "no record name was kept for a new user";
+
+    // A name kept from before is replaced once the account record changes.
+    QMPrefs::shared().setCloudKitUserID(QStringLiteral("stale-record-name"));
+    server.setUser(R"({"id": "U1", "email": "ada@example.net"})");
+    ASSERT_TRUE(refresh());
+    EXPECT_TRUE(drainUntil([&] { return QMPrefs::shared().cloudKitUserID() == *name; }))
+        << "a changed user kept the stale record name";
+    QMPrefs::shared().setCloudKitUserID(QString());
 }
