@@ -1,5 +1,5 @@
-// What the rich layout manager draws under the glyphs: the fills behind
-// highlighted text, and the bullets and numbers before list lines.
+// The fills behind highlighted text and the bullets and numbers before list
+// lines, which the rich layout manager draws under the glyphs.
 
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
@@ -84,13 +84,13 @@ QColor highlightColorIn(const QVariant& value)
     return value.metaType() == QMetaType::fromType<QColor>() ? value.value<QColor>() : QColor();
 }
 
-// Each highlighted run of each line fragment is filled with its own colour.
+} // namespace
+
 // A highlight that goes on after the fragment fills up to the end of the
 // text column, so a wrapped highlight reads as one band.
-void drawHighlightBackgrounds(QMRichLayoutManager& layout, QPainter& painter, platform::TextRange glyphRange,
-    QPointF origin)
+void QMRichLayoutManager::drawHighlightBackgrounds(QPainter& painter, platform::TextRange glyphRange, QPointF origin)
 {
-    auto* storage = dynamic_cast<QMRichTextStorage*>(layout.textStorage());
+    QMRichTextStorage* storage = richStorage();
     if (!storage || !storage->stylist())
         return;
     const qsizetype length = storage->length();
@@ -101,10 +101,10 @@ void drawHighlightBackgrounds(QMRichLayoutManager& layout, QPainter& painter, pl
         QColor color;
     };
     std::vector<Fill> fills;
-    layout.enumerateLineFragmentsForGlyphRange(glyphRange,
+    enumerateLineFragmentsForGlyphRange(glyphRange,
         [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
             const platform::TextRange line
-                = layout.characterRangeForGlyphRange(lineGlyphs).intersection(platform::TextRange(0, length));
+                = characterRangeForGlyphRange(lineGlyphs).intersection(platform::TextRange(0, length));
             if (line.isEmpty())
                 return;
             storage->enumerateAttribute(key, line, platform::EnumerationOptions::Forward,
@@ -112,7 +112,7 @@ void drawHighlightBackgrounds(QMRichLayoutManager& layout, QPainter& painter, pl
                     const QColor color = highlightColorIn(value);
                     if (!color.isValid())
                         return;
-                    const auto measured = layout.fullBoundingRect(run, true);
+                    const auto measured = fullBoundingRect(run, true);
                     if (!measured)
                         return;
                     QRectF box = measured->rect;
@@ -133,16 +133,6 @@ void drawHighlightBackgrounds(QMRichLayoutManager& layout, QPainter& painter, pl
         painter.fillRect(fill.rect, fill.color);
         painter.restore();
     }
-}
-
-} // namespace
-
-void QMRichLayoutManager::drawBackgroundForGlyphRange(QPainter& painter, platform::TextRange glyphRange, QPointF origin)
-{
-    // Under the platform's backgrounds (the find matches' and the text's own).
-    drawHighlightBackgrounds(*this, painter, glyphRange, origin);
-    QMLayoutManager::drawBackgroundForGlyphRange(painter, glyphRange, origin);
-    drawListMarkers(painter, glyphRange, origin);
 }
 
 QSizeF QMRichLayoutManager::symbolSize(const platform::AttributedString& symbol)
