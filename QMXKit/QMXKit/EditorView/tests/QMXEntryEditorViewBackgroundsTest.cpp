@@ -101,6 +101,14 @@ TEST_P(EditorBackgrounds, inline_code_sits_in_a_code_box_that_reaches_past_its_g
     EXPECT_LT(shareOfColor(*w, plain, fill), 0.05) << "plain text has no box";
 }
 
+TEST_P(EditorBackgrounds, highlighted_text_lies_on_the_highlight_colour_of_the_theme)
+{
+    const auto w = show(QStringLiteral("Title\n\nplain ==marked== plain\n\nafter"));
+    const QColor fill = palette("highlightedTextColor");
+    EXPECT_GT(shareOfColor(*w, wordBox(*w, QStringLiteral("marked")), fill), 0.4);
+    EXPECT_LT(shareOfColor(*w, wordBox(*w, QStringLiteral("plain")), fill), 0.05);
+}
+
 TEST_P(EditorBackgrounds, the_lines_of_a_code_block_share_one_box_across_the_column)
 {
     const auto w = show(QStringLiteral("Title\n\n```\nlet a = 1\nlet b = 2\nlet c = 3\n```\n\nplain after"));

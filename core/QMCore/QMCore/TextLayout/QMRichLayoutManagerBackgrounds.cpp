@@ -1,7 +1,8 @@
-// The boxes and bars the rich layout manager draws around the glyphs: the
-// box behind a level-6 header line, the boxes behind inline code and code
-// blocks and the bar before quoted lines, in the order that puts each one
-// under or over the platform's own backgrounds.
+// The boxes, fills and bars the rich layout manager draws around the
+// glyphs: the box behind a level-6 header line, the boxes behind inline
+// code and code blocks, the fills behind highlighted text and the bar
+// before quoted lines, in the order that puts each one under or over the
+// platform's own backgrounds.
 
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
@@ -21,6 +22,12 @@
 #include <cmath>
 
 namespace {
+
+// The colour of a highlighted run, or an invalid one.
+QColor highlightColorIn(const QVariant& value)
+{
+    return value.metaType() == QMetaType::fromType<QColor>() ? value.value<QColor>() : QColor();
+}
 
 // A palette colour in the appearance the editor's text is styled for.
 QColor editorPaletteColor(QColor (*lightColor)(), const char* name)
@@ -129,6 +136,59 @@ void QMRichLayoutManager::drawHeaderSixBackground(QPainter& painter, const QMTex
     paintBlockPaths(painter, { blockPath(true, true, onWholePoints(box), m.headerSixPadding.width()) },
         editorPaletteColor(&qm_header6BackgroundMac, "header6BackgroundMac"),
         editorPaletteColor(&qm_header6BackgroundBorderMac, "header6BackgroundBorderMac"), origin);
+}
+
+// A highlight that goes on after the fragment fills up to the end of the
+// text column, so a wrapped highlight reads as one band.
+void QMRichLayoutManager::drawHighlightBackgrounds(QPainter& painter, platform::TextRange glyphRange, QPointF origin)
+{
+    QMRichTextStorage* storage = richStorage();
+    if (!storage || !storage->stylist())
+        return;
+    const qsizetype length = storage->length();
+    const double margin = storage->stylist()->defaultIndentForBaseParagraphStyle();
+    const QString& key = QMTextAttributes::highlighted();
+    struct Fill {
+        QRectF rect;
+        QColor color;
+    };
+    std::vector<Fill> fills;
+    enumerateLineFragmentsForGlyphRange(glyphRange,
+        [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
+            const platform::TextRange line
+                = characterRangeForGlyphRange(lineGlyphs).intersection(platform::TextRange(0, length));
+            if (line.isEmpty())
+                return;
+            storage->enumerateAttribute(key, line, platform::EnumerationOptions::Forward,
+                [&](const QVariant& value, platform::TextRange run, bool&) {
+                    QColor color = highlightColorIn(value);
+                    if (!color.isValid())
+                        return;
+                    // The text keeps the palette's highlight in its light
+                    // value; a dark theme shows the dark one.
+                    if (color.rgba() == qm_highlightedText().rgba())
+                        color = editorPaletteColor(&qm_highlightedText, "highlightedTextColor");
+                    const auto measured = fullBoundingRect(run, true);
+                    if (!measured)
+                        return;
+                    QRectF box = withinLineText(measured->rect, run);
+                    const bool continues = run.end() < length && highlightColorIn(storage->attribute(key, run.end())).isValid();
+                    if (continues) {
+                        const double columnLeft = fragment.x() + margin;
+                        double width = fragment.width() - 2 * margin;
+                        if (box.x() > columnLeft)
+                            width -= box.x() - columnLeft;
+                        box.setWidth(width);
+                    }
+                    fills.push_back({ box, color });
+                });
+        });
+    for (const Fill& fill : fills) {
+        painter.save();
+        painter.translate(origin);
+        painter.fillRect(fill.rect, fill.color);
+        painter.restore();
+    }
 }
 
 void QMRichLayoutManager::drawCodeBlockBackgrounds(QPainter& painter, platform::TextRange glyphRange, QPointF origin)
