@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -31,6 +32,19 @@ std::optional<QString> printFileDigest(const QString& path)
     return QString::fromLatin1(builder.result().toHex());
 }
 
+// Whether the renderer only dropped what did not fit under its page limit:
+// every failure is a dropped item. An item that could not be drawn, or a
+// page needed beyond the limit, is a real failure.
+bool onlyCutAtPageLimit(const QMPDFContextError& error)
+{
+    if (error.kind() == QMPDFContextError::Kind::limitsReached)
+        return true;
+    if (error.kind() != QMPDFContextError::Kind::multipleErrors || error.errors().isEmpty())
+        return false;
+    return std::all_of(error.errors().cbegin(), error.errors().cend(),
+        [](const QMPDFContextError& each) { return each.kind() == QMPDFContextError::Kind::limitsReached; });
+}
+
 } // namespace
 
 QString QMXBookPrintFiles::defaultFolderForBook(const QMBook& book)
@@ -39,23 +53,27 @@ QString QMXBookPrintFiles::defaultFolderForBook(const QMBook& book)
     return root ? QDir(*root).filePath(QStringLiteral("PrintFiles/") + const_cast<QMBook&>(book).uuid()) : QString();
 }
 
-void QMXBookPrintFiles::make(QMBook& book, const QString& folder, Completion completion)
+void QMXBookPrintFiles::make(QMBook& book, const QString& folder, std::optional<qint64> maxPageCount, Completion completion)
 {
     if (folder.isEmpty() || !QDir().mkpath(folder)) {
-        completion(QStringLiteral("The folder for the book's print files cannot be made."));
+        completion({ QStringLiteral("The folder for the book's print files cannot be made."), std::nullopt });
         return;
     }
     const QString bodyPath = QDir(folder).filePath(QStringLiteral("body.pdf"));
     const QString coverPath = QDir(folder).filePath(QStringLiteral("cover.pdf"));
-    const std::shared_ptr<QMPDFContext> context = QMPDFContext::forBook(book, bodyPath);
+    const std::shared_ptr<QMPDFContext> context = QMPDFContext::forBook(book, bodyPath, maxPageCount);
     QMBook* target = &book;
     context->appendBook(book, [context, target, bodyPath, coverPath, completion](const std::optional<QMPDFContextError>& error) {
         const auto fail = [&](const QString& why) {
             QFile::remove(bodyPath);
             QFile::remove(coverPath);
-            completion(why);
+            completion({ why, std::nullopt });
         };
-        if (error) {
+        std::optional<qint64> cutAt;
+        if (error && onlyCutAtPageLimit(*error)) {
+            // The largest page count the book may reach.
+            cutAt = context->limits().hardMaxPage.value_or(0) + 1;
+        } else if (error) {
             fail(error->description());
             return;
         }
@@ -82,6 +100,6 @@ void QMXBookPrintFiles::make(QMBook& book, const QString& folder, Completion com
             fail(cover.error().localizedDescription());
             return;
         }
-        completion(std::nullopt);
+        completion({ std::nullopt, cutAt });
     });
 }

@@ -7,6 +7,11 @@
 // uploaded; the caller saves. A book whose files cannot be made keeps
 // none of them.
 //
+// A journal longer than a printed book may be is cut: the renderer ends
+// the book near the page limit (the print service's largest page count,
+// else 400) and leaves out the entries after it; the files of the cut
+// book are kept and the outcome names the limit, so the user can be told.
+//
 // Main thread; needs the shared data model (the renderer reads the
 // entries through it) and the font system.
 
@@ -19,10 +24,18 @@ class QMBook;
 
 class QMXBookPrintFiles {
 public:
-    // None on success, else what went wrong.
-    using Completion = std::function<void(const std::optional<QString>& failure)>;
+    struct Outcome {
+        // What went wrong; none on success.
+        std::optional<QString> failure;
+        // When entries were left out: the page limit that cut the book
+        // (the book itself may end some pages before it).
+        std::optional<qint64> cutAtPageLimit;
+    };
+    using Completion = std::function<void(const Outcome& outcome)>;
 
-    static void make(QMBook& book, const QString& folder, Completion completion);
+    // `maxPageCount`: the print service's largest page count of a book,
+    // when it told one.
+    static void make(QMBook& book, const QString& folder, std::optional<qint64> maxPageCount, Completion completion);
     // "PrintFiles/<book uuid>" in the container.
     static QString defaultFolderForBook(const QMBook& book);
 };

@@ -184,20 +184,26 @@ void QMXNewPrintOrderDialog::makeOrder()
         return;
     }
     QPointer<QMXNewPrintOrderDialog> self(this);
-    QMXBookPrintFiles::make(*book, QMXBookPrintFiles::defaultFolderForBook(*book),
-        [self, book, &context = m_context](const std::optional<QString>& failure) {
+    QMXBookPrintFiles::make(*book, QMXBookPrintFiles::defaultFolderForBook(*book), m_maxPageCount,
+        [self, book, &context = m_context](const QMXBookPrintFiles::Outcome& outcome) {
             if (!self) {
                 // Nobody to finish the order: the book goes with its files.
                 context.deleteObject(book);
                 (void)context.save();
                 return;
             }
-            if (failure) {
+            if (outcome.failure) {
                 context.deleteObject(book);
                 (void)context.save();
-                self->m_message->setText(orderFormText("The book could not be made: %1").arg(*failure));
+                self->m_message->setText(orderFormText("The book could not be made: %1").arg(*outcome.failure));
                 self->m_make->setEnabled(true);
                 return;
+            }
+            if (outcome.cutAtPageLimit) {
+                self->m_notice = orderFormText("The journal does not fit in one printed book of at most %1 pages: "
+                                               "the book ends after page %2, and the later entries are left out.")
+                                     .arg(*outcome.cutAtPageLimit)
+                                     .arg(book->pageCountValue());
             }
             QMBookOrder* order = QMBookOrder::insertInManagedObjectContext(&context);
             for (const OrderFormField& each : orderFormFields())

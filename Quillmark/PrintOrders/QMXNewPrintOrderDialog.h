@@ -4,11 +4,15 @@
 // its print files (which takes a while; the dialog says so) and a draft
 // order of it, which the print-order window then places. Missing address
 // lines are named before anything is made; a book whose files could not
-// be made is removed again.
+// be made is removed again. A journal too long for one printed book gives
+// a book cut at the page limit, and the order comes with a notice saying so.
 //
 // Main thread; needs the shared data model.
 
 #include <QDialog>
+#include <QString>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -33,6 +37,12 @@ public:
     QLabel* messageLine() const { return m_message; }
     // The draft order once made.
     QMBookOrder* madeOrder() const { return m_order; }
+    // What the user should know of the made order's book (it was cut at
+    // the page limit); empty when nothing.
+    const QString& madeNotice() const { return m_notice; }
+    // The print service's largest page count of a book (none: the usual).
+    std::optional<qint64> maxPageCount() const { return m_maxPageCount; }
+    void setMaxPageCount(std::optional<qint64> count) { m_maxPageCount = count; }
 
     void makeOrder();
 
@@ -48,4 +58,6 @@ private:
     QPushButton* m_make = nullptr;
     QLabel* m_message = nullptr;
     QMBookOrder* m_order = nullptr;
+    QString m_notice;
+    std::optional<qint64> m_maxPageCount;
 };

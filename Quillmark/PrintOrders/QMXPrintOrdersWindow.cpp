@@ -209,14 +209,35 @@ void QMXPrintOrdersWindow::newOrder()
 {
     auto* dialog = new QMXNewPrintOrderDialog(m_context, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QMXNewPrintOrderDialog::orderMade, this, [this](QMBookOrder* order) {
+    connect(dialog, &QMXNewPrintOrderDialog::orderMade, this, [this, dialog](QMBookOrder* order) {
         reload();
         for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
             if (m_list->topLevelItem(row)->data(0, printOrderRole).value<void*>() == order)
                 m_list->setCurrentItem(m_list->topLevelItem(row));
         }
-        m_statusLine->setText(ordersText("The order is ready to be placed."));
+        const QString ready = ordersText("The order is ready to be placed.");
+        if (dialog->madeNotice().isEmpty()) {
+            m_statusLine->setText(ready);
+            return;
+        }
+        // A book cut at the page limit is told before it is ordered.
+        m_statusLine->setText(ready + u' ' + dialog->madeNotice());
+        auto* alert = new platform::Alert(this);
+        alert->setObjectName(QStringLiteral("BookCutAtPageLimitAlert"));
+        alert->setMessageText(ordersText("The book is cut at the page limit."));
+        alert->setInformativeText(dialog->madeNotice());
+        alert->beginSheetModal(this, [alert](platform::ModalResponse) { alert->deleteLater(); });
     });
+    // The book is cut where the print service says a book ends.
+    if (const std::shared_ptr<QMWebClient> client = m_client ? m_client() : nullptr) {
+        client->printLimits([dialog = QPointer<QMXNewPrintOrderDialog>(dialog)](
+                                std::optional<QMWebPrintLimits> limits, std::optional<QMError>) {
+            QMetaObject::invokeMethod(qApp, [dialog, limits = std::move(limits)] {
+                if (dialog && limits && limits->maxPageCount)
+                    dialog->setMaxPageCount(limits->maxPageCount);
+            });
+        });
+    }
     dialog->open();
 }
 

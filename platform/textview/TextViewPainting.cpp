@@ -45,6 +45,10 @@ void TextView::paintEvent(QPaintEvent* event)
     const QPointF origin = textContainerOrigin();
     const TextRange visible = manager->glyphRangeForBoundingRect(convertRectToTextContainer(dirty), *m_container);
 
+    // The layout manager's own backgrounds (boxes a layout draws behind
+    // its text) lie under the find matches and the selection.
+    painter.setPen(palette().color(QPalette::Text));
+    manager->drawBackgroundForGlyphRange(painter, visible, origin);
     if (isFindBarVisible() && !m_findString.isEmpty()) {
         const auto& matches = findMatches();
         const auto first = std::lower_bound(matches.begin(), matches.end(), visible.location,
@@ -60,7 +64,6 @@ void TextView::paintEvent(QPaintEvent* event)
         paintSelection(painter, selection, visible, textViewSelectionColor(palette(), hasFocus()));
 
     painter.setPen(palette().color(QPalette::Text));
-    manager->drawBackgroundForGlyphRange(painter, visible, origin);
     manager->drawGlyphsForGlyphRange(painter, visible, origin);
     paintAttachments(painter, visible);
 

@@ -1,19 +1,23 @@
 // A new print order: a journal becomes a book with its two print files
 // (digests and page count recorded), and a draft order of it carries the
 // form's address and options; missing address lines are named first and
-// nothing is made.
+// nothing is made; a journal too long for the page limit is printed cut at
+// it, with a notice.
 
 #include "Quillmark/PrintOrders/QMXNewPrintOrderDialog.h"
+#include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Books/QMBookOrder.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/foundation/Digests.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/ui/Alert.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -65,6 +69,25 @@ protected:
         dialog.field(QStringLiteral("shippingCountryCode"))->setText(QStringLiteral("no"));
     }
 
+    // "Travel": ten months of long entries, far more than the 34 pages a
+    // book may have in these tests, whose usual end (8 pages before the
+    // limit's last 26) comes in the middle of them.
+    void addLongJournal()
+    {
+        QMJournal* travel = QMJournal::journalWithName(QStringLiteral("Travel"), context());
+        QStringList paragraphs;
+        for (int line = 0; line < 100; ++line)
+            paragraphs << QStringLiteral("Walked on along the coast road past the harbour and the old mill, line %1.").arg(line);
+        for (int month = 1; month <= 10; ++month) {
+            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context());
+            entry->setJournal(travel);
+            entry->setCreationDate(QDateTime(QDate(2023, month, 3), QTime(9, 0), QTimeZone::utc()));
+            entry->setTimeZone(QTimeZone::utc());
+            entry->setMarkdownText(QStringLiteral("# Day %1\n").arg(month) + paragraphs.join(QStringLiteral("\n\n")));
+        }
+        EXPECT_TRUE(context().save().ok());
+    }
+
     std::shared_ptr<QMDataModel> previous;
     std::shared_ptr<QMDataModel> model = std::make_shared<QMDataModel>();
 };
@@ -104,6 +127,38 @@ TEST_F(QMXNewPrintOrderDialogTest, a_journal_becomes_a_book_with_both_print_file
     EXPECT_FALSE(book->coverFileUploadedValue());
     EXPECT_FALSE(book->contentsFileUploadedValue());
     EXPECT_FALSE(context().hasChanges()) << "the order is saved";
+    EXPECT_TRUE(dialog.madeNotice().isEmpty()) << "a short journal is printed whole";
+}
+
+TEST_F(QMXNewPrintOrderDialogTest, a_journal_longer_than_a_printed_book_gives_a_book_cut_at_the_page_limit_and_a_notice)
+{
+    addLongJournal();
+
+    QMXNewPrintOrderDialog dialog(context());
+    dialog.show();
+    dialog.journalList()->setCurrentIndex(dialog.journalList()->findText(QStringLiteral("Travel")));
+    fillAddress(dialog);
+    dialog.setMaxPageCount(34);
+    QTest::mouseClick(dialog.makeButton(), Qt::LeftButton);
+    // Made, or given up (the button comes back).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.madeOrder() || dialog.makeButton()->isEnabled(); }, 120000));
+    ASSERT_TRUE(dialog.madeOrder()) << "the cut book is still a book: " << dialog.messageLine()->text().toStdString();
+
+    ASSERT_EQ(dialog.madeOrder()->sortedBooks().size(), 1);
+    QMBook* book = dialog.madeOrder()->sortedBooks().front();
+    const QMResult<std::shared_ptr<platform::PdfDocument>> body = platform::PdfDocument::openFile(book->contentsFilePath());
+    ASSERT_TRUE(body.ok()) << "the body file is kept";
+    EXPECT_EQ(book->pageCountValue(), (*body)->pageCount());
+    EXPECT_LE(book->pageCountValue(), 34) << "no page past the limit";
+    EXPECT_GT(book->pageCountValue(), 8) << "entries up to the usual end";
+    EXPECT_TRUE(platform::PdfDocument::openFile(book->coverFilePath()).ok()) << "the cover file is kept";
+    EXPECT_EQ(book->bodyMD5().size(), 32);
+    EXPECT_EQ(book->coverMD5().size(), 32);
+    const QString notice = dialog.madeNotice();
+    EXPECT_TRUE(notice.contains(QStringLiteral("34 pages"))) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("page %1,").arg(book->pageCountValue()))) << notice.toStdString();
+    EXPECT_EQ(count(context(), QMBook::fetchRequest()), 1);
+    EXPECT_FALSE(context().hasChanges()) << "the order is saved";
 }
 
 TEST_F(QMXNewPrintOrderDialogTest, missing_address_lines_are_named_and_nothing_is_made)
@@ -117,6 +172,29 @@ TEST_F(QMXNewPrintOrderDialogTest, missing_address_lines_are_named_and_nothing_i
     EXPECT_TRUE(dialog.makeButton()->isEnabled());
     EXPECT_EQ(count(context(), QMBook::fetchRequest()), 0);
     EXPECT_EQ(count(context(), QMBookOrder::fetchRequest()), 0);
+}
+
+TEST_F(QMXNewPrintOrderDialogTest, the_print_order_window_tells_of_a_book_cut_at_the_page_limit_before_it_is_ordered)
+{
+    addLongJournal();
+    QMXPrintOrdersWindow window(context(), [] { return std::shared_ptr<QMWebClient>(); }, nullptr);
+    window.show();
+    QTest::mouseClick(window.newButton(), Qt::LeftButton);
+    auto* dialog = window.findChild<QMXNewPrintOrderDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->journalList()->setCurrentIndex(dialog->journalList()->findText(QStringLiteral("Travel")));
+    fillAddress(*dialog);
+    dialog->setMaxPageCount(34);
+    QTest::mouseClick(dialog->makeButton(), Qt::LeftButton);
+    platform::Alert* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        alert = window.findChild<platform::Alert*>(QStringLiteral("BookCutAtPageLimitAlert"));
+        return (alert && alert->isVisible()) || dialog->makeButton()->isEnabled();
+    }, 120000));
+    ASSERT_TRUE(alert && alert->isVisible()) << dialog->messageLine()->text().toStdString();
+    EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("34 pages"))) << alert->informativeText().toStdString();
+    EXPECT_TRUE(window.statusLine()->text().contains(alert->informativeText())) << window.statusLine()->text().toStdString();
+    EXPECT_EQ(count(context(), QMBookOrder::fetchRequest()), 1) << "the order of the cut book is made";
 }
 
 } // namespace new_print_order_dialog_test

@@ -2,6 +2,7 @@
 // placed with a click, its files reach the storage after the window has
 // gone, the status is read back into the order, and a cancel asks first.
 
+#include "Quillmark/PrintOrders/QMXNewPrintOrderDialog.h"
 #include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 #include "Quillmark/PrintOrders/tests/PrintOrdersTestSupport.h"
 
@@ -118,6 +119,18 @@ TEST_F(QMXPrintOrdersWindowTest, a_refused_order_is_told_and_stays_a_draft)
     EXPECT_TRUE(shown->placeButton()->isEnabled()) << "it can be placed again";
     EXPECT_TRUE(worker->pending().isEmpty());
     EXPECT_TRUE(server.printFiles().isEmpty());
+}
+
+TEST_F(QMXPrintOrdersWindowTest, a_new_order_takes_the_page_limit_the_print_service_names)
+{
+    auto shown = window(nullptr);
+    QTest::mouseClick(shown->newButton(), Qt::LeftButton);
+    auto* dialog = shown->findChild<QMXNewPrintOrderDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    // The fake service's limits say 480 pages.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->maxPageCount() == 480; }, 30000))
+        << dialog->maxPageCount().value_or(-1);
+    dialog->reject();
 }
 
 } // namespace print_orders_window_test

@@ -14,6 +14,7 @@
 #include "platform/ui/Window.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QObject>
 #include <QTest>
 
@@ -89,6 +90,27 @@ struct EditorWindow {
         QApplication::processEvents();
     }
 };
+
+// The share of the pixels of `rect` in the painted text view that show
+// `color` (within a small tolerance per channel for blending at the glyph
+// edges; a smaller one tells apart colours close to the ground).
+inline double shareOfColor(QMXEditorTextView& view, QRectF rect, const QColor& color, int tolerance = 8)
+{
+    const QImage painted = view.viewport()->grab().toImage();
+    const QRect area = rect.toAlignedRect().intersected(painted.rect());
+    if (area.isEmpty())
+        return 0;
+    qsizetype matching = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = painted.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) <= tolerance && std::abs(pixel.green() - color.green()) <= tolerance
+                && std::abs(pixel.blue() - color.blue()) <= tolerance)
+                ++matching;
+        }
+    }
+    return double(matching) / (area.width() * area.height());
+}
 
 inline QMEntry* makeEntry(QMTestStore& store, const QString& markdown)
 {

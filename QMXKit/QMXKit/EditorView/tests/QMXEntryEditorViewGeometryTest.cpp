@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 using editortest::EditorWindow;
+using editortest::shareOfColor;
 using platform::TextRange;
 
 namespace {
@@ -200,30 +201,6 @@ TEST(QMXEntryEditorViewGeometry, only_an_empty_break_between_form_feeds_or_the_t
         EXPECT_EQ(w.editor->interactionOptionsForContentBreakAtIndex(index), 1) << index;
     }
 }
-
-namespace {
-
-// The share of the pixels of `rect` in the painted text view that show
-// `color` (within a small tolerance for blending at the glyph edges).
-double shareOfColor(QMXEditorTextView& view, QRectF rect, const QColor& color)
-{
-    const QImage painted = view.viewport()->grab().toImage();
-    const QRect area = rect.toAlignedRect().intersected(painted.rect());
-    if (area.isEmpty())
-        return 0;
-    qsizetype matching = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor pixel = painted.pixelColor(x, y);
-            if (std::abs(pixel.red() - color.red()) <= 8 && std::abs(pixel.green() - color.green()) <= 8
-                && std::abs(pixel.blue() - color.blue()) <= 8)
-                ++matching;
-        }
-    }
-    return double(matching) / (area.width() * area.height());
-}
-
-} // namespace
 
 TEST(QMXEntryEditorViewGeometry, highlighted_text_is_drawn_on_its_highlight_colour)
 {

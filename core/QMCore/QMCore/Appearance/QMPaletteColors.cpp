@@ -28,26 +28,36 @@ std::optional<QColor> paletteColorOfText(const QString& text)
     return std::nullopt;
 }
 
-// The light values of the bundle's named colours, read once.
+// The bundle's named colours in one appearance ("light" or "dark"), each
+// read once.
+QHash<QString, QColor> readPaletteResources(const char* appearance)
+{
+    QHash<QString, QColor> out;
+    QFile file(coreBundle().pathForResource(QStringLiteral("Colors"), QStringLiteral("json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    const QMResult<nlohmann::json> all = qm_ParseJSON(file.readAll());
+    if (!all || !all->is_object())
+        return out;
+    for (auto it = all->begin(); it != all->end(); ++it) {
+        const auto value = it->is_object() ? it->find(appearance) : it->end();
+        if (value == it->end() || !value->is_string())
+            continue;
+        if (const auto color = paletteColorOfText(QString::fromStdString(value->get_ref<const std::string&>())))
+            out.insert(QString::fromStdString(it.key()), *color);
+    }
+    return out;
+}
+
 const QHash<QString, QColor>& paletteResources()
 {
-    static const QHash<QString, QColor> colors = [] {
-        QHash<QString, QColor> out;
-        QFile file(coreBundle().pathForResource(QStringLiteral("Colors"), QStringLiteral("json")));
-        if (!file.open(QIODevice::ReadOnly))
-            return out;
-        const QMResult<nlohmann::json> all = qm_ParseJSON(file.readAll());
-        if (!all || !all->is_object())
-            return out;
-        for (auto it = all->begin(); it != all->end(); ++it) {
-            const auto light = it->is_object() ? it->find("light") : it->end();
-            if (light == it->end() || !light->is_string())
-                continue;
-            if (const auto color = paletteColorOfText(QString::fromStdString(light->get_ref<const std::string&>())))
-                out.insert(QString::fromStdString(it.key()), *color);
-        }
-        return out;
-    }();
+    static const QHash<QString, QColor> colors = readPaletteResources("light");
+    return colors;
+}
+
+const QHash<QString, QColor>& darkPaletteResources()
+{
+    static const QHash<QString, QColor> colors = readPaletteResources("dark");
     return colors;
 }
 
@@ -100,6 +110,14 @@ std::optional<QColor> qm_colorNamed(const QString& name)
     if (it == paletteResources().constEnd())
         return std::nullopt;
     return *it;
+}
+
+std::optional<QColor> qm_darkColorNamed(const QString& name)
+{
+    const auto it = darkPaletteResources().constFind(name);
+    if (it != darkPaletteResources().constEnd())
+        return *it;
+    return qm_colorNamed(name);
 }
 
 #define QM_STORED_PALETTE_COLOR_DEFINITION(property, Property, resource)                                                \

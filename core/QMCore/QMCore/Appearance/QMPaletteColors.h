@@ -24,6 +24,9 @@
 
 // A named colour of the core bundle; none for a name it lacks.
 std::optional<QColor> qm_colorNamed(const QString& name);
+// Its dark value, for views that follow a dark desktop theme themselves
+// (the editor); the light value when it has no dark one.
+std::optional<QColor> qm_darkColorNamed(const QString& name);
 
 // Stored colours: getter, setter and the pair of "…Color" messages the
 // system also calls them by.

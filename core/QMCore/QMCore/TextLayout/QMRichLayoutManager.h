@@ -8,9 +8,11 @@
 //  - ends a paragraph at a form feed;
 //  - keeps the control views over checked-list and code-block lines in
 //    step with the text (synchronised after every finished edit);
-//  - draws the bullet or number before every bullet and numbered list
-//    line, over the platform's backgrounds and under the glyphs (checked
-//    lines have their checkbox control instead);
+//  - draws under the platform's backgrounds the boxes behind level-6
+//    header lines, inline code and code blocks and the fills behind
+//    highlighted text, and over them (under the glyphs) the bullet or
+//    number before every bullet and numbered list line (checked lines have
+//    their checkbox control instead) and the bar before quoted lines;
 //  - measures character ranges in container coordinates (right-to-left
 //    lines by their used width, the text's last line optionally with the
 //    descent of its largest font, ranges at the container's left edge inset
@@ -25,6 +27,7 @@
 #include "QMCore/TextLayout/QMLayoutManager.h"
 #include "QMCore/TextLayout/QMRichTextControl.h"
 
+#include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -33,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QMEditorRichContentMutator;
 class QMRichTextStorage;
@@ -149,9 +153,45 @@ public:
     virtual QRectF boundingRectForCharRange(platform::TextRange charRange);
 
     // ---- Drawing (origin: where the first container's origin lies on the painter) ----
-    // The highlight fills, the platform's backgrounds for `glyphRange`, then
-    // its list markers.
+    // One box of a block: `fill` is its closed area, `stroke` its outline,
+    // which leaves out the top edge of a box that goes on above and the
+    // bottom edge of one that goes on below.
+    struct BlockPath {
+        QPainterPath stroke;
+        QPainterPath fill;
+    };
+
+    // For `glyphRange`: the level-6 header boxes, the inline-code boxes, the
+    // highlight fills, the code-block boxes, the platform's backgrounds, the
+    // list markers and the quote bars, in this order (the text controls are
+    // synchronised first when they are out of date).
     void drawBackgroundForGlyphRange(QPainter& painter, platform::TextRange glyphRange, QPointF origin) override;
+    // The rounded box around the whole level-6 header line that has its
+    // line style at `location` (also when only part of it is drawn), in
+    // the header-6 palette colours; nothing for another level.
+    virtual void drawHeaderSixBackground(QPainter& painter, const QMTextLineStyle& lineStyle, qsizetype location,
+        QPointF origin);
+    // One box per line fragment of an inline-code span, from 5 points left
+    // of its glyphs to 2 points right of them; rounded (radius 3) only at
+    // the ends where the span really starts and ends, open where it wraps.
+    virtual void drawInlineCodeBackgrounds(QPainter& painter, platform::TextRange glyphRange, QPointF origin);
+    // Each highlighted run filled with its own colour; a highlight that goes
+    // on after its line fills to the end of the text column.
+    virtual void drawHighlightBackgrounds(QPainter& painter, platform::TextRange glyphRange, QPointF origin);
+    // One box per line of a code block across the text column, the lines
+    // of a block joined into one box rounded (radius 4) at its top and
+    // bottom.
+    virtual void drawCodeBlockBackgrounds(QPainter& painter, platform::TextRange glyphRange, QPointF origin);
+    // A bar of the metrics' quote width before every line fragment of a
+    // quoted line, at its indent level (after the text for right to left).
+    virtual void drawQuoteBars(QPainter& painter, platform::TextRange glyphRange, QPointF origin);
+    // One line of a block box in `rect`: side edges always, the top edge
+    // with corners of `radius` when `roundTop`, the bottom one when
+    // `roundBottom`; 1-point strokes fall on pixel centres.
+    static BlockPath blockPath(bool roundTop, bool roundBottom, QRectF rect, double radius);
+    // Fills and then strokes (1 point) every path, moved by `origin`.
+    static void paintBlockPaths(QPainter& painter, const std::vector<BlockPath>& paths, const QColor& fill,
+        const QColor& stroke, QPointF origin);
     // The marker of every bullet and numbered line run in `glyphRange`;
     // nothing without storage or container.
     virtual void drawListMarkers(QPainter& painter, platform::TextRange glyphRange, QPointF origin);
@@ -202,4 +242,7 @@ private:
 
     // The attached rich storage, or null.
     QMRichTextStorage* richStorage() const;
+    // `rect` cut to the text of the lines of `characters` (their
+    // paragraph spacing left out).
+    QRectF withinLineText(QRectF rect, platform::TextRange characters);
 };

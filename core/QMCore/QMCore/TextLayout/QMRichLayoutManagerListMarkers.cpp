@@ -1,5 +1,4 @@
-// What the rich layout manager draws under the glyphs: the fills behind
-// highlighted text, and the bullets and numbers before list lines.
+// The bullets and numbers the rich layout manager draws before list lines.
 
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
@@ -78,72 +77,7 @@ platform::WritingDirection markerDirection(int writingDirection)
     }
 }
 
-// The colour of a highlighted run, or an invalid one.
-QColor highlightColorIn(const QVariant& value)
-{
-    return value.metaType() == QMetaType::fromType<QColor>() ? value.value<QColor>() : QColor();
-}
-
-// Each highlighted run of each line fragment is filled with its own colour.
-// A highlight that goes on after the fragment fills up to the end of the
-// text column, so a wrapped highlight reads as one band.
-void drawHighlightBackgrounds(QMRichLayoutManager& layout, QPainter& painter, platform::TextRange glyphRange,
-    QPointF origin)
-{
-    auto* storage = dynamic_cast<QMRichTextStorage*>(layout.textStorage());
-    if (!storage || !storage->stylist())
-        return;
-    const qsizetype length = storage->length();
-    const double margin = storage->stylist()->defaultIndentForBaseParagraphStyle();
-    const QString& key = QMTextAttributes::highlighted();
-    struct Fill {
-        QRectF rect;
-        QColor color;
-    };
-    std::vector<Fill> fills;
-    layout.enumerateLineFragmentsForGlyphRange(glyphRange,
-        [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
-            const platform::TextRange line
-                = layout.characterRangeForGlyphRange(lineGlyphs).intersection(platform::TextRange(0, length));
-            if (line.isEmpty())
-                return;
-            storage->enumerateAttribute(key, line, platform::EnumerationOptions::Forward,
-                [&](const QVariant& value, platform::TextRange run, bool&) {
-                    const QColor color = highlightColorIn(value);
-                    if (!color.isValid())
-                        return;
-                    const auto measured = layout.fullBoundingRect(run, true);
-                    if (!measured)
-                        return;
-                    QRectF box = measured->rect;
-                    const bool continues = run.end() < length && highlightColorIn(storage->attribute(key, run.end())).isValid();
-                    if (continues) {
-                        const double columnLeft = fragment.x() + margin;
-                        double width = fragment.width() - 2 * margin;
-                        if (box.x() > columnLeft)
-                            width -= box.x() - columnLeft;
-                        box.setWidth(width);
-                    }
-                    fills.push_back({ box, color });
-                });
-        });
-    for (const Fill& fill : fills) {
-        painter.save();
-        painter.translate(origin);
-        painter.fillRect(fill.rect, fill.color);
-        painter.restore();
-    }
-}
-
 } // namespace
-
-void QMRichLayoutManager::drawBackgroundForGlyphRange(QPainter& painter, platform::TextRange glyphRange, QPointF origin)
-{
-    // Under the platform's backgrounds (the find matches' and the text's own).
-    drawHighlightBackgrounds(*this, painter, glyphRange, origin);
-    QMLayoutManager::drawBackgroundForGlyphRange(painter, glyphRange, origin);
-    drawListMarkers(painter, glyphRange, origin);
-}
 
 QSizeF QMRichLayoutManager::symbolSize(const platform::AttributedString& symbol)
 {

@@ -58,6 +58,22 @@ TEST(QMPaletteColors, assigned_colours_are_what_later_readers_and_computed_colou
     EXPECT_EQ(qm_headerSixBorder(), qm_header6BackgroundBorderMac());
 }
 
+TEST(QMPaletteColors, a_dark_value_is_read_where_the_bundle_has_one_and_the_light_one_stands_in_otherwise)
+{
+    const struct {
+        const char* name;
+        std::optional<QColor> dark;
+    } cases[] = {
+        { "codeBackground", QColor(0x24, 0x27, 0x2B) },
+        { "quoteBlock", QColor(0x4B, 0x53, 0x5C) },
+        { "aqua", qm_colorNamed(QStringLiteral("aqua")) }, // no dark value
+        { "noSuchColour", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qm_darkColorNamed(QString::fromLatin1(c.name)), c.dark) << c.name;
+    EXPECT_NE(qm_darkColorNamed(QStringLiteral("codeBackground")), qm_colorNamed(QStringLiteral("codeBackground")));
+}
+
 TEST(QMPaletteColors, variants_of_a_journal_colour_are_found_by_its_value)
 {
     const QColor aqua = *colorWithHexColor(QStringLiteral("16D6D9"));
