@@ -29,6 +29,7 @@
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/ResponderChain.h"
 
+#include <QTimer>
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -623,14 +624,7 @@ void QMXEntryEditorView::showEvent(QShowEvent* event)
     layoutEditor();
     scheduleVideoManagerUpdate();
     // On the next turn, typing continues the style at the selection.
-    QPointer<QMXEntryEditorView> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (!self)
-                return;
-            self->m_textView->setTypingAttributes(
-                self->m_textStorage->suggestedTypingAttributesForInsertionLocation(self->selectedRange().location));
-        },
-        Qt::QueuedConnection);
+    QTimer::singleShot(0, this, [this] {
+        m_textView->setTypingAttributes(m_textStorage->suggestedTypingAttributesForInsertionLocation(selectedRange().location));
+    });
 }

@@ -35,6 +35,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -517,16 +518,10 @@ void QMXEntryEditorView::scheduleVideoManagerUpdate()
     if (m_videoManagerUpdateScheduled)
         return;
     m_videoManagerUpdateScheduled = true;
-    QPointer<QMXEntryEditorView> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (!self)
-                return;
-            self->m_videoManagerUpdateScheduled = false;
-            self->configureVideoManager();
-        },
-        Qt::QueuedConnection);
+    QTimer::singleShot(0, this, [this] {
+        m_videoManagerUpdateScheduled = false;
+        configureVideoManager();
+    });
 }
 
 void QMXEntryEditorView::setMediaDownloadProgress(std::shared_ptr<QMNSProgress> progress)

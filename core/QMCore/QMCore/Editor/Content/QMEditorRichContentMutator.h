@@ -271,6 +271,9 @@ protected:
                               const QString& actionName, bool turnOffOverRange);
 
 private:
+    // `replacement` prepared for its place in `range`, the caret after it
+    // and, while autoExpandURLsForPreview is on, its links expanded.
+    void insertExpandingLinks(Range range, const platform::AttributedString& replacement);
     void mutateLineStylesInBracket(Range range, const LineStyleMutation& block);
     void rewriteLine(Range line, const QMMutableTextLineStyle& style);
     // Names the undo step that the command's edits form (the content

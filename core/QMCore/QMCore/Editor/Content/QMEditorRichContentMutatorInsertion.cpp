@@ -115,16 +115,20 @@ void QMEditorRichContentMutator::replaceContentInWithMarkdownString(Range range,
     renderer.setFont(textStorage().defaultFont());
     const QMMarkdownToAttributedStringRenderer::TextRef rendered
         = renderer.renderMarkdown(markdown, renderer.baseAttributes(), true);
-    if (rendered && rendered->length() > 0) {
-        const Range target = clampedRange(range);
-        const AttributedString text = textStorage().textForInsertionAtLocation(target.location, *rendered);
-        replaceContentInRange(target, text, QString());
-        safelySelectRange(Range(target.location + text.length(), 0));
-        QMPrefs* prefs = QMPrefs::sharedPrefs();
-        if (prefs && prefs->autoExpandURLsForPreview())
-            takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(Range(target.location, text.length()));
-    }
+    if (rendered && rendered->length() > 0)
+        insertExpandingLinks(range, *rendered);
     endEditing();
+}
+
+void QMEditorRichContentMutator::insertExpandingLinks(Range range, const AttributedString& replacement)
+{
+    const Range target = clampedRange(range);
+    const AttributedString text = textStorage().textForInsertionAtLocation(target.location, replacement);
+    replaceContentInRange(target, text, QString());
+    safelySelectRange(Range(target.location + text.length(), 0));
+    QMPrefs* prefs = QMPrefs::sharedPrefs();
+    if (prefs && prefs->autoExpandURLsForPreview())
+        takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(Range(target.location, text.length()));
 }
 
 void QMEditorRichContentMutator::replaceCharactersInRange(Range range, const QByteArray& archivedAttributedString)
@@ -136,13 +140,7 @@ void QMEditorRichContentMutator::replaceCharactersInRange(Range range, const QBy
         return;
     }
     beginEditing();
-    const Range target = clampedRange(range);
-    const AttributedString text = textStorage().textForInsertionAtLocation(target.location, unarchived.value());
-    replaceContentInRange(target, text, QString());
-    safelySelectRange(Range(target.location + text.length(), 0));
-    QMPrefs* prefs = QMPrefs::sharedPrefs();
-    if (prefs && prefs->autoExpandURLsForPreview())
-        takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(Range(target.location, text.length()));
+    insertExpandingLinks(range, unarchived.value());
     endEditing();
 }
 

@@ -1,5 +1,7 @@
 #include "QMCore/Sync/Feed/QMSyncUnifiedFeedPullOperation.h"
 
+#include "QMCore/Sync/Feed/QMSyncCursorPages.h"
+
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
@@ -61,33 +63,21 @@ void QMSyncUnifiedFeedPullOperation::pull()
         if (QMSyncCursor* stored = QMSyncCursor::cursor(cursorName, moc); stored && !stored->cursor().isNull())
             cursor = stored->cursor();
     });
-    while (!isCancelled()) {
-        QMResult<QMWebUnifiedFeed> page = m_client->fetchUnifiedFeed(cursor);
-        // A stopping engine waits for this operation and then lets go of
-        // the store: the page is left for the next pull.
-        if (isCancelled())
-            return;
-        if (!page) {
-            QMSyncEngineLogError("UNIFIED FEED - Fetch Error: %@", page.error().localizedDescription());
-            return;
-        }
-        if (page->data.isEmpty()) {
-            QMSyncEngineLogDebug("UNIFIED FEED - Nothing new since %@", cursor.value_or(QStringLiteral("?")));
-            return;
-        }
-        QMSyncEngineLogInfo("UNIFIED FEED - Successfully retrieved %d entities", int(page->data.size()));
-        apply(page->data, page->cursor);
-        if (page->finished)
-            return;
-        // A server that hands back the cursor it was asked with while
-        // promising more would be asked for the same page for ever.
-        if (page->cursor == cursor.value_or(QString())) {
-            QMSyncEngineLogError("UNIFIED FEED - The server repeated cursor %@ with more to come: stopping this pull",
-                page->cursor);
-            return;
-        }
-        cursor = page->cursor;
-    }
+    QMFollowSyncCursorPages(
+        cursor, [&](const std::optional<QString>& from) { return m_client->fetchUnifiedFeed(from); },
+        [](const QMWebUnifiedFeed& page) -> const QList<QMWebUnifiedEntity>& { return page.data; },
+        [&](const QList<QMWebUnifiedEntity>& items, const QString& next) { apply(items, next); },
+        // A stopping engine waits for this operation and then lets go of the store.
+        [this] { return isCancelled(); },
+        { [](const QMError& error) { QMSyncEngineLogError("UNIFIED FEED - Fetch Error: %@", error.localizedDescription()); },
+            [](const std::optional<QString>& from) {
+                QMSyncEngineLogDebug("UNIFIED FEED - Nothing new since %@", from.value_or(QStringLiteral("?")));
+            },
+            [](int count) { QMSyncEngineLogInfo("UNIFIED FEED - Successfully retrieved %d entities", count); },
+            [](const QString& repeated) {
+                QMSyncEngineLogError(
+                    "UNIFIED FEED - The server repeated cursor %@ with more to come: stopping this pull", repeated);
+            } });
 }
 
 void QMSyncUnifiedFeedPullOperation::apply(const QList<QMWebUnifiedEntity>& items, const QString& cursor)

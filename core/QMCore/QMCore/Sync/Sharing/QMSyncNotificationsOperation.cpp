@@ -1,5 +1,7 @@
 #include "QMCore/Sync/Sharing/QMSyncNotificationsOperation.h"
 
+#include "QMCore/Sync/Feed/QMSyncCursorPages.h"
+
 #include "QMCore/Sharing/QMUserNotification.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
@@ -42,29 +44,20 @@ void QMSyncNotificationsOperation::pull()
         if (QMSyncCursor* stored = QMSyncCursor::cursor(cursorName, moc); stored && !stored->cursor().isNull())
             cursor = stored->cursor();
     });
-    while (true) {
-        QMResult<QMWebUserNotificationFeed> page = m_client->fetchNotificationFeed(cursor);
-        if (!page) {
-            QMSyncEngineLogError("NOTIFICATIONS - Fetch Error: %@", page.error().localizedDescription());
-            return;
-        }
-        if (page->notifications.isEmpty()) {
-            QMSyncEngineLogDebug("NOTIFICATIONS - No new notifications since %@", cursor.value_or(QStringLiteral("-")));
-            return;
-        }
-        QMSyncEngineLogInfo("NOTIFICATIONS - Successfully retrieved %d notifications", int(page->notifications.size()));
-        apply(page->notifications, page->cursor);
-        if (page->finished)
-            return;
-        // A server that hands back the cursor it was asked with while
-        // promising more would be asked for the same page for ever.
-        if (page->cursor == cursor.value_or(QString())) {
-            QMSyncEngineLogError(
-                "NOTIFICATIONS - The server repeated cursor %@ with more to come: stopping this pass", page->cursor);
-            return;
-        }
-        cursor = page->cursor;
-    }
+    QMFollowSyncCursorPages(
+        cursor, [&](const std::optional<QString>& from) { return m_client->fetchNotificationFeed(from); },
+        [](const QMWebUserNotificationFeed& page) -> const QList<QMWebUserNotification>& { return page.notifications; },
+        [&](const QList<QMWebUserNotification>& notifications, const QString& next) { apply(notifications, next); },
+        [] { return false; },
+        { [](const QMError& error) { QMSyncEngineLogError("NOTIFICATIONS - Fetch Error: %@", error.localizedDescription()); },
+            [](const std::optional<QString>& from) {
+                QMSyncEngineLogDebug("NOTIFICATIONS - No new notifications since %@", from.value_or(QStringLiteral("-")));
+            },
+            [](int count) { QMSyncEngineLogInfo("NOTIFICATIONS - Successfully retrieved %d notifications", count); },
+            [](const QString& repeated) {
+                QMSyncEngineLogError(
+                    "NOTIFICATIONS - The server repeated cursor %@ with more to come: stopping this pass", repeated);
+            } });
 }
 
 void QMSyncNotificationsOperation::apply(const QList<QMWebUserNotification>& notifications, const QString& cursor)
