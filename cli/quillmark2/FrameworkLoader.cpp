@@ -243,7 +243,10 @@ PrincipalMain principalMainOfBundle(const FrameworkBundle& bundle)
     if (bundle.libraryDescriptor < 0 || bundle.principalClass.empty())
         return nullptr;
     const std::string loadPath = "/proc/self/fd/" + std::to_string(bundle.libraryDescriptor);
-    void* handle = ::dlopen(loadPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Functions bind at their first call: binding those of all ~100
+    // libraries up front was an eighth of a short command's instructions,
+    // and a command calls few of them. The bytes were checked either way.
+    void* handle = ::dlopen(loadPath.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         ::syslog(LOG_ERR, "Could not load (%s): %s", bundle.path.c_str(), ::dlerror());
         return nullptr;

@@ -387,12 +387,16 @@ QMap<QString, QByteArray> elfSections(const QByteArray& file)
 TEST(CliLauncher, the_framework_library_it_hashes_keeps_its_debug_information_in_a_file_beside_it)
 {
     // The launcher hashes the whole library on every run: debug information
-    // in it would multiply that work for bytes the loader never maps.
+    // or the full symbol table in it would add to that work for bytes the
+    // loader never maps.
     const QString framework = kBuildApp + kFrameworkInApp;
     const QMap<QString, QByteArray> sections = elfSections(readBytes(framework + QStringLiteral("/libShellwork.so")));
     ASSERT_TRUE(sections.contains(QStringLiteral(".text")));
-    for (auto section = sections.cbegin(); section != sections.cend(); ++section)
+    ASSERT_TRUE(sections.contains(QStringLiteral(".dynsym")));
+    for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
         EXPECT_FALSE(section.key().startsWith(QStringLiteral(".debug_"))) << section.key().toStdString();
+        EXPECT_NE(section.key().toStdString(), std::string(".symtab"));
+    }
     ASSERT_TRUE(sections.contains(QStringLiteral(".gnu_debuglink")));
     const QByteArray link = sections.value(QStringLiteral(".gnu_debuglink"));
     EXPECT_EQ(QByteArray(link.constData()), QByteArray("libShellwork.so.debug"));

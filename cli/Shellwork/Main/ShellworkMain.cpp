@@ -8,6 +8,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Logging/QMXLogSetup.h"
 
+#include "QMCore/DataModel/QMStoreWatching.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/Logging/QMQtMessages.h"
@@ -127,6 +128,9 @@ void Main::failWithError(const ShellworkError& error)
 
 std::optional<ShellworkError> Main::prepDataModel()
 {
+    // A command ends right after its own save: no one in it listens for the
+    // writes of other processes.
+    QMSetStoresWatchOtherProcesses(false);
     const QMStatus status = QMXDataModel::prepDataModelWithCreateIfNeeded(false);
     if (!status)
         return ShellworkError(status.error());

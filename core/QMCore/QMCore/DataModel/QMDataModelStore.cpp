@@ -4,6 +4,7 @@
 #include "QMCore/DataModel/QMDataModel.h"
 
 #include "QMCore/DataModel/QMMappingModelFile.h"
+#include "QMCore/DataModel/QMStoreWatching.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Support/QMCoreBundle.h"
 
@@ -16,9 +17,17 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
+
 using namespace platform;
 
 namespace {
+
+std::atomic<bool>& storesWatchOtherProcesses()
+{
+    static std::atomic<bool> watch { true };
+    return watch;
+}
 
 // The 134110 error of a lightweight migration that would move objects into
 // the tree rooted at "Attachment": the store predates the combined entities.
@@ -32,6 +41,16 @@ bool needsCombinedAttachmentsMigration(const QMError& error)
 }
 
 } // namespace
+
+void QMSetStoresWatchOtherProcesses(bool watch)
+{
+    storesWatchOtherProcesses().store(watch);
+}
+
+bool QMStoresWatchOtherProcesses()
+{
+    return storesWatchOtherProcesses().load();
+}
 
 bool QMDataModel::isInMemoryStoreURL(const QUrl& storeURL)
 {
@@ -93,7 +112,8 @@ QMResult<std::shared_ptr<PersistentStore>> QMDataModel::addStoreUnlocked(const Q
         return empty;
     }
     QVariantMap storeOptions = options;
-    storeOptions.insert(NSPersistentStoreRemoteChangeNotificationPostOptionKey, true);
+    if (QMStoresWatchOtherProcesses())
+        storeOptions.insert(NSPersistentStoreRemoteChangeNotificationPostOptionKey, true);
     storeOptions.insert(NSPersistentHistoryTrackingKey, true);
 
     QMResult<std::shared_ptr<PersistentStore>> added =

@@ -1,5 +1,6 @@
 #include "QMCore/DataModel/QMDataModel.h"
 
+#include "QMCore/DataModel/QMStoreWatching.h"
 #include "QMCore/MediaRepair/QMMediaMatchmakerManager.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"
@@ -81,6 +82,7 @@ protected:
         QMDataModel::setSharedDataModel(nullptr);
         QMDataModel::setTestingProcessCheck({});
         QMDataModel::setMigrationRunner({});
+        QMSetStoresWatchOtherProcesses(true);
         DispatchQueue::drainMainQueue();
     }
 
@@ -136,6 +138,26 @@ TEST_F(DataModelTest, store_options_follow_the_opening_and_leave_the_callers_map
         EXPECT_EQ(options.value(NSReadOnlyPersistentStoreOption).toBool(), c.readOnly);
         EXPECT_EQ((*model)->coordinator().persistentStores().first()->isReadOnly(), c.readOnly);
     }
+}
+
+TEST_F(DataModelTest, stores_opened_while_watching_is_off_post_no_remote_changes_and_keep_their_history)
+{
+    ASSERT_TRUE(QMStoresWatchOtherProcesses());
+    QMSetStoresWatchOtherProcesses(false);
+    QMResult<std::shared_ptr<QMDataModel>> unwatched =
+        QMDataModel::prepareBaseContextWithStoreURL(storeURLIn(QStringLiteral("unwatched")));
+    ASSERT_TRUE(unwatched.ok()) << unwatched.error().description().toStdString();
+    const QVariantMap options = storeOptions(**unwatched);
+    EXPECT_FALSE(options.value(NSPersistentStoreRemoteChangeNotificationPostOptionKey).toBool());
+    EXPECT_TRUE(options.value(NSPersistentHistoryTrackingKey).toBool());
+    EXPECT_TRUE(options.value(NSMigratePersistentStoresAutomaticallyOption).toBool());
+
+    // Turned on again, the next store watches.
+    QMSetStoresWatchOtherProcesses(true);
+    QMResult<std::shared_ptr<QMDataModel>> watched =
+        QMDataModel::prepareBaseContextWithStoreURL(storeURLIn(QStringLiteral("watched")));
+    ASSERT_TRUE(watched.ok()) << watched.error().description().toStdString();
+    EXPECT_TRUE(storeOptions(**watched).value(NSPersistentStoreRemoteChangeNotificationPostOptionKey).toBool());
 }
 
 TEST_F(DataModelTest, base_preparation_creates_lock_file_and_sentinel_beside_the_store)
