@@ -1,10 +1,12 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 
 #include "QMCore/Appearance/QMColor.h"
+#include "QMCore/Appearance/QMSystemAppearance.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Support/QMTestingProcess.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
@@ -28,11 +30,30 @@ std::optional<QColor> paletteColorOfText(const QString& text)
     return std::nullopt;
 }
 
-// The light values of the bundle's named colours, read once.
-const QHash<QString, QColor>& paletteResources()
+// A named colour of the bundle: its light value and, where it has one, its
+// dark value.
+struct PaletteResource {
+    QColor light;
+    std::optional<QColor> dark;
+    QColor forAppearance(QMColorAppearance appearance) const
+    {
+        return appearance == QMColorAppearance::dark && dark ? *dark : light;
+    }
+};
+
+std::optional<QColor> paletteValue(const nlohmann::json& entry, const char* key)
 {
-    static const QHash<QString, QColor> colors = [] {
-        QHash<QString, QColor> out;
+    const auto value = entry.find(key);
+    if (value == entry.end() || !value->is_string())
+        return std::nullopt;
+    return paletteColorOfText(QString::fromStdString(value->get_ref<const std::string&>()));
+}
+
+// The bundle's named colours, read once.
+const QHash<QString, PaletteResource>& paletteResources()
+{
+    static const QHash<QString, PaletteResource> colors = [] {
+        QHash<QString, PaletteResource> out;
         QFile file(coreBundle().pathForResource(QStringLiteral("Colors"), QStringLiteral("json")));
         if (!file.open(QIODevice::ReadOnly))
             return out;
@@ -40,28 +61,40 @@ const QHash<QString, QColor>& paletteResources()
         if (!all || !all->is_object())
             return out;
         for (auto it = all->begin(); it != all->end(); ++it) {
-            const auto light = it->is_object() ? it->find("light") : it->end();
-            if (light == it->end() || !light->is_string())
+            if (!it->is_object())
                 continue;
-            if (const auto color = paletteColorOfText(QString::fromStdString(light->get_ref<const std::string&>())))
-                out.insert(QString::fromStdString(it.key()), *color);
+            if (const auto light = paletteValue(*it, "light"))
+                out.insert(QString::fromStdString(it.key()), PaletteResource { *light, paletteValue(*it, "dark") });
         }
         return out;
     }();
     return colors;
 }
 
-QColor requiredPaletteColor(const char* name)
+const PaletteResource* paletteResource(const QString& name)
 {
-    const auto color = qm_colorNamed(QString::fromLatin1(name));
-    if (!color) {
+    const auto it = paletteResources().constFind(name);
+    return it == paletteResources().constEnd() ? nullptr : &*it;
+}
+
+const PaletteResource& requiredPaletteResource(const char* name)
+{
+    const PaletteResource* resource = paletteResource(QString::fromLatin1(name));
+    if (!resource) {
         std::fprintf(stderr, "The core bundle has no colour named \"%s\"\n", name);
         std::abort();
     }
-    return *color;
+    return *resource;
 }
 
-// A stored colour: loaded once at the first access, then as last assigned.
+QColor requiredPaletteColor(const char* name)
+{
+    return requiredPaletteResource(name).forAppearance(qm_currentColorAppearance());
+}
+
+// A stored colour: its named colour is looked up once, at the first access;
+// until a colour is assigned, each read takes the value of the appearance in
+// effect, so a switch of the desktop's scheme reaches the next reader.
 class StoredPaletteColor {
 public:
     explicit StoredPaletteColor(const char* name) : m_name(name) { }
@@ -69,37 +102,48 @@ public:
     {
         const std::lock_guard lock(m_lock);
         load();
-        return m_color;
+        return m_assigned ? *m_assigned : m_resource->forAppearance(qm_currentColorAppearance());
     }
     void set(const QColor& color)
     {
         const std::lock_guard lock(m_lock);
         load();
-        m_color = color;
+        m_assigned = color;
     }
 
 private:
     void load()
     {
-        if (!m_loaded) {
-            m_color = requiredPaletteColor(m_name);
-            m_loaded = true;
-        }
+        if (!m_resource)
+            m_resource = &requiredPaletteResource(m_name);
     }
     const char* m_name;
     std::mutex m_lock;
-    QColor m_color;
-    bool m_loaded = false;
+    const PaletteResource* m_resource = nullptr;
+    std::optional<QColor> m_assigned;
 };
 
 } // namespace
 
+QMColorAppearance qm_currentColorAppearance()
+{
+    // Without a GUI application there is no desktop scheme to follow.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QMColorAppearance::light;
+    return qm_paletteIsDark(QGuiApplication::palette()) ? QMColorAppearance::dark : QMColorAppearance::light;
+}
+
+std::optional<QColor> qm_colorNamed(const QString& name, QMColorAppearance appearance)
+{
+    const PaletteResource* resource = paletteResource(name);
+    if (!resource)
+        return std::nullopt;
+    return resource->forAppearance(appearance);
+}
+
 std::optional<QColor> qm_colorNamed(const QString& name)
 {
-    const auto it = paletteResources().constFind(name);
-    if (it == paletteResources().constEnd())
-        return std::nullopt;
-    return *it;
+    return qm_colorNamed(name, qm_currentColorAppearance());
 }
 
 #define QM_STORED_PALETTE_COLOR_DEFINITION(property, Property, resource)                                                \
