@@ -38,7 +38,7 @@ protected:
     QColor palette(const char* name) const
     {
         const QString key = QString::fromLatin1(name);
-        return *(dark() ? qm_darkColorNamed(key) : qm_colorNamed(key));
+        return *(dark() ? qm_colorNamed(key, QMColorAppearance::dark) : qm_colorNamed(key));
     }
 
     // An editor showing `markdown`, painted.

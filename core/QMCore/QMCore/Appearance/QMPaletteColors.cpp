@@ -1,10 +1,12 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 
 #include "QMCore/Appearance/QMColor.h"
+#include "QMCore/Appearance/QMSystemAppearance.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Support/QMTestingProcess.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>
@@ -28,50 +30,71 @@ std::optional<QColor> paletteColorOfText(const QString& text)
     return std::nullopt;
 }
 
-// The bundle's named colours in one appearance ("light" or "dark"), each
-// read once.
-QHash<QString, QColor> readPaletteResources(const char* appearance)
-{
-    QHash<QString, QColor> out;
-    QFile file(coreBundle().pathForResource(QStringLiteral("Colors"), QStringLiteral("json")));
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
-    const QMResult<nlohmann::json> all = qm_ParseJSON(file.readAll());
-    if (!all || !all->is_object())
-        return out;
-    for (auto it = all->begin(); it != all->end(); ++it) {
-        const auto value = it->is_object() ? it->find(appearance) : it->end();
-        if (value == it->end() || !value->is_string())
-            continue;
-        if (const auto color = paletteColorOfText(QString::fromStdString(value->get_ref<const std::string&>())))
-            out.insert(QString::fromStdString(it.key()), *color);
+// A named colour of the bundle: its light value and, where it has one, its
+// dark value.
+struct PaletteResource {
+    QColor light;
+    std::optional<QColor> dark;
+    QColor forAppearance(QMColorAppearance appearance) const
+    {
+        return appearance == QMColorAppearance::dark && dark ? *dark : light;
     }
-    return out;
+};
+
+std::optional<QColor> paletteValue(const nlohmann::json& entry, const char* key)
+{
+    const auto value = entry.find(key);
+    if (value == entry.end() || !value->is_string())
+        return std::nullopt;
+    return paletteColorOfText(QString::fromStdString(value->get_ref<const std::string&>()));
 }
 
-const QHash<QString, QColor>& paletteResources()
+// The bundle's named colours, read once.
+const QHash<QString, PaletteResource>& paletteResources()
 {
-    static const QHash<QString, QColor> colors = readPaletteResources("light");
+    static const QHash<QString, PaletteResource> colors = [] {
+        QHash<QString, PaletteResource> out;
+        QFile file(coreBundle().pathForResource(QStringLiteral("Colors"), QStringLiteral("json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        const QMResult<nlohmann::json> all = qm_ParseJSON(file.readAll());
+        if (!all || !all->is_object())
+            return out;
+        for (auto it = all->begin(); it != all->end(); ++it) {
+            if (!it->is_object())
+                continue;
+            if (const auto light = paletteValue(*it, "light"))
+                out.insert(QString::fromStdString(it.key()), PaletteResource { *light, paletteValue(*it, "dark") });
+        }
+        return out;
+    }();
     return colors;
 }
 
-const QHash<QString, QColor>& darkPaletteResources()
+const PaletteResource* paletteResource(const QString& name)
 {
-    static const QHash<QString, QColor> colors = readPaletteResources("dark");
-    return colors;
+    const auto it = paletteResources().constFind(name);
+    return it == paletteResources().constEnd() ? nullptr : &*it;
+}
+
+const PaletteResource& requiredPaletteResource(const char* name)
+{
+    const PaletteResource* resource = paletteResource(QString::fromLatin1(name));
+    if (!resource) {
+        std::fprintf(stderr, "The core bundle has no colour named \"%s\"\n", name);
+        std::abort();
+    }
+    return *resource;
 }
 
 QColor requiredPaletteColor(const char* name)
 {
-    const auto color = qm_colorNamed(QString::fromLatin1(name));
-    if (!color) {
-        std::fprintf(stderr, "The core bundle has no colour named \"%s\"\n", name);
-        std::abort();
-    }
-    return *color;
+    return requiredPaletteResource(name).forAppearance(qm_currentColorAppearance());
 }
 
-// A stored colour: loaded once at the first access, then as last assigned.
+// A stored colour: its named colour is looked up once, at the first access;
+// until a colour is assigned, each read takes the value of the appearance in
+// effect, so a switch of the desktop's scheme reaches the next reader.
 class StoredPaletteColor {
 public:
     explicit StoredPaletteColor(const char* name) : m_name(name) { }
@@ -79,45 +102,48 @@ public:
     {
         const std::lock_guard lock(m_lock);
         load();
-        return m_color;
+        return m_assigned ? *m_assigned : m_resource->forAppearance(qm_currentColorAppearance());
     }
     void set(const QColor& color)
     {
         const std::lock_guard lock(m_lock);
         load();
-        m_color = color;
+        m_assigned = color;
     }
 
 private:
     void load()
     {
-        if (!m_loaded) {
-            m_color = requiredPaletteColor(m_name);
-            m_loaded = true;
-        }
+        if (!m_resource)
+            m_resource = &requiredPaletteResource(m_name);
     }
     const char* m_name;
     std::mutex m_lock;
-    QColor m_color;
-    bool m_loaded = false;
+    const PaletteResource* m_resource = nullptr;
+    std::optional<QColor> m_assigned;
 };
 
 } // namespace
 
-std::optional<QColor> qm_colorNamed(const QString& name)
+QMColorAppearance qm_currentColorAppearance()
 {
-    const auto it = paletteResources().constFind(name);
-    if (it == paletteResources().constEnd())
-        return std::nullopt;
-    return *it;
+    // Without a GUI application there is no desktop scheme to follow.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QMColorAppearance::light;
+    return qm_paletteIsDark(QGuiApplication::palette()) ? QMColorAppearance::dark : QMColorAppearance::light;
 }
 
-std::optional<QColor> qm_darkColorNamed(const QString& name)
+std::optional<QColor> qm_colorNamed(const QString& name, QMColorAppearance appearance)
 {
-    const auto it = darkPaletteResources().constFind(name);
-    if (it != darkPaletteResources().constEnd())
-        return *it;
-    return qm_colorNamed(name);
+    const PaletteResource* resource = paletteResource(name);
+    if (!resource)
+        return std::nullopt;
+    return resource->forAppearance(appearance);
+}
+
+std::optional<QColor> qm_colorNamed(const QString& name)
+{
+    return qm_colorNamed(name, qm_currentColorAppearance());
 }
 
 #define QM_STORED_PALETTE_COLOR_DEFINITION(property, Property, resource)                                                \

@@ -11,8 +11,11 @@
 // Computed colours are read afresh every time. A palette name missing from
 // the resources is a packaging fault and stops the process.
 //
-// Named colours resolve for the light appearance: the system has no dark
-// appearance of its own yet.
+// A named colour takes its dark value while the application's palette is
+// dark and it has one, its light value otherwise; the appearance is looked
+// at on every read, so colours asked for after a switch of the desktop's
+// scheme are the new ones (views that keep a colour pick it again when their
+// palette changes). An assigned stored colour stays as assigned.
 //
 // Thread-safe.
 
@@ -22,11 +25,15 @@
 
 #include <optional>
 
-// A named colour of the core bundle; none for a name it lacks.
+enum class QMColorAppearance { light, dark };
+
+// Dark while a GUI application runs with a dark palette; light otherwise.
+QMColorAppearance qm_currentColorAppearance();
+
+// A named colour of the core bundle for the current appearance, or for the
+// given one; none for a name it lacks.
 std::optional<QColor> qm_colorNamed(const QString& name);
-// Its dark value, for views that follow a dark desktop theme themselves
-// (the editor); the light value when it has no dark one.
-std::optional<QColor> qm_darkColorNamed(const QString& name);
+std::optional<QColor> qm_colorNamed(const QString& name, QMColorAppearance appearance);
 
 // Stored colours: getter, setter and the pair of "…Color" messages the
 // system also calls them by.

@@ -229,8 +229,17 @@ TextRef QMMarkdownToAttributedStringRenderer::renderMarkdown(const QString& mark
 {
     if (markdown.isEmpty())
         return std::make_shared<MutableAttributedString>();
+    return renderParsedMarkdown(remarkable()->parse(markdown), attributes, trimWhitespace);
+}
 
-    const QList<MarkdownNode> nodes = remarkable()->parse(markdown);
+TextRef QMMarkdownToAttributedStringRenderer::renderParsedMarkdown(const QList<MarkdownNode>& nodes)
+{
+    return renderParsedMarkdown(nodes, baseAttributes(), true);
+}
+
+TextRef QMMarkdownToAttributedStringRenderer::renderParsedMarkdown(const QList<MarkdownNode>& nodes,
+                                                                  const TextAttributes& attributes, bool trimWhitespace)
+{
     const QList<TextRef> parts = renderNodes(nodes, attributes);
     const QString separator = m_usesSingleReturnParagraphBreaks ? QStringLiteral("\n") : QStringLiteral("\n\n");
     const TextRef text = join(parts, separator, attributes);

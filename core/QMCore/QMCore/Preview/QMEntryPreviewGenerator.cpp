@@ -7,6 +7,7 @@
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Preview/QMEntryPreviewCache.h"
+#include "QMCore/Preview/QMSimpleMarkdown.h"
 #include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 
 #include "platform/text/AttributedString.h"
@@ -187,7 +188,11 @@ AttributedString QMEntryPreviewGenerator::richTextPreviewFromMarkdownText(const 
     QString text = markdown;
     if (m_maximumPreviewLength > 0 && text.size() > 2 * m_maximumPreviewLength)
         text = text.left(QMRichTextFromDocument::cutLength(text, 2 * m_maximumPreviewLength));
-    const QMMarkdownToAttributedStringRenderer::TextRef rendered = markdownRenderer.renderMarkdown(text);
+    // Most bodies are in the common form read here; the parser script (and
+    // its engine) is only loaded for the others.
+    const std::optional<QList<MarkdownNode>> nodes = QMNodesOfSimpleMarkdown(text);
+    const QMMarkdownToAttributedStringRenderer::TextRef rendered
+        = nodes ? markdownRenderer.renderParsedMarkdown(*nodes) : markdownRenderer.renderMarkdown(text);
     return rendered ? AttributedString(*rendered) : AttributedString();
 }
 

@@ -7,11 +7,12 @@
 // kept in the caller's QMEntryPreviewCache when one is set.
 // Rich previews: decode the entry's rich-text JSON with the maximum preview
 // length as character limit (with rich previews off: the plain preview in
-// richTextAttributes()), else render its markdown; cut the text to twice
-// that length, format it for a read-only preview, fall back to the plain
-// preview when that gives nothing, cut the result to the maximum length
-// with an unattributed "…", and keep it in the caller's cache. What is
-// handed out has no foreground colour on colour-emoji runs.
+// richTextAttributes()), else render its markdown (read without the parser
+// script where it is in the common form of QMSimpleMarkdown.h); cut the
+// text to twice that length, format it for a read-only preview, fall back
+// to the plain preview when that gives nothing, cut the result to the
+// maximum length with an unattributed "…", and keep it in the caller's
+// cache. What is handed out has no foreground colour on colour-emoji runs.
 // Rich previews are on unless QM_DISABLE_RICH_PREVIEW holds a true value
 // (read once per process).
 //

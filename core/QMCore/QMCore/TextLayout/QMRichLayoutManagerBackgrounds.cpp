@@ -34,7 +34,7 @@ QColor editorPaletteColor(QColor (*lightColor)(), const char* name)
 {
     if (!QMTextStylist::usesDarkModeColors())
         return lightColor();
-    return qm_darkColorNamed(QString::fromLatin1(name)).value_or(lightColor());
+    return qm_colorNamed(QString::fromLatin1(name), QMColorAppearance::dark).value_or(lightColor());
 }
 
 // Whether an `inlineCode` value marks code: a true flag or number.

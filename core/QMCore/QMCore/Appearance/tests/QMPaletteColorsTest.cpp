@@ -1,8 +1,13 @@
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Appearance/QMPaletteColors.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 TEST(QMPaletteColors, journal_colours_have_their_fixed_values_and_every_palette_name_loads)
@@ -66,12 +71,13 @@ TEST(QMPaletteColors, a_dark_value_is_read_where_the_bundle_has_one_and_the_ligh
     } cases[] = {
         { "codeBackground", QColor(0x24, 0x27, 0x2B) },
         { "quoteBlock", QColor(0x4B, 0x53, 0x5C) },
-        { "aqua", qm_colorNamed(QStringLiteral("aqua")) }, // no dark value
+        { "aqua", qm_colorNamed(QStringLiteral("aqua"), QMColorAppearance::light) }, // no dark value
         { "noSuchColour", std::nullopt },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(qm_darkColorNamed(QString::fromLatin1(c.name)), c.dark) << c.name;
-    EXPECT_NE(qm_darkColorNamed(QStringLiteral("codeBackground")), qm_colorNamed(QStringLiteral("codeBackground")));
+        EXPECT_EQ(qm_colorNamed(QString::fromLatin1(c.name), QMColorAppearance::dark), c.dark) << c.name;
+    EXPECT_NE(qm_colorNamed(QStringLiteral("codeBackground"), QMColorAppearance::dark),
+        qm_colorNamed(QStringLiteral("codeBackground"), QMColorAppearance::light));
 }
 
 TEST(QMPaletteColors, variants_of_a_journal_colour_are_found_by_its_value)
@@ -107,4 +113,90 @@ TEST(QMPaletteColors, scanned_hex_texts_choose_their_form_by_length)
     }
     // A text that is no number reads as 0.
     EXPECT_EQ(qm_colorFromHex(QStringLiteral("zzzzzz")).rgba(), QColor(0, 0, 0).rgba());
+}
+
+TEST(QMPaletteColors, named_colours_take_the_value_of_the_appearance)
+{
+    const struct {
+        const char* name;
+        QMColorAppearance appearance;
+        QColor expected;
+    } cases[] = {
+        { "CharcoalText", QMColorAppearance::light, QColor(0x36, 0x36, 0x36) },
+        { "CharcoalText", QMColorAppearance::dark, QColor(0xE0, 0xE0, 0xE0) },
+        { "SideMenuHoverColor", QMColorAppearance::light, QColor(0, 0, 0, 0x0F) },
+        { "SideMenuHoverColor", QMColorAppearance::dark, QColor(0xFF, 0xFF, 0xFF, 0x14) },
+        { "almostWhite", QMColorAppearance::dark, QColor(0x1E, 0x1E, 0x1E) },
+        // No dark value: the light one serves both.
+        { "aqua", QMColorAppearance::light, QColor(0x16, 0xD6, 0xD9) },
+        { "aqua", QMColorAppearance::dark, QColor(0x16, 0xD6, 0xD9) },
+        { "aqua-dark", QMColorAppearance::dark, QColor(0x0F, 0x9A, 0x9C) },
+    };
+    for (const auto& c : cases) {
+        const auto color = qm_colorNamed(QString::fromLatin1(c.name), c.appearance);
+        ASSERT_TRUE(color.has_value()) << c.name;
+        EXPECT_EQ(color->rgba(), c.expected.rgba()) << c.name << (c.appearance == QMColorAppearance::dark ? " dark" : " light");
+    }
+    EXPECT_FALSE(qm_colorNamed(QStringLiteral("noSuchColour"), QMColorAppearance::dark).has_value());
+    // This program has no GUI application, so no desktop scheme: light.
+    EXPECT_EQ(qm_currentColorAppearance(), QMColorAppearance::light);
+    EXPECT_EQ(qm_colorNamed(QStringLiteral("CharcoalText"))->rgba(), QColor(0x36, 0x36, 0x36).rgba());
+}
+
+namespace {
+
+// Runs in a child process: makes a GUI application, switches its palette
+// between dark and light and returns how many checks failed.
+int appearanceChecksInGuiApplication()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "palette";
+    char* argv[] = { name, nullptr };
+    QGuiApplication app(argc, argv);
+    int failures = 0;
+    const auto check = [&failures](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "FAILED: %s\n", what);
+            ++failures;
+        }
+    };
+    const auto usePalette = [](const QColor& window) {
+        QPalette palette = QGuiApplication::palette();
+        palette.setColor(QPalette::Window, window);
+        QGuiApplication::setPalette(palette);
+    };
+    const QRgb charcoalLight = QColor(0x36, 0x36, 0x36).rgba(), charcoalDark = QColor(0xE0, 0xE0, 0xE0).rgba();
+    const QRgb whiteLight = QColor(0xFA, 0xFA, 0xFA).rgba(), whiteDark = QColor(0x1E, 0x1E, 0x1E).rgba();
+
+    usePalette(QColor(240, 240, 240));
+    check(qm_colorNamed(QStringLiteral("CharcoalText"))->rgba() == charcoalLight, "named colour, light palette");
+    check(qmi_almostWhite().rgba() == whiteLight, "stored colour, light palette");
+
+    usePalette(QColor(30, 30, 30));
+    check(qm_currentColorAppearance() == QMColorAppearance::dark, "dark palette seen");
+    check(qm_colorNamed(QStringLiteral("CharcoalText"))->rgba() == charcoalDark, "named colour after the switch to dark");
+    check(qmi_almostWhite().rgba() == whiteDark, "stored colour after the switch to dark");
+    check(hexString(qmi_aqua()) == QStringLiteral("16D6D9"), "journal colour without a dark value keeps its value");
+
+    usePalette(QColor(240, 240, 240));
+    check(qm_colorNamed(QStringLiteral("CharcoalText"))->rgba() == charcoalLight, "named colour back on light");
+    check(qmi_almostWhite().rgba() == whiteLight, "stored colour back on light");
+
+    // An assigned colour is kept whatever the appearance.
+    setQmi_almostWhite(QColor(1, 2, 3));
+    usePalette(QColor(30, 30, 30));
+    check(qmi_almostWhite().rgba() == QColor(1, 2, 3).rgba(), "assigned colour kept on dark");
+    std::fflush(stderr);
+    return failures;
+}
+
+} // namespace
+
+// Following the desktop's scheme needs a GUI application, which this test
+// program does not have; a child process makes one.
+TEST(QMPaletteColorsDeathTest, colours_asked_for_after_a_palette_switch_follow_it)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(std::_Exit(appearanceChecksInGuiApplication()), ::testing::ExitedWithCode(0), "");
 }

@@ -110,6 +110,11 @@ public:
     // with its content, white space trimmed at both ends (form feeds and
     // protected content kept). Empty markdown gives a new empty text.
     TextRef renderMarkdown(const QString& markdown, const platform::TextAttributes& attributes, bool trimWhitespace);
+    // The same from nodes the caller parsed as the parser would; no parser
+    // is asked. The first form with baseAttributes() and trimming.
+    TextRef renderParsedMarkdown(const QList<MarkdownNode>& nodes);
+    TextRef renderParsedMarkdown(const QList<MarkdownNode>& nodes, const platform::TextAttributes& attributes,
+                                 bool trimWhitespace);
     // Empty markdown: an empty text; else the above with baseAttributes()
     // or no attributes.
     TextRef renderMarkdownWithDefaultAttributes(const QString& markdown, bool applyDefaultAttributes, bool trimWhitespace);
