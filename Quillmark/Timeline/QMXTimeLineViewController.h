@@ -20,6 +20,7 @@
 #include "QMCore/Preview/QMEntryPreviewCache.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Popover.h"
 
 #include <QList>
@@ -89,6 +90,11 @@ public:
     // Selects every entry of the header row's section.
     void groupViewClicked(int row);
 
+    // ---- Dragging (QMXTimeLineDragging.cpp) ----
+    // What a drag of the selected rows carries: one item per selected entry,
+    // in row order, so that a journal of the sidebar can take them.
+    QList<platform::PasteboardItem> pasteboardItemsForDraggedRows() const;
+
     // ---- What the cells ask ----
     // The number of entries of the entry's day in its month section; 0 when
     // the list has no such section.
@@ -129,6 +135,7 @@ public:
     bool interactionTableViewDidClickRowAtIndex(InteractionTableView& table, int row) override;
     bool interactionTableViewDidDoubleClickRowAtIndex(InteractionTableView& table, int row) override;
     bool interactionTableViewDidPressEnterOnRowAtIndex(InteractionTableView& table, int row) override;
+    bool interactionTableViewStartDrag(InteractionTableView& table, Qt::DropActions supportedActions) override;
 
 protected:
     QWidget* loadView() override;

@@ -158,6 +158,13 @@ void InteractionTableView::mouseDoubleClickEvent(QMouseEvent* event)
         m_interactionDelegate->interactionTableViewDidDoubleClickRowAtIndex(*this, index.row());
 }
 
+void InteractionTableView::startDrag(Qt::DropActions supportedActions)
+{
+    if (m_interactionDelegate && m_interactionDelegate->interactionTableViewStartDrag(*this, supportedActions))
+        return;
+    QListView::startDrag(supportedActions);
+}
+
 void InteractionTableView::scrollRowToVisible(int row)
 {
     if (!model() || row < 0 || row >= model()->rowCount(rootIndex()))

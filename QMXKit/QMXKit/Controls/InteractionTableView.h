@@ -29,6 +29,9 @@ public:
     virtual bool interactionTableViewDidDoubleClickRowAtIndex(InteractionTableView&, int) { return false; }
     // False lets the list move its selection up as usual.
     virtual bool interactionTableViewWantsMoveUpFromFirstRow(InteractionTableView&) { return false; }
+    // True when the delegate ran the drag of the selected rows itself; false
+    // leaves the list's own drag of its model's data.
+    virtual bool interactionTableViewStartDrag(InteractionTableView&, Qt::DropActions) { return false; }
 };
 
 class InteractionTableView : public QListView, public platform::Responder {
@@ -78,6 +81,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     void scrollVerticallyTo(int y);

@@ -6,6 +6,8 @@
 
 #include "TimelineFixture.h"
 
+#include "Quillmark/Sidebar/QMXSideMenuRowContents.h"
+#include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 #include "Quillmark/Timeline/QMXTimeLineDateButton.h"
 #include "Quillmark/Timeline/QMXTimeLineEntryView.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
@@ -21,6 +23,8 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Entries/Entry/QMPasteboardItem.h"
+#include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Support/tests/QMTestImages.h"
 
@@ -421,6 +425,50 @@ TEST_F(QMXTimeLineViewControllerTest, a_photo_dropped_on_a_row_becomes_an_attach
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(entry("MAR15")->photos().size(), 1) << "the dropped photo did not reach the entry";
     EXPECT_TRUE(entry("MAR05B")->photos().isEmpty()) << "another entry got the photo";
+}
+
+TEST_F(QMXTimeLineViewControllerTest, a_drag_of_the_chosen_rows_carries_their_entries_to_a_sidebar_journal)
+{
+    QMJournal* home = QMJournal::insertInManagedObjectContext(&context());
+    home->setName(QStringLiteral("Home"));
+    home->setSortOrderValue(1);
+    save();
+    InteractionTableView* table = timeline->table();
+    const int mar15 = timeline->model()->rowOfEntry(entry("MAR15"));
+    const int jan10 = timeline->model()->rowOfEntry(entry("JAN10"));
+
+    // Nothing chosen, nothing to drag.
+    table->setCurrentIndex(timeline->model()->index(mar15));
+    table->clearSelection();
+    EXPECT_TRUE(timeline->pasteboardItemsForDraggedRows().isEmpty());
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centreOfRow(jan10));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOfRow(mar15));
+    const QList<platform::PasteboardItem> items = timeline->pasteboardItemsForDraggedRows();
+    ASSERT_EQ(items.size(), 2);
+    // Row order, newest first, each naming its own entry.
+    const QList<QMEntry*> expected { entry("MAR15"), entry("JAN10") };
+    for (int i = 0; i < items.size(); ++i) {
+        QMPasteboardItem core;
+        for (const QString& type : items[i].types())
+            core.setData(items[i].dataForType(type), type);
+        EXPECT_EQ(QMEntry::entryFromPasteboardItem(core, context()), expected[i]) << i;
+        EXPECT_TRUE(items[i].types().contains(QMEntry::readableTypesForPasteboardItems().first())) << i;
+    }
+
+    QMXSideMenuViewController sidebar;
+    sidebar.view()->resize(220, 600);
+    sidebar.setFilter(QMFilteredEntriesResultsController::create(&context()));
+    const int homeRow = QMXFirstRowOfJournal(sidebar.contents(), home);
+    ASSERT_GE(homeRow, 0);
+    platform::Pasteboard dragged;
+    dragged.writeItems(items);
+    EXPECT_TRUE(sidebar.acceptDrop(dragged, {}, Qt::CopyAction | Qt::MoveAction, homeRow, nullptr));
+    EXPECT_EQ(entry("MAR15")->journal(), home);
+    EXPECT_EQ(entry("JAN10")->journal(), home);
+    EXPECT_EQ(entry("JAN20")->journal(), work) << "an entry not chosen moved too";
+    EXPECT_EQ(home->entryCount(), 2u);
+    EXPECT_FALSE(context().hasChanges()) << "the move was not saved";
 }
 
 // The same two ways with the filter's own selection plug-in.

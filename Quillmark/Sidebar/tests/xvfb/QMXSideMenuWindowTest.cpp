@@ -1,9 +1,12 @@
-// The sidebar in a real window on an X server: real clicks choose journals
-// and a real drag moves a journal row to another place. Its screenshot goes
+// The sidebar in a real window on an X server: real clicks choose journals,
+// a real drag moves a journal row to another place and one from the
+// timeline moves an entry into another journal. Its screenshot goes
 // to docs/screenshots/main-window/sidebar.png.
 
 #include "Quillmark/Sidebar/QMXSideMenuTableView.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
+#include "Quillmark/Timeline/QMXTimeLineViewController.h"
+#include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMCore/Appearance/QMColor.h"
@@ -159,4 +162,33 @@ TEST(SideMenuWindow, a_journal_row_dragged_below_the_last_moves_there)
     EXPECT_TRUE(waitUntil([&] { return refused->state() == QProcess::NotRunning; }, 15000));
     QTest::qWait(300);
     EXPECT_EQ(w.sidebar.journalsInRows(), expected);
+}
+
+TEST(SideMenuWindow, an_entry_dragged_from_the_timeline_onto_a_journal_moves_there)
+{
+    QM_REQUIRE_XVFB();
+    SidebarWindow w;
+    auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&w.store.mainContext());
+    criteria->setJournals(QSet<QMJournal*> { w.journals[1] });
+    auto listed = QMFilteredEntriesResultsController::create(&w.store.mainContext(), criteria);
+    std::unique_ptr<QMXTimeLineViewController> timeline(QMXTimeLineViewController::controllerWithFilter(listed));
+    static_cast<QHBoxLayout*>(w.window.layout())->addWidget(timeline->view(), 2);
+    w.window.resize(760, 520);
+    ASSERT_TRUE(showAndActivate(&w.window));
+    ASSERT_TRUE(waitUntil([&] { return w.table().numberOfRows() > 0 && timeline->model()->rowCount() > 1; }));
+
+    InteractionTableView* table = timeline->table();
+    const int row = timeline->model()->isHeaderRow(0) ? 1 : 0;
+    QMEntry* dragged = timeline->model()->entryAtRow(row);
+    ASSERT_NE(dragged, nullptr);
+    const quint64 before = w.journals[3]->entryCount();
+    const QRect rect = table->visualRect(timeline->model()->index(row));
+    const QPoint from = table->viewport()->mapToGlobal(QPoint(rect.left() + rect.width() / 2, rect.center().y()));
+    const std::unique_ptr<QProcess> drag = startDrag(from, w.screenPointOfRow(w.rowOf(w.journals[3])));
+    ASSERT_TRUE(drag->waitForStarted());
+    EXPECT_TRUE(waitUntil([&] { return dragged->journal() == w.journals[3]; }, 15000))
+        << "the entry stayed in " << (dragged->journal() ? dragged->journal()->name().toStdString() : "none");
+    EXPECT_TRUE(waitUntil([&] { return drag->state() == QProcess::NotRunning; }, 15000));
+    EXPECT_EQ(w.journals[3]->entryCount(), before + 1);
+    EXPECT_FALSE(w.store.mainContext().hasChanges()) << "the move was not saved";
 }
