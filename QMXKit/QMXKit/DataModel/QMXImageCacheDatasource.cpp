@@ -1,4 +1,5 @@
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
+#include "QMXKit/Controls/QMXImageDrawing.h"
 #include "QMXKit/MediaViews/QMXPhotoPlaceholder.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"
@@ -8,7 +9,6 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cerrno>
 #include <cmath>
@@ -69,23 +69,11 @@ QImage QMXImageCacheDatasource::aspectFilledThumbnail(const QImage& image, QSize
 {
     if (image.isNull() || size.isEmpty())
         return {};
-    const QImage filled = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const int centredX = (filled.width() - size.width()) / 2;
-    int y = (filled.height() - size.height()) / 2;
-    // Faces sit high in portraits: the crop moves up from the centre.
-    if (filled.height() > filled.width() && y > 0)
-        y = std::max(0, int(std::floor(std::pow(double(y), 0.89))));
-    const QRect crop(QPoint(centredX, y), size);
     QImage thumbnail(size, radius > 0 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     thumbnail.fill(Qt::transparent);
     QPainter painter(&thumbnail);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (radius > 0) {
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
-        painter.setClipPath(rounded);
-    }
-    painter.drawImage(QPoint(0, 0), filled, crop);
+    QMXDrawScaledAspectFilledInRect(painter, image, QRectF(QPointF(0, 0), QSizeF(size)), radius);
     painter.end();
     return thumbnail;
 }

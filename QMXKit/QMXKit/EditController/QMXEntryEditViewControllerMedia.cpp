@@ -16,6 +16,7 @@
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
+#include "QMCore/Appearance/QMDrawingHelpers.h"
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
@@ -287,10 +288,10 @@ void QMXEntryEditViewController::rotatePhoto(QMPhoto* photo)
     const std::optional<QByteArray> data = photo->data();
     if (!context || !data || data->isEmpty())
         return;
-    const QImage image = QImage::fromData(*data);
-    if (image.isNull())
+    const std::optional<QImage> turned = QMRotateCounterclockwise(QImage::fromData(*data));
+    if (!turned)
         return;
-    const QByteArray jpeg = platform::encodeJPEG(image.transformed(QTransform().rotate(-90)), 1.0);
+    const QByteArray jpeg = platform::encodeJPEG(*turned, 1.0);
     if (jpeg.isEmpty())
         return;
     updateEntryTextFromEditor(true);

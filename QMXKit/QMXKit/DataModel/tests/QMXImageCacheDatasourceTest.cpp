@@ -179,14 +179,15 @@ TEST_F(QMXImageCacheDatasourceTest, pdf_images_are_bounded_and_portraits_crop_to
     ASSERT_TRUE(std::holds_alternative<QImage>(pdf));
     EXPECT_EQ(std::get<QImage>(pdf).size(), QSize(1500, 500));
 
-    // A portrait whose top half is red and bottom half blue.
+    // A portrait whose top third is red and the rest blue.
     QImage portrait(100, 300, QImage::Format_RGB32);
     portrait.fill(Qt::blue);
-    for (int y = 0; y < 150; ++y)
+    for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
             portrait.setPixel(x, y, qRgb(255, 0, 0));
     const QImage square = QMXImageCacheDatasource::aspectFilledThumbnail(portrait, QSize(100, 100), 0);
-    // Centred the crop would start at 100; moved up it starts at 100^0.89 (~60).
-    EXPECT_EQ(square.pixel(50, 80), qRgb(255, 0, 0));
-    EXPECT_EQ(square.pixel(50, 95), qRgb(0, 0, 255));
+    // Centred the crop would start at row 100 (all blue); lifted it starts at
+    // 100 - 100^0.89 (~40), so red runs down to row ~60.
+    EXPECT_EQ(square.pixel(50, 50), qRgb(255, 0, 0));
+    EXPECT_EQ(square.pixel(50, 70), qRgb(0, 0, 255));
 }

@@ -8,6 +8,7 @@
 
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/tests/QMPhotoFixtures.h"
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/Records/QMLocation.h"
@@ -137,6 +138,48 @@ TEST(QMXMediaContextMenu, favouriting_follows_whether_the_entry_may_be_edited)
         ControllerWindow::settle();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.name;
         EXPECT_EQ(photo->favoriteValue(), c.favourited) << c.name;
+    }
+}
+
+TEST(QMXMediaContextMenu, rotate_left_replaces_the_photo_by_a_copy_turned_a_quarter_counterclockwise)
+{
+    MediaMenuFixture f;
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&f.w.store.mainContext());
+    photo->setEntry(f.w.entry);
+    photo->setFavoriteValue(true);
+    // Red band along the top: a counterclockwise turn brings it to the left edge.
+    ASSERT_TRUE(photo->importPhotoData(phototest::encodedImage(phototest::bandedImage(240, 160), "PNG")).ok());
+    f.w.entry->setMarkdownText(QStringLiteral("Title\n![](%1)\nThe body").arg(photo->momentURL().toString()));
+    ASSERT_TRUE(f.w.store.mainContext().save().ok());
+    // The editor shows the photo before it is turned.
+    f.w.controller->setEntry(nullptr);
+    f.w.controller->setEntry(f.w.entry);
+    ControllerWindow::settle();
+    std::unique_ptr<QMenu> menu(f.menuFor(photo));
+    ASSERT_TRUE(menu);
+    QAction* rotate = itemTitled(menu.get(), QStringLiteral("Rotate Left"));
+    ASSERT_NE(rotate, nullptr);
+    rotate->trigger();
+    ControllerWindow::settle();
+
+    const QSet<QMPhoto*> photos = f.w.entry->photos();
+    ASSERT_EQ(photos.size(), 1);
+    QMPhoto* turned = *photos.begin();
+    EXPECT_NE(turned, photo);
+    EXPECT_EQ(turned->mediaSource(), QStringLiteral("rotation"));
+    EXPECT_TRUE(turned->favoriteValue());
+    const std::optional<QByteArray> data = turned->data();
+    ASSERT_TRUE(data);
+    const QImage image = QImage::fromData(*data);
+    ASSERT_EQ(image.size(), QSize(160, 240));
+    struct Probe {
+        QPoint at;
+        bool red;
+    };
+    for (const Probe& p : { Probe { { 10, 120 }, true }, Probe { { 150, 120 }, false }, Probe { { 80, 10 }, false },
+             Probe { { 80, 230 }, false } }) {
+        const QColor colour = image.pixelColor(p.at);
+        EXPECT_EQ(colour.red() > 200 && colour.blue() < 60, p.red) << p.at.x() << "," << p.at.y();
     }
 }
 

@@ -36,15 +36,12 @@ bool isList(const QVariant& value)
     return value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList;
 }
 
-// Unreserved characters and the sub-delimiters that cannot end or split a
-// query item stay as they are; everything else (including "&", "=", "+",
-// "#", "%" and all non-ASCII text as UTF-8) is percent-encoded. "[" and "]"
-// stay literal in names for the "name[]" list convention.
-QByteArray encode(const QString& text, bool isName)
+// Only the unreserved characters stay as they are; everything else (the
+// "[]" of list names too, and all non-ASCII text as UTF-8) is
+// percent-encoded. The server's requests are written this way.
+QByteArray encode(const QString& text)
 {
-    static const QByteArray keep = QByteArrayLiteral("!$'()*,;:@/?");
-    static const QByteArray keepInName = keep + QByteArrayLiteral("[]");
-    return QUrl::toPercentEncoding(text, isName ? keepInName : keep);
+    return QUrl::toPercentEncoding(text);
 }
 
 } // namespace
@@ -69,7 +66,7 @@ void QMURLQueryParameters::setQueryItems(QUrl& url, const QList<std::pair<QStrin
 {
     QByteArrayList encoded;
     for (const auto& [name, value] : queryItems(parameters))
-        encoded.append(encode(name, true) + '=' + encode(value, false));
+        encoded.append(encode(name) + '=' + encode(value));
     // Present but empty when there are no items ("?" with nothing after it).
     const QByteArray query = encoded.join('&');
     url.setQuery(query.isEmpty() ? QStringLiteral("") : QString::fromLatin1(query), QUrl::StrictMode);

@@ -5,9 +5,9 @@
 // A list value becomes one item per element named "<name>[]", in the list's
 // order; any other value one item "<name>". Values are written as their text
 // (numbers in decimal, booleans "true"/"false", lists and maps nested in a
-// list as compact JSON). Names and values are percent-encoded as UTF-8;
-// besides what a query forbids, "&", "=", "+" and "#" are encoded so that a
-// value can neither start a new parameter nor be read back as a space.
+// list as compact JSON). Names and values are percent-encoded as UTF-8,
+// all but the unreserved characters, so that a value can neither start a
+// new parameter nor be read back as a space.
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "QMCore/Legacy/QMJournalPackageFile.h"
 
+#include "QMCore/Editor/Embedded/QMURLUtilities.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Legacy/QMLegacyPackageErrors.h"
 #include "QMCore/Logging/QMLog.h"
@@ -22,15 +23,6 @@ const QString kPackageCloudPlaceholderExtension = QStringLiteral("icloud");
 bool packageIsConflictedPath(const QString& path)
 {
     return path.contains(QLatin1String("conflicted"), Qt::CaseInsensitive);
-}
-
-// The file a cloud placeholder ".<name>.icloud" stands for: "<name>"; any
-// other name as it is.
-QString packageOriginalFileName(const QString& name)
-{
-    if (name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1Char('.') + kPackageCloudPlaceholderExtension))
-        return name.mid(1, name.size() - 2 - kPackageCloudPlaceholderExtension.size());
-    return name;
 }
 
 // The path with symbolic links resolved; for a file that is gone, its
@@ -207,8 +199,10 @@ qsizetype QMJournalPackageFile::photoCount() const
     const QSet<QString> entries(ids.begin(), ids.end());
     QSet<QString> photos;
     const QDir folder(m_photosFolderURL.toLocalFile());
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        photos.insert(QFileInfo(packageOriginalFileName(name)).completeBaseName());
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QUrl original = QMURLUtilities::originalURLForiCloudURL(QUrl::fromLocalFile(folder.filePath(name)));
+        photos.insert(QFileInfo(original.toLocalFile()).completeBaseName());
+    }
     return photos.intersect(entries).size();
 }
 

@@ -1,25 +1,23 @@
 #include "QMCore/WebClient/QMNetworkRequest.h"
 
+#include "QMCore/Body/QMURLQueryParameters.h"
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"
+
+#include <QStringList>
 
 namespace {
 
 const QByteArray JSONContentType = QByteArrayLiteral("application/json; charset=utf-8");
 
-QByteArray describe(const nlohmann::json& value)
+// A parameter value as the server reads it: strings as they are, anything
+// else as its JSON text.
+QString describe(const nlohmann::json& value)
 {
     if (value.is_string())
-        return QByteArray::fromStdString(value.get<std::string>());
+        return QString::fromStdString(value.get<std::string>());
     if (value.is_null())
-        return QByteArrayLiteral("<null>");
-    return QByteArray::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-}
-
-QByteArray encodeComponent(const QByteArray& text)
-{
-    // Everything but the unreserved characters, so "&", "=", "+", "#" and
-    // "%" inside a value stay inside it.
-    return text.toPercentEncoding();
+        return QStringLiteral("<null>");
+    return QString::fromStdString(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 } // namespace
@@ -57,19 +55,23 @@ bool QMHTTPMethods::sendsParametersInBody(HTTPMethod method)
 
 QByteArray QMQueryStringFromParameters(const nlohmann::json& parameters)
 {
-    QByteArrayList items;
     if (!parameters.is_object())
         return {};
+    // The values go in as text so that numbers keep their JSON spelling.
+    QList<std::pair<QString, QVariant>> items;
     for (const auto& [key, value] : parameters.items()) {
-        const QByteArray name = encodeComponent(QByteArray::fromStdString(key));
         if (value.is_array()) {
+            QStringList elements;
             for (const auto& element : value)
-                items.append(name + encodeComponent("[]") + '=' + encodeComponent(describe(element)));
+                elements.append(describe(element));
+            items.append({ QString::fromStdString(key), elements });
         } else {
-            items.append(name + '=' + encodeComponent(describe(value)));
+            items.append({ QString::fromStdString(key), describe(value) });
         }
     }
-    return items.join('&');
+    QUrl url;
+    QMURLQueryParameters::setQueryItems(url, items);
+    return url.query(QUrl::FullyEncoded).toLatin1();
 }
 
 const QByteArray& QMNetworkRequest::processUserAgent()

@@ -20,10 +20,10 @@ TEST(QMURLQueryParameters, writes_items_in_order_with_lists_as_bracketed_names)
     } cases[] = {
         { "list then plain",
           { { QStringLiteral("ids"), QVariantList { 3, 7 } }, { QStringLiteral("limit"), 20 } },
-          QStringLiteral("ids[]=3&ids[]=7&limit=20") },
+          QStringLiteral("ids%5B%5D=3&ids%5B%5D=7&limit=20") },
         { "plain then list of strings",
           { { QStringLiteral("q"), QStringLiteral("a") }, { QStringLiteral("tags"), QStringList { QStringLiteral("x"), QStringLiteral("y") } } },
-          QStringLiteral("q=a&tags[]=x&tags[]=y") },
+          QStringLiteral("q=a&tags%5B%5D=x&tags%5B%5D=y") },
         { "empty list gives no item", { { QStringLiteral("ids"), QVariantList {} }, { QStringLiteral("a"), 1 } },
           QStringLiteral("a=1") },
         { "booleans and doubles", { { QStringLiteral("f"), true }, { QStringLiteral("d"), 2.5 } },
@@ -34,7 +34,7 @@ TEST(QMURLQueryParameters, writes_items_in_order_with_lists_as_bracketed_names)
         { "unicode as UTF-8", { { QStringLiteral("name"), QStringLiteral("Zoë 😀") } },
           QStringLiteral("name=Zo%C3%AB%20%F0%9F%98%80") },
         { "nested list element as JSON", { { QStringLiteral("m"), QVariantList { QVariantList { 1, 2 } } } },
-          QStringLiteral("m[]=%5B1,2%5D") },
+          QStringLiteral("m%5B%5D=%5B1%2C2%5D") },
     };
     for (const auto& c : cases) {
         QUrl url = base();
@@ -68,7 +68,7 @@ TEST(QMURLQueryParameters, dictionary_form)
     EXPECT_EQ(url.query(), QString());
 
     QMURLQueryParameters::setQueryItems(url, QVariantMap { { QStringLiteral("b"), QVariantList { 3, 7 } }, { QStringLiteral("a"), QStringLiteral("x") } });
-    EXPECT_EQ(url.query(QUrl::FullyEncoded), QStringLiteral("a=x&b[]=3&b[]=7"));
+    EXPECT_EQ(url.query(QUrl::FullyEncoded), QStringLiteral("a=x&b%5B%5D=3&b%5B%5D=7"));
 }
 
 TEST(QMURLQueryParameters, reads_the_first_matching_value)

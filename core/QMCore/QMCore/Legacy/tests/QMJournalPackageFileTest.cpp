@@ -134,6 +134,28 @@ TEST(QMJournalPackageFile, lists_entry_ids_and_counts_photos_of_entries)
     EXPECT_EQ(opened->photoCount(), 2) << "A1.jpg and B2's placeholder; C3 has no entry";
 }
 
+TEST(QMJournalPackageFile, a_cloud_placeholder_counts_for_the_photo_its_name_stands_for)
+{
+    // A placeholder's name loses its "icloud" extension and its first
+    // character; a name without that extension stands for itself.
+    const struct {
+        const char* file;
+        qsizetype count;
+    } cases[] = {
+        { "photos/.D4.jpg.icloud", 1 },
+        { "photos/~D4.jpg.icloud", 1 },
+        { "photos/D4.icloud", 0 },
+        { "photos/D4.jpg", 1 },
+        { "photos/.D4.jpg", 0 },
+    };
+    for (const auto& c : cases) {
+        PackageBuilder package;
+        package.addRawEntry(QStringLiteral("D4"), "x");
+        package.addFile(QString::fromLatin1(c.file), "photo");
+        EXPECT_EQ(package.open()->photoCount(), c.count) << c.file;
+    }
+}
+
 TEST(QMJournalPackageFile, maps_changed_files_to_entry_ids_through_symbolic_links)
 {
     PackageBuilder package;
