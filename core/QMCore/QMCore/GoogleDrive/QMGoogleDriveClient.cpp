@@ -5,7 +5,6 @@
 #include "QMCore/GoogleDrive/QMGoogleSettings.h"
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <nlohmann/json.hpp>
@@ -112,35 +111,33 @@ QMResult<QByteArray> QMGoogleDriveClient::download(const QString& fileID) const
     return QMGoogleOAuth::checkedBody(m_transport->data(get));
 }
 
-QByteArray QMGoogleDriveClient::makeBoundary()
-{
-    QByteArray boundary = "Boundary-";
-    for (int i = 0; i < 4; ++i)
-        boundary += QByteArray::number(QRandomGenerator::system()->generate(), 16);
-    return boundary;
-}
-
-QByteArray QMGoogleDriveClient::uploadBody(const QString& fileName, const QByteArray& content, const QByteArray& boundary)
+QMResult<MultipartBody> QMGoogleDriveClient::uploadBody(
+    const QString& fileName, const QByteArray& content, const QString& boundary)
 {
     const nlohmann::json metadata = { { "name", fileName.toStdString() }, { "mimeType", "application/octet-stream" },
         { "parents", nlohmann::json::array({ "appDataFolder" }) } };
-    const QByteArray name = fileName.toUtf8();
-    const auto part = [&](const QByteArray& partName, const QByteArray& mimeType, const QByteArray& bytes) {
-        return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + partName + "\"; filename=\"" + partName
-            + "\"\r\nContent-Type: " + mimeType + "\r\n\r\n" + bytes + "\r\n";
-    };
-    return part("metadata", "application/json; charset=UTF-8", QByteArray::fromStdString(metadata.dump()))
-        + part(name, "application/octet-stream", content) + "--" + boundary + "--\r\n";
+    MultipartBody body(MultipartBody::MultipartType::formData, boundary);
+    MultipartSegment metadataPart { QByteArray::fromStdString(metadata.dump()),
+        QStringLiteral("application/json; charset=UTF-8"), QStringLiteral("metadata"), QStringLiteral("metadata") };
+    if (QMStatus added = body.addPart(std::move(metadataPart)); !added)
+        return added.error();
+    MultipartSegment keyPart { content, QStringLiteral("application/octet-stream"), fileName, fileName };
+    if (QMStatus added = body.addPart(std::move(keyPart)); !added)
+        return added.error();
+    return body;
 }
 
 QMStatus QMGoogleDriveClient::upload(const QString& fileName, const QByteArray& content) const
 {
-    const QByteArray boundary = makeBoundary();
+    const QMResult<MultipartBody> body = uploadBody(fileName, content, MultipartBody::makeBoundary());
+    if (!body)
+        return body.error();
     QMURLRequest post = request("POST", QStringLiteral("/upload/drive/v3/files"),
         { { QStringLiteral("uploadType"), QStringLiteral("multipart") }, { QStringLiteral("key"), QMGoogleSettings::driveAPIKey() },
             { QStringLiteral("spaces"), QStringLiteral("appDataFolder") } });
-    post.httpBody = uploadBody(fileName, content, boundary);
-    post.setValue("Content-Type", "multipart/form-data; boundary=" + boundary);
+    // Drive has always been sent a line break after the closing boundary.
+    post.httpBody = body->bodyData() + "\r\n";
+    post.setValue("Content-Type", body->contentType().toUtf8());
     post.setValue("Content-Length", QByteArray::number(post.httpBody->size()));
     QMResult<QByteArray> reply = QMGoogleOAuth::checkedBody(m_transport->data(post));
     if (!reply)

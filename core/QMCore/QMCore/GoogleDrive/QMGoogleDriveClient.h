@@ -4,6 +4,7 @@
 // one operation. Requests block the calling thread (never the main thread).
 
 #include "QMCore/WebClient/QMNetwork.h"
+#include "QMCore/WebRecords/QMMultipartBody.h"
 
 #include <QList>
 #include <QString>
@@ -41,9 +42,9 @@ public:
     // "application/octet-stream", parent "appDataFolder"), then the content.
     QMStatus upload(const QString& fileName, const QByteArray& content) const;
 
-    // The upload body and its boundary, for the request and its tests.
-    static QByteArray uploadBody(const QString& fileName, const QByteArray& content, const QByteArray& boundary);
-    static QByteArray makeBoundary();
+    // The upload's form-data body; refused when the file name cannot be a
+    // part name (see QMIsSafeMultipartName).
+    static QMResult<MultipartBody> uploadBody(const QString& fileName, const QByteArray& content, const QString& boundary);
 
 private:
     QMURLRequest request(const QByteArray& method, const QString& path, const QList<std::pair<QString, QString>>& query) const;

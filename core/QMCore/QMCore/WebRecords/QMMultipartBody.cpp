@@ -8,9 +8,10 @@ bool QMIsSafeMultipartName(const QString& text)
         return false;
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-'
-            || u == '.';
-        if (!ok)
+        // Printable ASCII only: a control character (CR, LF) would end the
+        // header line, a quote the quoted value, a backslash is an escape to
+        // some readers and a slash would make a file name a path.
+        if (u < 0x20 || u > 0x7e || u == '"' || u == '\\' || u == '/')
             return false;
     }
     return true;
@@ -74,7 +75,7 @@ QMStatus MultipartBody::addPart(MultipartSegment segment)
     for (const std::optional<QString>& text : { segment.name, segment.filename }) {
         if (text && !QMIsSafeMultipartName(*text))
             return QMError::withDescription(QMMultipartErrorDomain, QMMultipartErrorInvalidPartName,
-                QStringLiteral("A multipart part name may hold only letters, digits, \".\" and \"-\"."));
+                QStringLiteral("A multipart part name may hold only printable ASCII other than quotes, backslashes and slashes."));
     }
     // The type's value ends the header line; a line break in it would add
     // headers of its own.

@@ -7,9 +7,11 @@
 // [; name=\"N\"][; filename=\"F\"]" CRLF, "Content-Type: T" CRLF, CRLF, the
 // content, CRLF. After the last part "--" boundary "--", with no CRLF.
 //
-// Names and file names go into the header unescaped, so a part whose name
-// or file name is empty or holds anything but [0-9A-Za-z.-] is refused
-// (nothing is appended): no outside text can end the header or add one.
+// Names and file names go into the header quoted but unescaped, so a part
+// whose name or file name is empty or holds anything but printable ASCII
+// (spaces included) other than '"', '\\' and '/' is refused (nothing is
+// appended): no outside text can end the value or the header, add a header,
+// or turn a file name into a path.
 
 #include "platform/foundation/QMError.h"
 
@@ -24,7 +26,7 @@ enum QMMultipartErrorCode : int {
     QMMultipartErrorInvalidPartName = 1,
 };
 
-// True when `text` is a non-empty run of [0-9A-Za-z.-].
+// True when `text` is non-empty printable ASCII without '"', '\\' or '/'.
 bool QMIsSafeMultipartName(const QString& text);
 
 struct MultipartSegment {

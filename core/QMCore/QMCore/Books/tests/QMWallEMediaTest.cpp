@@ -6,7 +6,9 @@
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Store/tests/LogCapture.h"
 
+#include "platform/objectstore/store/PersistentStore.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +145,36 @@ TEST_F(WallEMediaTest, a_file_named_by_a_stored_digest_of_another_form_stays)
     ASSERT_TRUE(collector.collect().ok());
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_FALSE(QFileInfo::exists(m_strayPhoto)) << "stray files still go";
+}
+
+TEST_F(WallEMediaTest, a_file_that_will_not_go_is_logged_and_the_others_still_go)
+{
+    QMWallE collector(m_dataModel);
+    collector.setMediaFileImmunityPeriod(0);
+    QStringList tried;
+    collector.setFileRemover([&](const QString& path) {
+        tried.append(path);
+        return path != m_strayPhoto && QFile::remove(path);
+    });
+    storeside::LogCapture log;
+    const QMStatus collected = collector.collect();
+    ASSERT_TRUE(collected.ok()) << collected.error().description().toStdString();
+
+    EXPECT_TRUE(QFileInfo::exists(m_strayPhoto));
+    EXPECT_TRUE(tried.contains(m_strayPhoto));
+    for (const QString& path : { m_unusedFile, m_strayThumbnail })
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(m_keptFile));
+
+    const QStringList messages = log.messages();
+    const QString storeFolder = QFileInfo(m_dataModel->coordinator().persistentStores().first()->URL().toLocalFile())
+                                    .absolutePath();
+    const QString shown = QDir(storeFolder).relativeFilePath(m_strayPhoto);
+    EXPECT_FALSE(shown.startsWith(QLatin1Char('/')));
+    EXPECT_EQ(messages.filter(QStringLiteral("WallE removing file added on ")).filter(" -- " + shown).size(), 1)
+        << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("Collecting 4 photo/thumbnail files.")))
+        << messages.join('\n').toStdString();
 }
 
 TEST_F(WallEMediaTest, files_younger_than_the_immunity_period_stay)

@@ -151,6 +151,16 @@ TEST_F(QMGoogleDriveKeyManagerTest, upload_signs_in_with_pkce_and_state_then_upl
     const QByteArray content = upload.body.mid(contentStart, upload.body.indexOf("\r\n--" + boundary + "--") - contentStart);
     EXPECT_EQ(QMGoogleDriveKeyManager::keyFromFile(content, userID), goodKey);
     EXPECT_FALSE(upload.body.contains(goodKey.keyBytes()));
+    // The whole body, byte for byte, as Drive has always been sent it.
+    EXPECT_EQ(upload.body,
+        "--" + boundary + "\r\n"
+            "Content-Disposition: form-data; name=\"metadata\"; filename=\"metadata\"\r\n"
+            "Content-Type: application/json; charset=UTF-8\r\n\r\n"
+            R"({"mimeType":"application/octet-stream","name":"Master Key - 1234","parents":["appDataFolder"]})"
+            "\r\n--" + boundary + "\r\n"
+            "Content-Disposition: form-data; name=\"Master Key - 1234\"; filename=\"Master Key - 1234\"\r\n"
+            "Content-Type: application/octet-stream\r\n\r\n"
+            + content + "\r\n--" + boundary + "--\r\n");
 
     const QList<QMFakeRequest> locations = m_account.locationCalls();
     ASSERT_EQ(locations.size(), 1);

@@ -33,13 +33,16 @@ enum QMWallEErrorCode : int {
 class QMWallE {
 public:
     // Works on the process's shared store stack, looked up when a step runs.
-    QMWallE() = default;
+    QMWallE();
     // Works on `dataModel` instead.
     explicit QMWallE(std::shared_ptr<QMStoreStack> dataModel);
 
     // Seconds; 900 (15 minutes) by default.
     double mediaFileImmunityPeriod() const { return m_mediaFileImmunityPeriod; }
     void setMediaFileImmunityPeriod(double seconds) { m_mediaFileImmunityPeriod = seconds; }
+    // Removes one media file, answering whether it went; QFile::remove
+    // unless replaced (tests make a removal fail).
+    void setFileRemover(std::function<bool(const QString&)> remove) { m_removeFile = std::move(remove); }
     const std::shared_ptr<QMStoreStack>& overrideDataModel() const { return m_overrideDataModel; }
     void setOverrideDataModel(std::shared_ptr<QMStoreStack> dataModel) { m_overrideDataModel = std::move(dataModel); }
 
@@ -65,9 +68,10 @@ public:
     // Deletes the history of the context's coordinator up to its current
     // token. Call on the context's queue.
     static void purgeHistory(platform::ManagedObjectContext& context);
-    // collectLiveAttachmentObjects, then the removal of unreferenced files.
-    // QMWallEMissingCoordinatorError without a store; a fetch error or a
-    // file-system error otherwise.
+    // collectLiveAttachmentObjects, then the removal of unreferenced files
+    // (each logged; a file that cannot be removed is left for the next pass).
+    // QMWallEMissingCoordinatorError without a store; a fetch error
+    // otherwise.
     QMStatus collectMedia();
     // Deletes (logged) the attachments that belong to no entry and to no
     // book cover, then saves if possible.
@@ -117,4 +121,5 @@ private:
 
     double m_mediaFileImmunityPeriod = 900;
     std::shared_ptr<QMStoreStack> m_overrideDataModel;
+    std::function<bool(const QString&)> m_removeFile;
 };

@@ -19,13 +19,13 @@
 #include "platform/dispatch/DispatchQueue.h"
 
 #include "platform/objectstore/predicate/Expression.h"
+#include "platform/objectstore/store/PersistentStore.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
-#include <cerrno>
 
 using platform::Expression;
 using platform::ManagedObjectContext;
@@ -45,6 +45,14 @@ QMResult<QList<platform::ManagedObject*>> wallEFetchAll(ManagedObjectContext& co
     return fetched->objects;
 }
 
+// "2024-05-01 14:03:07+02:00", in the local time zone.
+QString wallEAddedDateText(const QDateTime& date)
+{
+    QString text = date.toLocalTime().toString(Qt::ISODate);
+    text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    return text;
+}
+
 bool wallEIsBookCover(platform::ManagedObject* attachment)
 {
     auto* photo = dynamic_cast<QMPhoto*>(attachment);
@@ -53,9 +61,15 @@ bool wallEIsBookCover(platform::ManagedObject* attachment)
 
 } // namespace
 
-QMWallE::QMWallE(std::shared_ptr<QMStoreStack> dataModel)
-    : m_overrideDataModel(std::move(dataModel))
+QMWallE::QMWallE()
+    : m_removeFile([](const QString& path) { return QFile::remove(path); })
 {
+}
+
+QMWallE::QMWallE(std::shared_ptr<QMStoreStack> dataModel)
+    : QMWallE()
+{
+    m_overrideDataModel = std::move(dataModel);
 }
 
 std::shared_ptr<QMStoreStack> QMWallE::dataModel() const
@@ -140,6 +154,9 @@ QMStatus QMWallE::collectUnreferencedMediaFiles(QMStoreStack& stack)
         return result;
 
     const QDateTime now = QMClock::currentDateUtc();
+    // Every folder is listed before anything goes, so the count logged
+    // is that of the whole pass.
+    QFileInfoList collected;
     for (const QUrl& folder : folders) {
         if (folder.isEmpty())
             continue;
@@ -153,11 +170,23 @@ QMStatus QMWallE::collectUnreferencedMediaFiles(QMStoreStack& stack)
             const QDateTime added = file.metadataChangeTime().toUTC();
             if (added.isValid() && added.msecsTo(now) < qint64(m_mediaFileImmunityPeriod * 1000))
                 continue;
-            QMLogInfo("WallE removing file added on %@", added);
-            if (!QFile::remove(file.absoluteFilePath()) && QFileInfo::exists(file.absoluteFilePath()))
-                return QMError::fromErrno(EACCES, file.absoluteFilePath());
+            collected.append(file);
         }
     }
+
+    const auto stores = stack.coordinator().persistentStores();
+    const QString storePath = stores.isEmpty() ? QString() : stores.first()->URL().toLocalFile();
+    const QDir storeFolder = QFileInfo(storePath).absoluteDir();
+    for (const QFileInfo& file : std::as_const(collected)) {
+        const QDateTime added = file.metadataChangeTime();
+        const QString dateText = added.isValid() ? wallEAddedDateText(added) : QStringLiteral("(no date available)");
+        const QString shownPath =
+            storePath.isEmpty() ? file.absoluteFilePath() : storeFolder.relativeFilePath(file.absoluteFilePath());
+        QMLogInfo("WallE removing file added on %@ -- %@", dateText, shownPath);
+        // A file that will not go stays for the next pass; the others still go.
+        m_removeFile(file.absoluteFilePath());
+    }
+    QMLogInfo("Collecting %@ photo/thumbnail files.", collected.size());
     return {};
 }
 
