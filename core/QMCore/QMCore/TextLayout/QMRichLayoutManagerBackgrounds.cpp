@@ -9,6 +9,7 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMAttrRange.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Editor/Styles/QMTextStylist.h"
@@ -35,22 +36,6 @@ QColor editorPaletteColor(QColor (*lightColor)(), const char* name)
     if (!QMTextStylist::usesDarkModeColors())
         return lightColor();
     return qm_darkColorNamed(QString::fromLatin1(name)).value_or(lightColor());
-}
-
-// Whether an `inlineCode` value marks code: a true flag or number.
-bool isTrueFlag(const QVariant& value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return value.toBool();
-    default:
-        return false;
-    }
 }
 
 // 1-point strokes on pixel centres: points of the left and top edges go up
@@ -242,7 +227,8 @@ void QMRichLayoutManager::drawInlineCodeBackgrounds(QPainter& painter, platform:
                 return;
             storage->enumerateAttribute(key, line, platform::EnumerationOptions::Forward,
                 [&](const QVariant& value, platform::TextRange run, bool&) {
-                    if (!isTrueFlag(value))
+                    // Code is marked by a true flag or number.
+                    if (!attrRangeValueIsOn(attrRangeValue<bool>(value)))
                         return;
                     // The whole span, which may go on over other lines.
                     platform::TextRange span;
