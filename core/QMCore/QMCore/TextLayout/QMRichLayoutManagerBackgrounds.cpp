@@ -38,6 +38,23 @@ QColor editorPaletteColor(QColor (*lightColor)(), const char* name)
     return qm_darkColorNamed(QString::fromLatin1(name)).value_or(lightColor());
 }
 
+// Calls `visit` with the fragment rectangle, characters and style of each
+// line fragment in `glyphRange` whose line style has `flag` on.
+void forEachLineWith(QMRichLayoutManager& layout, platform::TextStorage& storage, platform::TextRange glyphRange,
+    bool (QMTextLineStyle::*flag)() const,
+    const std::function<void(QRectF fragment, platform::TextRange line, const QMTextLineStyle& style)>& visit)
+{
+    layout.enumerateLineFragmentsForGlyphRange(glyphRange,
+        [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
+            const platform::TextRange line = layout.characterRangeForGlyphRange(lineGlyphs);
+            if (line.location >= storage.length())
+                return;
+            const auto lineStyle = lineStyleIn(storage.attribute(QMTextAttributes::lineStyle(), line.location));
+            if (lineStyle && ((*lineStyle).*flag)())
+                visit(fragment, line, *lineStyle);
+        });
+}
+
 // 1-point strokes on pixel centres: points of the left and top edges go up
 // and left by half a point, those of the right and bottom edges down and
 // right.
@@ -185,14 +202,8 @@ void QMRichLayoutManager::drawCodeBlockBackgrounds(QPainter& painter, platform::
     const QSizeF padding = metrics().codeBlockPadding;
     const std::shared_ptr<QMEditorContentAnalyzer> contentAnalyzer = analyzer();
     std::vector<BlockPath> paths;
-    enumerateLineFragmentsForGlyphRange(glyphRange,
-        [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
-            const platform::TextRange line = characterRangeForGlyphRange(lineGlyphs);
-            if (line.location >= storage->length())
-                return;
-            const auto lineStyle = lineStyleIn(storage->attribute(QMTextAttributes::lineStyle(), line.location));
-            if (!lineStyle || !lineStyle->isCodeBlock())
-                return;
+    forEachLineWith(*this, *storage, glyphRange, &QMTextLineStyle::isCodeBlock,
+        [&](QRectF fragment, platform::TextRange line, const QMTextLineStyle&) {
             const std::optional<FullBoundingRect> measured = fullBoundingRect(line, true);
             if (!measured)
                 return;
@@ -297,15 +308,9 @@ void QMRichLayoutManager::drawQuoteBars(QPainter& painter, platform::TextRange g
     const double margin = stylist()->defaultIndentForBaseParagraphStyle();
     const double containerWidth = textContainers().empty() ? 0 : textContainers().front()->size().width();
     const QColor color = editorPaletteColor(&qm_quoteBlock, "quoteBlock");
-    enumerateLineFragmentsForGlyphRange(glyphRange,
-        [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
-            const platform::TextRange line = characterRangeForGlyphRange(lineGlyphs);
-            if (line.location >= storage->length())
-                return;
-            const auto lineStyle = lineStyleIn(storage->attribute(QMTextAttributes::lineStyle(), line.location));
-            if (!lineStyle || !lineStyle->isQuoted())
-                return;
-            const double fromEdge = lineStyle->indentLevel() * m.indentPointsPerLevel + m.quoteOffsetFromText + margin;
+    forEachLineWith(*this, *storage, glyphRange, &QMTextLineStyle::isQuoted,
+        [&](QRectF fragment, platform::TextRange line, const QMTextLineStyle& lineStyle) {
+            const double fromEdge = lineStyle.indentLevel() * m.indentPointsPerLevel + m.quoteOffsetFromText + margin;
             const bool rightToLeft = writingDirectionForCharacterRange(line) == 1;
             const double x = rightToLeft ? containerWidth - m.quoteBlockWidth - fromEdge : fromEdge;
             // One bar per line fragment: a quote of several lines shows one
