@@ -156,6 +156,16 @@ QMEntry* fill(QMManagedObjectContext& context, QMJournal** garden)
     return entry;
 }
 
+// A 320 by 240 picture of one colour at `path`, taken at `taken`.
+bool writeTakenPicture(const QString& path, const QDateTime& taken, const QColor& colour)
+{
+    photofixtures::PictureRecipe recipe = photofixtures::capturedAt(taken);
+    recipe.width = 320;
+    recipe.height = 240;
+    recipe.colour = colour;
+    return photofixtures::writePicture(path, recipe);
+}
+
 bool hoverOver(QWidget* widget)
 {
     const QPoint centre = widget->mapToGlobal(widget->rect().center());
@@ -486,11 +496,7 @@ TEST_F(EntryMetadataBarWindowTest, browse_files_in_the_paperclip_menu_attaches_t
     ASSERT_TRUE(scratch.isValid());
     // Outside any photo library: the dialog is the only way it comes in.
     const QString picture = QDir(scratch.path()).filePath(QStringLiteral("Lighthouse.jpg"));
-    photofixtures::PictureRecipe recipe = photofixtures::capturedAt(QDateTime(QDate(2024, 6, 3), QTime(8, 5)));
-    recipe.width = 320;
-    recipe.height = 240;
-    recipe.colour = QColor(0x30, 0x70, 0xB0);
-    ASSERT_TRUE(photofixtures::writePicture(picture, recipe));
+    ASSERT_TRUE(writeTakenPicture(picture, QDateTime(QDate(2024, 6, 3), QTime(8, 5)), QColor(0x30, 0x70, 0xB0)));
 
     SharedStore store;
     QMJournal* garden = nullptr;
@@ -546,11 +552,7 @@ TEST_F(EntryMetadataBarWindowTest, files_browsed_while_editing_join_the_text_bei
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     const QString picture = QDir(scratch.path()).filePath(QStringLiteral("Pier.jpg"));
-    photofixtures::PictureRecipe recipe = photofixtures::capturedAt(QDateTime(QDate(2024, 6, 3), QTime(8, 10)));
-    recipe.width = 320;
-    recipe.height = 240;
-    recipe.colour = QColor(0xB0, 0x60, 0x30);
-    ASSERT_TRUE(photofixtures::writePicture(picture, recipe));
+    ASSERT_TRUE(writeTakenPicture(picture, QDateTime(QDate(2024, 6, 3), QTime(8, 10)), QColor(0xB0, 0x60, 0x30)));
 
     SharedStore store;
     QMJournal* garden = nullptr;
@@ -646,11 +648,8 @@ TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures
                                  { "IMG_0002.jpg", QTime(8, 25), 0, QColor(0x30, 0x90, 0x40) },
                                  { "IMG_0000.jpg", QTime(21, 0), -1, QColor(0x30, 0x40, 0xC0) } };
     for (const Picture& picture : pictures) {
-        photofixtures::PictureRecipe recipe = photofixtures::capturedAt(QDateTime(day.addDays(picture.dayOffset), picture.taken));
-        recipe.width = 320;
-        recipe.height = 240;
-        recipe.colour = picture.colour;
-        ASSERT_TRUE(photofixtures::writePicture(QDir(folder).filePath(QString::fromLatin1(picture.name)), recipe));
+        ASSERT_TRUE(writeTakenPicture(QDir(folder).filePath(QString::fromLatin1(picture.name)),
+                                      QDateTime(day.addDays(picture.dayOffset), picture.taken), picture.colour));
     }
     const testsupport::ScopedEnvironment library("QUILLMARK_PHOTO_LIBRARY", QFile::encodeName(folder));
     std::optional<platform::PhotoAsset> chosen;
@@ -739,12 +738,8 @@ TEST_P(EntryMediaPickerLookTest, the_pictures_of_the_day_show_whole_above_the_pa
     const QColor colours[] = { QColor(0xC0, 0x30, 0x30), QColor(0x30, 0x90, 0x40), QColor(0x30, 0x40, 0xC0),
                                QColor(0xD0, 0xA0, 0x20) };
     for (int i = 0; i < 4; ++i) {
-        photofixtures::PictureRecipe recipe
-            = photofixtures::capturedAt(QDateTime(QDate(2024, 6, 3), QTime(7, 10 * i)));
-        recipe.width = 320;
-        recipe.height = 240;
-        recipe.colour = colours[i];
-        ASSERT_TRUE(photofixtures::writePicture(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i)), recipe));
+        ASSERT_TRUE(writeTakenPicture(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i)),
+                                      QDateTime(QDate(2024, 6, 3), QTime(7, 10 * i)), colours[i]));
     }
     const testsupport::ScopedEnvironment library("QUILLMARK_PHOTO_LIBRARY", QFile::encodeName(folder));
     SharedStore store;
