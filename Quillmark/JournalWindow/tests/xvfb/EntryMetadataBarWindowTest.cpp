@@ -18,7 +18,6 @@
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
@@ -244,13 +243,9 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     QMEntry* entry = fill(store.context(), &garden);
     const QString uuid = entry->uuid();
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
-    QWidget* window = controller.window();
-    controller.showWindow();
     // Wide enough for the weather next to the journal and the count.
-    window->resize(1180, 640);
-    ASSERT_TRUE(showAndActivate(window));
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, QSize(1180, 640)));
+    QWidget* window = controller.window();
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
@@ -389,13 +384,9 @@ TEST_P(EntryMetadataBarLookTest, the_bar_fits_its_pane_and_cuts_nothing)
     QMJournal* garden = nullptr;
     QMEntry* entry = fill(store.context(), &garden);
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
-    QWidget* window = controller.window();
-    controller.showWindow();
     // A window grows with the text size, as the program opens it.
-    window->resize(QMXScaled(look.width), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize(look.width)));
+    QWidget* window = controller.window();
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
@@ -460,12 +451,7 @@ TEST_F(EntryMetadataBarWindowTest, record_video_in_the_paperclip_menu_opens_the_
     QMJournal* garden = nullptr;
     QMEntry* entry = fill(store.context(), &garden);
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
-    QWidget* window = controller.window();
-    controller.showWindow();
-    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
@@ -504,12 +490,7 @@ TEST_F(EntryMetadataBarWindowTest, browse_files_in_the_paperclip_menu_attaches_t
     const QString uuid = entry->uuid();
     ASSERT_TRUE(storedEntry(uuid).photos.isEmpty());
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
-    QWidget* window = controller.window();
-    controller.showWindow();
-    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
@@ -559,12 +540,8 @@ TEST_F(EntryMetadataBarWindowTest, files_browsed_while_editing_join_the_text_bei
     QMEntry* entry = fill(store.context(), &garden);
     const QString uuid = entry->uuid();
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
     QWidget* window = controller.window();
-    controller.showWindow();
-    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryDisplayViewController* display = root->entryDisplayController();
@@ -667,12 +644,8 @@ TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures
     ASSERT_TRUE(store.context().save().ok());
     const QString uuid = entry->uuid();
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
     QWidget* window = controller.window();
-    controller.showWindow();
-    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
@@ -748,12 +721,8 @@ TEST_P(EntryMediaPickerLookTest, the_pictures_of_the_day_show_whole_above_the_pa
     entry->setCreationDate(QDateTime(QDate(2024, 6, 3), QTime(8, 15)), QTimeZone::systemTimeZone());
     ASSERT_TRUE(store.context().save().ok());
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize(look.width)));
     QWidget* window = controller.window();
-    controller.showWindow();
-    window->resize(QMXScaled(look.width), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
