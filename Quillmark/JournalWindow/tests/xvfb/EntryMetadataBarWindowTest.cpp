@@ -216,6 +216,29 @@ QMenu* shownMenuWith(const QString& title)
     return nullptr;
 }
 
+// "Browse Files..." in the bar's content menu, then the file's whole path
+// typed into the dialog's name field and Return: `entry` has the file.
+void browseFilesFor(QMXEntryMetadataDetailViewController* bar, QMEntry* entry, const QString& path)
+{
+    ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
+    QMenu* content = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Browse Files..."))) != nullptr; }))
+        << "the content menu has no Browse Files";
+    ASSERT_TRUE(clickMenuItem(content, QStringLiteral("Browse Files...")));
+    QPointer<QFileDialog> dialog;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
+                dialog = shown;
+        }
+        return dialog && dialog->isActiveWindow();
+    })) << "no file dialog";
+    ASSERT_TRUE(journalwindowtest::typeText(path));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); })) << "the dialog stays after Return";
+    ASSERT_TRUE(waitUntil([&] { return entry->photos().size() == 1; })) << "the picked file was not attached";
+}
+
 class EntryMetadataBarWindowTest : public testing::Test {
 protected:
     void SetUp() override
@@ -497,24 +520,7 @@ TEST_F(EntryMetadataBarWindowTest, browse_files_in_the_paperclip_menu_attaches_t
     ASSERT_TRUE(waitUntil([&] { return bar->contentButton()->isVisible() && bar->contentButton()->isEnabled(); }));
     QTest::qWait(300);
 
-    ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
-    QMenu* content = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Browse Files..."))) != nullptr; }))
-        << "the content menu has no Browse Files";
-    ASSERT_TRUE(clickMenuItem(content, QStringLiteral("Browse Files...")));
-    QPointer<QFileDialog> dialog;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
-                dialog = shown;
-        }
-        return dialog && dialog->isActiveWindow();
-    })) << "no file dialog";
-    // The file's whole path typed into the name field, then Return.
-    ASSERT_TRUE(journalwindowtest::typeText(picture));
-    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
-    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); })) << "the dialog stays after Return";
-    ASSERT_TRUE(waitUntil([&] { return entry->photos().size() == 1; })) << "the picked file was not attached";
+    ASSERT_NO_FATAL_FAILURE(browseFilesFor(bar, entry, picture));
     ASSERT_TRUE(waitUntil([&] {
         const Stored stored = storedEntry(uuid);
         return stored.photos.size() == 1 && stored.photos.first().hasData;
@@ -558,22 +564,7 @@ TEST_F(EntryMetadataBarWindowTest, files_browsed_while_editing_join_the_text_bei
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral(" Foghorn at dawn.")));
     ASSERT_TRUE(waitUntil([&] { return editor->textStorage().string().contains(QStringLiteral("Foghorn at dawn.")); }));
 
-    ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
-    QMenu* content = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Browse Files..."))) != nullptr; }));
-    ASSERT_TRUE(clickMenuItem(content, QStringLiteral("Browse Files...")));
-    QPointer<QFileDialog> dialog;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
-                dialog = shown;
-        }
-        return dialog && dialog->isActiveWindow();
-    })) << "no file dialog";
-    ASSERT_TRUE(journalwindowtest::typeText(picture));
-    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
-    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); })) << "the dialog stays after Return";
-    ASSERT_TRUE(waitUntil([&] { return entry->photos().size() == 1; })) << "the picked file was not attached";
+    ASSERT_NO_FATAL_FAILURE(browseFilesFor(bar, entry, picture));
     const QString photoID = (*entry->photos().begin())->identifier();
     const auto editorShowsPhoto = [&] {
         for (const auto& shown : editor->contentAnalyzer().embeddedContentsInRange(
