@@ -155,14 +155,16 @@ QMEntry* fill(QMManagedObjectContext& context, QMJournal** garden)
     return entry;
 }
 
-// A 320 by 240 picture of one colour at `path`, taken at `taken`.
-bool writeTakenPicture(const QString& path, const QDateTime& taken, const QColor& colour)
+// A 320 by 240 picture of one colour named `name` in `folder`, taken at
+// `taken`: its path, or nothing when it could not be written.
+QString writeTakenPicture(const QString& folder, const QString& name, const QDateTime& taken, const QColor& colour)
 {
     photofixtures::PictureRecipe recipe = photofixtures::capturedAt(taken);
     recipe.width = 320;
     recipe.height = 240;
     recipe.colour = colour;
-    return photofixtures::writePicture(path, recipe);
+    const QString path = QDir(folder).filePath(name);
+    return !folder.isEmpty() && photofixtures::writePicture(path, recipe) ? path : QString();
 }
 
 bool hoverOver(QWidget* widget)
@@ -502,10 +504,10 @@ TEST_F(EntryMetadataBarWindowTest, browse_files_in_the_paperclip_menu_attaches_t
 {
     QM_REQUIRE_XVFB();
     QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
     // Outside any photo library: the dialog is the only way it comes in.
-    const QString picture = QDir(scratch.path()).filePath(QStringLiteral("Lighthouse.jpg"));
-    ASSERT_TRUE(writeTakenPicture(picture, QDateTime(QDate(2024, 6, 3), QTime(8, 5)), QColor(0x30, 0x70, 0xB0)));
+    const QString picture = writeTakenPicture(scratch.path(), QStringLiteral("Lighthouse.jpg"),
+                                              QDateTime(QDate(2024, 6, 3), QTime(8, 5)), QColor(0x30, 0x70, 0xB0));
+    ASSERT_FALSE(picture.isEmpty());
 
     SharedStore store;
     QMJournal* garden = nullptr;
@@ -537,9 +539,9 @@ TEST_F(EntryMetadataBarWindowTest, files_browsed_while_editing_join_the_text_bei
 {
     QM_REQUIRE_XVFB();
     QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString picture = QDir(scratch.path()).filePath(QStringLiteral("Pier.jpg"));
-    ASSERT_TRUE(writeTakenPicture(picture, QDateTime(QDate(2024, 6, 3), QTime(8, 10)), QColor(0xB0, 0x60, 0x30)));
+    const QString picture = writeTakenPicture(scratch.path(), QStringLiteral("Pier.jpg"),
+                                              QDateTime(QDate(2024, 6, 3), QTime(8, 10)), QColor(0xB0, 0x60, 0x30));
+    ASSERT_FALSE(picture.isEmpty());
 
     SharedStore store;
     QMJournal* garden = nullptr;
@@ -616,8 +618,9 @@ TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures
                                  { "IMG_0002.jpg", QTime(8, 25), 0, QColor(0x30, 0x90, 0x40) },
                                  { "IMG_0000.jpg", QTime(21, 0), -1, QColor(0x30, 0x40, 0xC0) } };
     for (const Picture& picture : pictures) {
-        ASSERT_TRUE(writeTakenPicture(QDir(folder).filePath(QString::fromLatin1(picture.name)),
-                                      QDateTime(day.addDays(picture.dayOffset), picture.taken), picture.colour));
+        ASSERT_FALSE(writeTakenPicture(folder, QString::fromLatin1(picture.name),
+                                       QDateTime(day.addDays(picture.dayOffset), picture.taken), picture.colour)
+                         .isEmpty());
     }
     const testsupport::ScopedEnvironment library("QUILLMARK_PHOTO_LIBRARY", QFile::encodeName(folder));
     std::optional<platform::PhotoAsset> chosen;
@@ -702,8 +705,9 @@ TEST_P(EntryMediaPickerLookTest, the_pictures_of_the_day_show_whole_above_the_pa
     const QColor colours[] = { QColor(0xC0, 0x30, 0x30), QColor(0x30, 0x90, 0x40), QColor(0x30, 0x40, 0xC0),
                                QColor(0xD0, 0xA0, 0x20) };
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(writeTakenPicture(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i)),
-                                      QDateTime(QDate(2024, 6, 3), QTime(7, 10 * i)), colours[i]));
+        ASSERT_FALSE(writeTakenPicture(folder, QStringLiteral("IMG_%1.jpg").arg(i),
+                                       QDateTime(QDate(2024, 6, 3), QTime(7, 10 * i)), colours[i])
+                         .isEmpty());
     }
     const testsupport::ScopedEnvironment library("QUILLMARK_PHOTO_LIBRARY", QFile::encodeName(folder));
     SharedStore store;
