@@ -85,6 +85,18 @@ ContextualEntryMenu* makeToolbarMenu(QMFilteredEntriesResultsController& filter,
     return menu;
 }
 
+// Shows `menu` (none: nothing) under `sender`, in place of the last one
+// opened from it.
+ContextualEntryMenu* popUpUnder(ContextualEntryMenu* menu, QWidget* sender)
+{
+    if (!menu)
+        return nullptr;
+    menu->setPositioningViewForPopups(sender);
+    replaceMenu(sender, menu);
+    menu->popup(sender->mapToGlobal(QPoint(0, sender->height())));
+    return menu;
+}
+
 } // namespace
 
 QList<QMEntry*> QMXEntryContextMenuEntries(QMEntry* clicked, const QList<QMEntry*>& selection)
@@ -106,22 +118,10 @@ ContextualEntryMenu* QMXMakeEntryContextMenu(QMEntry* clicked, const QList<QMEnt
 
 ContextualEntryMenu* QMXShowEntryMenuUnder(QMEntry* entry, QWidget* sender, bool showCounts)
 {
-    ContextualEntryMenu* menu = makeMenu(entry, sender, showCounts);
-    if (!menu)
-        return nullptr;
-    menu->setPositioningViewForPopups(sender);
-    replaceMenu(sender, menu);
-    menu->popup(sender->mapToGlobal(QPoint(0, sender->height())));
-    return menu;
+    return popUpUnder(makeMenu(entry, sender, showCounts), sender);
 }
 
 ContextualEntryMenu* QMXShowToolbarEntryMenu(QMFilteredEntriesResultsController& filter, QWidget* sender)
 {
-    ContextualEntryMenu* menu = sender ? makeToolbarMenu(filter, sender) : nullptr;
-    if (!menu)
-        return nullptr;
-    menu->setPositioningViewForPopups(sender);
-    replaceMenu(sender, menu);
-    menu->popup(sender->mapToGlobal(QPoint(0, sender->height())));
-    return menu;
+    return popUpUnder(sender ? makeToolbarMenu(filter, sender) : nullptr, sender);
 }

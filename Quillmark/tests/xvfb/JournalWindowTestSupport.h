@@ -1,6 +1,11 @@
 #pragma once
 // What the journal window's tests on an X server share: real clicks and
-// typing through xdotool, and the shared store the window opens.
+// typing through xdotool, the shared store the window opens, and the
+// window opened on it.
+
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/Windows/QMXMainWindow.h"
+#include "Quillmark/Windows/QMXTextScale.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
@@ -9,6 +14,7 @@
 
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QSize>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -74,5 +80,25 @@ struct SharedStore {
     ~SharedStore() { kittest::releaseKitDataModel(); }
     QMManagedObjectContext& context() { return QMDataModel::sharedDataModel()->mainContext(); }
 };
+
+// The journal window's default size, grown with the desktop's font as the
+// program opens it; `width` for another width.
+inline QSize scaledWindowSize(int width = QMXMainWindowDefaultWidth)
+{
+    return QSize(QMXScaled(width), QMXScaled(QMXMainWindowDefaultHeight));
+}
+
+// Shows `controller`'s window with the program's defaults, `size` large,
+// keeping no window defaults when it closes; false when it never becomes
+// the active window.
+inline bool openJournalWindow(MainWindowController& controller, const QSize& size)
+{
+    controller.applyDefaults();
+    controller.setSaveDefaultsOnClose(false);
+    QWidget* window = controller.window();
+    controller.showWindow();
+    window->resize(size);
+    return platform::uitest::showAndActivate(window);
+}
 
 } // namespace journalwindowtest

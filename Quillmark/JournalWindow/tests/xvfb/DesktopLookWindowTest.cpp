@@ -8,7 +8,6 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -93,12 +92,8 @@ TEST_P(DesktopLookWindowTest, the_window_reads_well_and_nothing_is_cut)
     const QList<QMEntry*> entries = fill(store.context());
     QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
     QWidget* window = controller.window();
-    controller.showWindow();
-    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
     JournalWindowRootViewController* root = controller.rootViewController();
     ASSERT_EQ(entries.size(), 3);
     root->selection()->selectEntry(entries.first());

@@ -18,7 +18,6 @@
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
@@ -156,6 +155,18 @@ QMEntry* fill(QMManagedObjectContext& context, QMJournal** garden)
     return entry;
 }
 
+// A 320 by 240 picture of one colour named `name` in `folder`, taken at
+// `taken`: its path, or nothing when it could not be written.
+QString writeTakenPicture(const QString& folder, const QString& name, const QDateTime& taken, const QColor& colour)
+{
+    photofixtures::PictureRecipe recipe = photofixtures::capturedAt(taken);
+    recipe.width = 320;
+    recipe.height = 240;
+    recipe.colour = colour;
+    const QString path = QDir(folder).filePath(name);
+    return !folder.isEmpty() && photofixtures::writePicture(path, recipe) ? path : QString();
+}
+
 bool hoverOver(QWidget* widget)
 {
     const QPoint centre = widget->mapToGlobal(widget->rect().center());
@@ -207,6 +218,29 @@ QMenu* shownMenuWith(const QString& title)
     return nullptr;
 }
 
+// "Browse Files..." in the bar's content menu, then the file's whole path
+// typed into the dialog's name field and Return: `entry` has the file.
+void browseFilesFor(QMXEntryMetadataDetailViewController* bar, QMEntry* entry, const QString& path)
+{
+    ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
+    QMenu* content = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Browse Files..."))) != nullptr; }))
+        << "the content menu has no Browse Files";
+    ASSERT_TRUE(clickMenuItem(content, QStringLiteral("Browse Files...")));
+    QPointer<QFileDialog> dialog;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
+                dialog = shown;
+        }
+        return dialog && dialog->isActiveWindow();
+    })) << "no file dialog";
+    ASSERT_TRUE(journalwindowtest::typeText(path));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); })) << "the dialog stays after Return";
+    ASSERT_TRUE(waitUntil([&] { return entry->photos().size() == 1; })) << "the picked file was not attached";
+}
+
 class EntryMetadataBarWindowTest : public testing::Test {
 protected:
     void SetUp() override
@@ -234,13 +268,9 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     QMEntry* entry = fill(store.context(), &garden);
     const QString uuid = entry->uuid();
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
-    QWidget* window = controller.window();
-    controller.showWindow();
     // Wide enough for the weather next to the journal and the count.
-    window->resize(1180, 640);
-    ASSERT_TRUE(showAndActivate(window));
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, QSize(1180, 640)));
+    QWidget* window = controller.window();
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
@@ -379,13 +409,9 @@ TEST_P(EntryMetadataBarLookTest, the_bar_fits_its_pane_and_cuts_nothing)
     QMJournal* garden = nullptr;
     QMEntry* entry = fill(store.context(), &garden);
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
-    QWidget* window = controller.window();
-    controller.showWindow();
     // A window grows with the text size, as the program opens it.
-    window->resize(QMXScaled(look.width), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize(look.width)));
+    QWidget* window = controller.window();
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
@@ -450,12 +476,7 @@ TEST_F(EntryMetadataBarWindowTest, record_video_in_the_paperclip_menu_opens_the_
     QMJournal* garden = nullptr;
     QMEntry* entry = fill(store.context(), &garden);
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
-    QWidget* window = controller.window();
-    controller.showWindow();
-    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
@@ -483,14 +504,10 @@ TEST_F(EntryMetadataBarWindowTest, browse_files_in_the_paperclip_menu_attaches_t
 {
     QM_REQUIRE_XVFB();
     QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
     // Outside any photo library: the dialog is the only way it comes in.
-    const QString picture = QDir(scratch.path()).filePath(QStringLiteral("Lighthouse.jpg"));
-    photofixtures::PictureRecipe recipe = photofixtures::capturedAt(QDateTime(QDate(2024, 6, 3), QTime(8, 5)));
-    recipe.width = 320;
-    recipe.height = 240;
-    recipe.colour = QColor(0x30, 0x70, 0xB0);
-    ASSERT_TRUE(photofixtures::writePicture(picture, recipe));
+    const QString picture = writeTakenPicture(scratch.path(), QStringLiteral("Lighthouse.jpg"),
+                                              QDateTime(QDate(2024, 6, 3), QTime(8, 5)), QColor(0x30, 0x70, 0xB0));
+    ASSERT_FALSE(picture.isEmpty());
 
     SharedStore store;
     QMJournal* garden = nullptr;
@@ -498,36 +515,14 @@ TEST_F(EntryMetadataBarWindowTest, browse_files_in_the_paperclip_menu_attaches_t
     const QString uuid = entry->uuid();
     ASSERT_TRUE(storedEntry(uuid).photos.isEmpty());
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
-    QWidget* window = controller.window();
-    controller.showWindow();
-    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
     ASSERT_TRUE(waitUntil([&] { return bar->contentButton()->isVisible() && bar->contentButton()->isEnabled(); }));
     QTest::qWait(300);
 
-    ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
-    QMenu* content = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Browse Files..."))) != nullptr; }))
-        << "the content menu has no Browse Files";
-    ASSERT_TRUE(clickMenuItem(content, QStringLiteral("Browse Files...")));
-    QPointer<QFileDialog> dialog;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
-                dialog = shown;
-        }
-        return dialog && dialog->isActiveWindow();
-    })) << "no file dialog";
-    // The file's whole path typed into the name field, then Return.
-    ASSERT_TRUE(journalwindowtest::typeText(picture));
-    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
-    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); })) << "the dialog stays after Return";
-    ASSERT_TRUE(waitUntil([&] { return entry->photos().size() == 1; })) << "the picked file was not attached";
+    ASSERT_NO_FATAL_FAILURE(browseFilesFor(bar, entry, picture));
     ASSERT_TRUE(waitUntil([&] {
         const Stored stored = storedEntry(uuid);
         return stored.photos.size() == 1 && stored.photos.first().hasData;
@@ -544,25 +539,17 @@ TEST_F(EntryMetadataBarWindowTest, files_browsed_while_editing_join_the_text_bei
 {
     QM_REQUIRE_XVFB();
     QTemporaryDir scratch;
-    ASSERT_TRUE(scratch.isValid());
-    const QString picture = QDir(scratch.path()).filePath(QStringLiteral("Pier.jpg"));
-    photofixtures::PictureRecipe recipe = photofixtures::capturedAt(QDateTime(QDate(2024, 6, 3), QTime(8, 10)));
-    recipe.width = 320;
-    recipe.height = 240;
-    recipe.colour = QColor(0xB0, 0x60, 0x30);
-    ASSERT_TRUE(photofixtures::writePicture(picture, recipe));
+    const QString picture = writeTakenPicture(scratch.path(), QStringLiteral("Pier.jpg"),
+                                              QDateTime(QDate(2024, 6, 3), QTime(8, 10)), QColor(0xB0, 0x60, 0x30));
+    ASSERT_FALSE(picture.isEmpty());
 
     SharedStore store;
     QMJournal* garden = nullptr;
     QMEntry* entry = fill(store.context(), &garden);
     const QString uuid = entry->uuid();
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
     QWidget* window = controller.window();
-    controller.showWindow();
-    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryDisplayViewController* display = root->entryDisplayController();
@@ -579,22 +566,7 @@ TEST_F(EntryMetadataBarWindowTest, files_browsed_while_editing_join_the_text_bei
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral(" Foghorn at dawn.")));
     ASSERT_TRUE(waitUntil([&] { return editor->textStorage().string().contains(QStringLiteral("Foghorn at dawn.")); }));
 
-    ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
-    QMenu* content = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Browse Files..."))) != nullptr; }));
-    ASSERT_TRUE(clickMenuItem(content, QStringLiteral("Browse Files...")));
-    QPointer<QFileDialog> dialog;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* shown = qobject_cast<QFileDialog*>(widget); shown && shown->isVisible())
-                dialog = shown;
-        }
-        return dialog && dialog->isActiveWindow();
-    })) << "no file dialog";
-    ASSERT_TRUE(journalwindowtest::typeText(picture));
-    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
-    ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); })) << "the dialog stays after Return";
-    ASSERT_TRUE(waitUntil([&] { return entry->photos().size() == 1; })) << "the picked file was not attached";
+    ASSERT_NO_FATAL_FAILURE(browseFilesFor(bar, entry, picture));
     const QString photoID = (*entry->photos().begin())->identifier();
     const auto editorShowsPhoto = [&] {
         for (const auto& shown : editor->contentAnalyzer().embeddedContentsInRange(
@@ -646,11 +618,9 @@ TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures
                                  { "IMG_0002.jpg", QTime(8, 25), 0, QColor(0x30, 0x90, 0x40) },
                                  { "IMG_0000.jpg", QTime(21, 0), -1, QColor(0x30, 0x40, 0xC0) } };
     for (const Picture& picture : pictures) {
-        photofixtures::PictureRecipe recipe = photofixtures::capturedAt(QDateTime(day.addDays(picture.dayOffset), picture.taken));
-        recipe.width = 320;
-        recipe.height = 240;
-        recipe.colour = picture.colour;
-        ASSERT_TRUE(photofixtures::writePicture(QDir(folder).filePath(QString::fromLatin1(picture.name)), recipe));
+        ASSERT_FALSE(writeTakenPicture(folder, QString::fromLatin1(picture.name),
+                                       QDateTime(day.addDays(picture.dayOffset), picture.taken), picture.colour)
+                         .isEmpty());
     }
     const testsupport::ScopedEnvironment library("QUILLMARK_PHOTO_LIBRARY", QFile::encodeName(folder));
     std::optional<platform::PhotoAsset> chosen;
@@ -668,12 +638,8 @@ TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures
     ASSERT_TRUE(store.context().save().ok());
     const QString uuid = entry->uuid();
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
     QWidget* window = controller.window();
-    controller.showWindow();
-    window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
@@ -739,12 +705,9 @@ TEST_P(EntryMediaPickerLookTest, the_pictures_of_the_day_show_whole_above_the_pa
     const QColor colours[] = { QColor(0xC0, 0x30, 0x30), QColor(0x30, 0x90, 0x40), QColor(0x30, 0x40, 0xC0),
                                QColor(0xD0, 0xA0, 0x20) };
     for (int i = 0; i < 4; ++i) {
-        photofixtures::PictureRecipe recipe
-            = photofixtures::capturedAt(QDateTime(QDate(2024, 6, 3), QTime(7, 10 * i)));
-        recipe.width = 320;
-        recipe.height = 240;
-        recipe.colour = colours[i];
-        ASSERT_TRUE(photofixtures::writePicture(QDir(folder).filePath(QStringLiteral("IMG_%1.jpg").arg(i)), recipe));
+        ASSERT_FALSE(writeTakenPicture(folder, QStringLiteral("IMG_%1.jpg").arg(i),
+                                       QDateTime(QDate(2024, 6, 3), QTime(7, 10 * i)), colours[i])
+                         .isEmpty());
     }
     const testsupport::ScopedEnvironment library("QUILLMARK_PHOTO_LIBRARY", QFile::encodeName(folder));
     SharedStore store;
@@ -753,12 +716,8 @@ TEST_P(EntryMediaPickerLookTest, the_pictures_of_the_day_show_whole_above_the_pa
     entry->setCreationDate(QDateTime(QDate(2024, 6, 3), QTime(8, 15)), QTimeZone::systemTimeZone());
     ASSERT_TRUE(store.context().save().ok());
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize(look.width)));
     QWidget* window = controller.window();
-    controller.showWindow();
-    window->resize(QMXScaled(look.width), QMXScaled(QMXMainWindowDefaultHeight));
-    ASSERT_TRUE(showAndActivate(window));
     JournalWindowRootViewController* root = controller.rootViewController();
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();

@@ -115,6 +115,47 @@ QAction* itemTitled(QMenu* menu, const QString& title)
     return nullptr;
 }
 
+// The journal window, where the screenshots expect it, made active.
+bool openWindow(MainWindowController& controller)
+{
+    controller.applyDefaults();
+    controller.window()->setGeometry(30, 40, 980, 620);
+    controller.showWindow();
+    return showAndActivate(controller.window());
+}
+
+// A real right click on `target`'s timeline row; `menu` is the entry menu
+// it opens.
+void rightClickRowOf(MainWindowController& controller, QMEntry* target, ContextualEntryMenu*& menu)
+{
+    QMXTimeLineViewController* timeline = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        timeline = controller.rootViewController()->journalContents()->timeline();
+        return timeline && timeline->model()->rowOfEntry(target) >= 0;
+    }));
+    InteractionTableView* table = timeline->table();
+    const QRect row = table->visualRect(table->model()->index(timeline->model()->rowOfEntry(target), 0));
+    ASSERT_TRUE(rightClickAt(table->viewport()->mapToGlobal(QPoint(row.left() + 80, row.center().y()))));
+    ASSERT_TRUE(waitUntil([&] {
+        menu = table->findChild<ContextualEntryMenu*>();
+        return menu && menu->isVisible();
+    })) << "no entry menu over the row";
+}
+
+// Edit in `menu` clicked: `editMenu` is the menu it shows and `item` its
+// item titled `title`, ready for a click.
+void showEditItem(ContextualEntryMenu* menu, const QString& title, QMXMenuEditEntry*& editMenu, QAction*& item)
+{
+    QAction* edit = menu->itemWithTag(ContextualEntryMenu::edit);
+    ASSERT_TRUE(edit);
+    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(edit).center())));
+    editMenu = menu->editMenu();
+    ASSERT_TRUE(editMenu);
+    ASSERT_TRUE(waitUntil([&] { return editMenu->isVisible() && itemTitled(editMenu, title); }));
+    QTest::qWait(150);
+    item = itemTitled(editMenu, title);
+}
+
 TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_its_entry_as_plain_text_or_csv)
 {
     QM_REQUIRE_XVFB();
@@ -125,10 +166,7 @@ TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_its_entry_as_plain_text_
 
     QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.window()->setGeometry(30, 40, 980, 620);
-    controller.showWindow();
-    ASSERT_TRUE(showAndActivate(controller.window()));
+    ASSERT_TRUE(openWindow(controller));
     JournalWindowRootViewController* root = controller.rootViewController();
     QMXTimeLineViewController* timeline = nullptr;
     QMEntry* target = entries.at(1);
@@ -226,33 +264,14 @@ TEST(QMXEntryMenuWindow, a_tag_typed_in_the_rows_tag_picker_is_made_on_return_an
 
     QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.window()->setGeometry(30, 40, 980, 620);
-    controller.showWindow();
-    ASSERT_TRUE(showAndActivate(controller.window()));
-    QMXTimeLineViewController* timeline = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        timeline = controller.rootViewController()->journalContents()->timeline();
-        return timeline && timeline->model()->rowOfEntry(target) >= 0;
-    }));
-    InteractionTableView* table = timeline->table();
-    const QRect row = table->visualRect(table->model()->index(timeline->model()->rowOfEntry(target), 0));
-    ASSERT_TRUE(rightClickAt(table->viewport()->mapToGlobal(QPoint(row.left() + 80, row.center().y()))));
+    ASSERT_TRUE(openWindow(controller));
     ContextualEntryMenu* menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        menu = table->findChild<ContextualEntryMenu*>();
-        return menu && menu->isVisible();
-    })) << "no entry menu over the row";
+    ASSERT_NO_FATAL_FAILURE(rightClickRowOf(controller, target, menu));
 
     // Edit, then Tag, with real clicks.
-    QAction* edit = menu->itemWithTag(ContextualEntryMenu::edit);
-    ASSERT_TRUE(edit);
-    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(edit).center())));
-    QMXMenuEditEntry* editMenu = menu->editMenu();
-    ASSERT_TRUE(editMenu);
-    ASSERT_TRUE(waitUntil([&] { return editMenu->isVisible() && itemTitled(editMenu, QStringLiteral("Tag")); }));
-    QTest::qWait(150);
-    QAction* tag = itemTitled(editMenu, QStringLiteral("Tag"));
+    QMXMenuEditEntry* editMenu = nullptr;
+    QAction* tag = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showEditItem(menu, QStringLiteral("Tag"), editMenu, tag));
     ASSERT_TRUE(clickAt(editMenu->mapToGlobal(editMenu->actionGeometry(tag).center())));
     QPointer<QMXTagsPopover> picker;
     ASSERT_TRUE(waitUntil([&] {
@@ -304,34 +323,15 @@ TEST(QMXEntryMenuWindow, edit_location_is_the_places_menu_whose_remove_takes_the
 
     QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.window()->setGeometry(30, 40, 980, 620);
-    controller.showWindow();
-    ASSERT_TRUE(showAndActivate(controller.window()));
-    QMXTimeLineViewController* timeline = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        timeline = controller.rootViewController()->journalContents()->timeline();
-        return timeline && timeline->model()->rowOfEntry(target) >= 0;
-    }));
-    InteractionTableView* table = timeline->table();
-    const QRect row = table->visualRect(table->model()->index(timeline->model()->rowOfEntry(target), 0));
-    ASSERT_TRUE(rightClickAt(table->viewport()->mapToGlobal(QPoint(row.left() + 80, row.center().y()))));
+    ASSERT_TRUE(openWindow(controller));
     ContextualEntryMenu* menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        menu = table->findChild<ContextualEntryMenu*>();
-        return menu && menu->isVisible();
-    })) << "no entry menu over the row";
+    ASSERT_NO_FATAL_FAILURE(rightClickRowOf(controller, target, menu));
     EXPECT_EQ(menu->entries(), QList<QMEntry*> { target });
 
     // Edit, then Location: the place's own menu, with real clicks.
-    QAction* edit = menu->itemWithTag(ContextualEntryMenu::edit);
-    ASSERT_TRUE(edit);
-    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(edit).center())));
-    QMXMenuEditEntry* editMenu = menu->editMenu();
-    ASSERT_TRUE(editMenu);
-    ASSERT_TRUE(waitUntil([&] { return editMenu->isVisible() && itemTitled(editMenu, QStringLiteral("Location")); }));
-    QTest::qWait(150);
-    QAction* location = itemTitled(editMenu, QStringLiteral("Location"));
+    QMXMenuEditEntry* editMenu = nullptr;
+    QAction* location = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showEditItem(menu, QStringLiteral("Location"), editMenu, location));
     auto* placeMenu = qobject_cast<QMXLocationMenu*>(location->menu());
     ASSERT_NE(placeMenu, nullptr) << "Location carries no menu of the place";
     ASSERT_TRUE(clickAt(editMenu->mapToGlobal(editMenu->actionGeometry(location).center())));

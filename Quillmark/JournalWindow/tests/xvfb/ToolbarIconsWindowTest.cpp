@@ -10,7 +10,6 @@
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -83,13 +82,9 @@ TEST(ToolbarIconsWindow, the_entry_menu_and_new_entry_show_their_own_icons_in_th
         }
         QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
         MainWindowController controller(nullptr);
-        controller.applyDefaults();
-        controller.setSaveDefaultsOnClose(false);
-        QWidget* window = controller.window();
-        controller.showWindow();
         // The default size, which grows with the desktop's font.
-        window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
-        ASSERT_TRUE(showAndActivate(window));
+        ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
+        QWidget* window = controller.window();
         QTest::qWait(300);
         QMXTimeLineViewController* timeline = controller.rootViewController()->journalContents()->timeline();
         const QModelIndex row = timeline->model()->index(timeline->model()->rowOfEntry(entry));

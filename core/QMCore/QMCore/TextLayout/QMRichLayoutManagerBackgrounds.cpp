@@ -9,6 +9,7 @@
 #include "QMCore/Appearance/QMPaletteColors.h"
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "QMCore/Editor/Styles/QMAttrRange.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Editor/Styles/QMTextStylist.h"
@@ -37,20 +38,21 @@ QColor editorPaletteColor(QColor (*lightColor)(), const char* name)
     return qm_colorNamed(QString::fromLatin1(name), QMColorAppearance::dark).value_or(lightColor());
 }
 
-// Whether an `inlineCode` value marks code: a true flag or number.
-bool isTrueFlag(const QVariant& value)
+// Calls `visit` with the fragment rectangle, characters and style of each
+// line fragment in `glyphRange` whose line style has `flag` on.
+void forEachLineWith(QMRichLayoutManager& layout, platform::TextStorage& storage, platform::TextRange glyphRange,
+    bool (QMTextLineStyle::*flag)() const,
+    const std::function<void(QRectF fragment, platform::TextRange line, const QMTextLineStyle& style)>& visit)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return value.toBool();
-    default:
-        return false;
-    }
+    layout.enumerateLineFragmentsForGlyphRange(glyphRange,
+        [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
+            const platform::TextRange line = layout.characterRangeForGlyphRange(lineGlyphs);
+            if (line.location >= storage.length())
+                return;
+            const auto lineStyle = lineStyleIn(storage.attribute(QMTextAttributes::lineStyle(), line.location));
+            if (lineStyle && ((*lineStyle).*flag)())
+                visit(fragment, line, *lineStyle);
+        });
 }
 
 // 1-point strokes on pixel centres: points of the left and top edges go up
@@ -200,14 +202,8 @@ void QMRichLayoutManager::drawCodeBlockBackgrounds(QPainter& painter, platform::
     const QSizeF padding = metrics().codeBlockPadding;
     const std::shared_ptr<QMEditorContentAnalyzer> contentAnalyzer = analyzer();
     std::vector<BlockPath> paths;
-    enumerateLineFragmentsForGlyphRange(glyphRange,
-        [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
-            const platform::TextRange line = characterRangeForGlyphRange(lineGlyphs);
-            if (line.location >= storage->length())
-                return;
-            const auto lineStyle = lineStyleIn(storage->attribute(QMTextAttributes::lineStyle(), line.location));
-            if (!lineStyle || !lineStyle->isCodeBlock())
-                return;
+    forEachLineWith(*this, *storage, glyphRange, &QMTextLineStyle::isCodeBlock,
+        [&](QRectF fragment, platform::TextRange line, const QMTextLineStyle&) {
             const std::optional<FullBoundingRect> measured = fullBoundingRect(line, true);
             if (!measured)
                 return;
@@ -242,7 +238,8 @@ void QMRichLayoutManager::drawInlineCodeBackgrounds(QPainter& painter, platform:
                 return;
             storage->enumerateAttribute(key, line, platform::EnumerationOptions::Forward,
                 [&](const QVariant& value, platform::TextRange run, bool&) {
-                    if (!isTrueFlag(value))
+                    // Code is marked by a true flag or number.
+                    if (!attrRangeValueIsOn(attrRangeValue<bool>(value)))
                         return;
                     // The whole span, which may go on over other lines.
                     platform::TextRange span;
@@ -311,15 +308,9 @@ void QMRichLayoutManager::drawQuoteBars(QPainter& painter, platform::TextRange g
     const double margin = stylist()->defaultIndentForBaseParagraphStyle();
     const double containerWidth = textContainers().empty() ? 0 : textContainers().front()->size().width();
     const QColor color = editorPaletteColor(&qm_quoteBlock, "quoteBlock");
-    enumerateLineFragmentsForGlyphRange(glyphRange,
-        [&](QRectF fragment, QRectF, platform::TextContainer&, platform::TextRange lineGlyphs, bool&) {
-            const platform::TextRange line = characterRangeForGlyphRange(lineGlyphs);
-            if (line.location >= storage->length())
-                return;
-            const auto lineStyle = lineStyleIn(storage->attribute(QMTextAttributes::lineStyle(), line.location));
-            if (!lineStyle || !lineStyle->isQuoted())
-                return;
-            const double fromEdge = lineStyle->indentLevel() * m.indentPointsPerLevel + m.quoteOffsetFromText + margin;
+    forEachLineWith(*this, *storage, glyphRange, &QMTextLineStyle::isQuoted,
+        [&](QRectF fragment, platform::TextRange line, const QMTextLineStyle& lineStyle) {
+            const double fromEdge = lineStyle.indentLevel() * m.indentPointsPerLevel + m.quoteOffsetFromText + margin;
             const bool rightToLeft = writingDirectionForCharacterRange(line) == 1;
             const double x = rightToLeft ? containerWidth - m.quoteBlockWidth - fromEdge : fromEdge;
             // One bar per line fragment: a quote of several lines shows one

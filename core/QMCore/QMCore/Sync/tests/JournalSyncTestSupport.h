@@ -1,11 +1,14 @@
 #pragma once
 // Shared pieces of the journal sync tests: a crypto stand-in that "seals" a
 // name by prefixing it and fails on request per journal ID, a store with a
-// private working context, and a session whose client trusts the fake
-// server.
+// private working context, a session whose client trusts the fake server,
+// and a shared journal with an ownership transfer pending.
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Sharing/QMOwnershipTransfer.h"
+#include "QMCore/Sharing/QMParticipant.h"
+#include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/Journals/QMSyncJournalCrypting.h"
@@ -101,5 +104,24 @@ struct SyncFixture {
         }
     }
 };
+
+// Makes `journal` shared, owned by "old" holding `ownerKey`, and offered
+// to `nextOwnerID` with the transfer still pending.
+inline void offerJournalToNextOwner(QMJournal& journal, const QString& ownerKey, const QString& nextOwnerID)
+{
+    platform::ManagedObjectContext* context = journal.managedObjectContext();
+    journal.setJournalType(QMJournalType::shared);
+    QMSharedJournalInfo* info = QMSharedJournalInfo::insertInManagedObjectContext(context);
+    journal.setSharedJournalInfo(info);
+    QMParticipant* owner = QMParticipant::insertInManagedObjectContext(context);
+    owner->setUserID(QStringLiteral("old"));
+    owner->setRole(QStringLiteral("owner"));
+    owner->setPublicKey(ownerKey);
+    owner->setSharedJournalInfo(info);
+    QMOwnershipTransfer* transfer = QMOwnershipTransfer::insertInManagedObjectContext(context);
+    transfer->setStatus(QStringLiteral("pending"));
+    transfer->setNextOwnerID(nextOwnerID);
+    info->setPendingTransfer(transfer);
+}
 
 } // namespace journal_sync_test

@@ -7,9 +7,6 @@
 #include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/tests/QMTestKeyPairs.h"
 #include "QMCore/Users/QMUserIdentifierCache.h"
-#include "QMCore/Sharing/QMOwnershipTransfer.h"
-#include "QMCore/Sharing/QMParticipant.h"
-#include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Sync/Journals/QMJournalOwnershipTransferConfirmer.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
 #include "QMCore/Users/QMUser.h"
@@ -83,18 +80,7 @@ TEST_P(QMJournalOwnershipTransferTable, signs_only_what_the_walk_counts)
         user->setUserID(QStringLiteral("me"));
         QMJournal* journal = QMJournal::journalWithName(QStringLiteral("Shared"), *f.context);
         journal->setSyncJournalID(QStringLiteral("S1"));
-        journal->setJournalType(QMJournalType::shared);
-        QMSharedJournalInfo* info = QMSharedJournalInfo::insertInManagedObjectContext(f.context.get());
-        journal->setSharedJournalInfo(info);
-        QMParticipant* owner = QMParticipant::insertInManagedObjectContext(f.context.get());
-        owner->setUserID(QStringLiteral("old"));
-        owner->setRole(QStringLiteral("owner"));
-        owner->setPublicKey(ownerKey);
-        owner->setSharedJournalInfo(info);
-        QMOwnershipTransfer* transfer = QMOwnershipTransfer::insertInManagedObjectContext(f.context.get());
-        transfer->setStatus(QStringLiteral("pending"));
-        transfer->setNextOwnerID(QStringLiteral("me"));
-        info->setPendingTransfer(transfer);
+        journal_sync_test::offerJournalToNextOwner(*journal, ownerKey, QStringLiteral("me"));
         confirmer.offerIfPending(*journal, QMWebJournal());
     });
 

@@ -9,9 +9,6 @@
 #include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/Encryption/tests/QMTestKeyPairs.h"
-#include "QMCore/Sharing/QMOwnershipTransfer.h"
-#include "QMCore/Sharing/QMParticipant.h"
-#include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Sync/tests/JournalSyncTestSupport.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/Users/QMUserIdentifierCache.h"
@@ -300,18 +297,7 @@ TEST_F(QMSyncJournalUpdaterKeys, a_pulled_journal_offered_to_the_user_is_taken_o
         QMUser* user = QMUser::insertInManagedObjectContext(f.context.get());
         user->setUserID(QStringLiteral("u1"));
         QMJournal* journal = QMJournal::journalWithSyncJournalID(QStringLiteral("S1"), f.context.get());
-        journal->setJournalType(QMJournalType::shared);
-        QMSharedJournalInfo* info = QMSharedJournalInfo::insertInManagedObjectContext(f.context.get());
-        journal->setSharedJournalInfo(info);
-        QMParticipant* owner = QMParticipant::insertInManagedObjectContext(f.context.get());
-        owner->setUserID(QStringLiteral("old"));
-        owner->setRole(QStringLiteral("owner"));
-        owner->setPublicKey(ownerKey);
-        owner->setSharedJournalInfo(info);
-        QMOwnershipTransfer* transfer = QMOwnershipTransfer::insertInManagedObjectContext(f.context.get());
-        transfer->setStatus(QStringLiteral("pending"));
-        transfer->setNextOwnerID(QStringLiteral("u1"));
-        info->setPendingTransfer(transfer);
+        journal_sync_test::offerJournalToNextOwner(*journal, ownerKey, QStringLiteral("u1"));
         QMTestStore::save(*f.context);
     });
 
