@@ -839,6 +839,16 @@ If you would like to remove your data from our servers, first disable sync above
         <comment>Description of what happens when you stop saving your key in your online account. Bracketed text will be emphasized.</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>JSON…</source>
+        <comment>Export menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF…</source>
+        <comment>Export menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QMErrorReportingQuillmarkButton</name>
@@ -5958,6 +5968,21 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
     <message>
         <source>Search Results</source>
         <comment>Screen reader name of the search results</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journal Settings</source>
+        <comment>Title for edit journal menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <comment>Title for export menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open In...</source>
+        <comment>Title for Open In menu item</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
