@@ -1,5 +1,7 @@
 #include "QMCore/Appearance/QMFont.h"
 
+#include "QMCore/Appearance/tests/AppearanceTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
@@ -50,35 +52,23 @@ namespace {
 // checks failed.
 int fontChecksInGuiApplication()
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "fonts";
-    char* argv[] = { name, nullptr };
-    QGuiApplication app(argc, argv);
-    int failures = 0;
-    const auto check = [&failures](bool ok, const char* what) {
-        if (!ok) {
-            std::fprintf(stderr, "FAILED: %s\n", what);
-            ++failures;
+    return appearancetest::failedChecksInGuiApplication([](const appearancetest::GuiCheck& check) {
+        const auto system = font(QMSystemFontName, 17);
+        check(system.has_value(), "system font found");
+        check(system && system->pointSizeF() == 17, "system font size");
+        check(!font(QStringLiteral("No Such Font Family 123"), 12).has_value(), "unknown font absent");
+        const auto dejavu = fontWithName(QStringLiteral("DejaVu Sans"), 11);
+        check(dejavu && dejavu->family() == QStringLiteral("DejaVu Sans") && dejavu->pointSizeF() == 11,
+            "installed family found");
+        if (dejavu) {
+            QFont bold = *dejavu;
+            bold.setWeight(QFont::Bold);
+            const QFont light = withWeight(bold, -0.4);
+            check(QFontInfo(light).family() == QStringLiteral("DejaVu Sans"), "same family resolved");
+            check(light.pointSizeF() == 11 && std::abs(QFontInfo(light).pointSizeF() - 11) < 1, "same size resolved");
+            check(QFontInfo(light).weight() < QFont::Bold, "lighter face resolved");
         }
-    };
-    const auto system = font(QMSystemFontName, 17);
-    check(system.has_value(), "system font found");
-    check(system && system->pointSizeF() == 17, "system font size");
-    check(!font(QStringLiteral("No Such Font Family 123"), 12).has_value(), "unknown font absent");
-    const auto dejavu = fontWithName(QStringLiteral("DejaVu Sans"), 11);
-    check(dejavu && dejavu->family() == QStringLiteral("DejaVu Sans") && dejavu->pointSizeF() == 11,
-        "installed family found");
-    if (dejavu) {
-        QFont bold = *dejavu;
-        bold.setWeight(QFont::Bold);
-        const QFont light = withWeight(bold, -0.4);
-        check(QFontInfo(light).family() == QStringLiteral("DejaVu Sans"), "same family resolved");
-        check(light.pointSizeF() == 11 && std::abs(QFontInfo(light).pointSizeF() - 11) < 1, "same size resolved");
-        check(QFontInfo(light).weight() < QFont::Bold, "lighter face resolved");
-    }
-    std::fflush(stderr);
-    return failures;
+    });
 }
 
 } // namespace

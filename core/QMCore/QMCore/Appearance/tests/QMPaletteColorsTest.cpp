@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "QMCore/Appearance/tests/AppearanceTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -149,46 +151,34 @@ namespace {
 // between dark and light and returns how many checks failed.
 int appearanceChecksInGuiApplication()
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "palette";
-    char* argv[] = { name, nullptr };
-    QGuiApplication app(argc, argv);
-    int failures = 0;
-    const auto check = [&failures](bool ok, const char* what) {
-        if (!ok) {
-            std::fprintf(stderr, "FAILED: %s\n", what);
-            ++failures;
-        }
-    };
-    const auto usePalette = [](const QColor& window) {
-        QPalette palette = QGuiApplication::palette();
-        palette.setColor(QPalette::Window, window);
-        QGuiApplication::setPalette(palette);
-    };
-    const QRgb charcoalLight = QColor(0x36, 0x36, 0x36).rgba(), charcoalDark = QColor(0xE0, 0xE0, 0xE0).rgba();
-    const QRgb whiteLight = QColor(0xFA, 0xFA, 0xFA).rgba(), whiteDark = QColor(0x1E, 0x1E, 0x1E).rgba();
+    return appearancetest::failedChecksInGuiApplication([](const appearancetest::GuiCheck& check) {
+        const auto usePalette = [](const QColor& window) {
+            QPalette palette = QGuiApplication::palette();
+            palette.setColor(QPalette::Window, window);
+            QGuiApplication::setPalette(palette);
+        };
+        const QRgb charcoalLight = QColor(0x36, 0x36, 0x36).rgba(), charcoalDark = QColor(0xE0, 0xE0, 0xE0).rgba();
+        const QRgb whiteLight = QColor(0xFA, 0xFA, 0xFA).rgba(), whiteDark = QColor(0x1E, 0x1E, 0x1E).rgba();
 
-    usePalette(QColor(240, 240, 240));
-    check(qm_colorNamed(QStringLiteral("CharcoalText"))->rgba() == charcoalLight, "named colour, light palette");
-    check(qmi_almostWhite().rgba() == whiteLight, "stored colour, light palette");
+        usePalette(QColor(240, 240, 240));
+        check(qm_colorNamed(QStringLiteral("CharcoalText"))->rgba() == charcoalLight, "named colour, light palette");
+        check(qmi_almostWhite().rgba() == whiteLight, "stored colour, light palette");
 
-    usePalette(QColor(30, 30, 30));
-    check(qm_currentColorAppearance() == QMColorAppearance::dark, "dark palette seen");
-    check(qm_colorNamed(QStringLiteral("CharcoalText"))->rgba() == charcoalDark, "named colour after the switch to dark");
-    check(qmi_almostWhite().rgba() == whiteDark, "stored colour after the switch to dark");
-    check(hexString(qmi_aqua()) == QStringLiteral("16D6D9"), "journal colour without a dark value keeps its value");
+        usePalette(QColor(30, 30, 30));
+        check(qm_currentColorAppearance() == QMColorAppearance::dark, "dark palette seen");
+        check(qm_colorNamed(QStringLiteral("CharcoalText"))->rgba() == charcoalDark, "named colour after the switch to dark");
+        check(qmi_almostWhite().rgba() == whiteDark, "stored colour after the switch to dark");
+        check(hexString(qmi_aqua()) == QStringLiteral("16D6D9"), "journal colour without a dark value keeps its value");
 
-    usePalette(QColor(240, 240, 240));
-    check(qm_colorNamed(QStringLiteral("CharcoalText"))->rgba() == charcoalLight, "named colour back on light");
-    check(qmi_almostWhite().rgba() == whiteLight, "stored colour back on light");
+        usePalette(QColor(240, 240, 240));
+        check(qm_colorNamed(QStringLiteral("CharcoalText"))->rgba() == charcoalLight, "named colour back on light");
+        check(qmi_almostWhite().rgba() == whiteLight, "stored colour back on light");
 
-    // An assigned colour is kept whatever the appearance.
-    setQmi_almostWhite(QColor(1, 2, 3));
-    usePalette(QColor(30, 30, 30));
-    check(qmi_almostWhite().rgba() == QColor(1, 2, 3).rgba(), "assigned colour kept on dark");
-    std::fflush(stderr);
-    return failures;
+        // An assigned colour is kept whatever the appearance.
+        setQmi_almostWhite(QColor(1, 2, 3));
+        usePalette(QColor(30, 30, 30));
+        check(qmi_almostWhite().rgba() == QColor(1, 2, 3).rgba(), "assigned colour kept on dark");
+    });
 }
 
 } // namespace
