@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -131,6 +132,12 @@ QMXNewPrintOrderDialog::QMXNewPrintOrderDialog(platform::ManagedObjectContext& c
 QLineEdit* QMXNewPrintOrderDialog::field(const QString& name) const
 {
     return findChild<QLineEdit*>(name);
+}
+
+void QMXNewPrintOrderDialog::setMaxPageCount(std::optional<qint64> count)
+{
+    const bool usable = count && *count >= 1 && *count <= std::numeric_limits<int>::max();
+    m_maxPageCount = usable ? count : std::nullopt;
 }
 
 void QMXNewPrintOrderDialog::makeOrder()

@@ -41,8 +41,10 @@ public:
     // the page limit); empty when nothing.
     const QString& madeNotice() const { return m_notice; }
     // The print service's largest page count of a book (none: the usual).
+    // The count comes from the network: one that is not a page number of
+    // the book renderer (under 1, or past its int) leaves the usual.
     std::optional<qint64> maxPageCount() const { return m_maxPageCount; }
-    void setMaxPageCount(std::optional<qint64> count) { m_maxPageCount = count; }
+    void setMaxPageCount(std::optional<qint64> count);
 
     void makeOrder();
 

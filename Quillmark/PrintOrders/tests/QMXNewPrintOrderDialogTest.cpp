@@ -161,6 +161,26 @@ TEST_F(QMXNewPrintOrderDialogTest, a_journal_longer_than_a_printed_book_gives_a_
     EXPECT_FALSE(context().hasChanges()) << "the order is saved";
 }
 
+TEST_F(QMXNewPrintOrderDialogTest, a_page_limit_the_renderer_cannot_count_leaves_the_usual_one)
+{
+    QMXNewPrintOrderDialog dialog(context());
+    const struct {
+        std::optional<qint64> given;
+        std::optional<qint64> kept;
+    } cases[] = {
+        { 480, 480 },
+        { 1, 1 },
+        { 0, std::nullopt },
+        { -5, std::nullopt },
+        { qint64(1) << 40, std::nullopt },
+        { std::nullopt, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        dialog.setMaxPageCount(c.given);
+        EXPECT_EQ(dialog.maxPageCount(), c.kept) << c.given.value_or(-1);
+    }
+}
+
 TEST_F(QMXNewPrintOrderDialogTest, missing_address_lines_are_named_and_nothing_is_made)
 {
     QMXNewPrintOrderDialog dialog(context());
