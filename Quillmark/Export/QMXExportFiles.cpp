@@ -24,6 +24,14 @@
 
 namespace {
 
+// Identifiers only: a large journal is never loaded whole here.
+QList<platform::ManagedObjectID> identifiersOf(platform::ManagedObjectContext& context, platform::FetchRequest request)
+{
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+    QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    return fetched ? fetched->objectIDs : QList<platform::ManagedObjectID>();
+}
+
 void onMain(const QMXExportFiles::Completion& completion, bool success, const QString& failure)
 {
     if (!completion)
@@ -95,11 +103,13 @@ struct PageMedia {
 QList<platform::ManagedObjectID> QMXExportFiles::entryIDs(platform::ManagedObjectContext& context,
                                                                 const std::optional<QList<QMJournal*>>& journals)
 {
-    platform::FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(
-        QMEntryQueries::predicateForInAnyJournal(journals), false);
-    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
-    QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
-    return fetched ? fetched->objectIDs : QList<platform::ManagedObjectID>();
+    return identifiersOf(context,
+        QMEntryQueries::fetchRequestWithPredicate(QMEntryQueries::predicateForInAnyJournal(journals), false));
+}
+
+QList<platform::ManagedObjectID> QMXExportFiles::entryIDsOutsideTrash(platform::ManagedObjectContext& context)
+{
+    return identifiersOf(context, QMEntryQueries::fetchRequestWithPredicate(std::nullopt, false, false));
 }
 
 void QMXExportFiles::writePlainText(const QList<platform::ManagedObjectID>& entryIDs, const QString& path,

@@ -1,5 +1,5 @@
 #pragma once
-// Writing a journal window's entries to a file for File > Export: plain
+// Writing entries to a file for File > Export: plain
 // text (the text exporter's one common file) or one HTML page (the export
 // generator's document, entries oldest first with their headers, photos and
 // attachment lines). Both read the entries by identifier, so a large
@@ -36,6 +36,9 @@ public:
     // none), oldest first. Call on the context's queue.
     static QList<platform::ManagedObjectID> entryIDs(platform::ManagedObjectContext& context,
                                                      const std::optional<QList<QMJournal*>>& journals);
+    // The identifiers of every entry outside the Trash, hidden journals'
+    // included, oldest first. Call on the context's queue.
+    static QList<platform::ManagedObjectID> entryIDsOutsideTrash(platform::ManagedObjectContext& context);
 
     static void writePlainText(const QList<platform::ManagedObjectID>& entryIDs, const QString& path, Completion completion);
     // `context` must outlive the export.

@@ -57,17 +57,14 @@ void QMXExportWiring::exportWithSheet(MainWindowController* controller, QMXExpor
 {
     if (!controller || !controller->context())
         return;
-    const QSet<QMJournal*> selected = controller->selectedJournals();
-    const std::optional<QList<QMJournal*>> journals
-        = selected.isEmpty() ? std::nullopt : std::optional(QList<QMJournal*>(selected.cbegin(), selected.cend()));
     QList<QMEntry*> entries;
     platform::ManagedObjectContext& context = *controller->context();
-    for (const platform::ManagedObjectID& id : QMXExportFiles::entryIDs(context, journals)) {
+    for (const platform::ManagedObjectID& id : QMXExportFiles::entryIDsOutsideTrash(context)) {
         if (auto* entry = dynamic_cast<QMEntry*>(context.objectWithID(id)))
             entries.append(entry);
     }
     // One file per journal; the sheet adds the archive's extension.
-    ExportUtils::runExportSheetForWindow(controller->window(), entries, fileBaseName(controller->name()), true, format);
+    ExportUtils::runExportSheetForWindow(controller->window(), entries, ExportUtils::suggestedFileName(), true, format);
 }
 
 QString QMXExportWiring::fileBaseName(const QString& name)
@@ -90,10 +87,7 @@ void QMXExportWiring::exportEntries(MainWindowController* controller, Format for
     if (!controller || !controller->context())
         return;
     QWidget* window = controller->window();
-    const QSet<QMJournal*> selected = controller->selectedJournals();
-    const std::optional<QList<QMJournal*>> journals
-        = selected.isEmpty() ? std::nullopt : std::optional(QList<QMJournal*>(selected.cbegin(), selected.cend()));
-    const QList<platform::ManagedObjectID> ids = QMXExportFiles::entryIDs(*controller->context(), journals);
+    const QList<platform::ManagedObjectID> ids = QMXExportFiles::entryIDsOutsideTrash(*controller->context());
 
     auto* dialog = new QFileDialog(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -103,10 +97,10 @@ void QMXExportWiring::exportEntries(MainWindowController* controller, Format for
     dialog->setNameFilter(format == Format::plainText ? QStringLiteral("Plain text (*.txt)") : QStringLiteral("HTML page (*.html)"));
     dialog->setDefaultSuffix(format == Format::plainText ? QStringLiteral("txt") : QStringLiteral("html"));
     dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    dialog->selectFile(suggestedFileName(controller->name(), format));
+    dialog->selectFile(suggestedFileName(ExportUtils::suggestedFileName(), format));
     platform::ManagedObjectContext* context = controller->context();
     QPointer<QWidget> owner(window);
-    const QString title = controller->name();
+    const QString title = QMMainLocalizedString(QStringLiteral("All Entries"));
     platform::onFileChosen(dialog, dialog, [context, ids, format, owner, title](const QString& path) {
         const QMXExportFiles::Completion done = [owner](bool success, const QString& failure) {
             if (success || !owner)

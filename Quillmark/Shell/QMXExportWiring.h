@@ -1,10 +1,11 @@
 #pragma once
-// The File > Export items of every window's menu bar, each over the entries
-// of the journal window of the moment (its selected journals, or all):
-// "JSON…", "PDF…" and "CSV…" offer them to the export sheet with that
+// The File > Export items of every window's menu bar, each over every entry
+// outside the Trash, whatever the windows show (a journal's own export is
+// on its context menu in the sidebar): "JSON…", "PDF…" and "CSV…" offer
+// them to the export sheet of the journal window of the moment with that
 // format chosen (JSON and CSV: one file per journal in a ZIP archive with
 // their media); "Plain Text…" and "HTML Page…" write them to a file the user
-// picks.
+// picks. The proposed name is the export's date and time.
 //
 // Main thread only.
 
@@ -27,11 +28,11 @@ public:
     enum class Format { plainText, htmlPage };
     // Asks where to save and writes the file; an alert tells a failure.
     static void exportEntries(MainWindowController* controller, Format format);
-    // The export sheet for the window's entries, `format` chosen.
+    // The export sheet for every entry outside the Trash, `format` chosen.
     static void exportWithSheet(MainWindowController* controller, QMXExportFormat format);
     static void exportCSV(MainWindowController* controller);
-    // The window's name made fit for a file name ("Quillmark" for none).
+    // `name` made fit for a file name ("Quillmark" for none).
     static QString fileBaseName(const QString& name);
-    // The proposed file name: the window's name with the format's extension.
+    // The proposed file name: `name` made fit, with the format's extension.
     static QString suggestedFileName(const QString& name, Format format);
 };

@@ -2,6 +2,7 @@
 // they write, and the page browser's links and resources.
 
 #include "Quillmark/Export/QMXExportFiles.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Shell/QMXExportWiring.h"
 
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
@@ -15,11 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -168,6 +172,53 @@ TEST_F(ExportFiles, a_journal_exports_to_plain_text_and_to_a_page_with_only_its_
         = wait([&](auto done) { QMXExportFiles::writeHTMLPage(&context(), ids, nowhere, QStringLiteral("Daily"), done); });
     EXPECT_FALSE(failedOK);
     EXPECT_TRUE(failure.contains(nowhere)) << failure.toStdString();
+}
+
+TEST_F(ExportFiles, the_menu_exports_every_journal_outside_the_trash_whatever_the_window_shows)
+{
+    buildJournals();
+    QMJournal* archived = QMJournal::journalWithName(QStringLiteral("Archived"), context());
+    archived->setHiddenValue(true);
+    entry(archived, QStringLiteral("44444444444444444444444444444444"), QDateTime(QDate(2021, 1, 1), QTime(9, 0), QTimeZone::utc()),
+          QStringLiteral("Old archive"));
+    entry(QMJournal::trashJournalInContext(context()), QStringLiteral("55555555555555555555555555555555"),
+          QDateTime(QDate(2023, 5, 1), QTime(9, 0), QTimeZone::utc()), QStringLiteral("Thrown away"));
+    QMTestStore::save(context());
+
+    // Oldest first; the hidden journal's entry is there, the Trash's is not.
+    const QList<platform::ManagedObjectID> ids = QMXExportFiles::entryIDsOutsideTrash(context());
+    QStringList uuids;
+    for (const platform::ManagedObjectID& id : ids)
+        uuids.append(static_cast<QMEntry*>(context().objectWithID(id))->uuid().left(1));
+    EXPECT_EQ(uuids, (QStringList { "4", "1", "2", "3" }));
+
+    // The window shows one journal; Plain Text… writes them all.
+    MainWindowController controller(nullptr, &context());
+    controller.setSelectedJournals({ daily });
+    controller.showWindow();
+    QApplication::processEvents();
+    QMenu menu;
+    QMXExportWiring::addItems(&menu, [&controller] { return &controller; });
+    menu.actions()[2]->trigger();
+    auto* dialog = controller.window()->findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr) << "no save dialog";
+    // The proposed name is the export's date and time, not the window's.
+    const QStringList proposed = dialog->selectedFiles();
+    ASSERT_EQ(proposed.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d-\\d\\d-\\d{4}_\\d{1,2}-\\d\\d-(AM|PM)\\.txt$"))
+                    .match(QFileInfo(proposed.first()).fileName())
+                    .hasMatch())
+        << proposed.first().toStdString();
+    const QString path = scratch.filePath(QStringLiteral("Everything.txt"));
+    dialog->selectFile(path);
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return !readAll(path).isEmpty(); }, std::chrono::seconds(60)))
+        << "nothing written";
+    const QString text = readAll(path);
+    for (const char* kept : { "Morning walk", "Evening", "Work notes", "Old archive" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(kept))) << kept << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Thrown away"))) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("Old archive")), text.indexOf(QStringLiteral("Work notes")));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The program's main menu on a real X server, driven only with keys from
 // outside: File > Export > CSV… and JSON… write archives with the CSV and
-// JSON files of the window's journal, File > Print… (Ctrl+P) of a selected entry prints it to a PDF
+// JSON files of every journal outside the Trash, File > Print… (Ctrl+P) of a selected entry prints it to a PDF
 // file through the print dialog, the Journal menu's journal list opens a
 // journal's window, the Window menu brings the first window back, and
 // File > New Entry In Journal writes a new entry into the chosen journal.
@@ -58,6 +58,11 @@ bool fillStore(const QString& path)
             entry->setMarkdownText(inFirst ? QStringLiteral("# Harbour %1\nThe tide came in.").arg(i)
                                            : QStringLiteral("# Beds %1\nSowed beans.").arg(i));
         }
+        // File > Export leaves the Trash out.
+        QMEntry* thrown = QMEntry::insertInManagedObjectContext(&context);
+        thrown->setJournal(QMJournal::trashJournalInContext(context));
+        thrown->setCreationDate(QDateTime(QDate(2024, 5, 1), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
+        thrown->setMarkdownText(QStringLiteral("# Binned\nThrown away."));
         saved = context.save().ok();
     }
     model->tearDown();
@@ -157,17 +162,23 @@ TEST_F(MainMenuProgram, export_writes_csv_files_per_journal_and_print_writes_a_p
         QFile file(QDir(unpacked).filePath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    // The window shows the first journal only: its file, and nothing of
-    // the other journal.
+    // Every journal outside the Trash, though the window shows the first
+    // one only: a file each, none mixing them, and nothing of the Trash.
     const QStringList files = QDir(unpacked).entryList({ QStringLiteral("*.csv") }, QDir::Files);
-    EXPECT_EQ(files.size(), 1) << files.join(u',').toStdString();
-    bool harbourFile = false;
+    EXPECT_EQ(files.size(), 2) << files.join(u',').toStdString();
+    int harbourFiles = 0;
+    int gardenFiles = 0;
     for (const QString& name : files) {
         const QByteArray rows = rowsOf(name);
-        harbourFile = harbourFile || rows.contains("The tide came in");
-        EXPECT_FALSE(rows.contains("Sowed beans")) << "an entry of a journal the window does not show in " << name.toStdString();
+        const bool harbour = rows.contains("The tide came in");
+        const bool garden = rows.contains("Sowed beans");
+        EXPECT_NE(harbour, garden) << "one journal per file: " << name.toStdString();
+        harbourFiles += harbour ? 1 : 0;
+        gardenFiles += garden ? 1 : 0;
+        EXPECT_FALSE(rows.contains("Thrown away")) << "an entry of the Trash in " << name.toStdString();
     }
-    EXPECT_TRUE(harbourFile) << "the first journal's entries are in no file";
+    EXPECT_EQ(harbourFiles, 1) << "the first journal's entries are not in a file of their own";
+    EXPECT_EQ(gardenFiles, 1) << "the journal the window does not show is not in a file of its own";
 
     // Print the selected entry: the print dialog's file is a PDF in the home.
     waitUntil([&] { return windowsOf(running).size() == 1; }, 10000);
@@ -203,7 +214,7 @@ TEST_F(MainMenuProgram, export_writes_csv_files_per_journal_and_print_writes_a_p
         << "nothing printed to a PDF file in the home folder";
 }
 
-TEST_F(MainMenuProgram, export_json_writes_the_window_journals_entries_as_json)
+TEST_F(MainMenuProgram, export_json_writes_every_journal_outside_the_trash_as_json)
 {
     QM_REQUIRE_XVFB();
     ASSERT_NO_FATAL_FAILURE(launch());
@@ -227,24 +238,37 @@ TEST_F(MainMenuProgram, export_json_writes_the_window_journals_entries_as_json)
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(archive).size() > 0; }, 30000)) << "no archive written";
     const QString unpacked = QDir(home).filePath(QStringLiteral("unpacked-json"));
     ASSERT_TRUE(waitUntil([&] { return unzipFileAtPath(archive, unpacked).ok(); }, 10000)) << "not an archive";
-    // The window shows the first journal only: one JSON file, with its
-    // three entries and nothing of the other journal.
+    // Every journal outside the Trash, though the window shows the first
+    // one only: a JSON file each with its three entries, nothing of the
+    // Trash anywhere.
     const QStringList files = QDir(unpacked).entryList({ QStringLiteral("*.json") }, QDir::Files);
-    ASSERT_EQ(files.size(), 1) << files.join(u',').toStdString();
-    QFile file(QDir(unpacked).filePath(files.first()));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-    const QJsonArray entries = document.object().value(QStringLiteral("entries")).toArray();
-    EXPECT_EQ(entries.size(), 3);
-    int harbour = 0;
-    for (const QJsonValue& entry : entries) {
-        const QString text = entry.toObject().value(QStringLiteral("text")).toString();
-        harbour += text.contains(QStringLiteral("The tide came in")) ? 1 : 0;
-        EXPECT_FALSE(text.contains(QStringLiteral("Sowed beans"))) << "an entry of a journal the window does not show";
+    ASSERT_EQ(files.size(), 2) << files.join(u',').toStdString();
+    int harbourFiles = 0;
+    int gardenFiles = 0;
+    for (const QString& name : files) {
+        QFile file(QDir(unpacked).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+        const QJsonArray entries = document.object().value(QStringLiteral("entries")).toArray();
+        int harbour = 0;
+        int garden = 0;
+        for (const QJsonValue& entry : entries) {
+            const QString text = entry.toObject().value(QStringLiteral("text")).toString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Thrown away"))) << "an entry of the Trash in " << name.toStdString();
+            harbour += text.contains(QStringLiteral("The tide came in")) ? 1 : 0;
+            garden += text.contains(QStringLiteral("Sowed beans")) ? 1 : 0;
+        }
+        // One journal per file, all of it.
+        EXPECT_EQ(entries.size(), 3) << name.toStdString();
+        EXPECT_TRUE((harbour == 3 && garden == 0) || (harbour == 0 && garden == 3))
+            << name.toStdString() << ": " << harbour << " harbour, " << garden << " garden entries";
+        harbourFiles += harbour == 3 ? 1 : 0;
+        gardenFiles += garden == 3 ? 1 : 0;
     }
-    EXPECT_EQ(harbour, 3) << "the first journal's entries are not all in the file";
+    EXPECT_EQ(harbourFiles, 1) << "the first journal's entries are not in a file of their own";
+    EXPECT_EQ(gardenFiles, 1) << "the journal the window does not show is not in a file of its own";
 }
 
 TEST_F(MainMenuProgram, the_journal_and_window_lists_open_journals_windows_and_entries)
