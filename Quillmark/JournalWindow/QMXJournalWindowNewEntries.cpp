@@ -160,7 +160,9 @@ void QMXJournalWindowNewEntries::takePlaceAndDateFromPhotos(QMEntry* entry, cons
         return;
     const auto located = std::find_if(photos.begin(), photos.end(), [](QMPhoto* photo) { return photo->location(); });
     if (located != photos.end()) {
-        entry->setLocation((*located)->location());
+        QMLocation* place = (*located)->location();
+        entry->setLocation(place);
+        fetchPlaceDetails(entry, place);
         if ((*located)->date().isValid()) {
             entry->setCreationDate((*located)->date());
             return;
@@ -170,6 +172,21 @@ void QMXJournalWindowNewEntries::takePlaceAndDateFromPhotos(QMEntry* entry, cons
         std::find_if(photos.begin(), photos.end(), [](QMPhoto* photo) { return photo->date().isValid(); });
     if (firstDated != photos.end())
         entry->setCreationDate((*firstDated)->date());
+}
+
+void QMXJournalWindowNewEntries::fetchPlaceDetails(QMEntry* entry, QMLocation* place)
+{
+    // A place without a context would answer on any thread, where the entry
+    // cannot be touched.
+    if (place->hasDetails() || !place->managedObjectContext())
+        return;
+    // The answer comes on the context's queue, and only while the context
+    // lives; its objects live as long as it does.
+    place->fetchDetailsWithCompletion([entry](QMDetachedObject found) {
+        auto* detailed = dynamic_cast<QMLocation*>(found.get());
+        if (detailed && entry->managedObjectContext() && !entry->isDeleted())
+            entry->cancelFetchAndSetLocation(detailed);
+    });
 }
 
 QMEntry* QMXJournalWindowNewEntries::handleNewEntryForProcessedImageDatas(const QList<QByteArray>& datas)

@@ -41,11 +41,14 @@ public:
     // Photos of a new entry: oldest first, undated last.
     static void orderPhotosOldestFirst(QList<QMPhoto*>& photos);
     // While the entry has no place: the place (and date) of the first
-    // located photo, else the date of the first dated one.
+    // located photo, else the date of the first dated one. A place without
+    // details has them looked up; they replace the entry's place when they
+    // come.
     static void takePlaceAndDateFromPhotos(QMEntry* entry, const QList<QMPhoto*>& photos);
 
 private:
     bool addsLocationAutomatically() const;
+    static void fetchPlaceDetails(QMEntry* entry, QMLocation* place);
 
     std::shared_ptr<QMFilteredEntriesResultsController> m_filter;
     std::function<void(QMEntry* entry)> m_editEntry;

@@ -13,12 +13,17 @@
 
 #include "QMCore/Analytics/tests/QMUsageEventListener.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "QMCore/Attachments/tests/QMPhotoFixtures.h"
+#include "QMCore/Entries/tests/QMRecordedMetadataRequests.h"
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
 #include "QMCore/Lists/QMFilteredEntriesPhotoCounter.h"
 #include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Places/tests/QMScriptedDetailsLookup.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "platform/defaults/UserDefaults.h"
+#include "platform/images/ImageMetadataKeys.h"
+#include "platform/testsupport/WaitUntil.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/ui/ResponderChain.h"
 
@@ -391,6 +396,65 @@ TEST_F(JournalWindowRootViewControllerTest, photos_of_a_new_entry_go_oldest_firs
     QMEntry* untouched = makeEntry(work, day2024(1, 1), QString());
     QMXJournalWindowNewEntries::takePlaceAndDateFromPhotos(untouched, bare);
     EXPECT_EQ(untouched->creationDate(), day2024(1, 1));
+}
+
+TEST_F(JournalWindowRootViewControllerTest, a_new_entry_from_photos_looks_up_the_place_details_and_its_weather)
+{
+    namespace keys = platform::imagekeys;
+    fakeplaces::ScriptedDetailsLookup geocoder(QStringLiteral("Quay Street"));
+    const QMRecordedMetadataRequests requests;
+    JournalWindowRootViewController& controller = makeRoot({ work });
+
+    // The 09:00 photo has no place; the 10:00 one has, without details.
+    const QByteArray nine = phototest::jpegWithMetadata(
+        20, 20, { { keys::Exif, QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2024:05:04 09:00:00") } } } });
+    const QByteArray ten = phototest::jpegWithMetadata(
+        20, 20,
+        { { keys::Exif, QVariantMap { { keys::DateTimeOriginal, QStringLiteral("2024:05:04 10:00:00") } } },
+          { keys::GPS, QVariantMap { { keys::Latitude, 51.5 }, { keys::LatitudeRef, QStringLiteral("N") },
+                                     { keys::Longitude, 0.1 }, { keys::LongitudeRef, QStringLiteral("W") } } } });
+    QMEntry* entry = controller.newEntries().handleNewEntryForProcessedImageDatas({ ten, nine });
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(entry->photos().size(), 2);
+    ASSERT_TRUE(entry->location());
+    EXPECT_FALSE(entry->location()->hasDetails());
+    const QDateTime taken = entry->creationDate();
+
+    // The looked-up place replaces the photo's bare one.
+    const bool named = testsupport::waitUntil([&] {
+        settle();
+        return entry->location() && entry->location()->placeName() == QStringLiteral("Quay Street");
+    });
+    EXPECT_TRUE(named) << "the place details never reached the entry";
+    EXPECT_EQ(geocoder.askedCount(), 1);
+    ASSERT_TRUE(entry->location());
+    EXPECT_NEAR(entry->location()->latitudeValue(), 51.5, 1e-4);
+    EXPECT_NEAR(entry->location()->longitudeValue(), -0.1, 1e-4);
+
+    // The place name and weather of that place at the photo's time are
+    // asked for as well.
+    bool reverse = false;
+    bool weather = false;
+    for (const QMEntryMetadataFetcher::Request& request : requests.requests()) {
+        if (request.kind == QMEntryMetadataFetcher::Kind::ReverseGeoLocation) {
+            reverse = request.coordinate && qAbs(request.coordinate->latitude - 51.5) < 1e-4;
+        } else if (request.kind == QMEntryMetadataFetcher::Kind::Weather) {
+            weather = request.date == taken;
+        }
+    }
+    EXPECT_TRUE(reverse) << "no reverse lookup of the photo's place";
+    EXPECT_TRUE(weather) << "no weather lookup for the photo's time";
+
+    // A place that has its details already is not looked up again.
+    QMPhoto* namedPhoto = QMPhoto::insertInManagedObjectContext(&context());
+    QMLocation* known = QMLocation::insertInManagedObjectContext(&context());
+    known->setPlaceName(QStringLiteral("Harbour"));
+    namedPhoto->setLocation(known);
+    QMEntry* other = makeEntry(work, day2024(1, 1), QString());
+    QMXJournalWindowNewEntries::takePlaceAndDateFromPhotos(other, { namedPhoto });
+    settle();
+    EXPECT_EQ(other->location(), known);
+    EXPECT_EQ(geocoder.askedCount(), 1);
 }
 
 TEST_F(JournalWindowRootViewControllerTest, enclosing_root_view_controller_of_a_nested_pane)

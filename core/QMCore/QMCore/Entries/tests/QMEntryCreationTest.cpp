@@ -3,6 +3,7 @@
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Entries/Metadata/QMEntryMetadataFetcher.h"
+#include "QMCore/Entries/tests/QMRecordedMetadataRequests.h"
 #include "QMCore/EntryContext/QMUserActivity.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/tests/LogCapture.h"
@@ -13,9 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <mutex>
-
 using namespace entrycontent;
 using platform::Expression;
 
@@ -23,39 +21,7 @@ namespace {
 
 using FetchKind = QMEntryMetadataFetcher::Kind;
 
-// Notes the kind of every metadata request instead of doing it, so that no
-// place, weather or activity service is reached.
-class RecordedRequests {
-public:
-    RecordedRequests()
-    {
-        QMEntryMetadataFetcher::setOperationWork(
-            [kinds = m_kinds](const QMEntryMetadataFetcher::Request& request, const std::function<bool()>&) {
-                std::lock_guard guard(kinds->lock);
-                kinds->list.append(request.kind);
-            });
-    }
-    // Waits until every operation that holds the recording work is gone: an
-    // operation dies only after its completion has reached the context, which
-    // must still exist then.
-    ~RecordedRequests()
-    {
-        QMEntryMetadataFetcher::setOperationWork({});
-        EXPECT_TRUE(runUntil([this] { return m_kinds.use_count() == 1; }));
-    }
-    QList<FetchKind> kinds() const
-    {
-        std::lock_guard guard(m_kinds->lock);
-        return m_kinds->list;
-    }
-
-private:
-    struct Shared {
-        std::mutex lock;
-        QList<FetchKind> list;
-    };
-    std::shared_ptr<Shared> m_kinds = std::make_shared<Shared>();
-};
+using RecordedRequests = QMRecordedMetadataRequests;
 
 QList<QMEntry*> insertedEntries(platform::ManagedObjectContext& context)
 {
