@@ -382,6 +382,6 @@ void MainWindowController::registerCommands()
         if (QMXJournalContentsViewController* contents = rootViewController()->journalContents())
             contents->handleShowLocationForEntry(QMXEntryOfSender(s));
     });
-    registerAction(QStringLiteral("handleEmailForEntries:"),
-                   [this](const ActionSender& s) { handleEmailForEntries(QMXEntriesOfSender(s)); });
+    registerAction(A::handleEmailForEntries,
+                   [](const ActionSender& s) { handleEmailForEntries(QMXEntriesOfSender(s)); });
 }

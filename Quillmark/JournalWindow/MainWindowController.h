@@ -81,8 +81,10 @@ public:
     void applyWindowFrameFromDefaults();
 
     // A mail message with the entries: the first entry's date as subject,
-    // the entries' text as body.
-    void handleEmailForEntries(const QList<QMEntry*>& entries);
+    // the entries' text as body. The window's "handleEmailForEntries:"
+    // command; it needs no window, so the application answers the command
+    // with it for windows that have none of their own.
+    static void handleEmailForEntries(const QList<QMEntry*>& entries);
     // "mailto:?subject=…&body=…" with both values percent-encoded
     // completely, so no text of theirs can add fields to the message.
     static QUrl mailtoURL(const QString& subject, const QString& body);

@@ -20,6 +20,7 @@
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
@@ -317,6 +318,9 @@ void QMXAppCommands::registerCommands()
             return;
         newEntryFromTemplate(item->data().value<QMTemplate*>());
     });
+    // The entry windows' Share > Email; a journal window answers it itself.
+    add(QMXResponderActions::handleEmailForEntries,
+        [](const ActionSender& sender) { MainWindowController::handleEmailForEntries(QMXEntriesOfSender(sender)); });
     add(QStringLiteral("showMainWindow:"), [&manager](const ActionSender&) { manager.showWindow(); });
     add(QStringLiteral("toggleSidebar:"), [this, &manager](const ActionSender&) {
         if (isLocked())

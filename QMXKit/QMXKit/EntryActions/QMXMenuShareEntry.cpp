@@ -1,12 +1,11 @@
 #include "QMXKit/EntryActions/QMXMenuShareEntry.h"
 
-#include "QMXKit/EntryActions/QMXDesktopHandoff.h"
 #include "QMXKit/EntryActions/QMXSaveToDiskSharingService.h"
+#include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Files/QMTemporaryPaths.h"
-#include "QMCore/HTTP/QMHTTPClient.h"
 
 #include "platform/ui/CommandRouter.h"
 
@@ -14,7 +13,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 
 QMXMenuShareEntry::QMXMenuShareEntry(QWidget* parent)
     : QMenu(parent)
@@ -99,21 +97,13 @@ void QMXMenuShareEntry::copyEntryURLClicked()
     clipboard->setText(QString::fromUtf8(link.toEncoded()));
 }
 
-QUrl QMXMenuShareEntry::mailtoURL()
-{
-    const QList<QMEntry*> current = entries();
-    const QString subject = current.isEmpty()
-        ? QString()
-        : QLocale().toString(current.first()->creationDate().toLocalTime().date(), QLocale::LongFormat);
-    QUrl url(QStringLiteral("mailto:"));
-    QMSetQueryItems(url, { { QStringLiteral("subject"), subject }, { QStringLiteral("body"), sharedPlainText() } });
-    return url;
-}
-
 void QMXMenuShareEntry::shareFromService(Service service)
 {
     if (service == Service::email) {
-        QMXOpenURL(mailtoURL());
+        // The window's own e-mail command writes the message, whichever
+        // menu asks.
+        platform::CommandRouter::shared().sendAction(QMXResponderActions::handleEmailForEntries, nullptr,
+                                                     platform::ActionSender::withValue(entries()));
         return;
     }
     // The text goes into a private temporary file first, which the service

@@ -1,9 +1,10 @@
 #pragma once
 // The Share submenu of the entry menu: "Copy Entry URL" (one entry only:
 // its link on the clipboard), then the desktop's share targets for the
-// entries' text — an e-mail through the desktop's mail program (a mailto
-// link) and "Save to disk" (the text as a file). Rebuilt every time it
-// opens; the shared texts are made once per set of entries.
+// entries' text — an e-mail through the desktop's mail program (the
+// window's "handleEmailForEntries:" command with the entries) and "Save to
+// disk" (the text as a file). Rebuilt every time it opens; the shared texts
+// are made once per set of entries.
 //
 // Main thread only.
 
@@ -48,9 +49,6 @@ public:
 
     void copyEntryURLClicked();
     void shareFromService(Service service);
-    // The e-mail link of the entries: the first entry's date as the
-    // subject, the text as the body.
-    QUrl mailtoURL();
     // The service of the last "Save to disk", while its sheet shows.
     QMXSaveToDiskSharingService* saveToDiskService() const { return m_saveToDisk.data(); }
 

@@ -36,6 +36,7 @@ inline const QString handleRestoreEntries = QStringLiteral("handleRestoreEntries
 inline const QString handleRestoreSelectedEntries = QStringLiteral("handleRestoreSelectedEntries:");
 inline const QString toggleFavoriteForSelectedEntries = QStringLiteral("toggleFavoriteForSelectedEntries:");
 inline const QString printSelectedEntries = QStringLiteral("printSelectedEntries:");
+inline const QString handleEmailForEntries = QStringLiteral("handleEmailForEntries:");
 inline const QString pdfPreviewOfSelectedEntries = QStringLiteral("pdfPreviewOfSelectedEntries:");
 inline const QString handleNewWindowForJournal = QStringLiteral("handleNewWindowForJournal:");
 inline const QString handleOpenEntryInNewWindow = QStringLiteral("handleOpenEntryInNewWindow:");

@@ -8,6 +8,7 @@
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalWindowManaging.h"
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
 #include "Quillmark/Map/QMMEntriesMapViewController.h"
 #include "Quillmark/Sidebar/QMXSideMenuTableView.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
@@ -17,6 +18,8 @@
 #include "Quillmark/Windows/QMXMainWindow.h"
 
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EntryActions/ContextualEntryMenu.h"
+#include "QMXKit/EntryActions/QMXMenuShareEntry.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Map/QMMMapView.h"
@@ -30,6 +33,7 @@
 #include "QMCore/Tags/QMTag.h"
 
 #include "QMCore/Model/QMAppPlatform.h"
+#include "QMCore/Model/tests/QMRecordingAppPlatform.h"
 
 #include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
@@ -92,17 +96,7 @@ public:
 };
 
 // Records the URLs the application is asked to open.
-class RecordingPlatform : public QMAppPlatformSupport {
-public:
-    bool canOpenURL(const QUrl&) const override { return true; }
-    void openURL(const QUrl& url) override { opened.append(url); }
-    QObject* sharedApplication() const override { return nullptr; }
-    bool isActive() const override { return true; }
-    bool isBackgrounded() const override { return false; }
-    bool isUserInterfaceRTL() const override { return false; }
-    QString appStateDescription() const override { return {}; }
-    QList<QUrl> opened;
-};
+using RecordingPlatform = QMRecordingAppPlatform;
 
 // A window manager that lists the windows it made and what it was asked.
 class FakeWindowManager : public QMXJournalWindowManaging {
@@ -352,6 +346,37 @@ TEST_F(MainWindowControllerTest, emailing_entries_opens_one_mail_link_with_the_f
     const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
     EXPECT_TRUE(body.contains(QStringLiteral("Tom & Jerry = friends + rivals"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("Work day 2")));
+}
+
+TEST_F(MainWindowControllerTest, share_email_of_an_entry_menu_in_the_window_mails_through_the_windows_command)
+{
+    auto recorder = std::make_shared<RecordingPlatform>();
+    QMAppPlatform::setShared(recorder);
+    MainWindowController& controller = restoredController();
+    controller.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    QApplication::setActiveWindow(controller.window());
+    settle();
+    workEntries.at(1)->setMarkdownText(QStringLiteral("Ham & eggs = breakfast"));
+    ContextualEntryMenu* menu
+        = QMXMakeEntryContextMenu(workEntries.at(1), { workEntries.at(1), workEntries.at(2) }, controller.window());
+    ASSERT_TRUE(menu);
+    menu->shareMenu()->menuWillOpen();
+    QAction* email = menu->shareMenu()->serviceItem(QMXMenuShareEntry::Service::email);
+    ASSERT_TRUE(email);
+    email->trigger();
+    settle();
+    QMAppPlatform::setShared(nullptr);
+    ASSERT_EQ(recorder->opened.size(), 1) << "one message per click";
+    const QUrlQuery query(recorder->opened.first());
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+              QLocale().toString(workEntries.at(1)->creationDate().toLocalTime().date(), QLocale::LongFormat));
+    // The window's message: the plain-text export of both, headers and all.
+    const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
+    EXPECT_EQ(body, MainWindowController::plainTextOfEntries({ workEntries.at(1), workEntries.at(2) }));
+    EXPECT_TRUE(body.contains(QStringLiteral("\tDate:\t"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Ham & eggs = breakfast"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Work day 3"))) << body.toStdString();
 }
 
 TEST_F(MainWindowControllerTest, the_toolbars_switcher_and_the_list_column_follow_each_other)

@@ -6,12 +6,14 @@
 
 #include "Quillmark/Windows/tests/FakeManagedWindows.h"
 
+#include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Shell/QMXAppCommands.h"
 #include "Quillmark/Shell/QMXMainMenu.h"
 #include "Quillmark/Shell/QMXWebLinks.h"
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
 #include "Quillmark/tests/HelperOfferAnswered.h"
 
+#include "QMXKit/EntryActions/QMXMenuShareEntry.h"
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 #include "QMXKit/Locking/tests/TurnableLockingManager.h"
@@ -20,7 +22,9 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Model/tests/QMRecordingAppPlatform.h"
 #include "QMCore/Tags/QMTag.h"
 #include "QMCore/Templates/QMTemplate.h"
 
@@ -33,9 +37,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -769,6 +775,37 @@ TEST_F(QMXMainMenuTest, the_window_menu_lists_the_journal_windows_and_brings_the
     log->calls.clear();
     stale->trigger();
     EXPECT_TRUE(log->calls.isEmpty()) << log->calls.join(u',').toStdString();
+}
+
+TEST_F(QMXMainMenuTest, share_email_from_a_window_without_its_own_command_mails_through_the_application)
+{
+    launch();
+    auto platform = std::make_shared<QMRecordingAppPlatform>();
+    QMAppPlatform::setShared(platform);
+    QMJournal* journal = QMJournal::defaultJournalInContext(store.mainContext());
+    QList<QMEntry*> entries;
+    for (const char* text : { "Rain on the roof", "Sun by noon & wind" }) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+        entry->setJournal(journal);
+        entry->setMarkdownText(QString::fromUtf8(text));
+        entries.append(entry);
+    }
+    // An entry window: its chain has no e-mail command of its own.
+    QWidget entryWindow;
+    entryWindow.show();
+    QApplication::setActiveWindow(&entryWindow);
+    QMXMenuShareEntry share(&entryWindow);
+    share.setEntries(entries);
+    share.menuWillOpen();
+    QAction* email = share.serviceItem(QMXMenuShareEntry::Service::email);
+    ASSERT_NE(email, nullptr);
+    email->trigger();
+    QMAppPlatform::setShared(nullptr);
+    ASSERT_EQ(platform->opened.size(), 1);
+    EXPECT_EQ(platform->opened.first().scheme(), QStringLiteral("mailto"));
+    const QUrlQuery query(platform->opened.first());
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
+              MainWindowController::plainTextOfEntries(entries));
 }
 
 TEST_F(QMXMainMenuTest, a_menu_command_reaches_the_default_journal_window)

@@ -14,23 +14,35 @@
 #include "QMXKit/EntryActions/QMXMenuOpenWithFile.h"
 #include "QMXKit/EntryActions/QMXMenuShareEntry.h"
 #include "QMXKit/EntryActions/QMXSaveToDiskSharingService.h"
+#include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Places/Records/QMLocation.h"
 
 #include "platform/testsupport/ScopedEnvironment.h"
+#include "platform/ui/ResponderChain.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QUrlQuery>
 
 using namespace entryactionstest;
 
 namespace {
+
+// Stands for the window's e-mail command.
+class MailCommandCatcher : public QObject, public platform::Responder {
+public:
+    MailCommandCatcher()
+    {
+        registerAction(QMXResponderActions::handleEmailForEntries,
+                       [this](const platform::ActionSender& sender) { mailed.append(QMXEntriesOfSender(sender)); });
+    }
+    QList<QList<QMEntry*>> mailed;
+};
 
 class QMXEntryMenusTest : public EntryActionsFixture {
 protected:
@@ -390,12 +402,23 @@ TEST_F(QMXEntryMenusTest, share_copies_one_entry_link_and_mails_the_text)
     single.copyEntryURLItem()->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("quillmark://view?entryId=ABC123"));
 
-    const QUrl mail = single.mailtoURL();
-    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
-    const QUrlQuery query(mail);
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), QStringLiteral("Tea & cake = joy"))
-        << "the text's & and = stay inside the body";
-    EXPECT_FALSE(query.queryItemValue(QStringLiteral("subject")).isEmpty());
+    // Email asks the window to mail the entries, in the menu's order; the
+    // window writes the message.
+    MailCommandCatcher catcher;
+    platform::ResponderChain::setWindowController(&window, &catcher);
+    const struct {
+        QMXMenuShareEntry* menu;
+        QList<QMEntry*> mailed;
+    } cases[] = { { &single, { one } }, { &many, { one, two, three } } };
+    for (const auto& c : cases) {
+        catcher.mailed.clear();
+        QAction* email = c.menu->serviceItem(QMXMenuShareEntry::Service::email);
+        ASSERT_NE(email, nullptr);
+        email->trigger();
+        ASSERT_EQ(catcher.mailed.size(), 1) << "one e-mail command per click";
+        EXPECT_EQ(catcher.mailed.first(), c.mailed);
+    }
+    platform::ResponderChain::setWindowController(&window, nullptr);
 }
 
 TEST_F(QMXEntryMenusTest, open_in_enables_the_single_entry_items_for_exactly_one_entry)
