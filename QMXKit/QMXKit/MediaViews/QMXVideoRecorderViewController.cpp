@@ -468,6 +468,8 @@ void QMXVideoRecorderViewController::closeWindowAndInsertVideo()
             if (video) {
                 entry->appendAttachments({ video });
                 saveIfPossible(*context);
+                // A delegate that inserts the movie itself reports it there.
+                QMEventTrackingManager::trackAttachmentAdded(video, QMAttachmentSource::videoRecorder);
             } else {
                 if (processor->progressSheetController())
                     processor->dismissProgressSheet();

@@ -10,6 +10,7 @@
 #include "QMXKit/MediaViews/tests/SyntheticVideoRecorder.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "QMCore/Analytics/tests/QMUsageEventListener.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include "platform/ui/Alert.h"
@@ -120,11 +121,17 @@ TEST_F(QMXVideoRecorderViewControllerTest, a_recording_paused_resumed_and_done_b
     EXPECT_EQ(source().records, 1) << "resuming goes on in the same file";
 
     QSignalSpy inserted(&recorder, &QMXVideoRecorderViewController::videoInserted);
+    const QMUsageEventListener usage;
     QTest::mouseClick(recorder.doneButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return inserted.count() > 0; }));
     EXPECT_TRUE(inserted.first().first().toBool());
     const QList<QMVideo*> videos = videosOfEntry();
     ASSERT_EQ(videos.size(), 1);
+    // The added video is counted once, as the recorder's.
+    const QList<QMUsageEventListener::Properties> added = usage.named(QStringLiteral("mac_attachment_add"));
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.first().value(QStringLiteral("attachment_type")), QStringLiteral("video"));
+    EXPECT_EQ(added.first().value(QStringLiteral("attachment_source")), QStringLiteral("video_recorder"));
     ASSERT_TRUE(videos[0]->duration());
     EXPECT_NEAR(*videos[0]->duration(), 2.5, 0.15);
     EXPECT_EQ(videos[0]->mediaSource(), QMLoggedMediaSource::videoRecorder());
