@@ -233,7 +233,9 @@ void QMXEmailedCodeSheet::requestFinished(const std::optional<QMError>& error)
 {
     m_requestInProgress = false;
     if (error) {
-        QMXLogError("Account request failed: %@", error->description());
+        // The failing address may hold the e-mailed code: only the kind of
+        // failure goes to the log.
+        QMXLogError("Account request failed: %@ %ld", error->domain(), static_cast<long>(error->code()));
         showError(error->localizedDescription());
         updateUIState();
         return;

@@ -162,10 +162,11 @@ TEST_F(PrefsSyncPasswordTest, refusals_stay_in_the_sheet_and_change_nothing)
         QString newPassword;
         QString confirmation;
         int loginsSent;
-        QString shownText; // empty: any text
+        QString shownText; // the server's own words, or the sheet's
     };
     const QList<Case> cases {
-        { "wrong current password", QStringLiteral("wrong"), QStringLiteral("n3w-pass"), QStringLiteral("n3w-pass"), 1, {} },
+        { "wrong current password", QStringLiteral("wrong"), QStringLiteral("n3w-pass"), QStringLiteral("n3w-pass"), 1,
+            QStringLiteral("Invalid e-mail or password") },
         { "passwords differ", QStringLiteral("secret"), QStringLiteral("n3w-pass"), QStringLiteral("n3w-pasS"), 0,
             QStringLiteral("The two passwords are not the same.") },
         { "new password too short", QStringLiteral("secret"), QStringLiteral("abcd"), QStringLiteral("abcd"), 0,
@@ -182,9 +183,7 @@ TEST_F(PrefsSyncPasswordTest, refusals_stay_in_the_sheet_and_change_nothing)
         QTest::keyClicks(sheet->confirmPasswordField(), c.confirmation);
         QTest::mouseClick(sheet->changeButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return sheet->errorLabel()->isVisible() && !sheet->requestInProgress(); }));
-        EXPECT_FALSE(sheet->errorLabel()->text().isEmpty());
-        if (!c.shownText.isEmpty())
-            EXPECT_EQ(sheet->errorLabel()->text(), c.shownText);
+        EXPECT_EQ(sheet->errorLabel()->text(), c.shownText);
         EXPECT_TRUE(sheet->isVisible());
         EXPECT_TRUE(sheet->changeButton()->isEnabled()) << "another try is possible";
         EXPECT_EQ(requestsTo("POST", "/api/users/login").size() - loginsBefore, c.loginsSent);

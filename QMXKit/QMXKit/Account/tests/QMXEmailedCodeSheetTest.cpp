@@ -149,10 +149,11 @@ TEST_F(QMXEmailedCodeSheetTest, refusals_are_shown_in_the_sheet_which_stays_at_i
         // The requests of the second step that reach the server.
         QByteArray secondStepPrefix;
         int secondStepRequests;
-        QString shownText; // empty: any text
+        QString shownText; // the server's own words, or the sheet's; empty: any text
     };
     const QList<Case> cases {
-        { "the server refuses to send a code", Purpose::createAccount, "/api/users/signup", {}, {}, {}, {}, 0, {} },
+        { "the server refuses to send a code", Purpose::createAccount, "/api/users/signup", {}, {}, {}, {}, 0,
+            QStringLiteral("Injected server failure") },
         { "the passwords differ", Purpose::createAccount, {}, QStringLiteral("su-1"), QStringLiteral("hunter22"),
             QStringLiteral("hunter23"), "/api/users/complete-signup", 0, QStringLiteral("The two passwords are not the same.") },
         { "the password is too short", Purpose::resetPassword, {}, QStringLiteral("r-1"), QStringLiteral("abcd"),
@@ -161,7 +162,8 @@ TEST_F(QMXEmailedCodeSheetTest, refusals_are_shown_in_the_sheet_which_stays_at_i
         { "a code that cannot be a path segment", Purpose::resetPassword, {}, QStringLiteral("r 1/../key"),
             QStringLiteral("fresh-pass"), QStringLiteral("fresh-pass"), "/api/users/complete-password-reset", 0, {} },
         { "the server refuses the code", Purpose::resetPassword, {}, QStringLiteral("expired"),
-            QStringLiteral("fresh-pass"), QStringLiteral("fresh-pass"), "/api/users/complete-password-reset", 1, {} },
+            QStringLiteral("fresh-pass"), QStringLiteral("fresh-pass"), "/api/users/complete-password-reset", 1,
+            QStringLiteral("Injected server failure") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
