@@ -274,9 +274,10 @@ QWidget* PrefsSyncViewController::loadView()
     m_keyRecordBox->setObjectName(QStringLiteral("keyRecordBox"));
     m_keyRecordBox->setFrameShape(QFrame::StyledPanel);
     auto* keyRecord = new QVBoxLayout(m_keyRecordBox);
-    m_keyRecordLabel = new QLabel(kitText("The encryption keys on the Quillmark server cannot be opened with the keys of "
-                                          "this computer. Encrypted entries do not sync until they can.",
-                                      "Notice of the Sync pane when the server's key record cannot be opened"),
+    m_keyRecordLabel = new QLabel(
+        QMXKitLocalizedString(QStringLiteral("The encryption keys on the Quillmark server cannot be opened with the "
+                                             "keys of this computer. Encrypted entries do not sync until they can."),
+            QStringLiteral("Notice of the Sync pane when the server's key record cannot be opened")),
         m_keyRecordBox);
     m_keyRecordLabel->setObjectName(QStringLiteral("keyRecordLabel"));
     m_keyRecordLabel->setWordWrap(true);
@@ -615,11 +616,12 @@ void PrefsSyncViewController::replaceKeysClicked()
     auto* alert = new platform::Alert(view()->window());
     alert->setAlertStyle(platform::Alert::Style::Warning);
     alert->setMessageText(kitText("Replace the encryption keys on the server?", "Title of the key replacement warning"));
-    alert->setInformativeText(kitText("The keys on the server are replaced by the keys of this computer. Entries that "
-                                      "were encrypted with keys only the server's copy holds can then no longer be "
-                                      "opened on any of your devices. Choose this only if none of your other devices "
-                                      "can still open your journals. This cannot be undone.",
-        "Message of the key replacement warning"));
+    alert->setInformativeText(QMXKitLocalizedString(
+        QStringLiteral("The keys on the server are replaced by the keys of this computer. Entries that were "
+                       "encrypted with keys only the server's copy holds can then no longer be opened on any of your "
+                       "devices. Choose this only if none of your other devices can still open your journals. This "
+                       "cannot be undone."),
+        QStringLiteral("Message of the key replacement warning")));
     alert->addButton(kitText("Cancel", "Button to dismiss the alert"));
     alert->addButton(kitText("Replace Keys", "Button of the key replacement warning"));
     QPointer<PrefsSyncViewController> weakSelf = this;

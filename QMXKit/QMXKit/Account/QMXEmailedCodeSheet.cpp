@@ -135,9 +135,9 @@ void QMXEmailedCodeSheet::updateUIState()
         m_explanation->setText(creating
                 ? codeSheetText("Enter your email address. Quillmark sends you a code to create your account with.",
                       "Explanation of the account creation sheet")
-                : codeSheetText("Enter the email address of your account. Quillmark sends you a code to set a new "
-                          "password with.",
-                      "Explanation of the password reset sheet"));
+                : QMXKitLocalizedString(QStringLiteral("Enter the email address of your account. Quillmark sends you "
+                                                       "a code to set a new password with."),
+                      QStringLiteral("Explanation of the password reset sheet")));
         m_primaryButton->setText(codeSheetText("Send Code", "Button of the account sheets"));
     } else {
         m_explanation->setText(
