@@ -9,6 +9,7 @@
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Account/QMXLoginWindowController.h"
+#include "QMXKit/Account/QMXEmailChangeConfirmation.h"
 #include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
@@ -88,6 +89,7 @@ QMXQuillmarkURLDispatcher::Environment QMXQuillmarkURLDispatcher::applicationEnv
         environment.mainContext = &model->mainContext();
     environment.hasMainWindow = [] { return platform::CommandRouter::mainWindow() != nullptr; };
     environment.promptManager = &QMSuggestedTemplateAndPromptManager::manager();
+    environment.confirmEmailChange = [](const QString& token) { QMXEmailChangeConfirmation::confirmAndTell(token); };
     environment.showPreferences = [] { platform::CommandRouter::shared().sendAction(QStringLiteral("showPreferences:")); };
     environment.showEncryptionKey = [] {
         QMXShowPreferencesWindow(QMXPrefsJournalsViewController::prefItemIdentifier());
@@ -376,6 +378,13 @@ bool QMXQuillmarkURLDispatcher::handleRemainingAction(const QString& action, con
     }
     if (action == QLatin1String("signInWithAppleLoginIdTokenReady"))
         handleSIWALoginURL(url);
+    if (action == QLatin1String("confirm-email-change")) {
+        const std::optional<QString> token = query(url, QStringLiteral("token"));
+        if (token && !token->trimmed().isEmpty() && m_environment.confirmEmailChange)
+            m_environment.confirmEmailChange(*token);
+        else if (!token || token->trimmed().isEmpty())
+            QMXLogError("Email change link without a token");
+    }
     return false;
 }
 

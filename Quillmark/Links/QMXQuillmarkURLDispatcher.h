@@ -44,6 +44,9 @@ public:
         // Watches for an entry that has not arrived yet and hands its URL
         // back once it has; empty: missing entries are not waited for.
         std::function<void(const QString& urlText)> observeMissingEntryURL;
+        // Confirms the account's e-mail change with the token of the
+        // server's confirmation link, and tells the user how it went.
+        std::function<void(const QString& token)> confirmEmailChange;
         // Tells the user a link was refused (its message and informative
         // text); empty: only logged.
         std::function<void(const QString& message, const QString& information)> refuseLink;

@@ -2,6 +2,7 @@
 
 #include "QMXKit/Account/PrefsServerPickerViewController.h"
 
+#include "QMXKit/Account/QMXChangePasswordSheet.h"
 #include "QMXKit/Account/QMXLocalMediaStorage.h"
 #include "QMXKit/Account/QMXSyncAdvancedSettingsViewController.h"
 #include "QMXKit/Controls/SyncStatusView.h"
@@ -11,6 +12,8 @@
 
 #include "QMCore/Appearance/QMPropertyDescription.h"
 #include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
+#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
@@ -197,6 +200,8 @@ QWidget* PrefsSyncViewController::loadView()
     m_accountInfoButton->setObjectName(QStringLiteral("accountInfoButton"));
     m_signInOutButton = new QPushButton(sidebar);
     m_signInOutButton->setObjectName(QStringLiteral("signInOutButton"));
+    m_changePasswordButton = new QPushButton(kitText("Change Password…", "Button of the Sync pane"), sidebar);
+    m_changePasswordButton->setObjectName(QStringLiteral("changePasswordButton"));
     m_deleteAccountButton = new QPushButton(kitText("Delete Account…", "Button of the Sync pane"), sidebar);
     m_deleteAccountButton->setObjectName(QStringLiteral("deleteAccountButton"));
     // The dangerous button reads in red.
@@ -224,6 +229,7 @@ QWidget* PrefsSyncViewController::loadView()
     account->addSpacing(8);
     account->addWidget(m_signInOutButton);
     account->addWidget(m_accountInfoButton);
+    account->addWidget(m_changePasswordButton);
     account->addWidget(m_deleteAccountButton);
     account->addSpacing(8);
     account->addLayout(siwaRow);
@@ -264,8 +270,32 @@ QWidget* PrefsSyncViewController::loadView()
     phone->setObjectName(QStringLiteral("getQuillmarkForPhoneButton"));
     phone->setFlat(true);
     connect(phone, &QPushButton::clicked, this, [this] { getQuillmarkForiOS(); });
+    m_keyRecordBox = new QFrame(syncBox);
+    m_keyRecordBox->setObjectName(QStringLiteral("keyRecordBox"));
+    m_keyRecordBox->setFrameShape(QFrame::StyledPanel);
+    auto* keyRecord = new QVBoxLayout(m_keyRecordBox);
+    m_keyRecordLabel = new QLabel(
+        QMXKitLocalizedString(QStringLiteral("The encryption keys on the Quillmark server cannot be opened with the "
+                                             "keys of this computer. Encrypted entries do not sync until they can."),
+            QStringLiteral("Notice of the Sync pane when the server's key record cannot be opened")),
+        m_keyRecordBox);
+    m_keyRecordLabel->setObjectName(QStringLiteral("keyRecordLabel"));
+    m_keyRecordLabel->setWordWrap(true);
+    auto* keyRecordButtons = new QHBoxLayout;
+    m_keepWaitingButton = new QPushButton(kitText("Keep Waiting", "Button of the key record notice"), m_keyRecordBox);
+    m_keepWaitingButton->setObjectName(QStringLiteral("keepWaitingButton"));
+    m_replaceKeysButton = new QPushButton(
+        kitText("Replace with This Computer's Keys…", "Button of the key record notice"), m_keyRecordBox);
+    m_replaceKeysButton->setObjectName(QStringLiteral("replaceKeysButton"));
+    keyRecordButtons->addWidget(m_keepWaitingButton);
+    keyRecordButtons->addWidget(m_replaceKeysButton);
+    keyRecordButtons->addStretch(1);
+    keyRecord->addWidget(m_keyRecordLabel);
+    keyRecord->addLayout(keyRecordButtons);
+    m_keyRecordBox->hide();
     sync->addWidget(m_syncStatusView);
     sync->addWidget(m_syncStatusDetailLabel);
+    sync->addWidget(m_keyRecordBox);
     sync->addLayout(syncButtons);
     sync->addWidget(phone, 0, Qt::AlignLeft);
     right->addWidget(syncBox);
@@ -309,6 +339,9 @@ QWidget* PrefsSyncViewController::loadView()
     });
     connect(m_siwaLinkButton, &QPushButton::clicked, this, [this] { linkOrUnlinkSIWA(); });
     connect(m_deleteAccountButton, &QPushButton::clicked, this, [this] { deleteAccountButtonClicked(); });
+    connect(m_changePasswordButton, &QPushButton::clicked, this, [this] { changePasswordClicked(); });
+    connect(m_keepWaitingButton, &QPushButton::clicked, this, [this] { keepWaitingForKeysClicked(); });
+    connect(m_replaceKeysButton, &QPushButton::clicked, this, [this] { replaceKeysClicked(); });
     return view;
 }
 
@@ -396,7 +429,7 @@ QList<QWidget*> PrefsSyncViewController::signedInAccountViews() const
     if (!m_avatarView)
         return {};
     return { m_avatarView, m_nameField, m_emailField, m_appleIdConnectedLabel, m_accountInfoButton,
-        m_deleteAccountButton, m_advancedSettingsButton };
+        m_changePasswordButton, m_deleteAccountButton, m_advancedSettingsButton };
 }
 
 void PrefsSyncViewController::updateAccountView()
@@ -422,6 +455,44 @@ void PrefsSyncViewController::updateAccountView()
     m_userIDLabel->setText(userID.isEmpty() ? QString()
                                             : kitText("User ID: %@", "The signed-in account's identifier")
                                                   .replace(QStringLiteral("%@"), userID));
+}
+
+void PrefsSyncViewController::changePasswordClicked()
+{
+    QMUser* current = user();
+    if (!current || !view())
+        return;
+    const bool hasPassword = current->isAuthorizedWithType(QMUserAuthTypePassword);
+    const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
+    auto* sheet = new QMXChangePasswordSheet(services, hasPassword, view()->window());
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    const bool begun = sheet->beginSheet(view()->window(), [weakSelf, sheet, hasPassword](platform::ModalResponse response) {
+        sheet->deleteLater();
+        if (!weakSelf || response != platform::ModalResponseOK || hasPassword)
+            return;
+        // The account's sign-in methods now include the password: the
+        // pane shows the account as the server keeps it.
+        weakSelf->reloadAccountFromServer();
+    });
+    if (!begun)
+        sheet->deleteLater();
+}
+
+void PrefsSyncViewController::reloadAccountFromServer()
+{
+    const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
+    const std::shared_ptr<QMWebClient> client = services ? services->createClient() : nullptr;
+    if (!client)
+        return;
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    client->fetchCurrentUser(
+        [weakSelf, client](const QMWebUser& webUser) {
+            platform::DispatchQueue::main().async([weakSelf, webUser] {
+                if (weakSelf)
+                    weakSelf->updateUserAndReloadWithWebUser(webUser);
+            });
+        },
+        [client](const QMError& error) { QMXLogError("Error fetching the account: %@", error.description()); });
 }
 
 void PrefsSyncViewController::updateSIWAButton()
@@ -518,7 +589,53 @@ void PrefsSyncViewController::updateSyncStatus()
     palette.setColor(QPalette::WindowText, QMSyncStatusColor());
     m_syncStatusDetailLabel->setPalette(palette);
     m_syncStatusDetailLabel->setVisible(actionNeeded.has_value());
+    updateKeyRecordNotice();
     updateSyncButtons();
+}
+
+void PrefsSyncViewController::updateKeyRecordNotice()
+{
+    const std::shared_ptr<QMNetServices> services = m_environment.netServices ? m_environment.netServices() : nullptr;
+    const std::shared_ptr<QMCryptoKeySyncer> syncer = services ? services->cryptoKeySyncer() : nullptr;
+    const bool kept = syncer && !syncer->replacementRequested()
+        && QMCryptoKeySyncer::isKeptUnreadableRecordStatus(
+            services->status().juniperStatus(QMCryptoKeySyncer::cryptoKeyStatusKind()));
+    m_keyRecordBox->setVisible(kept && !m_keyRecordNoticeDismissed);
+}
+
+void PrefsSyncViewController::keepWaitingForKeysClicked()
+{
+    // The record stays on the server as it is; the notice comes back the
+    // next time the pane is shown while the keys still cannot be opened.
+    m_keyRecordNoticeDismissed = true;
+    updateKeyRecordNotice();
+}
+
+void PrefsSyncViewController::replaceKeysClicked()
+{
+    auto* alert = new platform::Alert(view()->window());
+    alert->setAlertStyle(platform::Alert::Style::Warning);
+    alert->setMessageText(kitText("Replace the encryption keys on the server?", "Title of the key replacement warning"));
+    alert->setInformativeText(QMXKitLocalizedString(
+        QStringLiteral("The keys on the server are replaced by the keys of this computer. Entries that were "
+                       "encrypted with keys only the server's copy holds can then no longer be opened on any of your "
+                       "devices. Choose this only if none of your other devices can still open your journals. This "
+                       "cannot be undone."),
+        QStringLiteral("Message of the key replacement warning")));
+    alert->addButton(kitText("Cancel", "Button to dismiss the alert"));
+    alert->addButton(kitText("Replace Keys", "Button of the key replacement warning"));
+    QPointer<PrefsSyncViewController> weakSelf = this;
+    showSheetAlert(*alert, [weakSelf, alert](platform::ModalResponse response) {
+        alert->deleteLater();
+        // Cancel comes first, so Return keeps the keys.
+        if (!weakSelf || response != platform::AlertSecondButtonReturn)
+            return;
+        const std::shared_ptr<QMNetServices> services
+            = weakSelf->m_environment.netServices ? weakSelf->m_environment.netServices() : nullptr;
+        if (const std::shared_ptr<QMCryptoKeySyncer> syncer = services ? services->cryptoKeySyncer() : nullptr)
+            syncer->replaceUnreadableKeyRecordWithLocalKeys();
+        weakSelf->updateKeyRecordNotice();
+    });
 }
 
 QLabel* PrefsSyncViewController::syncStatusLabel() const { return m_syncStatusView->wordLabel(); }
@@ -794,17 +911,21 @@ void PrefsSyncViewController::linkOrUnlinkSIWA()
                 return;
             const std::shared_ptr<QMNetServices> services
                 = weakSelf->m_environment.netServices ? weakSelf->m_environment.netServices() : nullptr;
-            const std::shared_ptr<QMWebClient> client = services ? services->createClient() : nullptr;
-            if (!client)
+            const std::shared_ptr<QMNetServicesAuthManager> manager = services ? services->authManager() : nullptr;
+            if (!manager)
                 return;
-            client->unlinkSignInWithApple([weakSelf, client](QMResult<QMWebUser> result) {
-                if (!result) {
-                    QMXLogError("There was an error removing Sign In With Apple: %@", result.error().description());
-                    return;
-                }
-                platform::DispatchQueue::main().async([weakSelf, webUser = *result] {
-                    if (weakSelf)
-                        weakSelf->updateUserAndReloadWithWebUser(webUser);
+            // The sign-in manager removes every Apple sign-in the account
+            // has (the web sign-in, and an older Apple ID link made on
+            // another device), then stores the account as the server keeps
+            // it; the main context follows that save.
+            manager->unlinkAppleID([weakSelf, manager](std::optional<QMError> error) {
+                if (error)
+                    QMXLogError("There was an error removing Sign In With Apple: %@", error->description());
+                platform::DispatchQueue::main().async([weakSelf] {
+                    if (!weakSelf)
+                        return;
+                    weakSelf->updateSIWAButton();
+                    weakSelf->updateAccountView();
                 });
             });
         });

@@ -1,9 +1,9 @@
 #pragma once
 // The "Sync" pane of the preferences window: who is signed in (avatar,
 // name, e-mail, user identifier, an Apple ID note), signing in and out,
-// deleting the account, linking Sign in with Apple, the live sync status
-// with Sync Now and a one-day pause, how media are kept on this computer
-// and clearing the local full-size media.
+// changing or adding the password, deleting the account, linking Sign in
+// with Apple, the live sync status with Sync Now and a one-day pause, how
+// media are kept on this computer and clearing the local full-size media.
 //
 // It reads the signed-in user from the main context and talks to the
 // shared net services. A failed deletion of the account on the server is
@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 
+class QFrame;
 class QLabel;
 class QMNetServices;
 class QMUser;
@@ -88,6 +89,15 @@ public:
     void signInOutButtonClicked();
     void linkOrUnlinkSIWA();
     void deleteAccountButtonClicked();
+    // The password sheet: a change for an account with a password, an
+    // added password for one without.
+    void changePasswordClicked();
+    // The notice of a key record on the server that cannot be opened here
+    // (kept by the key syncer): keep waiting, or replace it with this
+    // computer's keys after a warning.
+    void keepWaitingForKeysClicked();
+    void replaceKeysClicked();
+    void updateKeyRecordNotice();
     void advancedSettingsClicked();
 
     void updateAccountView();
@@ -111,6 +121,10 @@ public:
     QPushButton* accountInfoButton() const { return m_accountInfoButton; }
     QPushButton* signInOutButton() const { return m_signInOutButton; }
     QPushButton* deleteAccountButton() const { return m_deleteAccountButton; }
+    QPushButton* changePasswordButton() const { return m_changePasswordButton; }
+    QWidget* keyRecordBox() const { return m_keyRecordBox; }
+    QPushButton* keepWaitingButton() const { return m_keepWaitingButton; }
+    QPushButton* replaceKeysButton() const { return m_replaceKeysButton; }
     QPushButton* siwaLinkButton() const { return m_siwaLinkButton; }
     QPushButton* syncNowButton() const { return m_syncNowButton; }
     QPushButton* pauseButton() const { return m_pauseButton; }
@@ -139,6 +153,7 @@ private:
     void deleteAccountAfterSignIn();
     void deleteAccountOnServer();
     void showDeletionFailure();
+    void reloadAccountFromServer();
     void updateAvatarIfNeededForUser(QMUser* user);
     void showAvatar(const QPixmap& image);
     QPixmap placeholderImage() const;
@@ -161,6 +176,12 @@ private:
     QPushButton* m_accountInfoButton = nullptr;
     QPushButton* m_signInOutButton = nullptr;
     QPushButton* m_deleteAccountButton = nullptr;
+    QPushButton* m_changePasswordButton = nullptr;
+    QFrame* m_keyRecordBox = nullptr;
+    QLabel* m_keyRecordLabel = nullptr;
+    QPushButton* m_keepWaitingButton = nullptr;
+    QPushButton* m_replaceKeysButton = nullptr;
+    bool m_keyRecordNoticeDismissed = false;
     QPushButton* m_siwaLinkButton = nullptr;
     QPushButton* m_syncNowButton = nullptr;
     QPushButton* m_pauseButton = nullptr;

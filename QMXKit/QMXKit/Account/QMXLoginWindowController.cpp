@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -274,6 +275,25 @@ void QMXLoginWindowController::buildContent()
         QMXKitLocalizedString(QStringLiteral("Sign in with Email")), this, QStringLiteral("clickedLoginWithPassword:"));
     colourButton(m_quillmarkLoginButton, QColor(0x2E, 0x6F, 0xD6), Qt::white);
     form->addWidget(m_quillmarkLoginButton);
+    auto* accountRow = new QHBoxLayout;
+    m_createAccountButton = new QPushButton(
+        QMXKitLocalizedString(QStringLiteral("Create Account…"), QStringLiteral("Button of the sign-in window")),
+        m_otherOptionsBody);
+    m_createAccountButton->setObjectName(QStringLiteral("createAccountButton"));
+    m_createAccountButton->setFlat(true);
+    m_forgotPasswordButton = new QPushButton(
+        QMXKitLocalizedString(QStringLiteral("Forgot Password?"), QStringLiteral("Button of the sign-in window")),
+        m_otherOptionsBody);
+    m_forgotPasswordButton->setObjectName(QStringLiteral("forgotPasswordButton"));
+    m_forgotPasswordButton->setFlat(true);
+    for (QPushButton* button : { m_createAccountButton, m_forgotPasswordButton })
+        button->setAccessibleName(button->text());
+    connect(m_createAccountButton, &QPushButton::clicked, this, [this] { tappedCreateAccount(); });
+    connect(m_forgotPasswordButton, &QPushButton::clicked, this, [this] { tappedForgotPassword(); });
+    accountRow->addWidget(m_createAccountButton);
+    accountRow->addStretch(1);
+    accountRow->addWidget(m_forgotPasswordButton);
+    form->addLayout(accountRow);
     layout->addWidget(m_otherOptionsBody);
 
     m_progressContainer = new QWidget(content);
@@ -422,6 +442,31 @@ void QMXLoginWindowController::tappedOtherOptions()
     m_showOtherLoginOptions = true;
     updateUIState();
     m_emailField->setFocus();
+}
+
+void QMXLoginWindowController::tappedCreateAccount() { showEmailedCodeSheet(QMXEmailedCodeSheet::Purpose::createAccount); }
+
+void QMXLoginWindowController::tappedForgotPassword() { showEmailedCodeSheet(QMXEmailedCodeSheet::Purpose::resetPassword); }
+
+void QMXLoginWindowController::showEmailedCodeSheet(QMXEmailedCodeSheet::Purpose purpose)
+{
+    if (m_loginInProgress)
+        return;
+    auto* sheet = new QMXEmailedCodeSheet(purpose, m_emailField->text().trimmed(), window());
+    QPointer<QMXLoginWindowController> weak(this);
+    const bool begun = sheet->beginSheet(window(), [weak, sheet](platform::ModalResponse response) {
+        sheet->deleteLater();
+        if (!weak || response != platform::ModalResponseOK)
+            return;
+        // The new account, or the new password: signed in with at once.
+        weak->m_showOtherLoginOptions = true;
+        weak->m_emailField->setText(sheet->email());
+        weak->m_passwordField->setText(sheet->password());
+        weak->updateUIState();
+        weak->clickedLoginWithPassword();
+    });
+    if (!begun)
+        sheet->deleteLater();
 }
 
 void QMXLoginWindowController::tappedLearnMore() { QDesktopServices::openUrl(QUrl(accountsPageURL)); }

@@ -1,7 +1,8 @@
 #pragma once
 // The one sign-in window of the sync account: Sign in with Apple through the
 // service's web flow in the browser (the return comes through the URL
-// scheme, see finishWebSignIn), e-mail and password behind "Other options",
+// scheme, see finishWebSignIn), e-mail and password behind "Other options"
+// with "Create Account…" and "Forgot Password?" (the e-mailed-code sheets),
 // and links to create an account, reset a password and reach support. The
 // window stores nothing: the shared net services' sign-in manager stores
 // the token and starts the services; the window starts the calls, shows
@@ -11,6 +12,8 @@
 // carries, so the Apple button always takes the web flow.
 //
 // Main thread only.
+
+#include "QMXKit/Account/QMXEmailedCodeSheet.h"
 
 #include "QMCore/WebRecords/Account/QMWebUser.h"
 
@@ -30,6 +33,7 @@ class QLineEdit;
 class QMXFlatButton;
 class QMXLinkTextView;
 class QProgressBar;
+class QPushButton;
 class QUrl;
 class QWidget;
 
@@ -78,6 +82,10 @@ public:
     void tappedAppleIDButton();
     void tappedOtherOptions();
     void tappedLearnMore();
+    // The e-mailed-code sheets; once the account exists or the password is
+    // set, the window signs in with the address and password.
+    void tappedCreateAccount();
+    void tappedForgotPassword();
     // The existing-account prompt: "Sign in with password" reveals the form.
     void suggestPasswordLogin();
 
@@ -101,6 +109,8 @@ public:
     QLabel* statusTextField() const { return m_statusTextField; }
     QWidget* progressContainer() const { return m_progressContainer; }
     QMXLinkTextView* bottomTextView() const { return m_bottomTextView; }
+    QPushButton* createAccountButton() const { return m_createAccountButton; }
+    QPushButton* forgotPasswordButton() const { return m_forgotPasswordButton; }
 
 protected:
     platform::Window* loadWindow() override;
@@ -115,6 +125,7 @@ private:
     void showAlert(const QString& message, const QString& informative, const QStringList& buttons,
         std::function<void(int)> completion);
     void signedInStateChanged();
+    void showEmailedCodeSheet(QMXEmailedCodeSheet::Purpose purpose);
 
     QLabel* m_headerTextField = nullptr;
     QLineEdit* m_emailField = nullptr;
@@ -126,6 +137,8 @@ private:
     QWidget* m_signInWithAppleContainer = nullptr;
     QLabel* m_statusTextField = nullptr;
     QMXFlatButton* m_otherOptionsButton = nullptr;
+    QPushButton* m_createAccountButton = nullptr;
+    QPushButton* m_forgotPasswordButton = nullptr;
     QWidget* m_otherOptionsBody = nullptr;
     QProgressBar* m_progressIndicator = nullptr;
     QWidget* m_progressContainer = nullptr;

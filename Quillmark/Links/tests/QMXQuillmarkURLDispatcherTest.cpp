@@ -39,6 +39,7 @@ protected:
         environment.observeMissingEntryURL = observer;
         environment.promptManager = &prompts;
         environment.showEncryptionKey = [this] { log->calls.append(QStringLiteral("encryption key")); };
+        environment.confirmEmailChange = [this](const QString& token) { log->calls.append(QStringLiteral("email ") + token); };
         environment.refuseLink = [this](const QString& message, const QString& information) {
             refusals.append(message + QLatin1Char('|') + information);
         };
@@ -113,6 +114,11 @@ TEST_F(QMXQuillmarkURLDispatcherTest, actions_answer_and_reach_the_window_as_the
         { "quillmark2://masterkey?userString=abc", false, { QStringLiteral("show") }, 1 },
         // The key's sheet over the preferences window.
         { "quillmark://encryption-key", false, { QStringLiteral("show"), QStringLiteral("encryption key") }, 1 },
+        // The confirmation link of an e-mail change hands its token on;
+        // one without a token confirms nothing.
+        { "quillmark2://confirm-email-change?token=ch%2B42", false, { QStringLiteral("show"), QStringLiteral("email ch+42") }, 1 },
+        { "quillmark2://confirm-email-change?token=", false, { QStringLiteral("show") }, 1 },
+        { "quillmark2://confirm-email-change", false, { QStringLiteral("show") }, 1 },
         // Scheme and action are compared as written.
         { "Quillmark://entries", false, {}, 0 },
         { "quillmark://Entries", false, { QStringLiteral("show") }, 1 },

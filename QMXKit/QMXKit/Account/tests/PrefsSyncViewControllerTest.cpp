@@ -1,7 +1,8 @@
 // The Sync pane: the signed-in and signed-out account views, the pause
 // button, the media choice, the local media size (a shared file counted
-// once), and the account deletion against the fake sync server on
-// 127.0.0.1, where a failed deletion keeps the sign-in.
+// once), the notice of a key record that cannot be opened here, and the
+// account deletion and the unlinking of the Apple sign-ins against the fake
+// sync server on 127.0.0.1, where a failed deletion keeps the sign-in.
 
 #include "QMXKit/Account/PrefsSyncViewController.h"
 #include "QMXKit/Account/QMXLocalMediaStorage.h"
@@ -12,6 +13,7 @@
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
+#include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 #include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
@@ -321,4 +323,87 @@ TEST_F(PrefsSyncViewControllerTest, advanced_opens_the_advanced_settings_on_the_
     ASSERT_FALSE(pane->advancedSettingsButton()->isHidden());
     QTest::mouseClick(pane->advancedSettingsButton(), Qt::LeftButton);
     EXPECT_EQ(advancedShownOn, QList<QWidget*> { window.get() });
+}
+
+TEST_F(PrefsSyncViewControllerTest, a_key_record_that_cannot_be_opened_asks_the_user_and_replaces_only_after_the_warning)
+{
+    signIn();
+    const auto setKeyStatus = [this](const QMNetServicesStatusValue& value) {
+        services->status().setJuniperStatus(value, QMCryptoKeySyncer::cryptoKeyStatusKind());
+    };
+    const QMNetServicesStatusValue kept = QMNetServicesStatusValue::error(QMSyncErrorMake(QMSyncError::decryptionFailed));
+    struct Case {
+        const char* label;
+        QMNetServicesStatusValue status;
+        bool shown;
+    };
+    const Case cases[] = {
+        { "idle", QMNetServicesStatusValue::idle(), false },
+        { "another key error", QMNetServicesStatusValue::error(QMSyncErrorMake(QMSyncError::masterKeyRequired)), false },
+        { "kept record", kept, true },
+    };
+    for (const Case& c : cases) {
+        setKeyStatus(c.status);
+        PrefsSyncViewController* pane = openPane();
+        pane->updateSyncStatus();
+        EXPECT_EQ(pane->keyRecordBox()->isVisible(), c.shown) << c.label;
+    }
+
+    // The notice's buttons, laid out once it shows.
+    const auto laidOut = [](QWidget* button) { return waitUntil([&] { return !button->rect().isEmpty(); }); };
+    // Keep waiting: the record stays, the notice goes for this showing.
+    PrefsSyncViewController* pane = openPane();
+    pane->updateSyncStatus();
+    ASSERT_TRUE(laidOut(pane->keepWaitingButton()));
+    QTest::mouseClick(pane->keepWaitingButton(), Qt::LeftButton);
+    pane->updateSyncStatus();
+    EXPECT_FALSE(pane->keyRecordBox()->isVisible());
+    EXPECT_FALSE(services->cryptoKeySyncer()->replacementRequested());
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // The warning's first button, the default, keeps the keys.
+    pane = openPane();
+    pane->updateSyncStatus();
+    ASSERT_TRUE(pane->keyRecordBox()->isVisible()) << "shown again the next time";
+    ASSERT_TRUE(laidOut(pane->replaceKeysButton()));
+    answer = platform::AlertFirstButtonReturn;
+    QTest::mouseClick(pane->replaceKeysButton(), Qt::LeftButton);
+    EXPECT_EQ(alerts, QStringList { QStringLiteral("Replace the encryption keys on the server?") });
+    EXPECT_FALSE(services->cryptoKeySyncer()->replacementRequested());
+    EXPECT_TRUE(pane->keyRecordBox()->isVisible());
+
+    answer = platform::AlertSecondButtonReturn;
+    QTest::mouseClick(pane->replaceKeysButton(), Qt::LeftButton);
+    EXPECT_TRUE(services->cryptoKeySyncer()->replacementRequested());
+    EXPECT_FALSE(pane->keyRecordBox()->isVisible());
+}
+
+TEST_F(PrefsSyncViewControllerTest, unlinking_removes_every_apple_sign_in_and_stores_the_account_as_the_server_keeps_it)
+{
+    signIn({ "Password", "SIWA", "Apple ID" });
+    // The server's account once both links are gone.
+    server.setUser(R"({"id": "U1", "email": "ada@example.org", "credentials": ["Password"]})");
+    PrefsSyncViewController* pane = openPane();
+    EXPECT_EQ(pane->siwaLinkButton()->text(), QStringLiteral("Linked"));
+    QTest::mouseClick(pane->siwaLinkButton(), Qt::LeftButton);
+    EXPECT_EQ(alerts, QStringList { QStringLiteral("Unlink your Apple Account?") });
+
+    const auto storedAuthTypes = [this] {
+        QStringList types;
+        std::unique_ptr<QMManagedObjectContext> reader = store.newPrivateContext();
+        reader->performAndWait([&] {
+            if (QMUser* user = QMUser::currentUserInContext(*reader))
+                for (const QMUserAuthType& type : user->typedAuthTypes())
+                    types.append(type.rawValue);
+        });
+        return types;
+    };
+    ASSERT_TRUE(waitUntil([&] { return storedAuthTypes() == QStringList { QStringLiteral("Password") }; }));
+    QList<QByteArray> sent;
+    for (const testsupport::QMFakeRequest& request : server.requests())
+        sent.append(request.method + ' ' + request.path);
+    EXPECT_TRUE(sent.contains("POST /api/users/cloudkit/unlink"));
+    EXPECT_TRUE(sent.contains("DELETE /api/users/siwa/unlink"));
+    EXPECT_LT(sent.indexOf("DELETE /api/users/siwa/unlink"), sent.lastIndexOf("GET /api/users"))
+        << "the account is read after the unlinking";
 }

@@ -6,17 +6,15 @@
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "platform/foundation/Archives/QMBase64.h"
-#include "QMCore/WebClient/QMHTTPErrors.h"
+#include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QUuid>
 
-#include <nlohmann/json.hpp>
-
+#include <future>
 #include <mutex>
 
 namespace {
@@ -227,22 +225,15 @@ void QMDiagnosticsUploader::endAttempt(const std::optional<LogFile>& log)
 QMStatus QMDiagnosticsUploader::reportUploadedLog(const QMDiagnosticsServerSession& session, const QString& uuid,
                                                   QMHTTPClient& http)
 {
-    QUrl url = session.serverURL;
-    url.setPath(url.path().remove(QRegularExpression(QStringLiteral("/+$"))) + QStringLiteral("/api/users/device/logs"));
-    const nlohmann::json body {{"uuid", nlohmann::json::array({uuid.toStdString()})}};
-    const std::string text = body.dump();
-    QMHTTPHeaders headers {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    // The web client's own account request, over the uploader's network.
+    auto client = std::make_shared<QMWebClient>(http, session.serverURL);
     if (!session.authToken.isEmpty())
-        headers.append({"Authorization", session.authToken.toUtf8()}); // as the web client sends it
-    QMResult<QMHTTPResponse> response =
-        http.post(url, headers, QByteArray(text.data(), qsizetype(text.size())));
-    if (!response)
-        return response.error();
-    if (!response->isSuccess())
-        return QMError(QMHTTPErrorDomain, response->statusCode,
-                       {{QMLocalizedDescriptionKey,
-                         QStringLiteral("The server answered with status %1.").arg(response->statusCode)},
-                        {QStringLiteral("statusCode"), response->statusCode}});
+        client->setAuthToken(QMWebAuthToken {QString(), session.authToken, std::nullopt});
+    auto answered = std::make_shared<std::promise<std::optional<QMError>>>();
+    std::future<std::optional<QMError>> answer = answered->get_future();
+    client->uploadDiagnosticsLogUUID(uuid, [answered](std::optional<QMError> error) { answered->set_value(std::move(error)); });
+    if (std::optional<QMError> error = answer.get())
+        return *error;
     return {};
 }
 

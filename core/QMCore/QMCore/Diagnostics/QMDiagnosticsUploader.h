@@ -83,10 +83,10 @@ public:
     // The clock of the service's back-off (default: the system clock).
     static void setEventLoggingClock(std::shared_ptr<QMClock> clock);
 
-    // POST "/api/users/device/logs" with {"uuid": [uuid]} to the session's
-    // server, authenticated with its token. Blocking; the transport error or
-    // an HTTP status outside 2xx (QMHTTPErrorDomain, the status under
-    // "statusCode") on failure.
+    // The web client's uploadDiagnosticsLogUUID to the session's server,
+    // authenticated with its token, sent through `http`. Blocking (call it
+    // off the main thread in the application); the web client's error on
+    // failure.
     static QMStatus reportUploadedLog(const QMDiagnosticsServerSession& session, const QString& uuid,
                                       QMHTTPClient& http);
 

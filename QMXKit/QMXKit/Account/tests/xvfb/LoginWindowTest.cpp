@@ -3,9 +3,11 @@
 // against the fake sync server; an account whose master key has a copy in
 // its cloud database gets that key on a device that lacked it; an account
 // that signs in only with the platform account is offered the web sign-in,
-// whose button, clicked, goes through the browser and back. The screenshots
+// whose button, clicked, goes through the browser and back; a forgotten
+// password is reset with the e-mailed code, typed. The screenshots
 // go to docs/screenshots/main-window/sign-in.png and sign-in-upgrade.png.
 
+#include "QMXKit/Account/QMXEmailedCodeSheet.h"
 #include "QMXKit/Account/QMXUserRefresherDelegate.h"
 #include "QMXKit/Account/tests/LoginWindowTestSupport.h"
 #include "QMXKit/Controls/QMXButtons.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScopeGuard>
 
 using namespace loginwindowtest;
@@ -135,6 +138,64 @@ TEST(LoginWindow, typing_email_and_password_signs_in_against_the_server)
     ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
     EXPECT_TRUE(fake.services->signedIn());
     EXPECT_EQ(fake.services->authToken()->token, QString::fromLatin1(fake.server.lastIssuedToken()));
+}
+
+TEST(LoginWindow, a_forgotten_password_is_reset_with_the_emailed_code_and_the_window_signs_in_with_it)
+{
+    QM_REQUIRE_XVFB();
+    SignInServer fake;
+    std::optional<QString> signedInUser;
+    QMXLoginWindowController* controller = QMXLoginWindowController::showLoginWindowWithLoginHandler(
+        [&](const std::optional<QMWebUser>& user) { signedInUser = user ? user->userID.value_or(QString()) : QString(); });
+    QPointer<platform::Window> window = controller->window();
+    ASSERT_TRUE(showAndActivate(window));
+    const auto type = [](const QString& text) {
+        return runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text })
+            .ok();
+    };
+
+    ASSERT_TRUE(clickOn(controller->otherOptionsButton()));
+    ASSERT_TRUE(waitUntil([&] { return controller->forgotPasswordButton()->isVisible(); }));
+    ASSERT_TRUE(clickOn(controller->emailField()));
+    ASSERT_TRUE(waitUntil([&] { return controller->emailField()->hasFocus(); }));
+    ASSERT_TRUE(type(QStringLiteral("ada@example.org")));
+    ASSERT_TRUE(waitUntil([&] { return controller->emailField()->text() == QStringLiteral("ada@example.org"); }));
+    ASSERT_TRUE(clickOn(controller->forgotPasswordButton()));
+    QMXEmailedCodeSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = window->findChild<QMXEmailedCodeSheet*>();
+        return sheet && sheet->isVisible() && sheet->primaryButton()->isEnabled();
+    }));
+    ASSERT_TRUE(clickOn(sheet->primaryButton()));
+    ASSERT_TRUE(waitUntil([&] { return sheet->step() == QMXEmailedCodeSheet::Step::enterCode && sheet->codeField()->hasFocus(); }, 20000));
+    // The code, then Tab to each password and Return to send.
+    ASSERT_TRUE(type(QStringLiteral("r-31")));
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }));
+    ASSERT_TRUE(type(QStringLiteral("fresh-pass")));
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }));
+    ASSERT_TRUE(type(QStringLiteral("fresh-pass")));
+    ASSERT_TRUE(waitUntil([&] { return sheet->confirmPasswordField()->text() == QStringLiteral("fresh-pass"); }))
+        << sheet->confirmPasswordField()->text().toStdString();
+    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+
+    ASSERT_TRUE(waitUntil([&] { return signedInUser.has_value(); }, 20000));
+    EXPECT_EQ(*signedInUser, QStringLiteral("U1"));
+    bool reset = false;
+    for (const testsupport::QMFakeRequest& request : fake.server.requests())
+        reset = reset || (request.path == "/api/users/complete-password-reset/r-31" && request.body.contains("fresh-pass"));
+    EXPECT_TRUE(reset) << "the code and the new password went to the server";
+    ASSERT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));
+    EXPECT_TRUE(fake.services->signedIn());
+    // The store holds the signed-in account.
+    QString storedUserID;
+    std::unique_ptr<QMManagedObjectContext> reader = fake.store->newPrivateContext();
+    ASSERT_TRUE(waitUntil([&] {
+        reader->performAndWait([&] {
+            if (QMUser* user = QMUser::currentUserInContext(*reader))
+                storedUserID = user->userID();
+        });
+        return storedUserID == QStringLiteral("U1");
+    }));
 }
 
 TEST(LoginWindow, the_offered_web_sign_in_is_clicked_through_the_browser_and_links_the_account)

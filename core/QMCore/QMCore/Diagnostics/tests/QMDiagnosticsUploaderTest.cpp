@@ -5,6 +5,7 @@
 #include "QMCore/Diagnostics/QMDiagnosticsUploader.h"
 
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/ClientConfiguration/Secrets.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/EncryptedLogs/tests/EnvelopeReader.h"
@@ -26,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 #include <atomic>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -180,6 +182,7 @@ TEST_F(DiagnosticsUploader, uploads_the_archive_as_an_envelope_deletes_it_and_te
     EXPECT_EQ(notice.method, "POST");
     EXPECT_EQ(notice.target, "/api/users/device/logs");
     EXPECT_EQ(notice.headers.value("authorization"), "user-token") << "as the web client sends the token";
+    EXPECT_FALSE(notice.headers.value("device-info").isEmpty()) << "the notice is the web client's own request";
     EXPECT_EQ(nlohmann::json::parse(notice.body.toStdString()),
               (nlohmann::json {{"uuid", nlohmann::json::array({uuid.toStdString()})}}));
 }
@@ -222,9 +225,21 @@ TEST_F(DiagnosticsUploader, the_server_notice_reports_a_rejection)
 {
     syncServer.setHandler([](const testsupport::FakeHTTPRequest&) { return testsupport::FakeHTTPReply {401, "{}"}; });
     std::shared_ptr<QMHTTPClient> http = std::make_shared<QMNetworkHTTPClient>();
-    QMStatus status = QMDiagnosticsUploader::reportUploadedLog({syncServer.baseURL(), QString()}, QStringLiteral("U"), *http);
+    // The notice blocks its caller, as on the uploader's background queue;
+    // the fake server answers on this thread meanwhile.
+    std::optional<QMStatus> answered;
+    std::atomic<bool> done {false};
+    std::thread caller([&] {
+        answered = QMDiagnosticsUploader::reportUploadedLog({syncServer.baseURL(), QString()}, QStringLiteral("U"), *http);
+        done = true;
+    });
+    const bool finished = platform::runMainQueueUntil([&] { return done.load(); }, 60s);
+    caller.join();
+    ASSERT_TRUE(finished);
+    const QMStatus status = *answered;
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().userInfo().value(QStringLiteral("statusCode")).toInt(), 401);
+    EXPECT_EQ(status.error().domain(), QMWebErrorDomain);
+    EXPECT_EQ(status.error().code(), 401);
     ASSERT_EQ(syncServer.requests().size(), 1);
     EXPECT_FALSE(syncServer.requests().first().headers.contains("authorization"));
 }

@@ -253,6 +253,7 @@ void QMCryptoKeySyncer::reportTransferError(const QMError& error)
 void QMCryptoKeySyncer::handleKeyRecordFetch(
     const QMResult<QMCryptoKeyRecord>& result, const std::shared_ptr<Transfer>& transfer)
 {
+    const bool replaceAsked = m_replaceUnreadableRecord.exchange(false);
     setStatus(Status::idle(m_status->clock()->now()));
     if (!result) {
         if (result.error().is(QMWebErrorDomain, 404)) {
@@ -272,6 +273,15 @@ void QMCryptoKeySyncer::handleKeyRecordFetch(
     const QMResult<bool> imported = m_cryptoService->importContentKeyVault(*record.content);
     if (!imported) {
         if (QMSyncErrorIs(imported.error(), QMSyncError::decryptionFailed) && UserMasterKey::keyForCurrentUser()) {
+            if (replaceAsked) {
+                QMSync2LogWarn("Found a crypto key record that could not be decrypted, despite having the master key. "
+                               "We're going to replace it with a valid record");
+                QMCryptoKeyRecord emptied = record;
+                emptied.content.reset();
+                if (QMStatus pushed = pushKeysIfNeeded(emptied, transfer); !pushed)
+                    reportTransferError(pushed.error());
+                return;
+            }
             // Replacing the record would destroy keys that other devices
             // may still open; the user decides what happens to it.
             QMSync2LogWarn("Found a crypto key record that could not be decrypted, despite having the master key. "
@@ -291,7 +301,11 @@ void QMCryptoKeySyncer::handleKeyRecordFetch(
     // signature or seal that does not hold here): other devices may still
     // need them. The record stays as it is until the user decides.
     const QStringList notImported = contentKeysNotHeld(*record.content);
-    if (!notImported.isEmpty()) {
+    if (!notImported.isEmpty() && replaceAsked) {
+        QMSync2LogWarn("Replacing the key record on the server with this device's keys as asked; its content keys "
+                       "that could not be imported here are dropped (%@)",
+            notImported.join(QStringLiteral(", ")));
+    } else if (!notImported.isEmpty()) {
         QMSync2LogWarn("The key record on the server holds content keys that could not be imported here (%@). "
                        "The record is kept until the user decides",
             notImported.join(QStringLiteral(", ")));
@@ -300,6 +314,18 @@ void QMCryptoKeySyncer::handleKeyRecordFetch(
     }
     if (QMStatus pushed = pushKeysIfNeeded(record, transfer); !pushed)
         reportTransferError(pushed.error());
+}
+
+void QMCryptoKeySyncer::replaceUnreadableKeyRecordWithLocalKeys()
+{
+    m_replaceUnreadableRecord.store(true);
+    performTransfer();
+}
+
+bool QMCryptoKeySyncer::isKeptUnreadableRecordStatus(const QMNetServicesStatusValue& status)
+{
+    return status.kind() == Status::Kind::error && status.errorValue()
+        && QMSyncErrorIs(*status.errorValue(), QMSyncError::decryptionFailed);
 }
 
 QStringList QMCryptoKeySyncer::contentKeysNotHeld(const QMWebContentKeyVault& content) const

@@ -11,7 +11,8 @@
 // one holding a content key that did not import on this device (its
 // signature or seal does not hold here): the transfer ends with the status
 // error decryptionFailed and the record stays as it is until the user
-// decides (enters the right master key, or resets the keys). The keys that
+// decides (enters the right master key, or replaces the record with this
+// device's keys: replaceUnreadableKeyRecordWithLocalKeys). The keys that
 // did import are kept.
 //
 // Requests, through a web client of the session made at start:
@@ -42,6 +43,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -107,6 +109,17 @@ public:
     // Whether a transfer is under way or waiting for the one under way.
     bool isTransferring() const;
 
+    // The user's answer to a record kept because it cannot be opened here:
+    // the next fetch that finds such a record replaces it on the server,
+    // under its syncID, with one made from this device's keys (keys only
+    // the old record held are then lost to every device). Starts a
+    // transfer. Without the master key nothing is replaced. The answer
+    // holds for that one fetch, whatever it finds.
+    void replaceUnreadableKeyRecordWithLocalKeys();
+    bool replacementRequested() const { return m_replaceUnreadableRecord.load(); }
+    // Whether `status` is the one a kept record leaves.
+    static bool isKeptUnreadableRecordStatus(const QMNetServicesStatusValue& status);
+
     // When keys from the server were last imported in this process.
     static std::optional<QDateTime> lastKeyImportDate();
     static void setLastKeyImportDate(std::optional<QDateTime> date);
@@ -156,6 +169,7 @@ private:
     std::shared_ptr<QMWebClient> m_client;
     std::unique_ptr<QMManagedObjectContext> m_syncContext;
     bool m_transferRunning = false;
+    std::atomic<bool> m_replaceUnreadableRecord { false };
     bool m_transferRequested = false;
     // Stops that wait for the running transfer to end.
     std::vector<Completion> m_stopCompletions;

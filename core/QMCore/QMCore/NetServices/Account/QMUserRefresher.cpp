@@ -493,8 +493,7 @@ void QMUserRefresher::syncUserKeyLocation(const QMWebUser& webUser)
     }
     if (!stored || !client)
         return;
-    const QString location = QMWebUser::rawValue(QMWebUser::UserKeyStorageLocation::cloudKit);
-    const bool listed = webUser.masterKeyStorageLocations && webUser.masterKeyStorageLocations->contains(location);
+    const bool listed = webUser.isUserKeyStoredInCloudKit();
     const bool report = webUser.masterKeyStorageLocations ? *stored != listed : *stored;
     if (!report)
         return;

@@ -397,6 +397,65 @@ TEST_F(QMCryptoKeySyncerTest, a_record_that_cannot_be_imported_is_never_replaced
     EXPECT_FALSE(QMCryptoKeySyncer::lastKeyImportDate().has_value());
 }
 
+// The user's answer to a kept record: the transfer it starts replaces the
+// record under its sync ID with this device's keys, once; without the
+// master key nothing is replaced.
+TEST_F(QMCryptoKeySyncerTest, the_users_answer_replaces_a_kept_record_with_this_devices_keys_once)
+{
+    const CryptoKeyID userKey = keys->addNew(CryptoKeyUsage::forUserID(kUserID));
+    const CryptoKeyID contentKey = keys->addNew(CryptoKeyUsage::forContentUserID(kUserID));
+    user->setUserKeyFingerprint(userKey.keyFingerprint);
+    QMTestStore::save(store.mainContext());
+    // Another device's record, its user key locked with a master key this
+    // device does not have.
+    MemoryKeyStore otherDevice;
+    const CryptoKeyID otherUser = otherDevice.addNew(CryptoKeyUsage::forUserID(kUserID));
+    QMCryptoKeyRecord record(QMWebContentKeyVault { *QMSyncCryptoService::juniperUserKey(
+                                                        *otherDevice.existingKeyPairForKeyID(otherUser), kMasterKey),
+                                 QStringLiteral("x"), {} },
+        QDateTime::currentDateTimeUtc());
+    record.syncID = QStringLiteral("rec/9");
+    const QByteArray original = encoded(record);
+    const UserMasterKey localMasterKey(kUserID, QByteArrayLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"));
+
+    // Without the master key the answer replaces nothing.
+    keyServer.setRecord(original);
+    syncOnce();
+    syncer->replaceUnreadableKeyRecordWithLocalKeys();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !syncer->isTransferring(); }));
+    EXPECT_EQ(server.requestCount(), 2) << "two fetches, no push";
+    EXPECT_EQ(*keyServer.storedRecord(), original);
+    EXPECT_EQ(keyStatusError(), QMSyncError::masterKeyRequired);
+
+    ASSERT_TRUE(localMasterKey.saveToKeychain().ok());
+    syncOnce();
+    EXPECT_TRUE(QMCryptoKeySyncer::isKeptUnreadableRecordStatus(keyStatus())) << "kept until the user answers";
+    EXPECT_EQ(*keyServer.storedRecord(), original);
+
+    const qsizetype before = server.requestCount();
+    syncer->replaceUnreadableKeyRecordWithLocalKeys();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !syncer->isTransferring(); }));
+    const QList<QMFakeRequest> requests = server.requests().mid(before);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].method, QByteArray("PUT"));
+    EXPECT_EQ(requests[1].target(), QByteArray("/api/v4/sync/rec%2F9"));
+    const QMCryptoKeyRecord pushed = storedRecord();
+    EXPECT_EQ(pushed.syncID, QStringLiteral("rec/9"));
+    EXPECT_EQ(pushed.content->userKey.fingerprint.toLower(), userKey.keyFingerprint.toLower());
+    ASSERT_EQ(pushed.content->contentKeys.size(), 1);
+    EXPECT_EQ(pushed.content->contentKeys.first().fingerprint, contentKey.keyFingerprint);
+    EXPECT_EQ(keyStatus().kind(), Kind::idle);
+    EXPECT_FALSE(syncer->replacementRequested());
+
+    // The answer was for that one record: another unreadable one is kept.
+    keyServer.setRecord(original);
+    const qsizetype later = server.requestCount();
+    syncOnce();
+    EXPECT_EQ(server.requestCount() - later, 1);
+    EXPECT_EQ(*keyServer.storedRecord(), original);
+    EXPECT_TRUE(QMCryptoKeySyncer::isKeptUnreadableRecordStatus(keyStatus()));
+}
+
 // The server's record holds a content key this device cannot take. A push
 // is built from the keys held here and would drop it for every device: the
 // record stays, the transfer reports, and the keys that did import stay.

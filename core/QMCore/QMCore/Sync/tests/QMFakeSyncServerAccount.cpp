@@ -5,6 +5,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 namespace testsupport {
 
 namespace {
@@ -105,8 +107,14 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::signInRoutes(const FakeRoute
     if (route.is("POST", { "api", "users", "complete-signup", "*" })) {
         if (!body)
             return fakeError(400, "the account record is required");
-        for (auto it = body->begin(); it != body->end(); ++it)
-            user[it.key()] = it.value();
+        // The account's password is the one its login then takes; the
+        // record the server keeps and serves never holds it.
+        for (auto it = body->begin(); it != body->end(); ++it) {
+            if (it.key() == "password" && it.value().is_string())
+                password = QString::fromStdString(it.value().get<std::string>());
+            else if (it.key() != "password")
+                user[it.key()] = it.value();
+        }
         return fakeJSONReply(200, user);
     }
     if (route.is("POST", { "api", "users", "complete-password-reset", "*" })) {
@@ -131,6 +139,11 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::accountRoutes(const FakeRout
         if (bodyText(body, "new").empty())
             return fakeError(400, "new is required");
         password = QString::fromStdString(bodyText(body, "new"));
+        // The account now signs in with a password too.
+        if (!user.contains("credentials") || !user["credentials"].is_array())
+            user["credentials"] = FakeJSON::array();
+        if (std::find(user["credentials"].begin(), user["credentials"].end(), "Password") == user["credentials"].end())
+            user["credentials"].push_back("Password");
         return QMFakeReply::empty(204);
     }
     if (route.is("POST", { "api", "users" })) {
