@@ -11,6 +11,7 @@
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Popovers/QMXEntryDateModel.h"
+#include "QMXKit/Popovers/QMXPopover.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/Audio/QMAudio.h"
@@ -589,6 +590,25 @@ void QMXEntryDisplayViewController::insertAudioMoment(QMAudio* audio)
         return;
     }
     m_entry->appendAudios({ audio });
+}
+
+void QMXEntryDisplayViewController::proposeTagDeletion(QMTag* tag, QWidget* chip)
+{
+    QMXPopover* popover = m_editController->showTagDeletionPopover(tag, chip);
+    if (!popover)
+        return;
+    QPointer<QMXEntryDisplayViewController> self(this);
+    popover->didCloseBlock = [self, closed = popover->didCloseBlock](QMXPopover* shown) {
+        if (self && self->m_metadataController)
+            self->m_metadataController->setMetadataLabelText(self->m_entry);
+        if (closed)
+            closed(shown);
+    };
+}
+
+void QMXEntryDisplayViewController::entryMapSelectedLocation(QMLocation* location)
+{
+    m_editController->entryLocationMapProviderSelectedLocation(location);
 }
 
 void QMXEntryDisplayViewController::insertTemplate(QMTemplate* templateObject)

@@ -3,6 +3,8 @@
 // attachments it makes from image and audio data.
 
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EditController/QMXTagDeletionViewController.h"
+#include "QMXKit/Popovers/QMXPopover.h"
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -188,6 +190,40 @@ void QMXEntryEditViewController::deleteTagButtonClicked()
     m_entryBackstore->removeTagsObject(m_tagProposedForDeletion);
     m_tagProposedForDeletion = nullptr;
     (void)saveContent();
+}
+
+QMXPopover* QMXEntryEditViewController::showTagDeletionPopover(QMTag* tag, QWidget* sender)
+{
+    if (!tag || !m_entryBackstore || !m_entryBackstore->tags().contains(tag) || refuseEditsOfUneditableEntry())
+        return nullptr;
+    // The tag the button removes is the one whose control was clicked.
+    m_tagProposedForDeletion = tag;
+    auto* content = new QMXTagDeletionViewController(tag->name(), this);
+    QMXCustomizablePopoverSegue segue(this, content);
+    prepareForSegue(segue, QStringLiteral("DeleteTag"), sender);
+    QMXPopover* popover = segue.perform();
+    if (!popover) {
+        content->deleteLater();
+        return nullptr;
+    }
+    const QPointer<QMXPopover> shown(popover);
+    content->deleteHandler = [this, shown] {
+        deleteTagButtonClicked();
+        if (shown)
+            shown->close();
+    };
+    popover->didCloseBlock = [content](QMXPopover* closed) {
+        content->deleteLater();
+        closed->deleteLater();
+    };
+    return popover;
+}
+
+void QMXEntryEditViewController::prepareForSegue(QMXCustomizablePopoverSegue& segue, const QString& identifier,
+                                                 QWidget* sender)
+{
+    if (identifier == QLatin1String("DeleteTag"))
+        segue.presentationElement = sender;
 }
 
 void QMXEntryEditViewController::entryLocationMapProviderSelectedLocation(QMLocation* location)
