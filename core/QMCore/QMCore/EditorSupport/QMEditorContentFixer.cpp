@@ -394,7 +394,7 @@ QMEditorContentFixer::Range QMEditorContentFixer::fixInlineCodeExpansion(Range r
 void QMEditorContentFixer::markExpansion(qsizetype location, qsizetype length)
 {
     const platform::AttributedString& current = text();
-    if (location < 0 || location >= current.length() || current.string().at(location) != u' ')
+    if (!hasSuffixAfterLocation(current.string(), QStringLiteral(" "), location))
         return;
     Range longest;
     if (current.attribute(QMTextAttributes::expansion(), location, &longest, Range(0, current.length())).isValid())
