@@ -11,7 +11,6 @@
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Popovers/QMXEntryDateModel.h"
-#include "QMXKit/Popovers/QMXPopover.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Attachments/Audio/QMAudio.h"
@@ -594,16 +593,11 @@ void QMXEntryDisplayViewController::insertAudioMoment(QMAudio* audio)
 
 void QMXEntryDisplayViewController::proposeTagDeletion(QMTag* tag, QWidget* chip)
 {
-    QMXPopover* popover = m_editController->showTagDeletionPopover(tag, chip);
-    if (!popover)
-        return;
     QPointer<QMXEntryDisplayViewController> self(this);
-    popover->didCloseBlock = [self, closed = popover->didCloseBlock](QMXPopover* shown) {
+    m_editController->showTagDeletionPopover(tag, chip, [self] {
         if (self && self->m_metadataController)
             self->m_metadataController->setMetadataLabelText(self->m_entry);
-        if (closed)
-            closed(shown);
-    };
+    });
 }
 
 void QMXEntryDisplayViewController::entryMapSelectedLocation(QMLocation* location)

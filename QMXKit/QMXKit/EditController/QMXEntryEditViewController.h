@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -177,8 +178,9 @@ public:
     void deleteTagButtonClicked();
     // The tag-deletion popover ("DeleteTag") for `tag` of the entry, on
     // `sender`, the view the user clicked; none when the entry may not be
-    // edited or does not have the tag.
-    QMXPopover* showTagDeletionPopover(QMTag* tag, QWidget* sender);
+    // edited or does not have the tag. `removed` runs once its button took
+    // the tag away.
+    QMXPopover* showTagDeletionPopover(QMTag* tag, QWidget* sender, std::function<void()> removed = {});
     // The "DeleteTag" segue points at `sender`; others are left as they are.
     void prepareForSegue(QMXCustomizablePopoverSegue& segue, const QString& identifier, QWidget* sender);
     // A location selected on the entry's map: a photo's scrolls to the

@@ -192,7 +192,8 @@ void QMXEntryEditViewController::deleteTagButtonClicked()
     (void)saveContent();
 }
 
-QMXPopover* QMXEntryEditViewController::showTagDeletionPopover(QMTag* tag, QWidget* sender)
+QMXPopover* QMXEntryEditViewController::showTagDeletionPopover(QMTag* tag, QWidget* sender,
+                                                              std::function<void()> removed)
 {
     if (!tag || !m_entryBackstore || !m_entryBackstore->tags().contains(tag) || refuseEditsOfUneditableEntry())
         return nullptr;
@@ -200,22 +201,25 @@ QMXPopover* QMXEntryEditViewController::showTagDeletionPopover(QMTag* tag, QWidg
     m_tagProposedForDeletion = tag;
     auto* content = new QMXTagDeletionViewController(tag->name(), this);
     QMXCustomizablePopoverSegue segue(this, content);
+    // Return removes the tag, Escape keeps it.
+    segue.wantsKeyboardFocus = true;
     prepareForSegue(segue, QStringLiteral("DeleteTag"), sender);
     QMXPopover* popover = segue.perform();
     if (!popover) {
         content->deleteLater();
         return nullptr;
     }
+    // The content goes with its popover, whichever way that ends.
+    content->setParent(popover);
     const QPointer<QMXPopover> shown(popover);
-    content->deleteHandler = [this, shown] {
+    content->deleteHandler = [this, shown, removed = std::move(removed)] {
         deleteTagButtonClicked();
         if (shown)
             shown->close();
+        if (removed)
+            removed();
     };
-    popover->didCloseBlock = [content](QMXPopover* closed) {
-        content->deleteLater();
-        closed->deleteLater();
-    };
+    popover->didCloseBlock = [](QMXPopover* closed) { closed->deleteLater(); };
     return popover;
 }
 

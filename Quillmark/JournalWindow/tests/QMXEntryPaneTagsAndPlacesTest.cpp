@@ -124,7 +124,18 @@ TEST_F(QMXEntryPaneTagsAndPlacesTest, remove_tag_on_a_chip_takes_that_tag_off_th
     EXPECT_EQ(storedTagNames(context(), entry->uuid()), QStringList { QStringLiteral("harbour") });
     EXPECT_TRUE(waitUntil([&] { return !remove->isVisible(); })) << "the popover closed";
     EXPECT_TRUE(waitUntil([&] { return chipOf(bar, QStringLiteral("travel")) == nullptr; })) << "the chip went";
-    EXPECT_NE(chipOf(bar, QStringLiteral("harbour")), nullptr);
+    ClickableTextField* other = chipOf(bar, QStringLiteral("harbour"));
+    ASSERT_NE(other, nullptr);
+
+    // A popover still open when its window goes takes nothing with it.
+    QMenu* again = other->clickMenuHandler(other, &click);
+    ASSERT_NE(again, nullptr);
+    again->actions().first()->trigger();
+    settle();
+    ASSERT_NE(display->editController()->findChild<QMXTagDeletionViewController*>(), nullptr);
+    root.reset();
+    settle();
+    EXPECT_EQ(storedTagNames(context(), entry->uuid()), QStringList { QStringLiteral("harbour") });
 }
 
 TEST_F(QMXEntryPaneTagsAndPlacesTest, a_pin_picked_on_the_location_map_scrolls_the_editor_to_its_photo_or_the_top)
