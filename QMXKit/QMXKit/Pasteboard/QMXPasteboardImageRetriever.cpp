@@ -218,15 +218,16 @@ platform::PasteboardItem QMXAttachmentPasteboardWriter::pasteboardItem() const
 {
     platform::PasteboardItem item;
     for (const QString& type : writableTypes()) {
-        if (const std::optional<QByteArray> value = pasteboardPropertyListForType(type))
+        const std::optional<QByteArray> value = pasteboardPropertyListForType(type);
+        if (value)
             item.setData(*value, type);
         if (type != m_utType)
             continue;
         // Other programs ask for a concrete format ("image/jpeg"), never for
-        // the kind: the file goes under its own type too, and a picture of a
-        // type without one as PNG.
+        // the kind: the same bytes (read once, a movie is large) go under the
+        // file's own type too, and a picture of a type without one as PNG.
         if (const std::optional<QString> own = fileType()) {
-            if (const std::optional<QByteArray> value = pasteboardPropertyListForType(*own))
+            if (value)
                 item.setData(*value, *own);
         } else if (m_utType == UTTypeImage) {
             const QImage image(m_url.toLocalFile());
