@@ -591,6 +591,20 @@ void QMXEntryDisplayViewController::insertAudioMoment(QMAudio* audio)
     m_entry->appendAudios({ audio });
 }
 
+void QMXEntryDisplayViewController::proposeTagDeletion(QMTag* tag, QWidget* chip)
+{
+    QPointer<QMXEntryDisplayViewController> self(this);
+    m_editController->showTagDeletionPopover(tag, chip, [self] {
+        if (self && self->m_metadataController)
+            self->m_metadataController->setMetadataLabelText(self->m_entry);
+    });
+}
+
+void QMXEntryDisplayViewController::entryMapSelectedLocation(QMLocation* location)
+{
+    m_editController->entryLocationMapProviderSelectedLocation(location);
+}
+
 void QMXEntryDisplayViewController::insertTemplate(QMTemplate* templateObject)
 {
     platform::ManagedObjectContext* context = m_entry ? m_entry->managedObjectContext() : nullptr;

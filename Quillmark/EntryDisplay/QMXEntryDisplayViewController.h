@@ -107,6 +107,11 @@ public:
     // saved.
     void insertMedia(const QList<QMAttachment*>& attachments) override;
     void insertTemplate(QMTemplate* templateObject) override;
+    // The editor's tag-deletion popover on the chip; the bar drops the chip
+    // once the tag is gone.
+    void proposeTagDeletion(QMTag* tag, QWidget* chip) override;
+    // The editor scrolls to the photo of the place, or to the start.
+    void entryMapSelectedLocation(QMLocation* location) override;
     // A new recording of the shown entry: at the insertion point while
     // editing, appended to the text while reading.
     void insertAudioMoment(QMAudio* audio);

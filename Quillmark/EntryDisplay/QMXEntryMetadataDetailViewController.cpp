@@ -11,6 +11,7 @@
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Controls/QMXTextFields.h"
+#include "QMXKit/EntryActions/EntryLocationMapProvider.h"
 #include "QMXKit/EntryActions/EntryLocationPopoverManager.h"
 #include "QMXKit/EntryActions/QMXLocationMenu.h"
 #include "QMXKit/Extensions/QMXViewController.h"
@@ -544,6 +545,15 @@ void QMXEntryMetadataDetailViewController::showLocationEditor(QObject* sender)
     manager->positioningView = view && !button ? view : m_contentButton;
     manager->preferredEdge = platform::Popover::Edge::Top;
     manager->showPopoverForEditingLocationOfEntries({ m_entry });
+    // A pin picked on the editor's map shows its photo in the entry's text.
+    EntryLocationMapPopover* popover = manager->currentPopover();
+    if (EntryLocationMapProvider* map = popover ? popover->controller()->mapProvider() : nullptr) {
+        QPointer<QMXEntryMetadataDetailViewController> self(this);
+        map->selectionDelegate = [self](QMLocation* location) {
+            if (self && self->m_delegate)
+                self->m_delegate->entryMapSelectedLocation(location);
+        };
+    }
 }
 
 QMenu* QMXEntryMetadataDetailViewController::buildLocationMenu()
@@ -618,6 +628,9 @@ void QMXEntryMetadataDetailViewController::setEntryTags()
             if (alive.lock() && weakField)
                 setTagOnFilter(weakField);
         };
+        field->clickMenuHandler = [this, alive](ClickableTextField* clicked, QContextMenuEvent*) {
+            return alive.lock() ? buildTagMenu(clicked) : nullptr;
+        };
     }
     if (tags.size() > shown) {
         const QString more = QMMainLocalizedString(QStringLiteral("+%d more tags"),
@@ -628,15 +641,41 @@ void QMXEntryMetadataDetailViewController::setEntryTags()
     }
 }
 
-void QMXEntryMetadataDetailViewController::setTagOnFilter(ClickableTextField* sender)
+QMTag* QMXEntryMetadataDetailViewController::tagOfField(ClickableTextField* field) const
 {
-    if (!m_entry || !sender)
-        return;
+    if (!m_entry || !field)
+        return nullptr;
     QMTag* chosen = nullptr;
     for (QMTag* tag : m_entry->tags()) {
-        if (tag->name() == sender->text())
+        if (tag->name() == field->text())
             chosen = tag;
     }
+    return chosen;
+}
+
+QMenu* QMXEntryMetadataDetailViewController::buildTagMenu(ClickableTextField* field)
+{
+    if (!tagOfField(field) || !m_delegate)
+        return nullptr;
+    auto* menu = new QMenu(field);
+    menu->setObjectName(QStringLiteral("tagMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QMXEntryMetadataDetailViewController> self(this);
+    QPointer<ClickableTextField> weakField(field);
+    menu->addAction(QMMainLocalizedString(QStringLiteral("Remove Tag…"),
+                        QStringLiteral("Menu item of a tag under an entry: asks to remove the tag from the entry")),
+        this, [self, weakField] {
+            if (!self || !weakField || !self->m_delegate)
+                return;
+            if (QMTag* tag = self->tagOfField(weakField))
+                self->m_delegate->proposeTagDeletion(tag, weakField);
+        });
+    return menu;
+}
+
+void QMXEntryMetadataDetailViewController::setTagOnFilter(ClickableTextField* sender)
+{
+    QMTag* chosen = tagOfField(sender);
     if (!chosen)
         return;
     const QMFilteredEntriesCriteria::ObjectSet<QMTag> only = QSet<QMTag*> { chosen };

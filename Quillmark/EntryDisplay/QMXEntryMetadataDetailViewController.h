@@ -45,6 +45,8 @@ class QMEntryChangeHandler;
 class QMEntryObserver;
 class QMFilteredEntriesResultsController;
 class QMJournal;
+class QMLocation;
+class QMTag;
 class QMTemplate;
 class QMXDatePickerPopover;
 class EntryLocationPopoverManager;
@@ -76,6 +78,10 @@ public:
     // Attachments the bar made for the entry, to be shown in its text.
     virtual void insertMedia(const QList<QMAttachment*>& attachments) = 0;
     virtual void insertTemplate(QMTemplate* templateObject) = 0;
+    // The user asked to remove `tag` from the entry at its chip `chip`.
+    virtual void proposeTagDeletion(QMTag* tag, QWidget* chip) = 0;
+    // A place was selected on the map of the entry's location editor.
+    virtual void entryMapSelectedLocation(QMLocation* location) = 0;
 };
 
 class QMXEntryMetadataDetailViewController : public platform::ViewController,
@@ -109,6 +115,8 @@ public:
     void moveEntry(QWidget* sender = nullptr);
     void selectedJournalWithJournal(QMJournal* journal);
     void setTagOnFilter(ClickableTextField* sender);
+    // The context menu of a tag chip: "Remove Tag…" (none for other fields).
+    QMenu* buildTagMenu(ClickableTextField* field);
     void editDate();
     void handleFavorite();
     void browse();
@@ -222,6 +230,8 @@ private:
     void setupLocationPopover();
     void setEntryTags();
     ClickableTextField* setUpTagTextField(const QString& text, int compressionResistance);
+    // The entry's tag a chip shows.
+    QMTag* tagOfField(ClickableTextField* field) const;
     void observeEntry();
     bool stopsForUneditableEntry();
     void popUpMenu(QMenu* menu, QWidget* button, const std::optional<QPoint>& at = std::nullopt);

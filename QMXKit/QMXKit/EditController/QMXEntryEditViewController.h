@@ -29,6 +29,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,8 @@ class QMXEntryConflictAlertPresenter;
 class QMXEntryEditorView;
 class QMTextEmbeddedContent;
 class QMXWaitForPromiseDragSheetController;
+class QMXPopover;
+class QMXCustomizablePopoverSegue;
 
 namespace platform {
 class Window;
@@ -173,6 +176,13 @@ public:
     // The delete button of the tag-deletion popover: the proposed tag leaves
     // the entry, which is saved (a failed save is left to the next one).
     void deleteTagButtonClicked();
+    // The tag-deletion popover ("DeleteTag") for `tag` of the entry, on
+    // `sender`, the view the user clicked; none when the entry may not be
+    // edited or does not have the tag. `removed` runs once its button took
+    // the tag away.
+    QMXPopover* showTagDeletionPopover(QMTag* tag, QWidget* sender, std::function<void()> removed = {});
+    // The "DeleteTag" segue points at `sender`; others are left as they are.
+    void prepareForSegue(QMXCustomizablePopoverSegue& segue, const QString& identifier, QWidget* sender);
     // A location selected on the entry's map: a photo's scrolls to the
     // photo, any other to the start.
     void entryLocationMapProviderSelectedLocation(QMLocation* location);

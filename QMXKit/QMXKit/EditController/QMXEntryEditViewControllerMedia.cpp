@@ -12,6 +12,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 #include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
+#include "QMXKit/Pasteboard/QMXPasteboardImageRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
@@ -227,8 +228,12 @@ void QMXEntryEditViewController::copyAttachment(QMAttachment* attachment)
         return;
     platform::Pasteboard& pasteboard = platform::Pasteboard::general();
     pasteboard.clearContents();
-    platform::PasteboardItem item;
+    // The file for other programs, and the moment URL so that a paste into
+    // an entry shows the same medium.
+    platform::PasteboardItem item = QMXAttachmentPasteboardWriter(attachment).pasteboardItem();
     for (const QString& type : attachment->writableTypesForPasteboard()) {
+        if (item.hasType(type))
+            continue;
         if (const std::optional<QString> value = attachment->pasteboardPropertyListForType(type))
             item.setString(*value, type);
     }

@@ -3,6 +3,8 @@
 // attachments it makes from image and audio data.
 
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EditController/QMXTagDeletionViewController.h"
+#include "QMXKit/Popovers/QMXPopover.h"
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -188,6 +190,44 @@ void QMXEntryEditViewController::deleteTagButtonClicked()
     m_entryBackstore->removeTagsObject(m_tagProposedForDeletion);
     m_tagProposedForDeletion = nullptr;
     (void)saveContent();
+}
+
+QMXPopover* QMXEntryEditViewController::showTagDeletionPopover(QMTag* tag, QWidget* sender,
+                                                              std::function<void()> removed)
+{
+    if (!tag || !m_entryBackstore || !m_entryBackstore->tags().contains(tag) || refuseEditsOfUneditableEntry())
+        return nullptr;
+    // The tag the button removes is the one whose control was clicked.
+    m_tagProposedForDeletion = tag;
+    auto* content = new QMXTagDeletionViewController(tag->name(), this);
+    QMXCustomizablePopoverSegue segue(this, content);
+    // Return removes the tag, Escape keeps it.
+    segue.wantsKeyboardFocus = true;
+    prepareForSegue(segue, QStringLiteral("DeleteTag"), sender);
+    QMXPopover* popover = segue.perform();
+    if (!popover) {
+        content->deleteLater();
+        return nullptr;
+    }
+    // The content goes with its popover, whichever way that ends.
+    content->setParent(popover);
+    const QPointer<QMXPopover> shown(popover);
+    content->deleteHandler = [this, shown, removed = std::move(removed)] {
+        deleteTagButtonClicked();
+        if (shown)
+            shown->close();
+        if (removed)
+            removed();
+    };
+    popover->didCloseBlock = [](QMXPopover* closed) { closed->deleteLater(); };
+    return popover;
+}
+
+void QMXEntryEditViewController::prepareForSegue(QMXCustomizablePopoverSegue& segue, const QString& identifier,
+                                                 QWidget* sender)
+{
+    if (identifier == QLatin1String("DeleteTag"))
+        segue.presentationElement = sender;
 }
 
 void QMXEntryEditViewController::entryLocationMapProviderSelectedLocation(QMLocation* location)

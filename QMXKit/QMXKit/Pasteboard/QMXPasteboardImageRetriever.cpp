@@ -14,8 +14,10 @@
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 QMXPasteboardImageRetriever::QMXPasteboardImageRetriever(platform::Pasteboard pasteboard, platform::UiClock& clock)
     : m_pasteboard(std::move(pasteboard)), m_clock(clock)
@@ -200,11 +202,40 @@ std::optional<QByteArray> QMXAttachmentPasteboardWriter::pasteboardPropertyListF
     return std::nullopt;
 }
 
+std::optional<QString> QMXAttachmentPasteboardWriter::fileType() const
+{
+    if (!m_utType || m_url.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> own = platform::typeOfFile(m_url.toLocalFile());
+    // Only a type that travels under a MIME type of its own helps.
+    if (!own || *own == *m_utType || !platform::typeConformsTo(*own, *m_utType)
+        || !platform::preferredMimeTypeForType(*own))
+        return std::nullopt;
+    return own;
+}
+
 platform::PasteboardItem QMXAttachmentPasteboardWriter::pasteboardItem() const
 {
     platform::PasteboardItem item;
-    for (const QString& type : writableTypes())
-        if (const std::optional<QByteArray> value = pasteboardPropertyListForType(type))
+    for (const QString& type : writableTypes()) {
+        const std::optional<QByteArray> value = pasteboardPropertyListForType(type);
+        if (value)
             item.setData(*value, type);
+        if (type != m_utType)
+            continue;
+        // Other programs ask for a concrete format ("image/jpeg"), never for
+        // the kind: the same bytes (read once, a movie is large) go under the
+        // file's own type too, and a picture of a type without one as PNG.
+        if (const std::optional<QString> own = fileType()) {
+            if (value)
+                item.setData(*value, *own);
+        } else if (m_utType == UTTypeImage) {
+            const QImage image(m_url.toLocalFile());
+            QByteArray png;
+            QBuffer buffer(&png);
+            if (!image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"))
+                item.setData(png, platform::TypeIdentifier::PNG);
+        }
+    }
     return item;
 }

@@ -88,9 +88,14 @@ public:
     // The file's bytes for a type of the kind; the URL's text for the file
     // URL type; none otherwise.
     std::optional<QByteArray> pasteboardPropertyListForType(const QString& type) const;
+    // The writable types' values, and the file under its own concrete type
+    // (a picture whose type has none as PNG), for other programs.
     platform::PasteboardItem pasteboardItem() const;
 
 private:
+    // The file's own type when it is a kind of utType with a MIME type.
+    std::optional<QString> fileType() const;
+
     QUrl m_url;
     std::optional<QString> m_utType;
 };

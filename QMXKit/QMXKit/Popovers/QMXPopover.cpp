@@ -42,6 +42,7 @@ QMXPopover* QMXCustomizablePopoverSegue::perform()
     QWidget* anchor = presentationElement ? presentationElement.data() : m_source->view();
     auto* popover = new QMXPopover(m_source);
     popover->setBehavior(popoverBehavior);
+    popover->setWantsKeyboardFocus(wantsKeyboardFocus);
     popover->setContentViewController(m_destination);
     popover->show(anchor->rect(), anchor, preferredEdge);
     return popover;

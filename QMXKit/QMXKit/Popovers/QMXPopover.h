@@ -27,14 +27,18 @@ public:
     Block didShowBlock;
     Block didCloseBlock;
 
-    // No by default.
-    virtual bool wantsKeyboardFocus() const { return false; }
+    // No by default; a subclass or the owner may say yes.
+    virtual bool wantsKeyboardFocus() const { return m_wantsKeyboardFocus; }
+    void setWantsKeyboardFocus(bool wants) { m_wantsKeyboardFocus = wants; }
     bool acceptsFirstResponder() const override;
 
 protected:
     void popoverWillShow() override;
     void popoverDidShow() override;
     void popoverDidClose() override;
+
+private:
+    bool m_wantsKeyboardFocus = false;
 };
 
 class QMXCustomizablePopoverSegue {
@@ -45,6 +49,8 @@ public:
     // The view the popover points at; none: the source's view.
     QPointer<QWidget> presentationElement;
     platform::Popover::Edge preferredEdge = platform::Popover::Edge::Right;
+    // The destination's initial first responder takes the keyboard.
+    bool wantsKeyboardFocus = false;
 
     platform::ViewController* source() const { return m_source; }
     platform::ViewController* destination() const { return m_destination; }

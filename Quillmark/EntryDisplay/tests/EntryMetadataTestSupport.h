@@ -31,12 +31,16 @@ public:
     }
     void insertTemplate(QMTemplate* templateObject) override { templates.append(templateObject); }
     void insertMedia(const QList<QMAttachment*>& attachments) override { media.append(attachments); }
+    void proposeTagDeletion(QMTag* tag, QWidget* chip) override { tagsProposedForDeletion.append({ tag, chip }); }
+    void entryMapSelectedLocation(QMLocation* location) override { mapSelections.append(location); }
 
     QStringList commands;
     QList<QList<QMAttachment*>> media;
     QList<QUrl> files;
     QString fileOrigin;
     QList<QMTemplate*> templates;
+    QList<std::pair<QMTag*, QWidget*>> tagsProposedForDeletion;
+    QList<QMLocation*> mapSelections;
 };
 
 class EntryMetadataFixture : public testing::Test {

@@ -12,8 +12,14 @@
 #include "QMCore/Attachments/Video/QMVideo.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Places/Records/QMLocation.h"
+#include "QMCore/Types/QMTypeIdentifiers.h"
 
+#include "platform/uniformtypes/TypeIdentifiers.h"
+
+#include <QClipboard>
+#include <QFile>
 #include <QMenu>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +186,40 @@ TEST(QMXMediaContextMenu, rotate_left_replaces_the_photo_by_a_copy_turned_a_quar
              Probe { { 80, 230 }, false } }) {
         const QColor colour = image.pixelColor(p.at);
         EXPECT_EQ(colour.red() > 200 && colour.blue() < 60, p.red) << p.at.x() << "," << p.at.y();
+    }
+}
+
+TEST(QMXMediaContextMenu, copy_puts_the_picture_file_on_the_clipboard_under_its_own_image_format)
+{
+    struct Case {
+        const char* encoding;
+        QString mime;
+    };
+    for (const Case& c : { Case { "PNG", QStringLiteral("image/png") }, Case { "JPEG", QStringLiteral("image/jpeg") } }) {
+        MediaMenuFixture f;
+        QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&f.w.store.mainContext());
+        photo->setEntry(f.w.entry);
+        ASSERT_TRUE(photo->importPhotoData(phototest::encodedImage(phototest::bandedImage(60, 40), c.encoding)).ok());
+        ASSERT_TRUE(f.w.store.mainContext().save().ok());
+        QFile file(photo->dataURL().toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.encoding;
+        const QByteArray bytes = file.readAll();
+        QApplication::clipboard()->clear();
+
+        std::unique_ptr<QMenu> menu(f.menuFor(photo));
+        ASSERT_TRUE(menu);
+        QAction* copy = itemTitled(menu.get(), QStringLiteral("Copy"));
+        ASSERT_NE(copy, nullptr);
+        copy->trigger();
+
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->data(c.mime), bytes) << c.encoding << ": an image program reads the picture itself";
+        EXPECT_FALSE(QImage::fromData(data->data(c.mime)).isNull()) << c.encoding;
+        EXPECT_EQ(data->urls(), QList<QUrl> { photo->dataURL() }) << c.encoding;
+        // Pasted into an entry, the moment URL names the same photo.
+        const QString moment = platform::mimeFormatForPasteboardType(QuillmarkMomentURL_UTI);
+        EXPECT_EQ(QUrl(QString::fromUtf8(data->data(moment))), photo->momentURL()) << c.encoding;
     }
 }
 

@@ -91,6 +91,7 @@ struct Stored {
     QDateTime created;
     // The body as stored, rich text and markdown together.
     QString body;
+    QStringList tags; // sorted
 };
 
 // The entry as the store file holds it, read through a read-only store of
@@ -112,6 +113,9 @@ Stored storedEntry(const QString& uuid)
             stored.activity = entry->userActivity() ? entry->userActivity()->activityName() : QString();
             stored.created = entry->creationDate();
             stored.body = entry->richTextJSON() + entry->markdownText();
+            for (QMTag* tag : entry->tags())
+                stored.tags.append(tag->name());
+            stored.tags.sort();
             const QStringList embedded = entry->embeddedAttachmentIDs();
             for (QMPhoto* photo : entry->photos())
                 stored.photos.append({ photo->appleLocalIdentifier(), photo->hasDataValue(),
@@ -498,6 +502,58 @@ TEST_F(EntryMetadataBarWindowTest, record_video_in_the_paperclip_menu_opens_the_
     recorder->close();
     EXPECT_TRUE(waitUntil([&] { return !bar->videoRecorder(); })) << "the closed recorder is still held";
     controller.close();
+}
+
+TEST_F(EntryMetadataBarWindowTest, remove_tag_on_a_chip_opens_its_popover_and_return_takes_the_tag_off_the_stored_entry)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    QMJournal* garden = nullptr;
+    QMEntry* entry = fill(store.context(), &garden);
+    const QString uuid = entry->uuid();
+    MainWindowController controller(nullptr);
+    // Wide enough for the tags after the other fields.
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, QSize(1600, 640)));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    root->selection()->selectEntry(entry);
+    QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
+    const auto chip = [&](const QString& name) -> ClickableTextField* {
+        for (ClickableTextField* field : bar->tagFields())
+            if (field->text() == name && field->isVisible())
+                return field;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return chip(QStringLiteral("boats")) != nullptr; })) << [&] {
+        QStringList chips;
+        for (ClickableTextField* field : bar->tagFields())
+            chips << field->text() + (field->isVisible() ? QStringLiteral(" shown") : QStringLiteral(" hidden"));
+        return chips.join(u',').toStdString();
+    }();
+    QTest::qWait(300);
+
+    // A right click on the chip, then the menu's item.
+    const QPoint centre = chip(QStringLiteral("boats"))->mapToGlobal(chip(QStringLiteral("boats"))->rect().center());
+    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
+        QString::number(centre.x()), QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("3") }));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = shownMenuWith(QStringLiteral("Remove Tag…"))) != nullptr; }))
+        << "the chip has no Remove Tag";
+    ASSERT_TRUE(clickMenuItem(menu, QStringLiteral("Remove Tag…")));
+    QPushButton* remove = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* button = widget->findChild<QPushButton*>(QStringLiteral("deleteTagButton")); button && button->isVisible())
+                remove = button;
+        return remove && remove->hasFocus();
+    })) << "the popover did not open with its button focused";
+    EXPECT_EQ(storedEntry(uuid).tags.size(), 5) << "nothing is removed before the button";
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+    const QStringList kept { QStringLiteral("harbour"), QStringLiteral("mud"), QStringLiteral("tide"), QStringLiteral("walks") };
+    EXPECT_TRUE(waitUntil([&] { return storedEntry(uuid).tags == kept; })) << storedEntry(uuid).tags.join(u',').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return chip(QStringLiteral("boats")) == nullptr; })) << "the chip stays";
+    controller.close();
+
+    EXPECT_EQ(storedEntry(uuid).tags, kept);
 }
 
 TEST_F(EntryMetadataBarWindowTest, browse_files_in_the_paperclip_menu_attaches_the_file_picked_in_the_dialog)

@@ -3,7 +3,7 @@
 // Embedded objects: inserting placeholders into content breaks, changing the
 // URL lists of stored contents, moving and removing them.
 
-#include "QMCore/Body/QMContentAnalyzerExtensions.h"
+#include "QMCore/Editor/Content/QMContentAnalyzerExtensions.h"
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"

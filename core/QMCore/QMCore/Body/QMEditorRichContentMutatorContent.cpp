@@ -5,7 +5,7 @@
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
-#include "QMCore/Body/QMContentAnalyzerExtensions.h"
+#include "QMCore/Editor/Content/QMContentAnalyzerExtensions.h"
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Body/QMRichTextFromDocument.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"

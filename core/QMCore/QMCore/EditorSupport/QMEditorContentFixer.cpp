@@ -229,22 +229,25 @@ QMEditorContentFixer::Range QMEditorContentFixer::removeCharacterStyling(const Q
     const QString& characters = current.string();
     const Range edited = fixerClampedToText(range, characters.size());
     std::vector<std::pair<QString, Range>> removals;
-    // Only an edit styles a character, so only the edited ones are looked at.
-    for (qsizetype at = characters.indexOf(string, edited.location); at >= 0 && at < edited.end();
-         at = characters.indexOf(string, at + string.size())) {
-        const Range occurrence(at, string.size());
+    // Only an edit styles a character, so only the edited ones are looked
+    // at: the walk runs over the edited part, with room for an occurrence
+    // that starts in it to end after it.
+    const qsizetype reach = edited.length > 0 ? edited.length + std::max<qsizetype>(string.size() - 1, 0) : 0;
+    const QString looked = characters.mid(edited.location, reach);
+    enumerateOccurrencesOfString(looked, string, [&](QMRange found, bool&) {
+        const Range occurrence(edited.location + found.location, found.length);
         const platform::TextAttributes& attributes = current.attributesAt(occurrence.location);
         bool styled = false;
         for (auto it = attributes.cbegin(); it != attributes.cend() && !styled; ++it)
             styled = fixerInlineKeySet().contains(it.key());
         if (!styled)
-            continue;
+            return;
         for (const QString& key : fixerInlineKeys()) {
             const auto value = attributes.constFind(key);
             if (value != attributes.cend() && value->isValid())
                 removals.emplace_back(key, occurrence);
         }
-    }
+    });
     for (const auto& [key, occurrence] : removals)
         mutator().removeAttribute(key, occurrence, QString());
     return range;
@@ -391,7 +394,7 @@ QMEditorContentFixer::Range QMEditorContentFixer::fixInlineCodeExpansion(Range r
 void QMEditorContentFixer::markExpansion(qsizetype location, qsizetype length)
 {
     const platform::AttributedString& current = text();
-    if (location < 0 || location >= current.length() || current.string().at(location) != u' ')
+    if (!hasSuffixAfterLocation(current.string(), QStringLiteral(" "), location))
         return;
     Range longest;
     if (current.attribute(QMTextAttributes::expansion(), location, &longest, Range(0, current.length())).isValid())

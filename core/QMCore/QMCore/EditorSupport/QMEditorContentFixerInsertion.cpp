@@ -13,6 +13,7 @@
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "QMCore/Text/QMStringSearch.h"
 
 #include "platform/text/AttributedString.h"
 
@@ -147,9 +148,10 @@ std::vector<InsertLoc> QMEditorContentFixerSteps::inlineCodeSpaceInsertLocs(QMEd
         InsertRange run = cut;
         text.attribute(codeKey, cut.location, &run, InsertRange(0, length));
         const qsizetype end = run.end();
-        if (!(end < length && string.at(end) == u' '))
+        if (!hasSuffixAfterLocation(string, QStringLiteral(" "), end))
             inserts.push_back(space(end));
-        if (run.location > 0 && string.at(run.location - 1) != u' ' && string.at(run.location - 1) != u'\n')
+        if (run.location > 0 && !hasPrefixBeforeLocation(string, QStringLiteral(" "), run.location)
+            && !hasPrefixBeforeLocation(string, QStringLiteral("\n"), run.location))
             inserts.push_back(space(run.location));
     });
     return inserts;

@@ -15,6 +15,7 @@
 #include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Support/QMCoreBundle.h"
 #include "QMCore/Text/QMStringReplacement.h"
+#include "QMCore/Text/QMStringSearch.h"
 #include "QMCore/Types/QMHTMLText.h"
 
 #include "platform/foundation/Process/Bundle.h"
@@ -398,9 +399,8 @@ QString QMTextRenderer::autoLinkURLsInText(const QString& text)
     if (matches.isEmpty())
         return text;
     QString out = text;
-    const auto enclosedBy = [&](qsizetype start, qsizetype end, QStringView before, QStringView after) {
-        return start >= before.size() && QStringView(text).mid(start - before.size(), before.size()) == before
-            && QStringView(text).mid(end, after.size()) == after;
+    const auto enclosedBy = [&](qsizetype start, qsizetype end, const QString& before, const QString& after) {
+        return hasPrefixBeforeLocation(text, before, start) && hasSuffixAfterLocation(text, after, end);
     };
     for (auto it = matches.crbegin(); it != matches.crend(); ++it) {
         qsizetype start = it->capturedStart();
@@ -414,9 +414,11 @@ QString QMTextRenderer::autoLinkURLsInText(const QString& text)
                 end -= 2;
             }
         }
-        if (visible.isEmpty() || enclosedBy(start, end, u"](", u")") || enclosedBy(start, end, u"\"", u"\"")
-            || enclosedBy(start, end, u"'", u"'") || enclosedBy(start, end, u"<", u">")
-            || enclosedBy(start, end, u"[", u"]("))
+        if (visible.isEmpty() || enclosedBy(start, end, QStringLiteral("]("), QStringLiteral(")"))
+            || enclosedBy(start, end, QStringLiteral("\""), QStringLiteral("\""))
+            || enclosedBy(start, end, QStringLiteral("'"), QStringLiteral("'"))
+            || enclosedBy(start, end, QStringLiteral("<"), QStringLiteral(">"))
+            || enclosedBy(start, end, QStringLiteral("["), QStringLiteral("](")))
             continue;
         QUrl url = QUrl::fromUserInput(visible);
         const QString target = url.isValid() ? url.toString(QUrl::FullyEncoded) : visible;

@@ -1,6 +1,6 @@
 #include "QMCore/Preview/QMEmbeddedURLPreviewStarter.h"
 
-#include "QMCore/Body/QMContentAnalyzerExtensions.h"
+#include "QMCore/Editor/Content/QMContentAnalyzerExtensions.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
@@ -23,12 +23,11 @@ void removeFailedCard(QMEditorRichContentMutator& mutator, const EmbeddedContent
     const Range placeholder = analyzer.rangeOfEmbeddedContent(card);
     if (placeholder.isNotFound())
         return;
-    const QString& text = mutator.textStorage().string();
     // Right after its link's text the card's breaks give way to the link's
     // own line end: the break that followed the link before the card came,
     // else one, so a line typed below the card follows the link's line.
-    const bool afterLinkText = placeholder.location > 0 && text.at(placeholder.location - 1) != u'\n';
-    const bool breakFollows = placeholder.end() < text.size() && text.at(placeholder.end()) == u'\n';
+    const bool afterLinkText = !qm_content_analyzer::isStartOfLine(analyzer, placeholder.location);
+    const bool breakFollows = qm_content_analyzer::contentExists(analyzer, QStringLiteral("\n"), placeholder.end());
     const QString replacement = !afterLinkText
         ? analyzer.replacementStringForRemovingEmbeddedContentAtRange(placeholder)
         : (breakFollows ? QString() : QStringLiteral("\n"));

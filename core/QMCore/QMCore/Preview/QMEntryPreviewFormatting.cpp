@@ -10,6 +10,7 @@
 #include "QMCore/Editor/Styles/QMTextStylistColors.h"
 #include "QMCore/TextLayout/QMPreviewImages.h"
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "QMCore/Text/QMStringSearch.h"
 
 #include "platform/text/TextValues.h"
 
@@ -227,13 +228,15 @@ void removeBlankLines(MutableAttributedString& text)
 {
     if (text.length() > 0 && text.string().at(0) == QLatin1Char('\n'))
         text.deleteCharacters(TextRange(0, 1));
-    for (qsizetype i = text.length() - 1; i >= 0; --i) {
-        if (text.string().at(i) != QLatin1Char('\n'))
-            continue;
+    // From the last line feed to the first: a deletion never moves the
+    // ones still to come, so the walk can run over the text as it was.
+    const QString before = text.string();
+    enumerateOccurrencesOfString(before, QStringLiteral("\n"), QMBackwardsSearch, [&](QMRange found, bool&) {
+        const qsizetype i = found.location;
         const bool last = i == text.length() - 1;
         if (last || text.string().at(i + 1) == QLatin1Char('\n'))
             text.deleteCharacters(TextRange(i, 1));
-    }
+    });
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
+#include "QMCore/Editor/Content/QMContentAnalyzerExtensions.h"
+
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Localization/QMLocalizedString.h"
@@ -27,7 +29,7 @@ bool everyToggledLineHas(const QMEditorRichContentMutator& mutator, TextRange ra
     const qsizetype length = storage.length();
     TextRange looked = range;
     if (range.length <= 0 && range.location >= length) {
-        if (length == 0 || storage.string().at(length - 1) == u'\n')
+        if (qm_content_analyzer::isStartOfLine(storage.analyzer(), length))
             return false;
         looked = TextRange(length - 1, 0);
     }

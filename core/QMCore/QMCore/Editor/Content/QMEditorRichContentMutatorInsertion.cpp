@@ -4,6 +4,8 @@
 
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
+#include "QMCore/Editor/Content/QMContentAnalyzerExtensions.h"
+
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
@@ -27,13 +29,13 @@ void QMEditorRichContentMutator::addTranscription(const QString& transcription, 
     const Range placeholder = storage.analyzer().rangeOfEmbeddedContent(content);
     if (placeholder.isNotFound())
         return;
-    const QString& string = storage.string();
+    const QMEditorContentAnalyzer& analyzer = storage.analyzer();
     const qsizetype position = placeholder.end();
     QString inserted = transcription;
-    if (position > 0 && string.at(position - 1) != u'\n')
+    if (!qm_content_analyzer::isStartOfLine(analyzer, position))
         inserted.prepend(u'\n');
     const qsizetype textEnd = position + inserted.size();
-    if (position < string.size() && string.at(position) != u'\n')
+    if (position < storage.length() && !qm_content_analyzer::contentExists(analyzer, QStringLiteral("\n"), position))
         inserted.append(u'\n');
     beginEditing();
     replaceContentInRange(Range(position, 0), AttributedString(inserted), QString());
@@ -62,7 +64,7 @@ bool QMEditorRichContentMutator::takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbedded
     const QMTextStorage& storage = textStorage();
     const Range target = clampedRange(range);
     // Only a range that starts a line (at 0 or after a line feed).
-    if (range.isNotFound() || (target.location > 0 && storage.string().at(target.location - 1) != u'\n'))
+    if (range.isNotFound() || !qm_content_analyzer::isStartOfLine(storage.analyzer(), target.location))
         return false;
     // With automatic previews on, a pasted or typed link of any site gets its
     // card and its fetch, not only the links of the known sites.

@@ -209,6 +209,31 @@ TEST_F(QMEditorContentFixerTest, newlines_and_placeholders_lose_inline_styling)
     }
 }
 
+TEST_F(QMEditorContentFixerTest, character_styling_goes_only_from_the_searched_characters_of_the_edited_range)
+{
+    struct Case {
+        const char* name;
+        QString searched;
+        TextRange edited;
+        QString expected;
+    };
+    // An empty search text once walked the same place for ever; it finds
+    // nothing now.
+    const std::vector<Case> cases {
+        { "the first line end", QStringLiteral("\n"), TextRange(0, 2), QStringLiteral("10111") },
+        { "the second line end", QStringLiteral("\n"), TextRange(2, 3), QStringLiteral("11101") },
+        { "both line ends", QStringLiteral("\n"), TextRange(0, 5), QStringLiteral("10101") },
+        { "an empty edit", QStringLiteral("\n"), TextRange(1, 0), QStringLiteral("11111") },
+        { "an empty search text", QString(), TextRange(0, 5), QStringLiteral("11111") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMEditorContentFixer& fixer = fixerFor(TextBuilder().text("a\nb\nc", fixerTestFlag(QMTextAttributes::bold())).build());
+        EXPECT_EQ(fixer.removeCharacterStyling(c.searched, c.edited), c.edited);
+        EXPECT_EQ(marks(QMTextAttributes::bold()), c.expected);
+    }
+}
+
 TEST_F(QMEditorContentFixerTest, placeholders_get_their_attachment_and_marks)
 {
     const QString object(QChar(0xFFFC));

@@ -5,7 +5,7 @@
 
 #include "platform/text/AttributedString.h"
 
-#include "QMCore/Body/QMContentAnalyzerExtensions.h"
+#include "QMCore/Editor/Content/QMContentAnalyzerExtensions.h"
 #include "QMCore/Body/QMEditorRichTextSerialization.h"
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Body/QMRichTextFromDocument.h"

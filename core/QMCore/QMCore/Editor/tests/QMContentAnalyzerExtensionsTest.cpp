@@ -1,4 +1,4 @@
-#include "QMCore/Body/QMContentAnalyzerExtensions.h"
+#include "QMCore/Editor/Content/QMContentAnalyzerExtensions.h"
 
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 
