@@ -11,7 +11,7 @@
 // document is saved every entriesPerSave() entries (1,000 unless set),
 // before an entry once 0.75 s have passed since the last timed save, and at
 // its end; a document that fails leaves no journal. Each save is one
-// transaction and one sync of the store: batches of this size keep the
+// transaction, synced to disk as it commits: batches of this size keep the
 // syncs to a few a second, and a crash loses at most the batch in hand
 // (the journal stays marked as importing until its last save, and the next
 // start removes what such a journal left).
