@@ -190,7 +190,7 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
                     status = importEntry(std::move(waiting.front()), *m_batchJournal);
                     waiting.pop_front();
                     frontTimed = false;
-                    if (status && ++made % entriesPerSave == 0) {
+                    if (status && ++made % m_entriesPerSave == 0) {
                         QMLogInfo("Created %@ entries via JSON Import", made);
                         status = saveBatch();
                     }
@@ -210,7 +210,7 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
               if (isCancelled())
                   return cancelledError();
               waiting.push_back(std::move(object));
-              return qsizetype(waiting.size()) < entriesPerSave ? QMStatus() : makeWaiting();
+              return qsizetype(waiting.size()) < m_entriesPerSave ? QMStatus() : makeWaiting();
           });
     if (!read)
         return read;

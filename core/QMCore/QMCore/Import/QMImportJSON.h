@@ -8,9 +8,13 @@
 //
 // Entry objects are read through the entities' JSON property tables. Links
 // between imported entries follow them to their new identifiers. A
-// document is saved every 100 entries, before an entry once 0.75 s have
-// passed since the last timed save, and at its end; a document that fails
-// leaves no journal.
+// document is saved every entriesPerSave() entries (1,000 unless set),
+// before an entry once 0.75 s have passed since the last timed save, and at
+// its end; a document that fails leaves no journal. Each save is one
+// transaction, synced to disk as it commits: batches of this size keep the
+// syncs to a few a second, and a crash loses at most the batch in hand
+// (the journal stays marked as importing until its last save, and the next
+// start removes what such a journal left).
 //
 // Memory stays within a batch, however long the document: it is read as it
 // streams in (QMImportJSONReader), and the entries between two saves go
@@ -29,6 +33,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -62,9 +67,12 @@ public:
     // The clock of the timed saves; steady_clock::now until set.
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
-    // The interval of the timed saves and the entry count of the batch saves.
+    // The interval of the timed saves.
     static constexpr std::chrono::milliseconds saveInterval { 750 };
-    static constexpr int entriesPerSave = 100;
+    // The entry count of the batch saves; at least 1.
+    static constexpr int defaultEntriesPerSave = 1000;
+    int entriesPerSave() const { return m_entriesPerSave; }
+    void setEntriesPerSave(int entries) { m_entriesPerSave = std::max(entries, 1); }
 
 protected:
     // The document's context: private queue, no undo, author "JSON import",
@@ -97,6 +105,7 @@ private:
     void endBatches();
 
     Clock m_clock;
+    int m_entriesPerSave = defaultEntriesPerSave;
     // Old identifier -> new one, for every entry this importer made.
     QHash<QString, QString> m_newEntryIDs;
     QSet<QString> m_storedEntryIDs;

@@ -112,7 +112,7 @@ QMStatus QMImportJSON::repointLinks()
     // Saved entries come back a batch at a time; all but the last batch are
     // saved here, the last one with the document.
     while (!m_savedEntriesWithLinks.isEmpty()) {
-        const qsizetype count = std::min<qsizetype>(entriesPerSave, m_savedEntriesWithLinks.size());
+        const qsizetype count = std::min<qsizetype>(m_entriesPerSave, m_savedEntriesWithLinks.size());
         const QList<platform::ManagedObjectID> batch = m_savedEntriesWithLinks.first(count);
         m_savedEntriesWithLinks.remove(0, count);
         QMStatus status;

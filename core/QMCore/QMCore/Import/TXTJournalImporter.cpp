@@ -35,10 +35,47 @@ bool txtIsInlineSpace(QChar c)
     return c.isSpace() && !txtIsNewline(c);
 }
 
+// The local date of `text` when it has exactly the shape of `format` (a
+// digit for each of its "yyyy", "MM", "dd", "HH" and "mm" letters, its
+// other characters as they are) and names a date and time that exist
+// there; none otherwise. What it reads, QLocale reads the same, at a
+// fraction of the cost: large files have one date per record.
+std::optional<QDateTime> txtDigitsOfFormat(QStringView text, QStringView format)
+{
+    if (text.size() != format.size())
+        return std::nullopt;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar letter = format.at(i);
+        const QChar c = text.at(i);
+        int* field = letter == u'y' ? &year : letter == u'M' ? &month : letter == u'd' ? &day
+                   : letter == u'H' ? &hour : letter == u'm' ? &minute : nullptr;
+        if (!field) {
+            if (c != letter)
+                return std::nullopt;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        *field = *field * 10 + (c.unicode() - u'0');
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime local(date, time);
+    // A time the clocks skip is left to QLocale's rules.
+    if (!local.isValid() || local.date() != date || local.time() != time)
+        return std::nullopt;
+    return local;
+}
+
 // A fixed numeric format read the same everywhere.
 std::function<std::optional<QDateTime>(const QString&)> txtFixedDateFormat(const QString& format)
 {
     return [format](const QString& text) -> std::optional<QDateTime> {
+        if (std::optional<QDateTime> read = txtDigitsOfFormat(text, format))
+            return read;
         const QDateTime date = QLocale(QLocale::English, QLocale::UnitedStates).toDateTime(text, format);
         if (!date.isValid())
             return std::nullopt;

@@ -356,10 +356,11 @@ TEST_F(ImportJSON, an_attachment_whose_file_was_not_in_the_archive_stays_without
     EXPECT_FALSE(photo->hasDataValue());
 }
 
-// Counts the entries made at each save, and can fail one save.
+// Counts the entries made at each save, and can fail one save. Batches
+// are of 100 entries, so that a few hundred entries make several.
 class RecordingImport : public QMImportJSON {
 public:
-    using QMImportJSON::QMImportJSON;
+    explicit RecordingImport(const QUrl& url) : QMImportJSON(url) { setEntriesPerSave(100); }
     QList<qint64> savedAtCounts;
     // How many objects the saved context held at each save.
     QList<qsizetype> registeredAtSaves;
@@ -476,12 +477,113 @@ TEST_F(ImportJSON, links_reach_entries_of_earlier_and_later_batches)
                                                         .arg(i % 60, 2, 10, QChar('0')),
                                          text));
     }
-    importDocument("Linked.json", exportDocument(objects));
+    writeImportFile(store.path("Linked.json"), exportDocument(objects));
+    auto importer = std::make_shared<RecordingImport>(QUrl::fromLocalFile(store.path("Linked.json")));
+    ASSERT_FALSE(runImport(importer).has_value());
+    ASSERT_GE(importer->savedAtCounts.size(), 3) << "batches apart";
     const QList<QMEntry*> entries = store.entriesOf("Linked");
     ASSERT_EQ(entries.size(), 250);
     EXPECT_EQ(entries[0]->markdownText(), QStringLiteral("entry 0 see ") + importLinkTo(entries[240]->uuid()));
     EXPECT_EQ(entries[245]->markdownText(), QStringLiteral("entry 245 see ") + importLinkTo(entries[3]->uuid()));
     EXPECT_NE(entries[240]->uuid(), uuidOf(240));
+}
+
+// The photo of the `k`th entry with one: a colour of its own.
+QByteArray batchPhoto(qsizetype k)
+{
+    static const QRgb colours[] = { qRgb(220, 30, 30), qRgb(30, 200, 40), qRgb(30, 40, 220), qRgb(240, 220, 20) };
+    return smallJPEG(colours[k % 4]);
+}
+
+// Entries of a document several default batches long: each with its date
+// (a second apart), a tag of seven and, at the given entries (at most
+// four), a photo of its own, whose files the archive carries.
+std::vector<ArchiveEntry> manyBatchesArchive(const QByteArray& fileName, int count, const QList<int>& withPhotos)
+{
+    std::vector<ArchiveEntry> files;
+    QList<QJsonObject> objects;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject object = importEntryObject(QString(), QDateTime(QDate(2020, 1, 1), QTime(0, 0), QTimeZone::utc())
+                                                              .addSecs(i)
+                                                              .toString("yyyy-MM-dd'T'HH:mm:ss'Z'"),
+                                               QStringLiteral("entry %1").arg(i));
+        object.remove("uuid");
+        object["tags"] = QJsonArray { QStringLiteral("tag%1").arg(i % 7) };
+        if (withPhotos.contains(i)) {
+            const QByteArray photo = batchPhoto(withPhotos.indexOf(i));
+            const QString digest = qm_MD5(photo);
+            object["photos"] = QJsonArray { QJsonObject { { "identifier", digest.toUpper() }, { "md5", digest },
+                { "type", "jpeg" }, { "width", 8 }, { "height", 6 } } };
+            files.push_back({ "photos/" + digest.toUtf8() + ".jpg", photo });
+        }
+        objects.append(object);
+    }
+    files.push_back({ fileName, exportDocument(objects) });
+    return files;
+}
+
+TEST_F(ImportJSON, a_document_of_several_default_batches_keeps_every_entry_tag_and_photo_or_nothing)
+{
+    constexpr int batch = QMImportJSON::defaultEntriesPerSave;
+    constexpr int count = 2 * batch + 300;
+    // A photo in each batch, one on each side of the first boundary.
+    const QList<int> withPhotos { 0, batch - 1, batch, 2 * batch + 299 };
+    const struct {
+        const char* name;
+        int failingSave;
+        QList<qint64> savedAt;
+    } cases[] = {
+        { "all saved", -1, { batch, 2 * batch, count } },
+        // The second batch's save fails: the first is stored by then; the
+        // last save is the one that removes the journal again.
+        { "second batch fails", 1, { batch, 2 * batch, 2 * batch } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportStore fresh(QStringLiteral("import-json-batches"));
+        std::vector<ArchiveEntry> files = manyBatchesArchive("Long.json", count, withPhotos);
+        // A short journal after it: a failed document leaves the others.
+        files.push_back({ "Short.json", importDocumentOf(3) });
+        writeImportArchive(fresh.path("long.zip"), files);
+        auto importer = std::make_shared<RecordingImport>(QUrl::fromLocalFile(fresh.path("long.zip")));
+        importer->setEntriesPerSave(batch);
+        importer->setClock([] { return std::chrono::steady_clock::time_point(); }); // no timed saves
+        importer->failingSave = c.failingSave;
+        const std::optional<QMError> error = runImport(importer);
+        EXPECT_EQ(error.has_value(), c.failingSave >= 0);
+        // The short journal's one save follows the long one's.
+        QList<qint64> saved = importer->savedAtCounts;
+        ASSERT_FALSE(saved.isEmpty());
+        saved.removeLast();
+        EXPECT_EQ(saved, c.savedAt);
+        EXPECT_EQ(fresh.entriesOf("Short").size(), 3);
+        EXPECT_EQ(importer->mediaMovedCount(), withPhotos.size());
+        if (c.failingSave >= 0) {
+            EXPECT_EQ(importer->journalNamesCompleted(), QStringList { "Short" });
+            EXPECT_TRUE(fresh.journalsNamed("Long").isEmpty());
+            EXPECT_EQ(fresh.context().countForFetchRequest(QMEntry::fetchRequest()).valueOr(-1), 3);
+            continue;
+        }
+        EXPECT_EQ(importer->journalNamesCompleted(), (QStringList { "Long", "Short" }));
+        const QList<QMEntry*> entries = fresh.entriesOf("Long");
+        ASSERT_EQ(entries.size(), count);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(entries[i]->markdownText().left(QStringLiteral("entry %1").arg(i).size()),
+                      QStringLiteral("entry %1").arg(i));
+            ASSERT_EQ(entries[i]->tagNames(), QStringList { QStringLiteral("tag%1").arg(i % 7) }) << i;
+            const QList<QMPhoto*> photos = entries[i]->photos().values();
+            ASSERT_EQ(photos.size(), withPhotos.contains(i) ? 1 : 0) << i;
+            if (!photos.isEmpty()) {
+                EXPECT_TRUE(photos.first()->hasDataValue()) << i;
+                EXPECT_EQ(photos.first()->photoData(), batchPhoto(withPhotos.indexOf(i))) << i;
+            }
+        }
+        for (int t = 0; t < 7; ++t) {
+            QMTag* tag = QMTag::existingTagWithName(QStringLiteral("tag%1").arg(t), fresh.context());
+            ASSERT_NE(tag, nullptr) << t;
+            EXPECT_EQ(tag->entries().size(), (count - t + 6) / 7) << "one tag record across the batches, tag" << t;
+        }
+    }
 }
 
 // Cancels the run while the save at `cancelAtCount` entries is written.

@@ -49,6 +49,7 @@ TEST(ImportTagCache, a_name_gives_one_tag_across_saves_and_documents_with_case_k
     writeImportArchive(archive, { { "One.json", exportDocument(first) }, { "Two.json", exportDocument(second) } });
 
     auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archive));
+    importer->setEntriesPerSave(100);
     const std::optional<QMError> error = runImport(importer);
     ASSERT_FALSE(error.has_value()) << error->description().toStdString();
     EXPECT_EQ(importer->totalEntryCount(), 252);

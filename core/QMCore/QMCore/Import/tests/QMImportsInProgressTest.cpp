@@ -83,6 +83,7 @@ TEST(ImportsInProgress, a_batched_import_is_marked_and_recorded_while_it_runs_an
     writeImportFile(store.path(QStringLiteral("Big.json")), documentOf(250));
     auto importer = std::make_shared<WatchedImport>(QUrl::fromLocalFile(store.path(QStringLiteral("Big.json"))));
     importer->folder = folder;
+    importer->setEntriesPerSave(100); // the second save comes at 200, mid-document
     ASSERT_FALSE(runImport(importer).has_value());
 
     EXPECT_EQ(importer->recordTexts, QStringList { QStringLiteral("Big") });

@@ -187,6 +187,57 @@ TEST(TXTDates, the_exports_long_forms_of_this_computer_are_read)
     EXPECT_EQ(importer->entryAtIndex(2)->creationDate(), QDateTime(date.date(), QTime(0, 0)));
 }
 
+TEST(TXTDates, numeric_dates_read_as_the_locale_reader_reads_them)
+{
+    importtest::ImportStore store(QStringLiteral("txt-numeric-dates"));
+    const TXTJournalImporter importer;
+    // What QLocale reads in the first numeric form that fits, as the
+    // importer has always read these dates.
+    const auto localeReading = [](const QString& text) -> std::optional<QDateTime> {
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        for (const char* format : { "yyyy-MM-dd HH:mm", "MM-dd-yyyy HH:mm", "dd-MM-yyyy HH:mm" }) {
+            const QDateTime read = english.toDateTime(text, QString::fromLatin1(format));
+            if (read.isValid())
+                return read;
+        }
+        return std::nullopt;
+    };
+    const struct {
+        const char* text;
+        std::optional<QDateTime> expected;
+    } cases[] = {
+        { "2023-04-05 14:30", local(2023, 4, 5, 14, 30) },
+        { "2024-02-29 23:59", local(2024, 2, 29, 23, 59) },
+        { "0099-01-01 00:00", local(99, 1, 1, 0, 0) },
+        { "04-05-2023 14:30", local(2023, 4, 5, 14, 30) },
+        { "12-11-2023 01:02", local(2023, 12, 11, 1, 2) },
+        { "25-04-2023 09:15", local(2023, 4, 25, 9, 15) },
+        { "31-12-1999 23:59", local(1999, 12, 31, 23, 59) },
+        { "2023-02-29 10:00", std::nullopt },
+        { "2023-13-01 10:00", std::nullopt },
+        { "2023-04-05 24:00", std::nullopt },
+        { "2023-04-05 14:60", std::nullopt },
+        { "31-31-2023 10:00", std::nullopt },
+        { "2023-04-05T14:30", std::nullopt },
+        { "2023-04-05 14-30", std::nullopt },
+        { "2023-0a-05 14:30", std::nullopt },
+        // Other digits, or shorter fields than the forms have: whatever QLocale
+        // makes of them.
+        { "\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA3-04-05 14:30",
+          localeReading(QString::fromUtf8("\xD9\xA2\xD9\xA0\xD9\xA2\xD9\xA3-04-05 14:30")) },
+        { "2023-4-5 14:30", localeReading(QStringLiteral("2023-4-5 14:30")) },
+        { "4-5-2023 9:05", localeReading(QStringLiteral("4-5-2023 9:05")) },
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(text.toStdString());
+        const std::optional<QDateTime> read = importer.readDateFromString(text);
+        EXPECT_EQ(read, c.expected);
+        if (const std::optional<QDateTime> reference = localeReading(text))
+            EXPECT_EQ(read, reference);
+    }
+}
+
 struct RefusedCase {
     const char* name;
     QByteArray file;
