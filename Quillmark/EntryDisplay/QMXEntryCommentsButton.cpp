@@ -4,6 +4,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Sharing/QMEntryComment.h"
+#include "QMCore/Store/QMChangeNotification.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -67,8 +68,10 @@ void QMXEntryCommentsButton::setEntry(QMEntry* entry)
         QPointer<QMXEntryCommentsButton> self(this);
         m_changes = platform::NotificationCenter::defaultCenter().addObserver(
             platform::ManagedObjectContextObjectsDidChangeNotification, entry->managedObjectContext(), {},
-            [self](const platform::Notification&) {
-                if (self)
+            [self](const platform::Notification& notification) {
+                // Comments come and go; the journal may become shared.
+                if (self
+                    && !managedObjectsOfTypes<QMEntryComment, QMEntry, QMJournal>(notification).isEmpty())
                     QMetaObject::invokeMethod(self, [self] { if (self) self->updateCount(); }, Qt::QueuedConnection);
             });
     }

@@ -12,13 +12,13 @@
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Sharing/QMParticipant.h"
+#include "QMCore/Store/QMChangeNotification.h"
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/Sharing/EntryCommentsRefresh.h"
 #include "QMCore/Sync/Sharing/QMReactionsController.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
 
@@ -213,9 +213,9 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
         QPointer<QMXEntryCommentsView> self(this);
         m_changes = platform::NotificationCenter::defaultCenter().addObserver(
             platform::ManagedObjectContextObjectsDidChangeNotification, context, {},
-            [self](const platform::Notification&) {
+            [self](const platform::Notification& notification) {
                 if (self)
-                    self->scheduleReload();
+                    self->changesArrived(notification);
             });
     }
     reload();
@@ -253,29 +253,49 @@ QList<QWidget*> QMXEntryCommentsView::commentRows() const
 
 void QMXEntryCommentsView::reload()
 {
-    // Rows are few and hold their own buttons: rebuilt, not patched.
-    QWidget* previousFocus = focusWidget();
-    const bool focusInRows = previousFocus && m_rowsLayout->parentWidget()->isAncestorOf(previousFocus);
-    for (QWidget* row : commentRows()) {
-        m_rowsLayout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
     QList<QMEntryComment*> comments;
-    if (!isGone(m_entry))
-        comments = m_entry->commentsByCreationDate().value_or(QList<QMEntryComment*>());
-    int position = 0;
-    for (QMEntryComment* comment : comments) {
-        if (comment->isDeleted())
-            continue;
-        m_rowsLayout->insertWidget(position++, makeRow(comment));
+    if (!isGone(m_entry)) {
+        for (QMEntryComment* comment : m_entry->commentsByCreationDate().value_or(QList<QMEntryComment*>())) {
+            if (!comment->isDeleted())
+                comments << comment;
+        }
     }
-    m_emptyLabel->setVisible(position == 0);
-    if (focusInRows)
-        m_field->setFocus();
+    QList<QWidget*> rows = commentRows();
+    if (comments != m_rowComments) {
+        QWidget* previousFocus = focusWidget();
+        const bool focusInRows = previousFocus && m_rowsLayout->parentWidget()->isAncestorOf(previousFocus);
+        for (QWidget* row : rows) {
+            m_rowsLayout->removeWidget(row);
+            row->hide();
+            row->deleteLater();
+        }
+        rows.clear();
+        for (qsizetype position = 0; position < comments.size(); ++position) {
+            QWidget* row = makeRow(comments[position]);
+            m_rowsLayout->insertWidget(int(position), row);
+            rows << row;
+        }
+        m_rowComments = comments;
+        if (focusInRows)
+            m_field->setFocus();
+    }
+    for (qsizetype position = 0; position < rows.size(); ++position)
+        fillRow(rows[position], comments[position]);
+    m_emptyLabel->setVisible(comments.isEmpty());
     updateEntryReaction();
     m_notificationsSwitch->setChecked(!isGone(m_entry) && !m_entry->commentsNotificationsDisabled().value_or(false));
     m_notificationsSwitch->setEnabled(m_controller && !journalID().isEmpty());
+}
+
+void QMXEntryCommentsView::changesArrived(const platform::Notification& notification)
+{
+    // Only what the window shows: the entry (its reactions and switch), its
+    // comments, their reactions and the journal's members.
+    const bool relevant = !managedObjectsOfTypes<QMEntryComment, QMEntryCommentReaction, QMEntryReaction, QMParticipant>(
+                              notification).isEmpty()
+        || (m_entry && managedObjectsOfType<QMEntry>(notification).contains(m_entry));
+    if (relevant)
+        scheduleReload();
 }
 
 QWidget* QMXEntryCommentsView::makeRow(QMEntryComment* comment)
@@ -284,28 +304,21 @@ QWidget* QMXEntryCommentsView::makeRow(QMEntryComment* comment)
     row->setObjectName(QStringLiteral("commentRow"));
     row->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(row);
-    QMParticipant* author = comment->author();
-    const QString name = authorName(author);
 
     auto* header = new QHBoxLayout;
-    auto* authorLabel = new QLabel(name, row);
+    auto* authorLabel = new QLabel(row);
     authorLabel->setObjectName(QStringLiteral("commentAuthor"));
     QFont bold = authorLabel->font();
     bold.setBold(true);
     authorLabel->setFont(bold);
-    QPalette authorPalette = authorLabel->palette();
-    authorPalette.setColor(QPalette::WindowText, author ? author->color() : defaultParticipantColor());
-    authorLabel->setPalette(authorPalette);
     auto* dateLabel = new QLabel(row);
     dateLabel->setObjectName(QStringLiteral("commentDate"));
     dateLabel->setForegroundRole(QPalette::PlaceholderText);
-    if (comment->creationDate().isValid())
-        dateLabel->setText(QLocale().toString(comment->creationDate().toLocalTime(), QLocale::ShortFormat));
     header->addWidget(authorLabel);
     header->addWidget(dateLabel, 1);
     layout->addLayout(header);
 
-    auto* text = new QLabel(commentText(comment), row);
+    auto* text = new QLabel(row);
     text->setObjectName(QStringLiteral("commentText"));
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -316,35 +329,54 @@ QWidget* QMXEntryCommentsView::makeRow(QMEntryComment* comment)
     like->setObjectName(QStringLiteral("commentLikeButton"));
     like->setText(displayName(UserReactionType::like));
     like->setCheckable(true);
-    like->setChecked(comment->isLikedByCurrentUser());
     like->setAutoRaise(true);
     like->setFocusPolicy(Qt::TabFocus);
-    like->setAccessibleName(QMMainLocalizedString(QStringLiteral("Like the comment by %1"), QStringLiteral("Accessible name of the button that likes a comment; %1 is its author")).arg(name));
-    auto* counts = new QLabel(reactionCounts(reactionTypes(comment)), row);
+    auto* counts = new QLabel(row);
     counts->setObjectName(QStringLiteral("commentReactions"));
     counts->setForegroundRole(QPalette::PlaceholderText);
     actions->addWidget(like);
     actions->addWidget(counts, 1);
-    // The pointer is good until the next rebuild, which replaces the row.
+    // The row lives as long as its comment is in the list.
     connect(like, &QToolButton::clicked, this, [this, comment] {
         if (m_controller)
             m_controller->toggleCommentReaction(UserReactionType::like, *comment);
     });
-    if (comment->isDeleteAllowed()) {
-        auto* remove = new QToolButton(row);
-        remove->setObjectName(QStringLiteral("commentDeleteButton"));
-        remove->setText(QMMainLocalizedString(QStringLiteral("Delete"), QStringLiteral("Button that deletes a comment")));
-        remove->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete"), style()->standardIcon(QStyle::SP_TrashIcon)));
-        remove->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        remove->setAutoRaise(true);
-        remove->setFocusPolicy(Qt::TabFocus);
-        remove->setAccessibleName(QMMainLocalizedString(QStringLiteral("Delete the comment by %1"), QStringLiteral("Accessible name of the button that deletes a comment; %1 is its author")).arg(name));
-        connect(remove, &QToolButton::clicked, this, [this, comment] { confirmDelete(comment); });
-        actions->addWidget(remove);
-    }
+    auto* remove = new QToolButton(row);
+    remove->setObjectName(QStringLiteral("commentDeleteButton"));
+    remove->setText(QMMainLocalizedString(QStringLiteral("Delete"), QStringLiteral("Button that deletes a comment")));
+    remove->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete"), style()->standardIcon(QStyle::SP_TrashIcon)));
+    remove->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    remove->setAutoRaise(true);
+    remove->setFocusPolicy(Qt::TabFocus);
+    connect(remove, &QToolButton::clicked, this, [this, comment] { confirmDelete(comment); });
+    actions->addWidget(remove);
     layout->addLayout(actions);
-    row->setAccessibleName(name + QStringLiteral(": ") + text->text());
     return row;
+}
+
+void QMXEntryCommentsView::fillRow(QWidget* row, QMEntryComment* comment)
+{
+    QMParticipant* author = comment->author();
+    const QString name = authorName(author);
+    auto* authorLabel = row->findChild<QLabel*>(QStringLiteral("commentAuthor"));
+    authorLabel->setText(name);
+    QPalette authorPalette = authorLabel->palette();
+    authorPalette.setColor(QPalette::WindowText, author ? author->color() : defaultParticipantColor());
+    authorLabel->setPalette(authorPalette);
+    row->findChild<QLabel*>(QStringLiteral("commentDate"))
+        ->setText(comment->creationDate().isValid()
+                ? QLocale().toString(comment->creationDate().toLocalTime(), QLocale::ShortFormat)
+                : QString());
+    auto* text = row->findChild<QLabel*>(QStringLiteral("commentText"));
+    text->setText(commentText(comment));
+    auto* like = row->findChild<QToolButton*>(QStringLiteral("commentLikeButton"));
+    like->setChecked(comment->isLikedByCurrentUser());
+    like->setAccessibleName(QMMainLocalizedString(QStringLiteral("Like the comment by %1"), QStringLiteral("Accessible name of the button that likes a comment; %1 is its author")).arg(name));
+    row->findChild<QLabel*>(QStringLiteral("commentReactions"))->setText(reactionCounts(reactionTypes(comment)));
+    auto* remove = row->findChild<QToolButton*>(QStringLiteral("commentDeleteButton"));
+    remove->setVisible(comment->isDeleteAllowed());
+    remove->setAccessibleName(QMMainLocalizedString(QStringLiteral("Delete the comment by %1"), QStringLiteral("Accessible name of the button that deletes a comment; %1 is its author")).arg(name));
+    row->setAccessibleName(name + QStringLiteral(": ") + text->text());
 }
 
 void QMXEntryCommentsView::confirmDelete(QMEntryComment* comment)

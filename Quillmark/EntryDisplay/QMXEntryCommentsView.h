@@ -19,6 +19,7 @@
 #include "QMCore/Sync/Sharing/EntryCommentController.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
+#include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QPointer>
@@ -56,7 +57,9 @@ public:
     ~QMXEntryCommentsView() override;
 
     QMEntry* entry() const { return m_entry; }
-    // Rebuilds the list and the controls from the store.
+    // The list and the controls from the store: rows are made for a new
+    // set of comments, and refilled in place when the comments are the
+    // same (so a click on a row is never lost to a rebuild).
     void reload();
     // Fetches the entry's comments from the server (when signed in) and
     // stores them; serverCommentsStored follows, also when nothing came.
@@ -81,6 +84,9 @@ signals:
 
 private:
     QWidget* makeRow(QMEntryComment* comment);
+    // The row's texts, colour and states from its comment.
+    void fillRow(QWidget* row, QMEntryComment* comment);
+    void changesArrived(const platform::Notification& notification);
     void confirmDelete(QMEntryComment* comment);
     void updateEntryReaction();
     void scheduleReload();
@@ -99,4 +105,6 @@ private:
     QPointer<QWidget> m_alertWindow;
     platform::ObserverToken m_changes;
     bool m_reloadQueued = false;
+    // The comments the rows show, in order.
+    QList<QMEntryComment*> m_rowComments;
 };

@@ -174,7 +174,7 @@ TEST_F(QMXEntryCommentsViewTest, the_list_shows_stored_comments_oldest_first_wit
         EXPECT_EQ(author->palette().color(QPalette::WindowText).name(), expected[index].colour.name());
         EXPECT_EQ(inRow<QLabel>(row, "commentReactions")->text(), QString::fromUtf8(expected[index].reactions));
         EXPECT_EQ(inRow<QToolButton>(row, "commentLikeButton")->isChecked(), expected[index].liked);
-        EXPECT_EQ(inRow<QToolButton>(row, "commentDeleteButton") != nullptr, expected[index].deletable);
+        EXPECT_EQ(inRow<QToolButton>(row, "commentDeleteButton")->isVisibleTo(row), expected[index].deletable);
         EXPECT_FALSE(inRow<QLabel>(row, "commentDate")->text().isEmpty());
     }
     EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("noCommentsLabel"))->isVisibleTo(&view));
@@ -460,6 +460,23 @@ TEST_F(QMXEntryCommentsServerTest, opening_the_comments_brings_the_servers_comme
     QMEntryComment* local = QMEntryComment::fetchComment(journalID, QStringLiteral("C1"), main());
     ASSERT_TRUE(local);
     EXPECT_EQ(local->entry(), shared->entry) << "stored on its entry";
+}
+
+TEST_F(QMXEntryCommentsServerTest, a_failed_fetch_leaves_the_stored_comments_as_they_are)
+{
+    shared->comment(QStringLiteral("C4"), QStringLiteral("U2"), QStringLiteral("Kept"), 0);
+    QMTestStore::save(main());
+    server.failNextRequests("/api/journals/" + journalID.toUtf8() + "/entries/E1/comments/", 1, 401);
+
+    QMXEntryCommentsView& comments = openView();
+    bool stored = false;
+    QObject::connect(&comments, &QMXEntryCommentsView::serverCommentsStored, [&] { stored = true; });
+    comments.refreshFromServer();
+    ASSERT_TRUE(Device::waitUntil([&] { return stored; }));
+    EXPECT_TRUE(served("GET", "/api/journals/" + journalID.toUtf8() + "/entries/E1/comments/"));
+    ASSERT_EQ(comments.commentRows().size(), 1);
+    EXPECT_TRUE(rowWithText(comments, QStringLiteral("Kept")));
+    EXPECT_TRUE(storedComment(journalID, QStringLiteral("C4")));
 }
 
 TEST_F(QMXEntryCommentsServerTest, the_notification_switch_is_told_to_the_server)

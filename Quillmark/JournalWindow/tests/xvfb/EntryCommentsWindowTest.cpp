@@ -126,7 +126,9 @@ TEST_F(EntryCommentsWindowTest, a_comment_typed_and_posted_in_the_comments_windo
                               QStringLiteral("commentLikeButton"))
                                                        : nullptr;
             return shown && shown->isChecked();
-        }));
+        })) << "like visible " << like->isVisible() << " at " << like->mapToGlobal(QPoint()).x() << ","
+            << like->mapToGlobal(QPoint()).y() << " window at " << commentsWindow->geometry().x() << ","
+            << commentsWindow->geometry().y() << " size " << commentsWindow->width() << "x" << commentsWindow->height();
         ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
         ASSERT_TRUE(waitUntil([&] { return !button->commentsView(); })) << "Escape closes the Comments window";
         controller.close();
