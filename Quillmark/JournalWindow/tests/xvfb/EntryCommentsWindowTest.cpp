@@ -25,6 +25,8 @@
 
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -119,7 +121,12 @@ TEST_F(EntryCommentsWindowTest, a_comment_typed_and_posted_in_the_comments_windo
             QStringLiteral("Count me in"));
         ASSERT_TRUE(waitUntil([&] { return button->text() == QStringLiteral("1"); }));
 
+        // The new row's place on the screen once its layout has run: the
+        // click goes where the user sees the button.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         auto* like = view->commentRows()[0]->findChild<QToolButton*>(QStringLiteral("commentLikeButton"));
+        ASSERT_TRUE(waitUntil([&] { return like->isVisible(); }));
         ASSERT_TRUE(journalwindowtest::clickOn(like));
         ASSERT_TRUE(waitUntil([&] {
             auto* shown = view->commentRows().value(0) ? view->commentRows()[0]->findChild<QToolButton*>(
