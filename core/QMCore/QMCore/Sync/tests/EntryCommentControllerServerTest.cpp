@@ -222,8 +222,14 @@ TEST_F(EntryCommentControllerServerTest, the_servers_comments_of_an_entry_are_st
                 EntryCommentsRefresh::storeDecryptedComment(comment, main());
             QMTestStore::save(main());
         });
+        int count = 0;
+        std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
+        reader->performAndWait([&] {
+            const QMResult<platform::FetchRequestResult> all = reader->executeFetchRequest(QMEntryComment::fetchRequest());
+            count = all ? int(all->objects.size()) : -1;
+        });
+        ASSERT_EQ(count, 1) << "one stored comment, however often fetched";
         const std::map<QString, StoredComment> comments = storedComments();
-        ASSERT_EQ(comments.size(), 1u);
         const StoredComment& stored = comments.at(QStringLiteral("C1"));
         EXPECT_EQ(stored.text, text);
         EXPECT_EQ(stored.authorID, engine_device_test::kDeviceUserID);
