@@ -1,5 +1,6 @@
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 
+#include "Quillmark/EntryDisplay/QMXEntryCommentsButton.h"
 #include "Quillmark/EntryDisplay/QMXEntryRecordButton.h"
 #include "Quillmark/EntryDisplay/QMXVersionsPopover.h"
 #include "Quillmark/EntryDisplay/QMXWindowMediaImport.h"
@@ -155,7 +156,9 @@ QWidget* QMXEntryDisplayViewController::loadView()
         if (editor && caret.location >= 0 && caret.location + caret.length <= editor->textStorage().length())
             editor->setSelectedRange(caret);
     };
+    m_commentsButton = new QMXEntryCommentsButton(bar);
     barLayout->addWidget(m_dateField, 1);
+    barLayout->addWidget(m_commentsButton);
     barLayout->addWidget(m_recordButton);
     barLayout->addWidget(m_editButton);
     layout->addWidget(bar);
@@ -192,6 +195,7 @@ void QMXEntryDisplayViewController::viewDidLoad()
     m_metadataController->setResultController(m_resultsController);
     m_metadataController->setEntry(m_entry);
     m_metadataController->view()->setVisible(m_entry != nullptr);
+    m_commentsButton->setEntry(m_entry);
     m_metadataController->updateEditorActionsEnabled(m_displayMode == QMXEntryDisplayModeEditing);
     updateDateField();
     updateEditButton();
@@ -249,6 +253,7 @@ void QMXEntryDisplayViewController::setEntry(QMEntry* entry)
         requestMediaOfEntry();
         m_metadataController->setEntry(entry);
         m_metadataController->view()->setVisible(entry != nullptr);
+        m_commentsButton->setEntry(entry);
         updateDateField();
         updateEditButton();
     }

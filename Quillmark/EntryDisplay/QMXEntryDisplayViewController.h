@@ -35,6 +35,7 @@ class QMFilteredEntriesObserver;
 class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
 class QMXEntryEditViewController;
+class QMXEntryCommentsButton;
 class QMXEntryRecordButton;
 class QMXEntryEditViewUsePhotoInfoProtocol;
 
@@ -117,6 +118,8 @@ public:
     void insertAudioMoment(QMAudio* audio);
     QPushButton* editButton() const { return m_editButton; }
     QMXEntryRecordButton* recordButton() const { return m_recordButton; }
+    // Shown for an entry of a shared journal: its comments.
+    QMXEntryCommentsButton* commentsButton() const { return m_commentsButton; }
     // The date and time; shortened with an ellipsis where the bar is narrow.
     QMXElidingLabel* dateField() const { return m_dateField; }
     QWidget* initialFirstResponder() override;
@@ -151,6 +154,7 @@ private:
     QMXElidingLabel* m_dateField = nullptr;
     QPushButton* m_editButton = nullptr;
     QMXEntryRecordButton* m_recordButton = nullptr;
+    QMXEntryCommentsButton* m_commentsButton = nullptr;
     QPointer<QWidget> m_watchedWindow;
     platform::ObserverToken m_activeEditorObserver;
     // The entry's date text; a new date or zone shows in the date field.

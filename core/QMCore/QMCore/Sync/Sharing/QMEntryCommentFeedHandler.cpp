@@ -1,7 +1,8 @@
 #include "QMCore/Sync/Sharing/QMEntryCommentFeedHandler.h"
 
+#include "QMCore/Sync/Sharing/EntryCommentsRefresh.h"
+
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
 #include "QMCore/Sharing/QMWebEntryCommentReaction.h"
@@ -39,12 +40,7 @@ QMStatus EntryCommentFeedHandler::upsert()
         return {};
     }
 
-    QMEntryComment* comment = QMEntryComment::fetchComment(decrypted->journalID, decrypted->uuid, m_managedContext);
-    if (!comment)
-        comment = QMEntryComment::insertInManagedObjectContext(&m_managedContext);
-    decrypted->applyToEntryComment(*comment);
-    if (!comment->entry())
-        comment->setEntry(QMEntryQueries::entryForUUID(decrypted->entryID, decrypted->journalID, m_managedContext));
+    EntryCommentsRefresh::storeDecryptedComment(*decrypted, m_managedContext);
     return {};
 }
 

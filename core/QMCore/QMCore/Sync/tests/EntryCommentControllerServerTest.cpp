@@ -3,12 +3,14 @@
 // sync-request processor to the fake sync server and back: a new comment
 // goes up sealed and takes the server's ID, reactions and deletions reach
 // their endpoints, and the notification switch is put back when the server
-// refuses it.
+// refuses it. And the other way: the server's comments of an entry, opened
+// and stored on it.
 
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
 #include "QMCore/Sharing/QMEntryReaction.h"
 #include "QMCore/Sync/Sharing/QMReactionsController.h"
 #include "QMCore/Sync/Sharing/EntryCommentController.h"
+#include "QMCore/Sync/Sharing/EntryCommentsRefresh.h"
 #include "QMCore/Sync/tests/QMSyncRequestsServerFixture.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 
@@ -197,6 +199,48 @@ TEST_F(EntryCommentControllerServerTest, an_entry_reaction_is_set_and_withdrawn_
     ASSERT_TRUE(processUntil(0));
     EXPECT_TRUE(serverComments().value("reactions").toObject().value(key).isUndefined());
     EXPECT_TRUE(served("DELETE", "/api/shares/" + journalID.toUtf8() + "/entries/E1/reaction"));
+}
+
+TEST_F(EntryCommentControllerServerTest, the_servers_comments_of_an_entry_are_stored_once_on_it_and_unreadable_ones_left_out)
+{
+    auto crypto = std::make_shared<QMSyncCryptoService>(device->store.coordinator(), device->keys);
+    const QString text = QStringLiteral(R"({"contents":[{"text":"Written elsewhere"}]})");
+    QMResult<QByteArray> sealed = crypto->encryptedEntryComment(text, journalID);
+    ASSERT_TRUE(sealed);
+    ASSERT_TRUE(QMWebClient::clientForWebSession(session)->postEntryComment(journalID, QStringLiteral("E1"), *sealed));
+    server.addComment(journalID, QStringLiteral("E1"), QStringLiteral("C9")); // no content to open
+
+    // Twice: the second fetch finds the stored comment by its ID.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QList<QMWebEntryComment> fetched = EntryCommentsRefresh::fetchDecryptedComments(
+            *QMWebClient::clientForWebSession(session), *crypto, QStringLiteral("E1"), journalID);
+        ASSERT_EQ(fetched.size(), 1);
+        EXPECT_EQ(fetched[0].richTextJSON, text);
+        main().performAndWait([&] {
+            for (const QMWebEntryComment& comment : fetched)
+                EntryCommentsRefresh::storeDecryptedComment(comment, main());
+            QMTestStore::save(main());
+        });
+        int count = 0;
+        std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
+        reader->performAndWait([&] {
+            const QMResult<platform::FetchRequestResult> all = reader->executeFetchRequest(QMEntryComment::fetchRequest());
+            count = all ? int(all->objects.size()) : -1;
+        });
+        ASSERT_EQ(count, 1) << "one stored comment, however often fetched";
+        const std::map<QString, StoredComment> comments = storedComments();
+        const StoredComment& stored = comments.at(QStringLiteral("C1"));
+        EXPECT_EQ(stored.text, text);
+        EXPECT_EQ(stored.authorID, engine_device_test::kDeviceUserID);
+        EXPECT_TRUE(stored.onEntry);
+    }
+
+    // A refused request is no comments at all.
+    server.failNextRequests("/api/journals/" + journalID.toUtf8() + "/entries/E1/comments/", 1, 401);
+    EXPECT_TRUE(EntryCommentsRefresh::fetchDecryptedComments(
+        *QMWebClient::clientForWebSession(session), *crypto, QStringLiteral("E1"), journalID)
+                    .isEmpty());
 }
 
 } // namespace entry_comment_controller_server_test

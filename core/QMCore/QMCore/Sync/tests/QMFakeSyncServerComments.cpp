@@ -8,7 +8,8 @@
 //   commentReactions.<j>/<e>/<c>
 //   comments.<j>/<e>.<id>   posted comments {"content"} (IDs "C1", "C2"...,
 //                           answered as the server's comment by the user);
-//                           DELETE removes one
+//                           DELETE removes one, GET lists them (a comment
+//                           added by the test is "U2"'s)
 //   feed[]                  the unified feed's items, served
 //                           `feedPageSize` a page; the cursor is the
 //                           position after the page (with
@@ -112,11 +113,23 @@ std::optional<QMFakeReply> QMFakeSyncServer::State::commentRoutes(const FakeRout
         if (!body || !body->contains("content") || !(*body)["content"].is_string())
             return fakeError(400, "content is required");
         const std::string id = "C" + std::to_string(++commentCount);
-        comments["comments"][entry][id] = FakeJSON { { "content", (*body)["content"] } };
+        comments["comments"][entry][id]
+            = FakeJSON { { "content", (*body)["content"] }, { "author_id", userIDText() } };
         return fakeJSONReply(200,
             FakeJSON { { "id", id }, { "journal_id", route.segment(2).toStdString() },
                 { "entry_id", route.segment(4).toStdString() }, { "author_id", userIDText() },
                 { "content", (*body)["content"] }, { "created_at", "2026-01-02T03:04:05Z" } });
+    }
+    if (route.is("GET", { "api", "journals", "*", "entries", "*", "comments" })) {
+        FakeJSON list = FakeJSON::array();
+        if (comments.contains("comments") && comments["comments"].contains(entry)) {
+            for (const auto& [id, stored] : comments["comments"][entry].items())
+                list.push_back(FakeJSON { { "id", id }, { "journal_id", route.segment(2).toStdString() },
+                    { "entry_id", route.segment(4).toStdString() },
+                    { "author_id", stored.value("author_id", std::string("U2")) }, { "content", stored["content"] },
+                    { "created_at", "2026-01-02T03:04:05Z" } });
+        }
+        return fakeJSONReply(200, FakeJSON { { "comments", list } });
     }
     if (route.is("DELETE", { "api", "journals", "*", "entries", "*", "comments", "*" })) {
         FakeJSON& list = comments["comments"][entry];

@@ -1,0 +1,153 @@
+// On an X server: the Comments button of an entry of a shared journal in a
+// journal window, driven with real clicks and typing. The button opens the
+// entry's Comments window; a comment typed there and posted, and a Like on
+// it, are in the store file with the requests that carry them to the
+// server, read back after the windows are gone.
+
+#include "Quillmark/EntryDisplay/QMXEntryCommentsButton.h"
+#include "Quillmark/EntryDisplay/QMXEntryCommentsView.h"
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
+
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Entries/Entry/QMEntry.h"
+#include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Journals/QMJournalType.h"
+#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "QMCore/Sharing/QMEntryComment.h"
+#include "QMCore/Sharing/QMEntryCommentReaction.h"
+#include "QMCore/Sync/Requests/QMSyncRequest.h"
+#include "QMCore/Users/QMUser.h"
+
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeZone>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace platform::uitest;
+
+namespace entry_comments_window_test {
+
+using journalwindowtest::SharedStore;
+
+struct StoredComments {
+    // "author: rich text JSON" of each comment of the entry.
+    QStringList comments;
+    QStringList reactions;
+    QList<QMSyncRequestKind> requests;
+};
+
+// What the store file holds, read through a read-only store of its own.
+StoredComments storedComments()
+{
+    StoredComments stored;
+    auto opened = QMDataModel::prepareReadOnlyBaseContextWithStoreURL(QMDataModel::sharedDataModel()->storeURL());
+    if (!opened)
+        return stored;
+    const std::shared_ptr<QMDataModel> model = *opened;
+    {
+        QMManagedObjectContext& context = model->mainContext();
+        const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(QMEntryComment::fetchRequest());
+        for (platform::ManagedObject* object : fetched ? fetched->objects : QList<platform::ManagedObject*>()) {
+            auto* comment = static_cast<QMEntryComment*>(object);
+            stored.comments << comment->authorID() + QStringLiteral(": ") + comment->richTextJSON();
+            for (QMEntryCommentReaction* reaction : comment->reactions())
+                stored.reactions << reaction->userID() + QLatin1Char(':') + reaction->reactionName();
+        }
+        for (QMSyncRequest* request : QMSyncRequest::fetchRequests(std::nullopt, std::nullopt, context))
+            stored.requests << request->requestKind();
+    }
+    model->tearDown();
+    return stored;
+}
+
+QMEntry* fillSharedJournal(QMManagedObjectContext& context)
+{
+    QMUser* user = QMUser::insertInManagedObjectContext(&context);
+    user->setUserID(QStringLiteral("U1"));
+    QMJournal* journal = QMJournal::defaultJournalInContext(context);
+    journal->setName(QStringLiteral("Family"));
+    journal->setSyncJournalID(QStringLiteral("J1"));
+    journal->setJournalType(QMJournalType::shared);
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+    entry->setJournal(journal);
+    entry->setCreationDate(QDateTime(QDate(2024, 6, 3), QTime(8, 15), QTimeZone::utc()), QTimeZone::utc());
+    entry->setMarkdownText(QStringLiteral("Picnic by the lake"));
+    EXPECT_TRUE(context.save().ok());
+    return entry;
+}
+
+class EntryCommentsWindowTest : public testing::Test {
+protected:
+    void SetUp() override { QMXPrefs::s().setSelectedJournalIDs(std::nullopt); }
+};
+
+TEST_F(EntryCommentsWindowTest, a_comment_typed_and_posted_in_the_comments_window_and_its_like_are_stored)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    QMEntry* entry = fillSharedJournal(store.context());
+    {
+        MainWindowController controller(nullptr);
+        ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
+        JournalWindowRootViewController* root = controller.rootViewController();
+        root->selection()->selectEntry(entry);
+        QMXEntryCommentsButton* button = root->entryDisplayController()->commentsButton();
+        ASSERT_TRUE(waitUntil([&] { return button->isVisible(); })) << "no Comments button for a shared entry";
+        EXPECT_EQ(button->text(), QStringLiteral("0"));
+
+        ASSERT_TRUE(journalwindowtest::clickOn(button));
+        ASSERT_TRUE(waitUntil([&] { return button->commentsView() && button->commentsView()->isVisible(); }));
+        QMXEntryCommentsView* view = button->commentsView();
+        QWidget* commentsWindow = view->window();
+        ASSERT_TRUE(waitUntil([&] { return commentsWindow->isActiveWindow(); }));
+        ASSERT_TRUE(waitUntil([&] { return view->commentField()->hasFocus(); })) << "the field takes the keys";
+        ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Count me in")));
+        ASSERT_TRUE(waitUntil([&] { return view->commentField()->text() == QStringLiteral("Count me in"); }));
+        ASSERT_TRUE(journalwindowtest::clickOn(view->postButton()));
+        ASSERT_TRUE(waitUntil([&] { return view->commentRows().size() == 1; })) << "the posted comment is listed";
+        EXPECT_EQ(view->commentRows()[0]->findChild<QLabel*>(QStringLiteral("commentText"))->text(),
+            QStringLiteral("Count me in"));
+        ASSERT_TRUE(waitUntil([&] { return button->text() == QStringLiteral("1"); }));
+
+        // The new row's place on the screen once its layout has run: the
+        // click goes where the user sees the button.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto* like = view->commentRows()[0]->findChild<QToolButton*>(QStringLiteral("commentLikeButton"));
+        ASSERT_TRUE(waitUntil([&] { return like->isVisible(); }));
+        ASSERT_TRUE(journalwindowtest::clickOn(like));
+        ASSERT_TRUE(waitUntil([&] {
+            auto* shown = view->commentRows().value(0) ? view->commentRows()[0]->findChild<QToolButton*>(
+                              QStringLiteral("commentLikeButton"))
+                                                       : nullptr;
+            return shown && shown->isChecked();
+        })) << "like visible " << like->isVisible() << " at " << like->mapToGlobal(QPoint()).x() << ","
+            << like->mapToGlobal(QPoint()).y() << " window at " << commentsWindow->geometry().x() << ","
+            << commentsWindow->geometry().y() << " size " << commentsWindow->width() << "x" << commentsWindow->height();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
+        ASSERT_TRUE(waitUntil([&] { return !button->commentsView(); })) << "Escape closes the Comments window";
+        controller.close();
+    }
+
+    const StoredComments stored = storedComments();
+    ASSERT_EQ(stored.comments.size(), 1);
+    EXPECT_TRUE(stored.comments[0].startsWith(QStringLiteral("U1: ")));
+    EXPECT_TRUE(stored.comments[0].contains(QStringLiteral("Count me in")));
+    EXPECT_EQ(stored.reactions, QStringList { QStringLiteral("U1:like") });
+    EXPECT_TRUE(stored.requests.contains(QMSyncRequestKind::entryCommentUpload));
+    EXPECT_TRUE(stored.requests.contains(QMSyncRequestKind::entryCommentReactionUpload));
+}
+
+} // namespace entry_comments_window_test

@@ -1,0 +1,40 @@
+#include "QMCore/Sync/Sharing/EntryCommentsRefresh.h"
+
+#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
+#include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "QMCore/Logging/QMLog.h"
+#include "QMCore/Sharing/QMEntryComment.h"
+#include "QMCore/WebClient/QMWebClient.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+QList<QMWebEntryComment> EntryCommentsRefresh::fetchDecryptedComments(
+    QMWebClient& client, QMSyncEncrypting& crypto, const QString& entryID, const QString& journalID)
+{
+    QMResult<QList<QMWebEntryComment>> fetched = client.getEntryComments(journalID, entryID);
+    QList<QMWebEntryComment> decryptedComments;
+    if (!fetched)
+        return decryptedComments;
+    for (const QMWebEntryComment& serverComment : *fetched) {
+        QMResult<QMWebEntryComment> decrypted = crypto.decryptedEntryComment(serverComment);
+        if (!decrypted) {
+            QMLogError("[EntryCommentsRefresh] Error upserting comment: %@. Will continue upserting comments.",
+                serverComment.description());
+            continue;
+        }
+        decryptedComments.append(std::move(*decrypted));
+    }
+    return decryptedComments;
+}
+
+QMEntryComment* EntryCommentsRefresh::storeDecryptedComment(
+    const QMWebEntryComment& decrypted, platform::ManagedObjectContext& context)
+{
+    QMEntryComment* comment = QMEntryComment::fetchComment(decrypted.journalID, decrypted.uuid, context);
+    if (!comment)
+        comment = QMEntryComment::insertInManagedObjectContext(&context);
+    decrypted.applyToEntryComment(*comment);
+    if (!comment->entry())
+        comment->setEntry(QMEntryQueries::entryForUUID(decrypted.entryID, decrypted.journalID, context));
+    return comment;
+}
