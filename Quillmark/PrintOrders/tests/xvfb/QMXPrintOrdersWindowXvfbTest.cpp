@@ -1,9 +1,10 @@
 // The print-order window on an X server against the fake print service,
-// driven with real clicks and keys: Place Order numbers the order, Escape
-// closes the window while its files are still going, and they arrive all
-// the same; Cancel Order… asks, Return cancels, and the order keeps it.
-// New Order… takes the address typed with real keys, makes the journal's
-// book with its print files and a draft order, which a click places.
+// driven with real clicks and keys: Place Order and Return on the
+// estimate number the order, Escape closes the window while its files are
+// still going, and they arrive all the same; Cancel Order… asks, Return cancels, and the order keeps it.
+// Add Book… takes the address typed with real keys, makes the journal's
+// book with its print files and a draft order, which a click and Return
+// on the estimate place.
 // The pictures go to docs/screenshots/print-orders/.
 
 #include "Quillmark/PrintOrders/QMXNewPrintOrderDialog.h"
@@ -62,6 +63,13 @@ TEST_F(PrintOrdersWindowXvfb, an_order_placed_with_a_click_uploads_after_the_win
     EXPECT_TRUE(draft.ok()) << draft.problem.toStdString();
 
     ASSERT_TRUE(journalwindowtest::clickOn(window->placeButton()));
+    // The estimate is confirmed with Return.
+    ASSERT_TRUE(waitUntil([&] { return shownAlert(QStringLiteral("PlacePrintOrderAlert")) != nullptr; }, 30000))
+        << window->statusLine()->text().toStdString();
+    QTest::qWait(300);
+    const Screenshot estimate = screenshotOfWindow(window, QStringLiteral("print-orders"), QStringLiteral("estimate"));
+    EXPECT_TRUE(estimate.ok()) << estimate.problem.toStdString();
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
     ASSERT_TRUE(waitUntil([&] { return !order->orderNumber().isEmpty(); }, 30000)) << "the click placed nothing";
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
     ASSERT_TRUE(waitUntil([&] { return shown.isNull(); }, 10000)) << "Escape did not close the window";
@@ -126,7 +134,7 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        ASSERT_TRUE(journalwindowtest::clickOn(window.newButton()));
+        ASSERT_TRUE(journalwindowtest::clickOn(window.addBookButton()));
         QMXNewPrintOrderDialog* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<QMXNewPrintOrderDialog*>()) && dialog->isVisible(); }, 10000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
@@ -137,7 +145,7 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
             ASSERT_TRUE(journalwindowtest::pressKeys(step));
         const QList<std::pair<QString, QString>> typed { { QStringLiteral("Ada Writer"), QStringLiteral("Tab") },
             { QStringLiteral("1 Fence Lane"), QStringLiteral("Tab Tab") }, { QStringLiteral("Bergen"), QStringLiteral("Tab Tab") },
-            { QStringLiteral("5003"), QStringLiteral("Tab") }, { QStringLiteral("no"), QString() } };
+            { QStringLiteral("5003"), QStringLiteral("Tab") }, { QStringLiteral("ca"), QString() } };
         for (const auto& [words, after] : typed) {
             ASSERT_TRUE(journalwindowtest::typeText(words));
             for (const QString& key : after.split(u' ', Qt::SkipEmptyParts))
@@ -151,9 +159,12 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
         EXPECT_EQ(order->shippingName(), QStringLiteral("Ada Writer"));
         EXPECT_EQ(order->shippingAddr1(), QStringLiteral("1 Fence Lane"));
         EXPECT_EQ(order->shippingCity(), QStringLiteral("Bergen"));
-        EXPECT_EQ(order->shippingCountryCode(), QStringLiteral("NO"));
+        EXPECT_EQ(order->shippingCountryCode(), QStringLiteral("CA"));
         ASSERT_TRUE(waitUntil([&] { return window.placeButton()->isEnabled(); }, 10000));
         ASSERT_TRUE(journalwindowtest::clickOn(window.placeButton()));
+        ASSERT_TRUE(waitUntil([&] { return shownAlert(QStringLiteral("PlacePrintOrderAlert")) != nullptr; }, 30000))
+            << window.statusLine()->text().toStdString();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
         ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 60000)) << window.statusLine()->text().toStdString();
         EXPECT_EQ(server.printFiles().size(), 2) << "the book's cover and body";
         EXPECT_EQ(order->status(), QStringLiteral("uploaded"));
