@@ -77,8 +77,8 @@ QString limitsPricing(const QMWebPrintLimits& limits)
 QString estimate(const QMWebPrintPrice& price)
 {
     const std::optional<QString> currency = price.parameters ? price.parameters->currency : std::nullopt;
-    QString text = price.total ? stepsText("Estimated total: %1.").arg(amount(*price.total, currency))
-                               : stepsText("The print service named no total.");
+    QString text = price.total ? stepsText("Estimated total: %1").arg(amount(*price.total, currency))
+                               : stepsText("The print service named no total");
     QStringList parts;
     const std::optional<qint64> subtotal = price.calculation ? price.calculation->subtotal : std::nullopt;
     const std::optional<qint64> shipping = price.calculation ? price.calculation->shipping : std::nullopt;
@@ -94,7 +94,7 @@ QString estimate(const QMWebPrintPrice& price)
         parts.append(stepsText("discount %1 %").arg(*price.parameters->discountPercentage));
     if (!parts.isEmpty())
         text += u' ' + stepsText("(%1)").arg(parts.join(QStringLiteral(", ")));
-    return text;
+    return text + u'.';
 }
 
 QString charge(const QMWebPrintChargeInfo& info)

@@ -417,7 +417,7 @@ void QMXPrintOrdersWindow::estimateAndConfirm(QMBookOrder* order, const QMWebPri
                 }
                 const QString estimate = QMXPrintOrderSteps::estimate(*price);
                 self->setDetails(order, estimate);
-                self->m_statusLine->setText(estimate);
+                self->m_statusLine->setText(ordersText("The print service has estimated the price."));
                 auto* confirm = new platform::Alert(self);
                 confirm->setObjectName(QStringLiteral("PlacePrintOrderAlert"));
                 confirm->setMessageText(ordersText("Place the order?"));

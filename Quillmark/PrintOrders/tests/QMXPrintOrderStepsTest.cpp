@@ -6,6 +6,7 @@
 // out until it is placed, when it leaves the cart.
 
 #include "Quillmark/PrintOrders/QMXChangePrintOrderDialog.h"
+#include "Quillmark/PrintOrders/QMXPrintOrderSteps.h"
 #include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 #include "Quillmark/PrintOrders/tests/PrintOrdersTestSupport.h"
 
@@ -140,7 +141,7 @@ TEST_F(QMXPrintOrderStepsTest, the_estimate_is_shown_and_only_a_confirmed_order_
     EXPECT_EQ(query.queryItemValue(QStringLiteral("promoCode")), QStringLiteral("SPRING"));
     // Two books of 40 pages: 2 × (500 + 16 × 5) = 1160, less 10 % = 1044,
     // and 799 shipping: 1843, as the service reckons it.
-    const QString total = QStringLiteral("Estimated total: %1 USD.").arg(QLocale().toString(1843));
+    const QString total = QStringLiteral("Estimated total: %1 USD (").arg(QLocale().toString(1843));
     EXPECT_TRUE(confirm->informativeText().contains(total)) << confirm->informativeText().toStdString();
     for (const QString& part : { QStringLiteral("subtotal %1 USD").arg(QLocale().toString(1160)),
              QStringLiteral("after the discount %1 USD").arg(QLocale().toString(1044)), QStringLiteral("shipping 799 USD"),
@@ -313,6 +314,39 @@ TEST_F(QMXPrintOrderStepsTest, books_of_the_cart_order_can_be_taken_out_until_it
     ASSERT_GT(placedRow->childCount(), 0);
     shown->list()->setCurrentItem(placedRow->child(0));
     EXPECT_FALSE(shown->removeBookButton()->isEnabled());
+}
+
+TEST(QMXPrintOrderPaymentPageTest, the_page_lies_below_the_service_and_keeps_order_and_secret_in_their_places)
+{
+    struct Case {
+        const char* service;
+        const char* orderID;
+        const char* secret;
+        std::optional<const char*> page;
+    };
+    const QList<Case> cases {
+        { "https://print.example/", "P1", "s1", "https://print.example/print/P1/pay#client_secret=s1" },
+        { "https://print.example/base/", "P1", "s1", "https://print.example/base/print/P1/pay#client_secret=s1" },
+        { "https://print.example/base?token=x", "P1", "s1", "https://print.example/base/print/P1/pay#client_secret=s1" },
+        // An order number from the network stays one path segment.
+        { "https://print.example", "../admin", "s1", "https://print.example/print/..%2Fadmin/pay#client_secret=s1" },
+        { "https://print.example", "P1", "a&b#c", "https://print.example/print/P1/pay#client_secret=a%26b%23c" },
+        // The secret goes over no plain connection, and there is nothing
+        // to pay without an order and a secret.
+        { "http://print.example", "P1", "s1", std::nullopt },
+        { "https://print.example", "", "s1", std::nullopt },
+        { "https://print.example", "P1", "", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        const std::optional<QUrl> page = QMXPrintOrderSteps::paymentPage(
+            QUrl(QString::fromLatin1(c.service)), QString::fromLatin1(c.orderID), QString::fromLatin1(c.secret));
+        if (!c.page) {
+            EXPECT_FALSE(page) << c.service << " " << c.orderID << " " << c.secret;
+            continue;
+        }
+        ASSERT_TRUE(page) << c.service << " " << c.orderID << " " << c.secret;
+        EXPECT_EQ(page->toString(QUrl::FullyEncoded), QString::fromLatin1(*c.page));
+    }
 }
 
 } // namespace print_order_steps_test
