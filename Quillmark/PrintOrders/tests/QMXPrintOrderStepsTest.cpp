@@ -200,6 +200,14 @@ TEST_F(QMXPrintOrderStepsTest, paying_asks_the_service_and_opens_the_payment_pag
     for (const QLabel* line : { shown->detailsLine(), shown->statusLine() })
         EXPECT_FALSE(line->text().contains(QStringLiteral("pi_secret"))) << line->text().toStdString();
 
+    // The charge comes back with the order's status, beside its price.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->statusButton()->isEnabled(); }, 5000));
+    QTest::mouseClick(shown->statusButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->detailsLine()->text().startsWith(QStringLiteral("Estimated total")); }, 30000))
+        << shown->detailsLine()->text().toStdString();
+    EXPECT_TRUE(shown->detailsLine()->text().contains(QStringLiteral("Charged %1 USD").arg(QLocale().toString(1959))))
+        << shown->detailsLine()->text().toStdString();
+
     // Without a browser the user is told.
     QMAppPlatform::setShared(nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown->payButton()->isEnabled(); }, 5000));

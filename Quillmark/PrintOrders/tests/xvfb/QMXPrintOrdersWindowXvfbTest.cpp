@@ -7,6 +7,7 @@
 // on the estimate place.
 // The pictures go to docs/screenshots/print-orders/.
 
+#include "Quillmark/PrintOrders/QMXChangePrintOrderDialog.h"
 #include "Quillmark/PrintOrders/QMXNewPrintOrderDialog.h"
 #include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 #include "Quillmark/PrintOrders/tests/PrintOrdersTestSupport.h"
@@ -15,6 +16,7 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Model/QMAppPlatform.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/testing/Screenshots.h"
@@ -24,6 +26,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -169,6 +173,71 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
         EXPECT_EQ(server.printFiles().size(), 2) << "the book's cover and body";
         EXPECT_EQ(order->status(), QStringLiteral("uploaded"));
     }
+}
+
+// Records the URLs the application is asked to open.
+class RecordingPlatform : public QMAppPlatformSupport {
+public:
+    bool canOpenURL(const QUrl& url) const override { return url.isValid(); }
+    void openURL(const QUrl& url) override { opened.append(url); }
+    QObject* sharedApplication() const override { return nullptr; }
+    bool isActive() const override { return true; }
+    bool isBackgrounded() const override { return false; }
+    bool isUserInterfaceRTL() const override { return false; }
+    QString appStateDescription() const override { return {}; }
+    QList<QUrl> opened;
+};
+
+TEST_F(PrintOrdersWindowXvfb, a_placed_order_is_paid_in_the_browser_and_changed_with_real_keys)
+{
+    QM_REQUIRE_XVFB();
+    struct RestorePlatform {
+        std::shared_ptr<QMAppPlatformSupport> previous = QMAppPlatform::shared();
+        ~RestorePlatform() { QMAppPlatform::setShared(previous); }
+    } restore;
+    auto browser = std::make_shared<RecordingPlatform>();
+    QMAppPlatform::setShared(browser);
+    QMBookOrder* order = nullptr;
+    place(order);
+    order->setShippingAddr1(QStringLiteral("1 Fence Lane"));
+    order->setShippingCity(QStringLiteral("Bergen"));
+    order->setShippingPostalCode(QStringLiteral("5003"));
+    order->setShippingCountryCode(QStringLiteral("CA"));
+    ASSERT_TRUE(store.mainContext().save().ok());
+    {
+        QMXPrintOrdersWindow window(store.mainContext(), [this] { return device.client; }, nullptr);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(journalwindowtest::clickOn(window.payButton()));
+        ASSERT_TRUE(waitUntil([&] { return !browser->opened.isEmpty(); }, 30000)) << window.statusLine()->text().toStdString();
+        EXPECT_EQ(browser->opened.front().path(), QStringLiteral("/print/%1/pay").arg(order->orderNumber()));
+        EXPECT_TRUE(window.detailsLine()->text().contains(QStringLiteral("Charged"))) << window.detailsLine()->text().toStdString();
+
+        ASSERT_TRUE(waitUntil([&] { return window.changeButton()->isEnabled(); }, 10000));
+        ASSERT_TRUE(journalwindowtest::clickOn(window.changeButton()));
+        QMXChangePrintOrderDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<QMXChangePrintOrderDialog*>()) && dialog->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QTest::qWait(300);
+        ASSERT_TRUE(journalwindowtest::clickOn(dialog->copies()));
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("3")));
+        ASSERT_TRUE(journalwindowtest::clickOn(dialog->field("shippingCity")));
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Tromso")));
+        const Screenshot form = screenshotOfWindow(dialog, QStringLiteral("print-orders"), QStringLiteral("change-order"));
+        EXPECT_TRUE(form.ok()) << form.problem.toStdString();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+        ASSERT_TRUE(waitUntil([&] { return window.statusLine()->text().contains(QStringLiteral("is changed")); }, 30000))
+            << window.statusLine()->text().toStdString();
+    }
+    // What lasts: the order as the store and the print service keep it.
+    store.mainContext().refreshAllObjects();
+    EXPECT_EQ(order->quantityValue(), 3);
+    EXPECT_EQ(order->shippingCity(), QStringLiteral("Tromso"));
+    EXPECT_TRUE(server.printOrdersAsStored().value_or(QByteArray()).contains("\"Tromso\""));
 }
 
 struct Look {
