@@ -12,6 +12,7 @@
 
 #include "QMCore/Books/QMBookCart.h"
 #include "QMCore/Model/QMAppPlatform.h"
+#include "QMCore/WebRecords/Print/QMWebPrintRecords.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -355,6 +356,43 @@ TEST(QMXPrintOrderPaymentPageTest, the_page_lies_below_the_service_and_keeps_ord
         ASSERT_TRUE(page) << c.service << " " << c.orderID << " " << c.secret;
         EXPECT_EQ(page->toString(QUrl::FullyEncoded), QString::fromLatin1(*c.page));
     }
+}
+
+// What the window says of a quote and a charge holds what the service sent,
+// no more: an absent figure is left out, never shown as 0.
+TEST(QMXPrintOrderStepsTextTest, quotes_and_charges_name_only_the_figures_the_service_sent)
+{
+    struct Case {
+        const char* json;
+        const char* told;
+    };
+    const QList<Case> quotes {
+        { "{}", "The print service named no total." },
+        { R"({"total": 900})", "Estimated total: 900." },
+        { R"({"total": 900, "salesTax": null, "parameters": {"currency": "eur", "isHardcover": false, "isColorContent": false}})",
+            "Estimated total: 900 EUR." },
+        { R"({"total": 900, "salesTax": 0, "discountedShipping": 100, "calculation": {"shipping": 300, "subtotal": 800}})",
+            "Estimated total: 900 (subtotal 800, shipping 100, sales tax 0)." },
+    };
+    for (const Case& c : quotes) {
+        const QMResult<QMWebPrintPrice> price = QMJSONDecoder::basaltRecordDecoder().decode<QMWebPrintPrice>(QByteArray(c.json));
+        ASSERT_TRUE(price.ok()) << c.json;
+        EXPECT_EQ(QMXPrintOrderSteps::estimate(*price), QString::fromUtf8(c.told)) << c.json;
+    }
+    const QList<Case> charges {
+        { R"({"refunded": false})", "Charged." },
+        { R"({"amount": 959, "currency": "usd", "refunded": true})", "Charged 959 USD. The charge was refunded." },
+    };
+    for (const Case& c : charges) {
+        const QMResult<QMWebPrintChargeInfo> charge
+            = QMJSONDecoder::basaltRecordDecoder().decode<QMWebPrintChargeInfo>(QByteArray(c.json));
+        ASSERT_TRUE(charge.ok()) << c.json;
+        EXPECT_EQ(QMXPrintOrderSteps::charge(*charge), QString::fromUtf8(c.told)) << c.json;
+    }
+    QMWebPrintOrderConfirmation reply;
+    reply.orderId = QStringLiteral("P4");
+    reply.clientSecret = QStringLiteral("pi_secret_P4");
+    EXPECT_EQ(QMXPrintOrderSteps::confirmation(reply), QStringLiteral("Payment of order P4: no status given."));
 }
 
 } // namespace print_order_steps_test
