@@ -533,41 +533,79 @@ void QMXPrintOrdersWindow::changeSelectedOrder()
         const std::shared_ptr<QMWebClient> client = self->m_client();
         if (!client)
             return;
-        // What the order held, back in place when the service refuses.
+        // What the order held, back in place when the change is not taken.
         const int quantityBefore = order->quantityValue();
         QHash<QString, QString> linesBefore;
         for (const QMXPrintOrderShippingFields::Field& each : QMXPrintOrderShippingFields::fields()) {
             const QString name = QString::fromLatin1(each.name);
             linesBefore.insert(name, QMXPrintOrderShippingFields::value(*order, name));
         }
+        const std::function<void()> undo = [order, quantityBefore, linesBefore] {
+            order->setQuantityValue(quantityBefore);
+            for (auto line = linesBefore.cbegin(); line != linesBefore.cend(); ++line)
+                QMXPrintOrderShippingFields::setValue(*order, line.key(), line.value());
+        };
         dialog->storeInto(*order);
         self->m_busy.append(order);
         self->updateButtons();
-        self->m_statusLine->setText(ordersText("Sending the change…"));
-        client->update(*order, [self, order, quantityBefore, linesBefore](
-                                   std::optional<QMWebPrintOrder> reply, std::optional<QMError> error) {
-            QMetaObject::invokeMethod(qApp, [self, order, quantityBefore, linesBefore, reply = std::move(reply),
-                                                error = std::move(error)] {
-                if (!self)
+        self->m_statusLine->setText(ordersText("Asking the print service what it prints…"));
+        // New copies and a new country meet the same limits as a new order.
+        client->printLimits([self, order, undo](std::optional<QMWebPrintLimits> limits, std::optional<QMError> error) {
+            QMetaObject::invokeMethod(qApp, [self, order, undo, limits = std::move(limits), error = std::move(error)] {
+                if (!self) {
+                    undo();
                     return;
-                self->finishCall(order);
-                if (!reply) {
-                    order->setQuantityValue(quantityBefore);
-                    for (auto line = linesBefore.cbegin(); line != linesBefore.cend(); ++line)
-                        QMXPrintOrderShippingFields::setValue(*order, line.key(), line.value());
+                }
+                if (!limits) {
+                    undo();
+                    self->finishCall(order);
                     self->showFailure(ordersText("The order could not be changed."),
                                       error ? error->localizedDescription() : QString());
                     return;
                 }
-                applyReply(*order, *reply);
-                self->saveContext();
-                self->noteReplyDetails(order, *reply);
-                self->m_statusLine->setText(ordersText("Order %1 is changed.").arg(order->orderNumber()));
-                self->reload();
+                if (const std::optional<QString> refusal = QMXPrintOrderSteps::refusalByLimits(*order, *limits)) {
+                    undo();
+                    self->finishCall(order);
+                    self->showFailure(ordersText("The print service does not take this change."), *refusal,
+                                      QStringLiteral("PrintOrderOutsideLimitsAlert"));
+                    return;
+                }
+                self->sendChange(order, undo);
             }, Qt::QueuedConnection);
         });
     });
     dialog->open();
+}
+
+void QMXPrintOrdersWindow::sendChange(QMBookOrder* order, const std::function<void()>& undo)
+{
+    const std::shared_ptr<QMWebClient> client = m_client ? m_client() : nullptr;
+    if (!client) {
+        undo();
+        finishCall(order);
+        return;
+    }
+    m_statusLine->setText(ordersText("Sending the change…"));
+    QPointer<QMXPrintOrdersWindow> self(this);
+    client->update(*order, [self, order, undo](std::optional<QMWebPrintOrder> reply, std::optional<QMError> error) {
+        QMetaObject::invokeMethod(qApp, [self, order, undo, reply = std::move(reply), error = std::move(error)] {
+            if (!reply)
+                undo();
+            if (!self)
+                return;
+            self->finishCall(order);
+            if (!reply) {
+                self->showFailure(ordersText("The order could not be changed."),
+                                  error ? error->localizedDescription() : QString());
+                return;
+            }
+            applyReply(*order, *reply);
+            self->saveContext();
+            self->noteReplyDetails(order, *reply);
+            self->m_statusLine->setText(ordersText("Order %1 is changed.").arg(order->orderNumber()));
+            self->reload();
+        }, Qt::QueuedConnection);
+    });
 }
 
 void QMXPrintOrdersWindow::checkSelectedOrder()

@@ -11,9 +11,10 @@
 // (which go on after the window closes). "Pay…" asks the service for the
 // order's payment, shows its answer and opens the payment page in the
 // browser: card details are never typed into this program. "Change
-// Order…" sends new copies or a new address; "Check Status" reads the
-// service's state, tracking and charge into the order; "Cancel Order"
-// asks first, then cancels it with the service. A line under the list
+// Order…" sends new copies or a new address that the service's limits
+// take; "Check Status" reads the service's state, tracking and charge
+// into the order; "Cancel Order" asks first, then cancels it with the
+// service. A line under the list
 // tells what the uploads are doing and what went wrong; another the price
 // and charge last heard of the chosen order.
 //
@@ -90,6 +91,9 @@ private:
     void finishCall(QMBookOrder* order);
     void estimateAndConfirm(QMBookOrder* order, const QMWebPrintLimits& limits);
     void startOrder(QMBookOrder* order);
+    // Sends the order's changed copies and address; `undo` puts back what
+    // it held when the service refuses.
+    void sendChange(QMBookOrder* order, const std::function<void()>& undo);
 
     platform::ManagedObjectContext& m_context;
     ClientProvider m_client;

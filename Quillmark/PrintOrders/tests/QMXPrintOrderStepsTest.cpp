@@ -1,8 +1,8 @@
 // The print-order window's steps with the fake print service: its limits
 // refuse an order outside them before anything is sent, its estimate is
 // shown and only a confirmed order is placed, a payment opens the payment
-// page in the browser, a change sends the new copies and address (and a
-// refused one is undone), and the books of the cart's order can be taken
+// page in the browser, a change sends the new copies and address (and one
+// refused by the limits or the service is undone), and the books of the cart's order can be taken
 // out until it is placed, when it leaves the cart.
 
 #include "Quillmark/PrintOrders/QMXChangePrintOrderDialog.h"
@@ -263,6 +263,18 @@ TEST_F(QMXPrintOrderStepsTest, a_change_sends_the_new_copies_and_address_and_a_r
     platform::Alert* failed = waitForAlert(QStringLiteral("PrintOrderFailedAlert"));
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->messageText(), QStringLiteral("The order could not be changed."));
+    EXPECT_EQ(order->quantityValue(), 3);
+    EXPECT_EQ(order->shippingCity(), QStringLiteral("Tromsø"));
+    QTest::mouseClick(failed->buttons().at(0), Qt::LeftButton);
+
+    // A change past the service's limits is refused before it is sent.
+    server.clearRequests();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->changeButton()->isEnabled(); }, 5000));
+    change(11, QStringLiteral("Oslo"));
+    platform::Alert* refused = waitForAlert(QStringLiteral("PrintOrderOutsideLimitsAlert"));
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->informativeText().contains(QStringLiteral("at most 10 copies"))) << refused->informativeText().toStdString();
+    EXPECT_TRUE(requestsTo("PUT", orderPath).isEmpty());
     EXPECT_EQ(order->quantityValue(), 3);
     EXPECT_EQ(order->shippingCity(), QStringLiteral("Tromsø"));
 
