@@ -32,9 +32,9 @@
 
 namespace {
 
-QString ordersText(const char* key, const char* comment = "Print orders window")
+QString ordersText(const char* key)
 {
-    return QMMainLocalizedString(QString::fromUtf8(key), QString::fromLatin1(comment));
+    return QMMainLocalizedString(QString::fromUtf8(key), QStringLiteral("Print orders window"));
 }
 
 const int printOrderRole = Qt::UserRole + 1;
