@@ -53,6 +53,10 @@ PASSED_ON = [
      re.compile(r'\{\s*"\w+:"\s*,\s*(' + STRING + r')()'), "QMXKitLocalizedString", '"Main menu item"'),
     ("Quillmark/Shell/QMXMainMenu.cpp",
      re.compile(r'\{\s*"\w+:"\s*,\s*(' + STRING + r')()'), "QMXKitLocalizedString", '"Main menu item"'),
+    # The print order's address lines: { "attribute", "Label:", required }.
+    ("Quillmark/PrintOrders/QMXPrintOrderShippingFields.cpp",
+     re.compile(r'\{\s*"\w+"\s*,\s*(' + STRING + r')()\s*,\s*(?:true|false)\s*\}'), "QMMainLocalizedString",
+     '"New print order dialog"'),
 ]
 
 

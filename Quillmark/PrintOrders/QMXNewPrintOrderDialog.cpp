@@ -1,8 +1,10 @@
 #include "Quillmark/PrintOrders/QMXNewPrintOrderDialog.h"
 
 #include "Quillmark/PrintOrders/QMXBookPrintFiles.h"
+#include "Quillmark/PrintOrders/QMXPrintOrderShippingFields.h"
 
 #include "QMCore/Books/QMBook.h"
+#include "QMCore/Books/QMBookCart.h"
 #include "QMCore/Books/QMBookOrder.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -34,52 +36,6 @@ QString orderFormText(const char* key)
     return QMMainLocalizedString(QString::fromUtf8(key), QStringLiteral("New print order dialog"));
 }
 
-struct OrderFormField {
-    const char* name;
-    const char* label;
-    bool required;
-};
-
-// The order's shipping and contact attributes, in form order.
-const QList<OrderFormField>& orderFormFields()
-{
-    static const QList<OrderFormField> list {
-        { "shippingName", "Name:", true },
-        { "shippingAddr1", "Address:", true },
-        { "shippingAddr2", "Address line 2:", false },
-        { "shippingCity", "City:", true },
-        { "shippingState", "State or region:", false },
-        { "shippingPostalCode", "Postal code:", true },
-        { "shippingCountryCode", "Country code:", true },
-        { "email", "E-mail:", false },
-        { "phone", "Phone:", false },
-    };
-    return list;
-}
-
-void setOrderFormField(QMBookOrder& order, const QString& name, const QString& value)
-{
-    const QString stored = value.trimmed().isEmpty() ? QString() : value.trimmed();
-    if (name == u"shippingName")
-        order.setShippingName(stored);
-    else if (name == u"shippingAddr1")
-        order.setShippingAddr1(stored);
-    else if (name == u"shippingAddr2")
-        order.setShippingAddr2(stored);
-    else if (name == u"shippingCity")
-        order.setShippingCity(stored);
-    else if (name == u"shippingState")
-        order.setShippingState(stored);
-    else if (name == u"shippingPostalCode")
-        order.setShippingPostalCode(stored);
-    else if (name == u"shippingCountryCode")
-        order.setShippingCountryCode(stored.toUpper());
-    else if (name == u"email")
-        order.setEmail(stored);
-    else if (name == u"phone")
-        order.setPhone(stored);
-}
-
 } // namespace
 
 QMXNewPrintOrderDialog::QMXNewPrintOrderDialog(platform::ManagedObjectContext& context, QWidget* parent)
@@ -89,11 +45,11 @@ QMXNewPrintOrderDialog::QMXNewPrintOrderDialog(platform::ManagedObjectContext& c
     , m_copies(new QSpinBox(this))
     , m_hardCover(new QCheckBox(orderFormText("Hard cover"), this))
     , m_colour(new QCheckBox(orderFormText("Colour pages"), this))
-    , m_make(new QPushButton(orderFormText("Make Order"), this))
+    , m_make(new QPushButton(orderFormText("Add Book"), this))
     , m_message(new QLabel(this))
 {
     setObjectName(QStringLiteral("NewPrintOrderDialog"));
-    setWindowTitle(orderFormText("New Print Order"));
+    setWindowTitle(orderFormText("Add a Book to the Print Order"));
     auto* form = new QFormLayout;
     for (QMJournal* journal : QMJournal::allVisibleJournalsInContext(context))
         m_journal->addItem(journal->name(), QVariant::fromValue(static_cast<void*>(journal)));
@@ -104,15 +60,17 @@ QMXNewPrintOrderDialog::QMXNewPrintOrderDialog(platform::ManagedObjectContext& c
     form->addRow(orderFormText("Copies:"), m_copies);
     form->addRow(QString(), m_hardCover);
     form->addRow(QString(), m_colour);
-    for (const OrderFormField& each : orderFormFields()) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(each.name));
-        QString label = orderFormText(each.label);
-        edit->setAccessibleName(label.chopped(1));
-        form->addRow(label, edit);
+    QMXPrintOrderShippingFields::addLineEdits(*form, *this);
+    // A book joins the order being put together, whose address and options
+    // the form starts from.
+    if (QMBookOrder* gathering = QMBookCart::mainCartInContext(context)->bookOrder();
+        gathering && gathering->orderNumber().isEmpty() && !gathering->books().isEmpty()) {
+        QMXPrintOrderShippingFields::fillLineEdits(*this, *gathering);
+        m_copies->setValue(std::max(1, gathering->quantityValue()));
+        m_hardCover->setChecked(gathering->hardCoverValue());
+        m_colour->setChecked(gathering->colorContentValue());
+        m_message->setText(orderFormText("Books in the order not yet placed: %1. This book joins them.").arg(gathering->books().size()));
     }
-    if (QLineEdit* country = field(QStringLiteral("shippingCountryCode")))
-        country->setMaxLength(2);
     m_message->setWordWrap(true);
     m_message->setAccessibleName(orderFormText("Message"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
@@ -131,7 +89,7 @@ QMXNewPrintOrderDialog::QMXNewPrintOrderDialog(platform::ManagedObjectContext& c
 
 QLineEdit* QMXNewPrintOrderDialog::field(const QString& name) const
 {
-    return findChild<QLineEdit*>(name);
+    return QMXPrintOrderShippingFields::lineEdit(*this, name.toLatin1().constData());
 }
 
 void QMXNewPrintOrderDialog::setMaxPageCount(std::optional<qint64> count)
@@ -145,11 +103,7 @@ void QMXNewPrintOrderDialog::makeOrder()
     auto* journal = static_cast<QMJournal*>(m_journal->currentData().value<void*>());
     if (!journal)
         return;
-    QStringList missing;
-    for (const OrderFormField& each : orderFormFields()) {
-        if (each.required && field(QString::fromLatin1(each.name))->text().trimmed().isEmpty())
-            missing.append(orderFormText(each.label).chopped(1));
-    }
+    const QStringList missing = QMXPrintOrderShippingFields::missingRequired(*this);
     if (!missing.isEmpty()) {
         m_message->setText(orderFormText("Fill in: %1.").arg(missing.join(QStringLiteral(", "))));
         return;
@@ -212,9 +166,14 @@ void QMXNewPrintOrderDialog::makeOrder()
                                      .arg(*outcome.cutAtPageLimit)
                                      .arg(book->pageCountValue());
             }
-            QMBookOrder* order = QMBookOrder::insertInManagedObjectContext(&context);
-            for (const OrderFormField& each : orderFormFields())
-                setOrderFormField(*order, QString::fromLatin1(each.name), self->field(QString::fromLatin1(each.name))->text());
+            // The cart holds the order being put together; one already
+            // placed is let go, so the book starts a new one.
+            QMBookCart* cart = QMBookCart::mainCartInContext(context);
+            if (cart->bookOrder() && !cart->bookOrder()->orderNumber().isEmpty())
+                cart->setBookOrder(nullptr);
+            cart->addBook(book);
+            QMBookOrder* order = cart->bookOrder();
+            QMXPrintOrderShippingFields::storeLineEdits(*self, *order);
             order->setQuantityValue(self->m_copies->value());
             order->setHardCoverValue(self->m_hardCover->isChecked());
             order->setColorContentValue(self->m_colour->isChecked());

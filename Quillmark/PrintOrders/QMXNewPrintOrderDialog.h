@@ -1,11 +1,13 @@
 #pragma once
-// A new print order: the journal to print as a book, copies, hard cover and
-// colour pages, and where the books go. "Make Order" makes the book with
-// its print files (which takes a while; the dialog says so) and a draft
-// order of it, which the print-order window then places. Missing address
-// lines are named before anything is made; a book whose files could not
-// be made is removed again. A journal too long for one printed book gives
-// a book cut at the page limit, and the order comes with a notice saying so.
+// A book for the print order being put together: the journal to print,
+// copies, hard cover and colour pages, and where the books go. "Add Book"
+// makes the book with its print files (which takes a while; the dialog
+// says so) and puts it into the store's cart: into the order not yet
+// placed, which the form starts from, or a new draft order when there is
+// none; the print-order window then places it. Missing address lines are
+// named before anything is made; a book whose files could not be made is
+// removed again. A journal too long for one printed book gives a book cut
+// at the page limit, and the order comes with a notice saying so.
 //
 // Main thread; needs the shared data model.
 
@@ -35,7 +37,7 @@ public:
     QLineEdit* field(const QString& name) const;
     QPushButton* makeButton() const { return m_make; }
     QLabel* messageLine() const { return m_message; }
-    // The draft order once made.
+    // The cart's draft order once the book is in it.
     QMBookOrder* madeOrder() const { return m_order; }
     // What the user should know of the made order's book (it was cut at
     // the page limit); empty when nothing.

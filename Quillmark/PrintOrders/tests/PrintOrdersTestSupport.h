@@ -9,6 +9,10 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
 
+#include "platform/ui/Alert.h"
+
+#include <QApplication>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,6 +26,16 @@ namespace printorderstest {
 
 using fake_sync_server_test::Device;
 using testsupport::QMFakeSyncServer;
+
+// The shown alert of that name, if any.
+inline platform::Alert* shownAlert(const QString& name)
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* alert = qobject_cast<platform::Alert*>(widget); alert && alert->isVisible() && alert->objectName() == name)
+            return alert;
+    }
+    return nullptr;
+}
 
 class PrintOrdersFixture : public ::testing::Test {
 protected:

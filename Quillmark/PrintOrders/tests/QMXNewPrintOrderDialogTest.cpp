@@ -1,13 +1,15 @@
 // A new print order: a journal becomes a book with its two print files
 // (digests and page count recorded), and a draft order of it carries the
-// form's address and options; missing address lines are named first and
-// nothing is made; a journal too long for the page limit is printed cut at
-// it, with a notice.
+// form's address and options; a further book joins the cart's order not
+// yet placed, whose address the form starts from; missing address lines
+// are named first and nothing is made; a journal too long for the page
+// limit is printed cut at it, with a notice.
 
 #include "Quillmark/PrintOrders/QMXNewPrintOrderDialog.h"
 #include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 
 #include "QMCore/Books/QMBook.h"
+#include "QMCore/Books/QMBookCart.h"
 #include "QMCore/Books/QMBookOrder.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/Alert.h"
 
 #include <QComboBox>
+#include <functional>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,7 +202,7 @@ TEST_F(QMXNewPrintOrderDialogTest, the_print_order_window_tells_of_a_book_cut_at
     addLongJournal();
     QMXPrintOrdersWindow window(context(), [] { return std::shared_ptr<QMWebClient>(); }, nullptr);
     window.show();
-    QTest::mouseClick(window.newButton(), Qt::LeftButton);
+    QTest::mouseClick(window.addBookButton(), Qt::LeftButton);
     auto* dialog = window.findChild<QMXNewPrintOrderDialog*>();
     ASSERT_NE(dialog, nullptr);
     dialog->journalList()->setCurrentIndex(dialog->journalList()->findText(QStringLiteral("Travel")));
@@ -215,6 +218,45 @@ TEST_F(QMXNewPrintOrderDialogTest, the_print_order_window_tells_of_a_book_cut_at
     EXPECT_TRUE(alert->informativeText().contains(QStringLiteral("34 pages"))) << alert->informativeText().toStdString();
     EXPECT_TRUE(window.statusLine()->text().contains(alert->informativeText())) << window.statusLine()->text().toStdString();
     EXPECT_EQ(count(context(), QMBookOrder::fetchRequest()), 1) << "the order of the cut book is made";
+}
+
+TEST_F(QMXNewPrintOrderDialogTest, a_further_book_joins_the_order_not_yet_placed_and_a_placed_one_is_let_go)
+{
+    const auto addGarden = [&](const std::function<void(QMXNewPrintOrderDialog&)>& fill) -> QMBookOrder* {
+        QMXNewPrintOrderDialog dialog(context());
+        dialog.journalList()->setCurrentIndex(dialog.journalList()->findText(QStringLiteral("Garden")));
+        fill(dialog);
+        QTest::mouseClick(dialog.makeButton(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.madeOrder() != nullptr; }, 120000))
+            << dialog.messageLine()->text().toStdString();
+        return dialog.madeOrder();
+    };
+    QMBookOrder* first = addGarden([&](QMXNewPrintOrderDialog& dialog) { fillAddress(dialog); });
+    ASSERT_NE(first, nullptr);
+    QMBookCart* cart = QMBookCart::mainCartInContext(context());
+    EXPECT_EQ(cart->bookOrder(), first) << "the cart holds the order being put together";
+
+    QMBookOrder* second = addGarden([&](QMXNewPrintOrderDialog& dialog) {
+        EXPECT_EQ(dialog.field(QStringLiteral("shippingCity"))->text(), QStringLiteral("Bergen")) << "the form starts from the order";
+        EXPECT_TRUE(dialog.messageLine()->text().contains(QStringLiteral("not yet placed: 1")))
+            << dialog.messageLine()->text().toStdString();
+    });
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(first->sortedBooks().size(), 2);
+    EXPECT_EQ(count(context(), QMBookOrder::fetchRequest()), 1);
+
+    // Once placed, the order is no longer the one being put together.
+    first->setOrderNumber(QStringLiteral("P7"));
+    ASSERT_TRUE(context().save().ok());
+    QMBookOrder* third = addGarden([&](QMXNewPrintOrderDialog& dialog) {
+        EXPECT_TRUE(dialog.field(QStringLiteral("shippingCity"))->text().isEmpty());
+        fillAddress(dialog);
+    });
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(third, first);
+    EXPECT_EQ(third->sortedBooks().size(), 1);
+    EXPECT_EQ(first->sortedBooks().size(), 2) << "the placed order keeps its books";
+    EXPECT_EQ(cart->bookOrder(), third);
 }
 
 } // namespace new_print_order_dialog_test

@@ -61,6 +61,9 @@ TEST_F(QMXPrintOrdersWindowTest, placing_an_order_numbers_it_and_its_files_uploa
 
     QTest::mouseClick(shown->placeButton(), Qt::LeftButton);
     EXPECT_FALSE(shown->placeButton()->isEnabled()) << "not sent twice";
+    platform::Alert* confirm = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = shownAlert(QStringLiteral("PlacePrintOrderAlert"))); }, 30000));
+    QTest::mouseClick(confirm->buttons().at(0), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !order->orderNumber().isEmpty(); }, 30000));
     EXPECT_TRUE(order->orderPlaced().isValid());
     EXPECT_FALSE(shown->placeButton()->isEnabled());
@@ -113,6 +116,8 @@ TEST_F(QMXPrintOrdersWindowTest, a_refused_order_is_told_and_stays_a_draft)
     auto shown = window(worker.get());
     QTest::mouseClick(shown->placeButton(), Qt::LeftButton);
     platform::Alert* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = shownAlert(QStringLiteral("PlacePrintOrderAlert"))); }, 30000));
+    QTest::mouseClick(alert->buttons().at(0), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return (alert = shownAlert(QStringLiteral("PrintOrderFailedAlert"))); }, 30000));
     EXPECT_EQ(alert->messageText(), QStringLiteral("The order could not be placed."));
     EXPECT_TRUE(order->orderNumber().isEmpty());
@@ -124,7 +129,7 @@ TEST_F(QMXPrintOrdersWindowTest, a_refused_order_is_told_and_stays_a_draft)
 TEST_F(QMXPrintOrdersWindowTest, a_new_order_takes_the_page_limit_the_print_service_names)
 {
     auto shown = window(nullptr);
-    QTest::mouseClick(shown->newButton(), Qt::LeftButton);
+    QTest::mouseClick(shown->addBookButton(), Qt::LeftButton);
     auto* dialog = shown->findChild<QMXNewPrintOrderDialog*>();
     ASSERT_NE(dialog, nullptr);
     // The fake service's limits say 480 pages.

@@ -1,11 +1,13 @@
 // The print-order window on an X server against the fake print service,
-// driven with real clicks and keys: Place Order numbers the order, Escape
-// closes the window while its files are still going, and they arrive all
-// the same; Cancel Order… asks, Return cancels, and the order keeps it.
-// New Order… takes the address typed with real keys, makes the journal's
-// book with its print files and a draft order, which a click places.
+// driven with real clicks and keys: Place Order and Return on the
+// estimate number the order, Escape closes the window while its files are
+// still going, and they arrive all the same; Cancel Order… asks, Return cancels, and the order keeps it.
+// Add Book… takes the address typed with real keys, makes the journal's
+// book with its print files and a draft order, which a click and Return
+// on the estimate place.
 // The pictures go to docs/screenshots/print-orders/.
 
+#include "Quillmark/PrintOrders/QMXChangePrintOrderDialog.h"
 #include "Quillmark/PrintOrders/QMXNewPrintOrderDialog.h"
 #include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 #include "Quillmark/PrintOrders/tests/PrintOrdersTestSupport.h"
@@ -14,6 +16,7 @@
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Model/QMAppPlatform.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/testing/Screenshots.h"
@@ -23,6 +26,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -62,6 +67,13 @@ TEST_F(PrintOrdersWindowXvfb, an_order_placed_with_a_click_uploads_after_the_win
     EXPECT_TRUE(draft.ok()) << draft.problem.toStdString();
 
     ASSERT_TRUE(journalwindowtest::clickOn(window->placeButton()));
+    // The estimate is confirmed with Return.
+    ASSERT_TRUE(waitUntil([&] { return shownAlert(QStringLiteral("PlacePrintOrderAlert")) != nullptr; }, 30000))
+        << window->statusLine()->text().toStdString();
+    QTest::qWait(300);
+    const Screenshot estimate = screenshotOfWindow(window, QStringLiteral("print-orders"), QStringLiteral("estimate"));
+    EXPECT_TRUE(estimate.ok()) << estimate.problem.toStdString();
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
     ASSERT_TRUE(waitUntil([&] { return !order->orderNumber().isEmpty(); }, 30000)) << "the click placed nothing";
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
     ASSERT_TRUE(waitUntil([&] { return shown.isNull(); }, 10000)) << "Escape did not close the window";
@@ -126,7 +138,7 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        ASSERT_TRUE(journalwindowtest::clickOn(window.newButton()));
+        ASSERT_TRUE(journalwindowtest::clickOn(window.addBookButton()));
         QMXNewPrintOrderDialog* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<QMXNewPrintOrderDialog*>()) && dialog->isVisible(); }, 10000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
@@ -137,7 +149,7 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
             ASSERT_TRUE(journalwindowtest::pressKeys(step));
         const QList<std::pair<QString, QString>> typed { { QStringLiteral("Ada Writer"), QStringLiteral("Tab") },
             { QStringLiteral("1 Fence Lane"), QStringLiteral("Tab Tab") }, { QStringLiteral("Bergen"), QStringLiteral("Tab Tab") },
-            { QStringLiteral("5003"), QStringLiteral("Tab") }, { QStringLiteral("no"), QString() } };
+            { QStringLiteral("5003"), QStringLiteral("Tab") }, { QStringLiteral("ca"), QString() } };
         for (const auto& [words, after] : typed) {
             ASSERT_TRUE(journalwindowtest::typeText(words));
             for (const QString& key : after.split(u' ', Qt::SkipEmptyParts))
@@ -151,13 +163,81 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
         EXPECT_EQ(order->shippingName(), QStringLiteral("Ada Writer"));
         EXPECT_EQ(order->shippingAddr1(), QStringLiteral("1 Fence Lane"));
         EXPECT_EQ(order->shippingCity(), QStringLiteral("Bergen"));
-        EXPECT_EQ(order->shippingCountryCode(), QStringLiteral("NO"));
+        EXPECT_EQ(order->shippingCountryCode(), QStringLiteral("CA"));
         ASSERT_TRUE(waitUntil([&] { return window.placeButton()->isEnabled(); }, 10000));
         ASSERT_TRUE(journalwindowtest::clickOn(window.placeButton()));
+        ASSERT_TRUE(waitUntil([&] { return shownAlert(QStringLiteral("PlacePrintOrderAlert")) != nullptr; }, 30000))
+            << window.statusLine()->text().toStdString();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
         ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 60000)) << window.statusLine()->text().toStdString();
         EXPECT_EQ(server.printFiles().size(), 2) << "the book's cover and body";
         EXPECT_EQ(order->status(), QStringLiteral("uploaded"));
     }
+}
+
+// Records the URLs the application is asked to open.
+class RecordingPlatform : public QMAppPlatformSupport {
+public:
+    bool canOpenURL(const QUrl& url) const override { return url.isValid(); }
+    void openURL(const QUrl& url) override { opened.append(url); }
+    QObject* sharedApplication() const override { return nullptr; }
+    bool isActive() const override { return true; }
+    bool isBackgrounded() const override { return false; }
+    bool isUserInterfaceRTL() const override { return false; }
+    QString appStateDescription() const override { return {}; }
+    QList<QUrl> opened;
+};
+
+TEST_F(PrintOrdersWindowXvfb, a_placed_order_is_paid_in_the_browser_and_changed_with_real_keys)
+{
+    QM_REQUIRE_XVFB();
+    struct RestorePlatform {
+        std::shared_ptr<QMAppPlatformSupport> previous = QMAppPlatform::shared();
+        ~RestorePlatform() { QMAppPlatform::setShared(previous); }
+    } restore;
+    auto browser = std::make_shared<RecordingPlatform>();
+    QMAppPlatform::setShared(browser);
+    QMBookOrder* order = nullptr;
+    place(order);
+    order->setShippingAddr1(QStringLiteral("1 Fence Lane"));
+    order->setShippingCity(QStringLiteral("Bergen"));
+    order->setShippingPostalCode(QStringLiteral("5003"));
+    order->setShippingCountryCode(QStringLiteral("CA"));
+    ASSERT_TRUE(store.mainContext().save().ok());
+    {
+        QMXPrintOrdersWindow window(store.mainContext(), [this] { return device.client; }, nullptr);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(journalwindowtest::clickOn(window.payButton()));
+        ASSERT_TRUE(waitUntil([&] { return !browser->opened.isEmpty(); }, 30000)) << window.statusLine()->text().toStdString();
+        EXPECT_EQ(browser->opened.front().path(), QStringLiteral("/print/%1/pay").arg(order->orderNumber()));
+        EXPECT_TRUE(window.detailsLine()->text().contains(QStringLiteral("Charged"))) << window.detailsLine()->text().toStdString();
+
+        ASSERT_TRUE(waitUntil([&] { return window.changeButton()->isEnabled(); }, 10000));
+        ASSERT_TRUE(journalwindowtest::clickOn(window.changeButton()));
+        QMXChangePrintOrderDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<QMXChangePrintOrderDialog*>()) && dialog->isVisible(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QTest::qWait(300);
+        ASSERT_TRUE(journalwindowtest::clickOn(dialog->copies()));
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("3")));
+        ASSERT_TRUE(journalwindowtest::clickOn(dialog->field("shippingCity")));
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+a")));
+        ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Tromso")));
+        const Screenshot form = screenshotOfWindow(dialog, QStringLiteral("print-orders"), QStringLiteral("change-order"));
+        EXPECT_TRUE(form.ok()) << form.problem.toStdString();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+        ASSERT_TRUE(waitUntil([&] { return window.statusLine()->text().contains(QStringLiteral("is changed")); }, 30000))
+            << window.statusLine()->text().toStdString();
+    }
+    // What lasts: the order as the store and the print service keep it.
+    store.mainContext().refreshAllObjects();
+    EXPECT_EQ(order->quantityValue(), 3);
+    EXPECT_EQ(order->shippingCity(), QStringLiteral("Tromso"));
+    EXPECT_TRUE(server.printOrdersAsStored().value_or(QByteArray()).contains("\"Tromso\""));
 }
 
 struct Look {

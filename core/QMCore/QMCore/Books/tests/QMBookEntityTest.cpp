@@ -1,4 +1,5 @@
 #include "QMCore/Books/QMBook.h"
+#include "QMCore/Books/QMBookCart.h"
 #include "QMCore/Books/QMBookOrder.h"
 #include "QMCore/Books/QMBookSeries.h"
 
@@ -330,4 +331,43 @@ TEST_F(QMBookEntityTest, order_sorts_books_and_reset_keeps_options)
         EXPECT_TRUE(book->contentsFileAvailableValue());
         EXPECT_TRUE(book->coverFileAvailableValue());
     }
+}
+
+TEST_F(QMBookEntityTest, main_cart_is_made_once_and_saved)
+{
+    QMBookCart* cart = QMBookCart::mainCartInContext(context());
+    ASSERT_NE(cart, nullptr);
+    EXPECT_FALSE(context().hasChanges()) << "the new cart is saved at once";
+    EXPECT_EQ(QMBookCart::mainCartInContext(context()), cart);
+    EXPECT_FALSE(context().hasChanges());
+    auto reader = store.newPrivateContext();
+    reader->performAndWait([&] {
+        platform::FetchRequest all = QMBookCart::fetchRequest();
+        EXPECT_EQ(reader->countForFetchRequest(all).valueOr(-1), 1);
+    });
+}
+
+TEST_F(QMBookEntityTest, cart_adds_and_removes_books_through_its_order)
+{
+    QMBookCart* empty = QMBookCart::mainCartInContext(context());
+    QMBook* book = newBook();
+    empty->removeBook(book);
+    ASSERT_NE(empty->bookOrder(), nullptr) << "removing from a cart without order makes one";
+    EXPECT_TRUE(empty->bookOrder()->books().isEmpty());
+
+    QMBookCart* cart = QMBookCart::insertInManagedObjectContext(&context());
+    cart->addBook(book);
+    QMBookOrder* order = cart->bookOrder();
+    ASSERT_NE(order, nullptr);
+    const QDateTime firstAdded = book->dateAddedToCart();
+    ASSERT_TRUE(firstAdded.isValid());
+    book->setDateAddedToCart(firstAdded.addSecs(-60));
+    cart->addBook(book);
+    EXPECT_EQ(cart->bookOrder(), order);
+    EXPECT_EQ(order->books(), QList<QMBook*>{book});
+    EXPECT_GE(book->dateAddedToCart(), firstAdded) << "a second add moves the date";
+    const QDateTime added = book->dateAddedToCart();
+    cart->removeBook(book);
+    EXPECT_TRUE(order->books().isEmpty());
+    EXPECT_EQ(book->dateAddedToCart(), added);
 }
