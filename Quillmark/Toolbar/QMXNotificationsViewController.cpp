@@ -6,6 +6,7 @@
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMUserNotification.h"
 #include "QMCore/Sharing/UserNotificationFormatter.h"
@@ -157,7 +158,7 @@ QWidget* QMXNotificationsViewController::rowWidget(QMUserNotification* notificat
     QMParticipant* author = notification->lookUpParticipant(journal);
     const QString authorName = author ? author->displayName() : notification->participantDisplayName().value_or(QString());
     const QString when = notification->creationDate().isValid()
-        ? relativeDateTimePhrase(QMCalendar::current(), notification->creationDate(), QDateTime::currentDateTime())
+        ? relativeDateTimePhrase(QMCalendar::current(), notification->creationDate(), QMClock::currentDateLocal())
         : QString();
     const bool unread = notification->isUnread();
 
@@ -244,7 +245,7 @@ void QMXNotificationsViewController::activateRow(int row)
             self->m_rowBeingChosen = -1;
     });
     QMUserNotification* notification = m_notifications.at(row);
-    notification->markAsReadIfNeeded(QDateTime::currentDateTimeUtc());
+    notification->markAsReadIfNeeded(QMClock::currentDateUtc());
     saveIfPossible(m_context);
     QMEntry* entry = nullptr;
     if (const std::optional<QString> entryID = notification->entryID()) {

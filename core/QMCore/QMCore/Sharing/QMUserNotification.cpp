@@ -2,6 +2,7 @@
 
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Logging/QMLog.h"
+#include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Store/QMContextSaving.h"
@@ -250,7 +251,7 @@ void QMUserNotification::markNotifications(
     platform::BatchUpdateRequest request;
     request.entityName = entityName();
     request.predicate = Expression::keyPath(QMUserNotificationAttributes::notificationID()).in(notificationIDs);
-    request.propertiesToUpdate.insert(dateAttribute, QDateTime::currentDateTimeUtc());
+    request.propertiesToUpdate.insert(dateAttribute, QMClock::currentDateUtc());
     request.returnsObjectIDs = true;
     const QMResult<platform::BatchResult> updated = coordinator->executeBatchUpdate(request);
     if (!updated) {

@@ -10,6 +10,7 @@
 #include "QMCore/Sharing/QMParticipant.h"
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 
+#include "platform/foundation/Archives/QMBase64.h"
 #include "platform/objectstore/context/ManagedObject.h"
 
 #include <QStringDecoder>
@@ -110,8 +111,10 @@ std::optional<QString> UserNotificationFormatter::decryptJournalNameFrom(StringC
     std::optional<QByteArray> vaultKey;
     if (const std::optional<QString> userID = services->currentUserID()) {
         if (const std::optional<QMKeyPairData> pair = services->keyPair(*userID)) {
-            if (const std::unique_ptr<QMDataDecryptor> rsa = services->rsaCryptor(*pair))
-                vaultKey = rsa->decryptData(QByteArray::fromBase64(sealedKey->toLatin1()));
+            const std::unique_ptr<QMDataDecryptor> rsa = services->rsaCryptor(*pair);
+            const std::optional<QByteArray> sealed = QMBase64Decode(*sealedKey);
+            if (rsa && sealed)
+                vaultKey = rsa->decryptData(*sealed);
         }
     }
     if (!vaultKey) {
@@ -119,8 +122,9 @@ std::optional<QString> UserNotificationFormatter::decryptJournalNameFrom(StringC
         return std::nullopt;
     }
     std::optional<QByteArray> name;
-    if (const std::unique_ptr<QMDataDecryptor> symmetric = services->symmetricCryptor(*vaultKey))
-        name = symmetric->decryptData(QByteArray::fromBase64(sealedName->toLatin1()));
+    const std::optional<QByteArray> sealed = QMBase64Decode(*sealedName);
+    if (const std::unique_ptr<QMDataDecryptor> symmetric = sealed ? services->symmetricCryptor(*vaultKey) : nullptr)
+        name = symmetric->decryptData(*sealed);
     if (!name) {
         QMLogError("%@", QStringLiteral("[NotificationFormatter] Unable to decrypt journal name data."));
         return std::nullopt;
