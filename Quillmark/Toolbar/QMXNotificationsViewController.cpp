@@ -122,14 +122,17 @@ void QMXNotificationsViewController::viewWillAppear()
 void QMXNotificationsViewController::reload()
 {
     m_notifications.clear();
+    m_ids.clear();
     platform::FetchRequest request = QMUserNotification::fetchRequest();
     request.sortDescriptors = { platform::SortDescriptor { QMUserNotificationAttributes::creationDate(), false } };
     if (const QMResult<platform::FetchRequestResult> result = m_context.executeFetchRequest(request)) {
         for (platform::ManagedObject* object : result->objects) {
             auto* notification = dynamic_cast<QMUserNotification*>(object);
             // A kind this version does not know has no text to show.
-            if (notification && notification->eventType())
+            if (notification && notification->eventType()) {
                 m_notifications.append(notification);
+                m_ids.append(notification->notificationID());
+            }
         }
     }
     if (!m_list)
@@ -244,7 +247,10 @@ void QMXNotificationsViewController::activateRow(int row)
         if (self)
             self->m_rowBeingChosen = -1;
     });
-    QMUserNotification* notification = m_notifications.at(row);
+    // Looked up again: a sync pass may have deleted it while the list was open.
+    QMUserNotification* notification = QMUserNotification::fetchNotification(m_ids.at(row), m_context);
+    if (!notification)
+        return;
     notification->markAsReadIfNeeded(QMClock::currentDateUtc());
     saveIfPossible(m_context);
     QMEntry* entry = nullptr;

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 
@@ -57,6 +58,7 @@ private:
     QPointer<QLabel> m_empty;
     QStackedLayout* m_stack = nullptr;
     QList<QMUserNotification*> m_notifications;
+    QStringList m_ids; // by row
     // A double click reports the row twice; it is chosen once.
     int m_rowBeingChosen = -1;
 };

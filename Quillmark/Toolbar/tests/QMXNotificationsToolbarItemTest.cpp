@@ -232,6 +232,24 @@ TEST_F(QMXNotificationsToolbarItemTest, choosing_a_row_marks_it_read_queues_the_
     EXPECT_FALSE(toolbar.notificationsItem()->popover()->isShown());
 }
 
+TEST_F(QMXNotificationsToolbarItemTest, a_notification_deleted_while_the_list_is_open_is_not_chosen)
+{
+    storeTwo();
+    install();
+    QTest::mouseClick(button(), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(list()->listWidget()->count(), 2);
+    // As a sync pass does when the server reports it deleted.
+    context().deleteObject(list()->notifications().at(0));
+    QMTestStore::save(context());
+    settle();
+    list()->activateRow(0);
+    settle();
+    QStringList ids;
+    EXPECT_EQ(markAsReadRequests(&ids), 0);
+    EXPECT_TRUE(root.read.isEmpty());
+}
+
 TEST_F(QMXNotificationsToolbarItemTest, without_notifications_the_list_says_so)
 {
     install();
