@@ -4,6 +4,7 @@
 #include "Quillmark/Windows/QMXTextScale.h"
 
 #include "Quillmark/Toolbar/QMXFilterMenu.h"
+#include "Quillmark/Toolbar/QMXNotificationsToolbarItem.h"
 #include "Quillmark/Toolbar/QMXTimelineModeIcons.h"
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
@@ -60,6 +61,7 @@ const QString QMXMainToolbar::metadataLabelIdentifier = QStringLiteral("metadata
 const QString QMXMainToolbar::moreIdentifier = QStringLiteral("moreID");
 const QString QMXMainToolbar::newEntryIdentifier = QStringLiteral("newEntryID");
 const QString QMXMainToolbar::spaceIdentifier = QStringLiteral("NSToolbarSpaceItem");
+const QString QMXMainToolbar::notificationsIdentifier = QStringLiteral("notificationsID");
 
 namespace {
 
@@ -392,6 +394,8 @@ void QMXMainToolbar::buildItems()
         addButton(sideMenuIdentifier, QStringLiteral("Toggle Side Menu"), QStringLiteral("Toggles side menu"),
                   QStringLiteral("view-sidebar-left"),
                   [this](QWidget* sender) { sendToWindow(QStringLiteral("toggleSidebar:"), sender); });
+        // Beside the sidebar button, where it takes no room from the date.
+        addNotificationsButton();
         addSpacer(sidebarTrackingSeparatorIdentifier, new TrackingSeparator(m_splitView, 0, m_bar));
     }
 
@@ -485,6 +489,26 @@ void QMXMainToolbar::buildItems()
     addButton(newEntryIdentifier, QStringLiteral("New Entry"), QStringLiteral("Create new text entry"),
               QStringLiteral("list-add"),
               [this](QWidget*) { newEntryButtonClicked(QApplication::keyboardModifiers()); });
+    if (!split)
+        addNotificationsButton();
+}
+
+void QMXMainToolbar::addNotificationsButton()
+{
+    if (!m_filter || !m_filter->context())
+        return;
+    addButton(notificationsIdentifier, QStringLiteral("Notifications"),
+              QStringLiteral("Button that shows the shared-journal notifications"),
+              QStringLiteral("preferences-desktop-notification"), [this](QWidget*) {
+                  if (m_notifications)
+                      m_notifications->togglePopover();
+              });
+    m_notifications
+        = new QMXNotificationsToolbarItem(buttonWithIdentifier(notificationsIdentifier), *m_filter->context(), this);
+    m_notifications->showEntry = [this](QMEntry* entry) {
+        platform::CommandRouter::shared().sendAction(QMXResponderActions::handleReadForEntry, m_contentVC.data(),
+                                                     platform::ActionSender::withValue<QMEntry*>(entry, this));
+    };
 }
 
 QToolButton* QMXMainToolbar::buttonWithIdentifier(const QString& identifier) const

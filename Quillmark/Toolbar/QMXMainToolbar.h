@@ -2,7 +2,8 @@
 // The toolbar of every journal window: the sidebar button, the pane
 // switcher, the Trash's restore and delete buttons, conceal/reveal, filter
 // and search, close-entry, the date label of what is selected, the entry
-// menu and new entry. Which items show and which are enabled follows the
+// menu, new entry and (with a filter, whose context it counts in) the
+// notifications of shared journals. Which items show and which are enabled follows the
 // window's filter (Trash or not, one concealed journal or not) and its
 // selection (nothing, one entry, several, a day, an on-this-day date).
 // Entry commands go to the window's root view controller (contentVC) and
@@ -49,6 +50,7 @@ class QMFilteredEntriesResultsController;
 class QMFilteredEntriesSelection;
 class QMJournalsChangeHandler;
 class QMJournalsObserver;
+class QMXNotificationsToolbarItem;
 class SearchPopoverViewController;
 
 class QMXMainToolbarDelegate {
@@ -67,7 +69,7 @@ public:
     static const QString sideMenuIdentifier, sidebarTrackingSeparatorIdentifier, timelineSegmentedControlIdentifier,
         flexibleSpaceIdentifier, restoreIdentifier, deleteIdentifier, concealIdentifier, filterIdentifier,
         searchIdentifier, trackingSeparatorIdentifier, entryCloseIdentifier, metadataLabelIdentifier, moreIdentifier,
-        newEntryIdentifier, spaceIdentifier;
+        newEntryIdentifier, spaceIdentifier, notificationsIdentifier;
 
     explicit QMXMainToolbar(QObject* parent = nullptr);
     ~QMXMainToolbar() override;
@@ -120,6 +122,9 @@ public:
     void newEntryButtonClicked(Qt::KeyboardModifiers modifiers);
     void concealButtonClicked();
 
+    // The Notifications button's count and list; none without a filter.
+    QMXNotificationsToolbarItem* notificationsItem() const { return m_notifications; }
+
     // The popover the search button toggles; made on first use.
     platform::Popover* searchPopover() const { return m_searchPopover.data(); }
     SearchPopoverViewController* searchController() const;
@@ -141,6 +146,8 @@ private:
     QAction* addButton(const QString& identifier, const QString& title, const QString& comment, const QString& iconName,
                        std::function<void(QWidget*)> clicked);
     void buildItems();
+    // With a filter: the Notifications button and its count in the filter's context.
+    void addNotificationsButton();
     // Icons, their size and the date's font picked again for the palette
     // and font of the moment.
     void followAppearance();
@@ -169,4 +176,5 @@ private:
     QPointer<platform::Popover> m_searchPopover;
     QPointer<QMenu> m_filterMenu;
     QPointer<QMXDatePickerPopover> m_datePicker;
+    QMXNotificationsToolbarItem* m_notifications = nullptr; // a child
 };

@@ -116,7 +116,8 @@ public:
 
 TEST_F(QMXMainToolbarTest, items_follow_the_journals_and_the_selection)
 {
-    const QStringList always = { T::sideMenuIdentifier, T::sidebarTrackingSeparatorIdentifier };
+    // With a filter to count in, Notifications sits beside the sidebar button everywhere.
+    const QStringList always = { T::sideMenuIdentifier, T::notificationsIdentifier, T::sidebarTrackingSeparatorIdentifier };
     const struct {
         const char* name;
         std::function<void(QMXMainToolbarTest&)> arrange;

@@ -7,6 +7,8 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Toolbar/QMXFilterMenu.h"
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
+#include "Quillmark/Toolbar/QMXNotificationsToolbarItem.h"
+#include "Quillmark/Toolbar/QMXNotificationsViewController.h"
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
@@ -15,12 +17,17 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
+#include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Search/QMSearchIndex.h"
 #include "QMCore/Search/QMSearchIndexQueue.h"
+#include "QMCore/Sharing/QMParticipant.h"
+#include "QMCore/Sharing/QMSharedJournalInfo.h"
+#include "QMCore/Sharing/QMUserNotification.h"
+#include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"
@@ -261,6 +268,75 @@ TEST(QMXMainToolbarWindow, the_filter_button_pops_up_the_filter_menu_and_a_choic
         const auto chosen = controller.filter()->criteria()->tags();
         return chosen && chosen->size() == 1 && made.harbour->tags().contains(*chosen->begin());
     }));
+}
+
+TEST(QMXMainToolbarWindow, a_click_on_a_notification_reads_it_and_shows_its_entry)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    QMManagedObjectContext& context = store.context();
+    IndexedEntries made = makeEntries(context);
+    QMJournal* journal = made.harbour->journal();
+    journal->setSyncJournalID(QStringLiteral("J1"));
+    auto* info = QMSharedJournalInfo::insertInManagedObjectContext(&context);
+    journal->setSharedJournalInfo(info);
+    auto* ada = QMParticipant::insertInManagedObjectContext(&context);
+    ada->setUserID(QStringLiteral("U1"));
+    ada->setName(QStringLiteral("Ada"));
+    info->addParticipantSetObject(ada);
+    QMUserNotification* added = QMUserNotification::insertInManagedObjectContext(&context);
+    added->setNotificationID(QStringLiteral("n1"));
+    added->setEvent(QStringLiteral("shared_journal_entry_added"));
+    added->setMetadata(QStringLiteral(R"({"journal_id":"J1","user_id":"U1","entry_id":"%1"})").arg(made.harbour->uuid()));
+    added->setCreationDate(QDateTime::currentDateTimeUtc().addSecs(-3600));
+    ASSERT_TRUE(context.save().ok());
+
+    ToolbarWindow shown;
+    MainWindowController& controller = shown.controller;
+    QMXMainToolbar& toolbar = shown.toolbar;
+    ASSERT_TRUE(showAndActivate(controller.window()));
+    QToolButton* button = toolbar.buttonWithIdentifier(QMXMainToolbar::notificationsIdentifier);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("1"));
+    ASSERT_TRUE(clickOn(button));
+    QMXNotificationsToolbarItem* item = toolbar.notificationsItem();
+    ASSERT_TRUE(waitUntil([&] { return item->popover() && item->popover()->isShown(); }));
+    QListWidget* rows = item->listController()->listWidget();
+    ASSERT_TRUE(waitUntil([&] { return rows->isVisible() && rows->count() == 1; }));
+    // The popover settles its place first: click where the row stays.
+    auto rowOnScreen = [&] {
+        const QRect visual = rows->visualItemRect(rows->item(0));
+        return QRect(rows->viewport()->mapToGlobal(visual.topLeft()), visual.size());
+    };
+    QRect settled = rowOnScreen();
+    ASSERT_TRUE(waitUntil([&] {
+        QTest::qWait(150);
+        const QRect now = rowOnScreen();
+        const bool still = now == settled && !now.isEmpty();
+        settled = now;
+        return still;
+    }));
+    ASSERT_TRUE(clickAt(settled.center()));
+
+    auto selection = QMFilteredEntriesSelection::selectionForFilter(*controller.filter());
+    ASSERT_TRUE(waitUntil([&] { return selection->selected() == QSet<QMEntry*>{ made.harbour }; }));
+    EXPECT_TRUE(waitUntil([&] { return !item->popover()->isShown(); }));
+    EXPECT_TRUE(waitUntil([&] { return button->text().isEmpty(); })) << "nothing is left unread";
+
+    // The store, read afresh, holds the mark and the request for the server.
+    std::unique_ptr<QMManagedObjectContext> reader = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    reader->performAndWait([&] {
+        QMUserNotification* stored = QMUserNotification::fetchNotification(QStringLiteral("n1"), *reader);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(stored->readDate().isValid());
+        EXPECT_TRUE(stored->seenDate().isValid());
+        const QList<QMSyncRequest*> requests
+            = QMSyncRequest::fetchRequests(QMSyncRequestKind::notificationMarkAsRead, std::nullopt, *reader);
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests.first()->decodeMetadata<NotificationMarkAsReadRequest>()->notificationIDs,
+                  QStringList { QStringLiteral("n1") });
+    });
 }
 
 } // namespace toolbar_window_test

@@ -124,6 +124,9 @@ struct NotificationMarkAsReadRequest {
 
     static QMSyncRequestKind requestKind() { return QMSyncRequestKind::notificationMarkAsRead; }
     std::optional<QString> uniqueCustomKey() const { return identifier; }
+    // Inserts one request for `notificationIDs` into `context`, unsaved,
+    // its identifier the IDs run together; nothing for an empty list.
+    static void enqueueRequest(const QStringList& notificationIDs, platform::ManagedObjectContext& context);
     void decodeJSON(QMJSONKeyedDecoder& container);
     void encodeJSON(QMJSONKeyedEncoder& container) const;
     bool operator==(const NotificationMarkAsReadRequest&) const = default;
