@@ -1,6 +1,7 @@
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/QMWeatherTokenFetcher.h"
 
+#include "QMCore/Encryption/Service/QMSyncCryptoJournalNameServices.h"
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
@@ -67,6 +68,10 @@ void QMNetServices::setQuillmarkServices(std::shared_ptr<QMNetServices> services
     // The record coders seal with the crypto service the services were made with.
     QMSyncCryptoService::setShared(crypto);
     QMWebRecordCrypting::setShared(crypto);
+    // Shared journals' names and the owner's key signature open with the
+    // session's keys; signed out, nothing opens.
+    QMJournalNameDecryptionServices::setShared(
+        crypto ? std::make_shared<QMSyncCryptoJournalNameServices>(crypto) : nullptr);
     // Weather lookups take their tokens from the signed-in session.
     QMWeatherKitAPIClient::shared()->setTokenSource(services ? std::make_shared<QMWeatherTokenFetcher>() : nullptr);
     if (services)

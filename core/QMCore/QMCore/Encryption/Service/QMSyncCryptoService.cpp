@@ -73,6 +73,13 @@ void QMSyncCryptoService::withWorkContext(const std::function<void(QMManagedObje
     context->performAndWait([&] { body(*context); });
 }
 
+QString QMSyncCryptoService::currentUserID() const
+{
+    QString userID;
+    withWorkContext([&](QMManagedObjectContext& context) { userID = sync_crypto::currentUserID(context); });
+    return userID;
+}
+
 bool QMSyncCryptoService::isEncryptionConfigured(const QString& journalID)
 {
     bool configured = false;

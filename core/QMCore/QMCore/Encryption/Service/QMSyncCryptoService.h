@@ -108,6 +108,8 @@ public:
 
     platform::PersistentStoreCoordinator& coordinator() const { return m_coordinator; }
     const std::shared_ptr<QMSyncCryptoKeyStore>& keyStore() const { return m_keyStore; }
+    // The signed-in user's ID as the store holds it; empty without a user.
+    QString currentUserID() const;
 
     // The serial queue "key-generation" on which every generation answers.
     static platform::DispatchQueue keyGenerationQueue();

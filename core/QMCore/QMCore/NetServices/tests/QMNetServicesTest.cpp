@@ -2,6 +2,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
+#include "QMCore/Encryption/Service/QMSyncCryptoJournalNameServices.h"
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
@@ -111,6 +112,8 @@ TEST_F(QMNetServicesTest, the_launchs_install_puts_the_services_and_their_crypto
     EXPECT_EQ(QMBaseNetServices::sharedNetServices(), services);
     EXPECT_EQ(QMSyncCryptoService::shared(), services->cryptoKeyService());
     EXPECT_EQ(QMWebRecordCrypting::shared(), services->cryptoKeyService());
+    EXPECT_TRUE(dynamic_cast<QMSyncCryptoJournalNameServices*>(QMJournalNameDecryptionServices::shared().get()))
+        << "shared journals' names open with the session's keys";
 
     std::shared_ptr<QMNetServices> second = QMNetServices::create(store.coordinator(), kServer);
     QMNetServices::setQuillmarkServices(second);
@@ -121,6 +124,7 @@ TEST_F(QMNetServicesTest, the_launchs_install_puts_the_services_and_their_crypto
     EXPECT_FALSE(QMBaseNetServices::sharedNetServices());
     EXPECT_FALSE(QMSyncCryptoService::shared());
     EXPECT_FALSE(QMWebRecordCrypting::shared());
+    EXPECT_FALSE(dynamic_cast<QMSyncCryptoJournalNameServices*>(QMJournalNameDecryptionServices::shared().get()));
 }
 
 TEST_F(QMNetServicesTest, signing_out_while_signed_out_sends_nothing_but_deletes_the_token_and_discards)
