@@ -41,7 +41,6 @@ std::optional<QString> pemText(const QByteArray& pem)
 
 } // namespace
 
-using sync_crypto::currentUserID;
 using sync_crypto::storedKeyUnreadable;
 
 void QMSyncCryptoService::generateKeyForUsage(const CryptoKeyUsage& usage, KeyPairCompletion completion)
@@ -105,7 +104,7 @@ QMStatus QMSyncCryptoService::generateContentKeyIfNeeded()
     platform::DispatchGroup group;
     bool generating = false;
     withWorkContext([&](QMManagedObjectContext& context) {
-        const QString userID = currentUserID(context);
+        const QString userID = sync_crypto::currentUserID(context);
         if (userID.isEmpty()) {
             QMSyncEngineLogWarn("Could not generate a content key because there is "
                                 "no current account");
