@@ -19,6 +19,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMJournalStats.h"
 #include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Sync/Sharing/SharedJournalController.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -79,6 +80,9 @@ QMXEditJournalViewController::Environment QMXEditJournalViewController::defaultE
         });
     };
     environment.journalCreated = [] { QMXBrazeManager::shared().trackEvents({ QMXBrazeEventName::journalCreated }); };
+    environment.leaveSharedJournal = [](QMJournal& journal, std::function<void(std::optional<QMError>)> done) {
+        SharedJournalController::leave(journal, std::move(done));
+    };
     return environment;
 }
 
@@ -223,6 +227,18 @@ void QMXEditJournalViewController::buildWindow()
     m_missingEncryptionKeyLabel->setFocusPolicy(Qt::StrongFocus);
     connect(m_missingEncryptionKeyLabel, &QLabel::linkActivated, this, [this] { missingKeyLabelActivated(); });
 
+    // Members of a shared journal, in the store as it is now: the sheet's
+    // own context only holds what Update would save.
+    platform::ManagedObjectContext* main = m_environment.mainContext ? m_environment.mainContext() : nullptr;
+    if (m_journal && !m_journal->isInserted() && main) {
+        QMResult<platform::ManagedObject*> stored = main->existingObjectWithID(m_journal->objectID());
+        auto* mainJournal = stored ? dynamic_cast<QMJournal*>(*stored) : nullptr;
+        if (mainJournal && mainJournal->sharedJournalInfo()) {
+            m_membersView = new QMXJournalMembersView(*mainJournal, *main, m_environment.leaveSharedJournal, sheet);
+            connect(m_membersView, &QMXJournalMembersView::journalLeft, this, &QMXEditJournalViewController::clickedCancel);
+        }
+    }
+
     m_cancelButton = new QPushButton(platform::Alert::cancelButtonTitle(), sheet);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setAutoDefault(false);
@@ -280,6 +296,8 @@ void QMXEditJournalViewController::buildWindow()
     layout->addWidget(m_journalIDField);
     layout->addSpacing(6);
     layout->addLayout(form);
+    if (m_membersView)
+        layout->addWidget(m_membersView);
     layout->addSpacing(6);
     layout->addLayout(buttons);
     sheet->setMinimumWidth(sheet->fontMetrics().averageCharWidth() * 64);
