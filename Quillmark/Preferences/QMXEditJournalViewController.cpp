@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -295,9 +296,18 @@ void QMXEditJournalViewController::buildWindow()
     layout->addWidget(m_titleField);
     layout->addWidget(m_journalIDField);
     layout->addSpacing(6);
-    layout->addLayout(form);
-    if (m_membersView)
-        layout->addWidget(m_membersView);
+    if (m_membersView) {
+        // Two pages rather than one long sheet, so it still fits a small screen.
+        auto* tabs = new QTabWidget(sheet);
+        tabs->setObjectName(QStringLiteral("journalSettingsTabs"));
+        auto* settingsPage = new QWidget(tabs);
+        settingsPage->setLayout(form);
+        tabs->addTab(settingsPage, QMMainLocalizedString(QStringLiteral("Settings"), QStringLiteral("Tab of a shared journal's settings sheet: name, colour and options")));
+        tabs->addTab(m_membersView, QMMainLocalizedString(QStringLiteral("Members"), QStringLiteral("Tab of a shared journal's settings sheet: its members and requests to join")));
+        layout->addWidget(tabs);
+    } else {
+        layout->addLayout(form);
+    }
     layout->addSpacing(6);
     layout->addLayout(buttons);
     sheet->setMinimumWidth(sheet->fontMetrics().averageCharWidth() * 64);

@@ -13,8 +13,9 @@
 // journal the server knows, asks for confirmation. Without the account's
 // master key here the switch is off and the sheet offers the key entry.
 //
-// A shared journal also shows its members (QMXJournalMembersView); leaving
-// it from there ends the sheet as a cancel would.
+// A shared journal's sheet has a second tab with its members
+// (QMXJournalMembersView); leaving the journal from there ends the sheet as
+// a cancel would.
 //
 // Main thread only.
 

@@ -30,7 +30,7 @@ namespace {
 
 // A filled disc of the participant's colour, outlined in the text colour so
 // a pale colour still shows on a pale list.
-QIcon colorSwatch(const QColor& color, const QWidget& widget)
+QIcon participantSwatch(const QColor& color, const QWidget& widget)
 {
     const int side = widget.fontMetrics().height();
     const qreal ratio = widget.devicePixelRatioF();
@@ -53,13 +53,13 @@ QString requesterName(QMPendingParticipant& requester)
     return name.isEmpty() ? requester.userID() : name;
 }
 
-const int UserIDRole = Qt::UserRole + 1;
+const int MemberUserIDRole = Qt::UserRole + 1;
 
 } // namespace
 
 QMXJournalMembersView::QMXJournalMembersView(
     QMJournal& journal, platform::ManagedObjectContext& mainContext, LeaveJournal leave, QWidget* parent)
-    : QGroupBox(QMMainLocalizedString(QStringLiteral("Members"), QStringLiteral("Title of the members section of a shared journal's settings")), parent)
+    : QWidget(parent)
     , m_context(mainContext)
     , m_journalID(journal.objectID())
     , m_leave(std::move(leave))
@@ -81,7 +81,7 @@ QMXJournalMembersView::QMXJournalMembersView(
     });
     m_participants->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     m_participants->header()->setStretchLastSection(false);
-    m_participants->setFixedHeight(m_participants->fontMetrics().lineSpacing() * 7);
+    m_participants->setMinimumHeight(m_participants->fontMetrics().lineSpacing() * 6);
 
     m_requestsTitle = new QLabel(QMMainLocalizedString(QStringLiteral("Waiting to join:"), QStringLiteral("Label of the list of users who asked to join a shared journal")), this);
     m_requests = new QTreeWidget(this);
@@ -203,7 +203,7 @@ void QMXJournalMembersView::fillParticipants(QMSharedJournalInfo& info)
     for (QMParticipant* participant : participants) {
         auto* item = new QTreeWidgetItem(m_participants);
         item->setText(NameColumn, participant->displayName());
-        item->setIcon(NameColumn, colorSwatch(participant->color(), *m_participants));
+        item->setIcon(NameColumn, participantSwatch(participant->color(), *m_participants));
         item->setText(RoleColumn, description(participant->roleType()));
         item->setText(MemberSinceColumn, participant->memberSinceString());
         const std::pair<ParticipantColumn, std::optional<qint64>> counts[] = {
@@ -214,7 +214,7 @@ void QMXJournalMembersView::fillParticipants(QMSharedJournalInfo& info)
             item->setText(countColumn, count ? QLocale().toString(*count) : QString());
             item->setTextAlignment(countColumn, Qt::AlignRight | Qt::AlignVCenter);
         }
-        item->setData(NameColumn, UserIDRole, participant->userID());
+        item->setData(NameColumn, MemberUserIDRole, participant->userID());
     }
     for (int column = RoleColumn; column <= ReactionsColumn; ++column)
         m_participants->resizeColumnToContents(column);
@@ -222,7 +222,7 @@ void QMXJournalMembersView::fillParticipants(QMSharedJournalInfo& info)
 
 void QMXJournalMembersView::fillRequests(QMJournal& journal, bool owner)
 {
-    const QString selected = m_requests->currentItem() ? m_requests->currentItem()->data(0, UserIDRole).toString() : QString();
+    const QString selected = m_requests->currentItem() ? m_requests->currentItem()->data(0, MemberUserIDRole).toString() : QString();
     m_requests->clear();
     const QString journalID = journal.syncJournalID();
     if (!owner || journalID.isEmpty())
@@ -236,7 +236,7 @@ void QMXJournalMembersView::fillRequests(QMJournal& journal, bool owner)
     for (QMPendingParticipant* requester : waiting) {
         auto* item = new QTreeWidgetItem(m_requests);
         item->setText(0, requesterName(*requester));
-        item->setData(0, UserIDRole, requester->userID());
+        item->setData(0, MemberUserIDRole, requester->userID());
         if (requester->userID() == selected)
             m_requests->setCurrentItem(item);
     }
@@ -269,7 +269,7 @@ void QMXJournalMembersView::answerSelected(bool approve)
         return;
     const QString journalID = shown->syncJournalID();
     QMPendingParticipant* requester
-        = QMPendingParticipant::pendingParticipant(item->data(0, UserIDRole).toString(), journalID, m_context);
+        = QMPendingParticipant::pendingParticipant(item->data(0, MemberUserIDRole).toString(), journalID, m_context);
     if (!requester || requester->isProcessingValue())
         return;
     if (approve) {

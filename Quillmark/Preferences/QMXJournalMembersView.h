@@ -1,5 +1,5 @@
 #pragma once
-// The "Members" section of a shared journal's settings: who takes part
+// The "Members" page of a shared journal's settings: who takes part
 // (name, role, profile colour, member since, entries written and reactions
 // given), for the
 // owner the users waiting to join with Approve and Decline, and for anyone
@@ -18,7 +18,7 @@
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
-#include <QGroupBox>
+#include <QWidget>
 #include <QPointer>
 
 #include <functional>
@@ -34,7 +34,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXJournalMembersView : public QGroupBox {
+class QMXJournalMembersView : public QWidget {
     Q_OBJECT
 public:
     // Leaves `journal` (of the main context) and reports the server's
@@ -45,7 +45,7 @@ public:
     enum ParticipantColumn { NameColumn = 0, RoleColumn, MemberSinceColumn, EntriesColumn, ReactionsColumn };
 
     // `journal` must be a shared journal of `mainContext`, which outlives
-    // the view.
+    // the view. The page has no title of its own: its tab names it.
     QMXJournalMembersView(QMJournal& journal, platform::ManagedObjectContext& mainContext, LeaveJournal leave,
         QWidget* parent = nullptr);
     ~QMXJournalMembersView() override;

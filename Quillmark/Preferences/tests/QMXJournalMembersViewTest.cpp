@@ -25,6 +25,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimeZone>
 #include <QTreeWidget>
 
@@ -40,6 +42,17 @@ void clickRow(QTreeWidget* list, const QString& text)
     ASSERT_EQ(found.size(), 1) << text.toStdString();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
     settle();
+}
+
+// The sheet's Members tab, chosen with a click; null when the sheet has none.
+QMXJournalMembersView* showMembers(QMXEditJournalViewController& sheet)
+{
+    auto* tabs = sheet.window()->findChild<QTabWidget*>(QStringLiteral("journalSettingsTabs"));
+    if (!tabs || tabs->count() != 2 || tabs->tabText(1) != QStringLiteral("Members"))
+        return nullptr;
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    settle();
+    return tabs->currentWidget() == sheet.membersView() ? sheet.membersView() : nullptr;
 }
 
 QStringList column(QTreeWidget* list, int index)
@@ -136,7 +149,7 @@ TEST_F(QMXJournalMembersViewTest, the_list_shows_the_stores_participants_and_a_p
     QMTestStore::save(context());
 
     QMXEditJournalViewController& s = open(journal);
-    QMXJournalMembersView* members = s.membersView();
+    QMXJournalMembersView* members = showMembers(s);
     ASSERT_TRUE(members);
     EXPECT_TRUE(members->isVisibleTo(s.window()));
     QTreeWidget* list = members->participantsList();
@@ -170,6 +183,7 @@ TEST_F(QMXJournalMembersViewTest, the_list_shows_the_stores_participants_and_a_p
     QMXEditJournalViewController& notes = open(personal);
     EXPECT_EQ(notes.membersView(), nullptr);
     EXPECT_FALSE(notes.window()->findChild<QMXJournalMembersView*>());
+    EXPECT_FALSE(notes.window()->findChild<QTabWidget*>()) << "one page, as before";
 }
 
 TEST_F(QMXJournalMembersViewTest, approve_and_decline_queue_the_answer_for_that_requester_and_hide_it)
@@ -185,7 +199,7 @@ TEST_F(QMXJournalMembersViewTest, approve_and_decline_queue_the_answer_for_that_
         { "Eve", "u8", false, "pendingParticipantDeletion", { { "userID", "u8" }, { "journalID", "S1" } } },
     };
     QMXEditJournalViewController& s = open(family(QStringLiteral("owner")));
-    QMXJournalMembersView* members = s.membersView();
+    QMXJournalMembersView* members = showMembers(s);
     ASSERT_TRUE(members);
     EXPECT_FALSE(members->approveButton()->isEnabled()) << "nothing chosen yet";
     EXPECT_FALSE(members->declineButton()->isEnabled());
@@ -216,7 +230,7 @@ TEST_F(QMXJournalMembersViewTest, a_full_journal_keeps_approve_off_and_says_why)
     for (const qint32 maximum : { 2, 3 }) {
         SCOPED_TRACE(maximum);
         QMXEditJournalViewController& s = open(family(QStringLiteral("owner"), maximum));
-        QMXJournalMembersView* members = s.membersView();
+        QMXJournalMembersView* members = showMembers(s);
         ASSERT_TRUE(members);
         clickRow(members->requestsList(), QStringLiteral("Dee"));
         const bool full = maximum == 2;
@@ -246,7 +260,7 @@ TEST_F(QMXJournalMembersViewTest, a_member_leaves_through_the_sheet_only_when_th
             server.failNextRequests("/api/shares/S1/participants/me", 1, refusal);
         responses.clear();
         QMXEditJournalViewController& s = open(journal);
-        QMXJournalMembersView* members = s.membersView();
+        QMXJournalMembersView* members = showMembers(s);
         ASSERT_TRUE(members);
         EXPECT_TRUE(members->requestsList()->isHidden()) << "only the owner answers requests";
         EXPECT_TRUE(members->approveButton()->isHidden());
@@ -350,7 +364,7 @@ TEST_F(QMXJournalMembersSyncTest, an_approval_from_the_sheet_reaches_the_server_
     sheet->setJournal(journal);
     ASSERT_TRUE(sheet->beginSheet(&parentWindow, {}));
     settle();
-    QMXJournalMembersView* members = sheet->membersView();
+    QMXJournalMembersView* members = showMembers(*sheet);
     ASSERT_TRUE(members);
     EXPECT_EQ(column(members->participantsList(), QMXJournalMembersView::RoleColumn), QStringList { "Owner" });
     clickRow(members->requestsList(), QStringLiteral("U2"));
