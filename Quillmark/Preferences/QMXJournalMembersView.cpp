@@ -54,6 +54,8 @@ QString requesterName(QMPendingParticipant& requester)
 }
 
 const int MemberUserIDRole = Qt::UserRole + 1;
+// A request row's identity across reloads: "userID/journalID".
+const int RequestIdentityRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -222,7 +224,7 @@ void QMXJournalMembersView::fillParticipants(QMSharedJournalInfo& info)
 
 void QMXJournalMembersView::fillRequests(QMJournal& journal, bool owner)
 {
-    const QString selected = m_requests->currentItem() ? m_requests->currentItem()->data(0, MemberUserIDRole).toString() : QString();
+    const QVariant selected = m_requests->currentItem() ? m_requests->currentItem()->data(0, RequestIdentityRole) : QVariant();
     m_requests->clear();
     const QString journalID = journal.syncJournalID();
     if (!owner || journalID.isEmpty())
@@ -237,7 +239,10 @@ void QMXJournalMembersView::fillRequests(QMJournal& journal, bool owner)
         auto* item = new QTreeWidgetItem(m_requests);
         item->setText(0, requesterName(*requester));
         item->setData(0, MemberUserIDRole, requester->userID());
-        if (requester->userID() == selected)
+        const std::optional<QString> identity = requester->computedUniqueID();
+        if (identity)
+            item->setData(0, RequestIdentityRole, *identity);
+        if (identity && selected.isValid() && *identity == selected.toString())
             m_requests->setCurrentItem(item);
     }
 }

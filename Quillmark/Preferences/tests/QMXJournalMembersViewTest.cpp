@@ -224,6 +224,25 @@ TEST_F(QMXJournalMembersViewTest, approve_and_decline_queue_the_answer_for_that_
     EXPECT_EQ(members->requestsList()->topLevelItemCount(), 0);
 }
 
+TEST_F(QMXJournalMembersViewTest, the_chosen_request_stays_chosen_when_sync_brings_another)
+{
+    QMXEditJournalViewController& s = open(family(QStringLiteral("owner")));
+    QMXJournalMembersView* members = showMembers(s);
+    ASSERT_TRUE(members);
+    clickRow(members->requestsList(), QStringLiteral("Eve"));
+    requester(QStringLiteral("u9"), QStringLiteral("Abe"), QStringLiteral("PEM-9"));
+    QMTestStore::save(context());
+    settle();
+    EXPECT_EQ(column(members->requestsList(), 0), (QStringList { "Abe", "Dee", "Eve" }));
+    ASSERT_TRUE(members->requestsList()->currentItem());
+    EXPECT_EQ(members->requestsList()->currentItem()->text(0), QStringLiteral("Eve"));
+    QTest::mouseClick(members->declineButton(), Qt::LeftButton);
+    settle();
+    const QList<std::pair<QString, QJsonObject>> requests = storedRequests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests.first().second.value("userID").toString(), QStringLiteral("u8")) << "the one the user chose";
+}
+
 TEST_F(QMXJournalMembersViewTest, a_full_journal_keeps_approve_off_and_says_why)
 {
     // Ada and Ben are active; Cy, removed, does not count.
