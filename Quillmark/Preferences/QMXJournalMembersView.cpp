@@ -177,6 +177,7 @@ void QMXJournalMembersView::reload()
         setEnabled(false);
         return;
     }
+    setEnabled(true);
     const bool owner = info->currentUserIsOwner();
     fillParticipants(*info);
     fillRequests(*shown, owner);

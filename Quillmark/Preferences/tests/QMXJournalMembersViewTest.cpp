@@ -243,6 +243,30 @@ TEST_F(QMXJournalMembersViewTest, the_chosen_request_stays_chosen_when_sync_brin
     EXPECT_EQ(requests.first().second.value("userID").toString(), QStringLiteral("u8")) << "the one the user chose";
 }
 
+TEST_F(QMXJournalMembersViewTest, a_journal_no_longer_shared_greys_the_page_until_it_is_shared_again)
+{
+    QMJournal* journal = family(QStringLiteral("owner"));
+    QMXEditJournalViewController& s = open(journal);
+    QMXJournalMembersView* members = showMembers(s);
+    ASSERT_TRUE(members);
+    context().deleteObject(journal->sharedJournalInfo());
+    QMTestStore::save(context());
+    settle();
+    EXPECT_FALSE(members->isEnabled());
+    EXPECT_EQ(members->participantsList()->topLevelItemCount(), 0);
+    EXPECT_EQ(members->requestsList()->topLevelItemCount(), 0);
+
+    QMSharedJournalInfo* info = QMSharedJournalInfo::insertInManagedObjectContext(&context());
+    info->setMaxParticipantsValue(10);
+    journal->setSharedJournalInfo(info);
+    sharingtest::participant(journal, QStringLiteral("me"), QStringLiteral("owner"), QStringLiteral("Ada"));
+    QMTestStore::save(context());
+    settle();
+    EXPECT_TRUE(members->isEnabled());
+    EXPECT_EQ(column(members->participantsList(), QMXJournalMembersView::NameColumn), QStringList { "Ada" });
+    EXPECT_EQ(column(members->requestsList(), 0), (QStringList { "Dee", "Eve" }));
+}
+
 TEST_F(QMXJournalMembersViewTest, a_full_journal_keeps_approve_off_and_says_why)
 {
     // Ada and Ben are active; Cy, removed, does not count.
