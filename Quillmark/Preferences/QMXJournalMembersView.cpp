@@ -142,6 +142,12 @@ QMXJournalMembersView::QMXJournalMembersView(
     layout->addLayout(leaveRow);
     layout->addWidget(m_errorLabel);
 
+    // Tab follows the page as it reads: the lists, then the buttons from left to right.
+    setTabOrder(m_participants, m_requests);
+    setTabOrder(m_requests, m_declineButton);
+    setTabOrder(m_declineButton, m_approveButton);
+    setTabOrder(m_approveButton, m_leaveButton);
+
     // Sync merges, our own answers and other windows' saves all reach the
     // main context; one reload per burst.
     m_changes = platform::NotificationCenter::defaultCenter().addObserver(

@@ -267,6 +267,25 @@ TEST_F(QMXJournalMembersViewTest, a_journal_no_longer_shared_greys_the_page_unti
     EXPECT_EQ(column(members->requestsList(), 0), (QStringList { "Dee", "Eve" }));
 }
 
+TEST_F(QMXJournalMembersViewTest, tab_walks_the_page_as_it_reads)
+{
+    QMXEditJournalViewController& s = open(family(QStringLiteral("owner")));
+    QMXJournalMembersView* members = showMembers(s);
+    ASSERT_TRUE(members);
+    clickRow(members->requestsList(), QStringLiteral("Dee"));
+    s.window()->activateWindow();
+    members->participantsList()->setFocus(Qt::TabFocusReason);
+    settle();
+    const QList<QWidget*> expected
+        = { members->requestsList(), members->declineButton(), members->approveButton() };
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString() << " got "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    }
+}
+
 TEST_F(QMXJournalMembersViewTest, a_full_journal_keeps_approve_off_and_says_why)
 {
     // Ada and Ben are active; Cy, removed, does not count.
