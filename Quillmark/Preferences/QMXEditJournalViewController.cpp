@@ -19,6 +19,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Lists/QMJournalStats.h"
 #include "QMCore/Localization/QMLocalizedString.h"
+#include "QMCore/Sync/Sharing/SharedJournalController.h"
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -37,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,6 +81,9 @@ QMXEditJournalViewController::Environment QMXEditJournalViewController::defaultE
         });
     };
     environment.journalCreated = [] { QMXBrazeManager::shared().trackEvents({ QMXBrazeEventName::journalCreated }); };
+    environment.leaveSharedJournal = [](QMJournal& journal, std::function<void(std::optional<QMError>)> done) {
+        SharedJournalController::leave(journal, std::move(done));
+    };
     return environment;
 }
 
@@ -223,6 +228,18 @@ void QMXEditJournalViewController::buildWindow()
     m_missingEncryptionKeyLabel->setFocusPolicy(Qt::StrongFocus);
     connect(m_missingEncryptionKeyLabel, &QLabel::linkActivated, this, [this] { missingKeyLabelActivated(); });
 
+    // Members of a shared journal, in the store as it is now: the sheet's
+    // own context only holds what Update would save.
+    platform::ManagedObjectContext* main = m_environment.mainContext ? m_environment.mainContext() : nullptr;
+    if (m_journal && !m_journal->isInserted() && main) {
+        QMResult<platform::ManagedObject*> stored = main->existingObjectWithID(m_journal->objectID());
+        auto* mainJournal = stored ? dynamic_cast<QMJournal*>(*stored) : nullptr;
+        if (mainJournal && mainJournal->sharedJournalInfo()) {
+            m_membersView = new QMXJournalMembersView(*mainJournal, *main, m_environment.leaveSharedJournal, sheet);
+            connect(m_membersView, &QMXJournalMembersView::journalLeft, this, &QMXEditJournalViewController::clickedCancel);
+        }
+    }
+
     m_cancelButton = new QPushButton(platform::Alert::cancelButtonTitle(), sheet);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setAutoDefault(false);
@@ -279,7 +296,18 @@ void QMXEditJournalViewController::buildWindow()
     layout->addWidget(m_titleField);
     layout->addWidget(m_journalIDField);
     layout->addSpacing(6);
-    layout->addLayout(form);
+    if (m_membersView) {
+        // Two pages rather than one long sheet, so it still fits a small screen.
+        auto* tabs = new QTabWidget(sheet);
+        tabs->setObjectName(QStringLiteral("journalSettingsTabs"));
+        auto* settingsPage = new QWidget(tabs);
+        settingsPage->setLayout(form);
+        tabs->addTab(settingsPage, QMMainLocalizedString(QStringLiteral("Settings"), QStringLiteral("Tab of a shared journal's settings sheet: name, colour and options")));
+        tabs->addTab(m_membersView, QMMainLocalizedString(QStringLiteral("Members"), QStringLiteral("Tab of a shared journal's settings sheet: its members and requests to join")));
+        layout->addWidget(tabs);
+    } else {
+        layout->addLayout(form);
+    }
     layout->addSpacing(6);
     layout->addLayout(buttons);
     sheet->setMinimumWidth(sheet->fontMetrics().averageCharWidth() * 64);

@@ -13,7 +13,13 @@
 // journal the server knows, asks for confirmation. Without the account's
 // master key here the switch is off and the sheet offers the key entry.
 //
+// A shared journal's sheet has a second tab with its members
+// (QMXJournalMembersView); leaving the journal from there ends the sheet as
+// a cancel would.
+//
 // Main thread only.
+
+#include "Quillmark/Preferences/QMXJournalMembersView.h"
 
 #include "QMXKit/Popovers/QMXPopover.h"
 
@@ -61,6 +67,8 @@ public:
         // Told right before a journal the sheet made is saved (the
         // customer-messaging event, sent only with the user's consent).
         std::function<void()> journalCreated;
+        // Leaves a shared journal of the main context.
+        QMXJournalMembersView::LeaveJournal leaveSharedJournal;
     };
     static Environment defaultEnvironment();
 
@@ -114,6 +122,8 @@ public:
     QCheckBox* onThisDayButton() const { return m_onThisDayButton; }
     QCheckBox* todayViewButton() const { return m_todayViewButton; }
     QCheckBox* concealContentButton() const { return m_concealContentButton; }
+    // Null for a journal that is not shared.
+    QMXJournalMembersView* membersView() const { return m_membersView; }
     quint64 iftttEntryCount() const { return m_iftttEntryCount; }
     bool hasPendingEnableEncryption() const { return static_cast<bool>(m_cancelEnableEncryption); }
     QMXPopover* encryptionHelpPopover() const { return m_encryptionHelpPopover; }
@@ -164,4 +174,5 @@ private:
     QCheckBox* m_onThisDayButton = nullptr;
     QCheckBox* m_todayViewButton = nullptr;
     QCheckBox* m_concealContentButton = nullptr;
+    QMXJournalMembersView* m_membersView = nullptr;
 };

@@ -12,9 +12,7 @@
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
-#include "platform/foundation/Archives/QMVariantJSON.h"
-
-#include <nlohmann/json.hpp>
+#include "platform/dispatch/DispatchQueue.h"
 
 QMJournalOwnershipTransferConfirmer::QMJournalOwnershipTransferConfirmer(
     QMWebSession session, std::shared_ptr<CryptoKeyManager> keys)
@@ -63,12 +61,10 @@ void QMJournalOwnershipTransferConfirmer::offerIfPending(QMJournal& journal, con
 void QMJournalOwnershipTransferConfirmer::sendConfirmation(
     const QString& syncJournalID, const std::optional<QString>& signature) const
 {
-    nlohmann::json body = nlohmann::json::object();
-    body["previous_owner_public_key_signature_by_new_owner"]
-        = signature ? nlohmann::json(signature->toStdString()) : nlohmann::json(nullptr);
-    std::shared_ptr<QMWebClient> client = QMWebClient::clientForWebSession(m_session);
-    const QMURLRequest request = client->buildRequest(HTTPMethod::Post,
-        QStringLiteral("/api/shares/") + QMPathSegment(syncJournalID) + QStringLiteral("/transfer/confirm"),
-        std::nullopt, std::nullopt, qm_CompactJSONText(body));
-    client->executeDataTask(request, [](QMResult<QByteArray>) { });
+    // The client's call blocks; the pull that offers the transfer does not
+    // wait for it, and a failure is only logged by the client.
+    platform::DispatchQueue::global().async(
+        [client = QMWebClient::clientForWebSession(m_session), syncJournalID, signature] {
+            static_cast<void>(client->confirmTransferOwnershipOfJournal(syncJournalID, signature));
+        });
 }

@@ -8,7 +8,7 @@
 // sharing screens fill; they call sendConfirmation once the user agreed).
 //
 // offerIfPending runs on the journal's context queue; the network call runs
-// in the background, nobody waits for it and its failure is dropped (the
+// in the background, nobody waits for it and its failure is only logged (the
 // next pull that finds the transfer still pending tries again).
 
 #include "QMCore/WebClient/QMWebSession.h"

@@ -140,6 +140,11 @@ struct PendingParticipantApprovalRequest {
 
     static QMSyncRequestKind requestKind() { return QMSyncRequestKind::pendingParticipantApproval; }
     std::optional<QString> uniqueCustomKey() const { return std::nullopt; }
+    // Queues the owner's approval of the requester `userID`, granting to
+    // `publicKey`. Not saved: the caller marks the requester as processing
+    // and saves.
+    static void enqueueRequest(const QString& userID, const QString& journalID,
+        const std::optional<QString>& publicKey, platform::ManagedObjectContext& context);
     void decodeJSON(QMJSONKeyedDecoder& container);
     void encodeJSON(QMJSONKeyedEncoder& container) const;
     bool operator==(const PendingParticipantApprovalRequest&) const = default;
@@ -152,6 +157,9 @@ struct PendingParticipantDeletionRequest {
 
     static QMSyncRequestKind requestKind() { return QMSyncRequestKind::pendingParticipantDeletion; }
     std::optional<QString> uniqueCustomKey() const { return std::nullopt; }
+    // Queues the owner's decline of the requester `userID`. Not saved, as
+    // the approval.
+    static void enqueueRequest(const QString& userID, const QString& journalID, platform::ManagedObjectContext& context);
 
     static constexpr auto jsonFields()
     {

@@ -1,6 +1,6 @@
-// The writers of the comment and reaction requests: each reads the
-// identifiers the server knows the object by and inserts its request into
-// the caller's context, unsaved.
+// The writers of the comment, reaction and participant requests: each reads
+// the identifiers the server knows the object by and inserts its request
+// into the caller's context, unsaved.
 
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -61,4 +61,16 @@ void QMReactionsController::enqueueReactionSyncRequest(
         return;
     QMSyncRequest::insertRequest(
         EntryReactionUploadRequest { entryID, journalID, type ? std::optional(rawValue(*type)) : std::nullopt }, context);
+}
+
+void PendingParticipantApprovalRequest::enqueueRequest(const QString& userID, const QString& journalID,
+    const std::optional<QString>& publicKey, platform::ManagedObjectContext& context)
+{
+    QMSyncRequest::insertRequest(PendingParticipantApprovalRequest { userID, journalID, publicKey }, context);
+}
+
+void PendingParticipantDeletionRequest::enqueueRequest(
+    const QString& userID, const QString& journalID, platform::ManagedObjectContext& context)
+{
+    QMSyncRequest::insertRequest(PendingParticipantDeletionRequest { userID, journalID }, context);
 }

@@ -3,7 +3,7 @@
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/QMBaseNetServices.h"
+#include "QMCore/Sync/Sharing/QMSharedWebSession.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
@@ -62,19 +62,11 @@ void removeReaction(QMEntryComment& comment, const QString& userID, platform::Ma
     saveIfPossible(context);
 }
 
-std::optional<QMWebSession> sharedSession()
-{
-    const std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
-    if (!services || !services->signedIn())
-        return std::nullopt;
-    return services->createSession();
-}
-
 } // namespace
 
 EntryCommentController::EntryCommentController(platform::ManagedObjectContext& context, SessionProvider sessions)
     : m_context(context)
-    , m_sessions(sessions ? std::move(sessions) : SessionProvider(&sharedSession))
+    , m_sessions(sessions ? std::move(sessions) : SessionProvider(&QMSharedAuthorizedSession))
 {
 }
 

@@ -3,7 +3,6 @@
 // endpoint, makes its local update and leaves the queue; a refused call
 // keeps it stored for a later attempt.
 
-#include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Sync/tests/QMSyncRequestsServerFixture.h"
 
@@ -107,38 +106,6 @@ TEST_F(QMSyncRequestHandlersServerTest, a_refused_call_keeps_the_request_and_sho
     });
     EXPECT_EQ(storedProcessing("U5", "J9"), false) << "a failed decline lists the requester again";
     EXPECT_TRUE(jsonObject(server.sharesAsReceived()).value("declined").toArray().isEmpty());
-}
-
-// One user waiting to join: who they are, the key they sent, the key the
-// approving request carries and the key their HMAC was made with.
-struct Requester {
-    QString userID;
-    QByteArray publicKeyPEM;
-    QByteArray requestedKeyPEM;
-    QByteArray hmacKey;
-};
-
-// The journal's pending approvals as the server lists them: each bound to
-// the invitation key `invitationKey`, sealed for and signed by `owner`.
-QByteArray pendingApprovals(const QList<Requester>& requesters, const QString& journalID,
-    const QByteArray& invitationKey, const CryptoKeyPair& owner)
-{
-    const std::optional<RSACryptor> ownerCryptor = RSACryptor::initWithKey(owner.key());
-    const std::optional<QByteArray> sealed = ownerCryptor->encryptData(invitationKey);
-    QJsonArray list;
-    for (const Requester& requester : requesters) {
-        list.append(QJsonObject {
-            { "journal_id", journalID },
-            { "encrypted_invitation_key", QString::fromLatin1(sealed->toBase64()) },
-            { "encrypted_invitation_key_signature_by_owner",
-                QString::fromLatin1(ownerCryptor->signData(*sealed).toBase64()) },
-            { "user_requesting_shared_journal_access",
-                QJsonObject { { "id", requester.userID }, { "public_key", QString::fromUtf8(requester.publicKeyPEM) },
-                    { "public_key_hmac",
-                        QString::fromLatin1(hmac(requester.publicKeyPEM, requester.hmacKey).toBase64()) } } },
-        });
-    }
-    return QJsonDocument(QJsonObject { { "pending_approvals", list } }).toJson(QJsonDocument::Compact);
 }
 
 TEST_F(QMSyncRequestHandlersServerTest, only_a_requester_whose_key_the_invitation_binds_is_granted_the_vault_key)

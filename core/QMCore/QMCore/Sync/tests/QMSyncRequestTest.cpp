@@ -11,6 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <functional>
 
 namespace sync_request_test {
 
@@ -144,6 +147,42 @@ TEST(QMSyncRequest, every_payload_goes_in_and_comes_back_as_its_own_record_with_
         const QString key = request->uniqueCustomKey();
         EXPECT_EQ(key.isNull() ? std::nullopt : std::optional(key), c.key) << kind.toStdString();
         EXPECT_EQ(request->requestMetadata(), std::optional(c.record)) << kind.toStdString();
+    }
+}
+
+TEST(QMSyncRequest, the_owners_answers_to_a_requester_are_queued_unsaved_with_the_requesters_identifiers)
+{
+    QMTestStore store;
+    auto& context = store.mainContext();
+    const struct {
+        const char* name;
+        std::function<void()> enqueue;
+        QString kind;
+        QJsonObject json;
+    } cases[] = {
+        { "approval", [&] { PendingParticipantApprovalRequest::enqueueRequest("u1", "j1", QStringLiteral("PEM"), context); },
+            "pendingParticipantApproval", { { "userID", "u1" }, { "journalID", "j1" }, { "publicKey", "PEM" } } },
+        { "approval without a key", [&] { PendingParticipantApprovalRequest::enqueueRequest("u2", "j1", std::nullopt, context); },
+            "pendingParticipantApproval", { { "userID", "u2" }, { "journalID", "j1" } } },
+        { "decline", [&] { PendingParticipantDeletionRequest::enqueueRequest("u3", "j1", context); },
+            "pendingParticipantDeletion", { { "userID", "u3" }, { "journalID", "j1" } } },
+    };
+    QSet<QMSyncRequest*> seen;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.enqueue();
+        QList<QMSyncRequest*> added;
+        for (QMSyncRequest* request : QMSyncRequest::fetchRequests(std::nullopt, std::nullopt, context)) {
+            if (!seen.contains(request))
+                added.append(request);
+        }
+        ASSERT_EQ(added.size(), 1) << "one request per answer";
+        QMSyncRequest* request = added.first();
+        seen.insert(request);
+        EXPECT_EQ(request->kind(), c.kind);
+        EXPECT_EQ(storedJSON(*request), c.json);
+        EXPECT_TRUE(request->uniqueCustomKey().isNull());
+        EXPECT_TRUE(context.insertedObjects().contains(request)) << "the caller saves";
     }
 }
 

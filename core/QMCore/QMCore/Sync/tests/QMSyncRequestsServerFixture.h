@@ -4,6 +4,8 @@
 // by a context of the test (as a user action saves it) reaches the engine's
 // processor, whose handlers call the server and update the store.
 
+#include "QMCore/Encryption/Blobs/RSACryptor.h"
+#include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMPendingParticipant.h"
 #include "QMCore/Sync/Requests/QMSyncRequest.h"
@@ -24,6 +26,38 @@ using testsupport::QMFakeSyncServer;
 inline QJsonObject jsonObject(const std::optional<QByteArray>& bytes)
 {
     return bytes ? QJsonDocument::fromJson(*bytes).object() : QJsonObject();
+}
+
+// One user waiting to join: who they are, the key they sent, the key the
+// approving request carries and the key their HMAC was made with.
+struct Requester {
+    QString userID;
+    QByteArray publicKeyPEM;
+    QByteArray requestedKeyPEM;
+    QByteArray hmacKey;
+};
+
+// The journal's pending approvals as the server lists them: each bound to
+// the invitation key `invitationKey`, sealed for and signed by `owner`.
+inline QByteArray pendingApprovals(const QList<Requester>& requesters, const QString& journalID,
+    const QByteArray& invitationKey, const CryptoKeyPair& owner)
+{
+    const std::optional<RSACryptor> ownerCryptor = RSACryptor::initWithKey(owner.key());
+    const std::optional<QByteArray> sealed = ownerCryptor->encryptData(invitationKey);
+    QJsonArray list;
+    for (const Requester& requester : requesters) {
+        list.append(QJsonObject {
+            { "journal_id", journalID },
+            { "encrypted_invitation_key", QString::fromLatin1(sealed->toBase64()) },
+            { "encrypted_invitation_key_signature_by_owner",
+                QString::fromLatin1(ownerCryptor->signData(*sealed).toBase64()) },
+            { "user_requesting_shared_journal_access",
+                QJsonObject { { "id", requester.userID }, { "public_key", QString::fromUtf8(requester.publicKeyPEM) },
+                    { "public_key_hmac",
+                        QString::fromLatin1(hmac(requester.publicKeyPEM, requester.hmacKey).toBase64()) } } },
+        });
+    }
+    return QJsonDocument(QJsonObject { { "pending_approvals", list } }).toJson(QJsonDocument::Compact);
 }
 
 // Public: the case tables reach the helpers through the fixture.

@@ -1,0 +1,132 @@
+// A shared journal's members in a real settings window: the owner approves
+// one request to join and declines another with clicks, cancels the sheet,
+// and the store keeps both answers queued for sync.
+
+#include "Quillmark/Preferences/QMXEditJournalViewController.h"
+#include "Quillmark/Preferences/QMXJournalMembersView.h"
+#include "Quillmark/Preferences/QMXPreferencePanes.h"
+#include "Quillmark/Preferences/QMXPrefsJournalsViewController.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
+
+#include "QMXKit/Locking/QMXAppLockingManager.h"
+#include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
+
+#include "QMCore/DataModel/QMDataModel.h"
+#include "QMCore/Sharing/QMPendingParticipant.h"
+#include "QMCore/Sharing/tests/SharingTestFixtures.h"
+#include "QMCore/Sync/Requests/QMSyncRequest.h"
+#include "QMCore/Users/QMUserIdentifierCache.h"
+
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace platform::uitest;
+
+namespace journal_members_window_test {
+
+using journalwindowtest::clickAt;
+using journalwindowtest::clickOn;
+using journalwindowtest::SharedStore;
+
+// Clicks the row of `list` named `name` where the user sees it.
+bool clickRow(QTreeWidget* list, const QString& name)
+{
+    const QList<QTreeWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+    if (found.size() != 1)
+        return false;
+    const QRect rect = list->visualItemRect(found.first());
+    // By name: a reload after the store changed may have made the row anew.
+    return clickAt(list->viewport()->mapToGlobal(rect.center())) && waitUntil([&] {
+        return list->currentItem() && list->currentItem()->isSelected() && list->currentItem()->text(0) == name;
+    });
+}
+
+} // namespace journal_members_window_test
+
+using namespace journal_members_window_test;
+
+TEST(JournalMembersXvfb, the_owner_answers_requests_with_clicks_and_the_answers_outlive_a_cancelled_sheet)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    QMManagedObjectContext& context = store.context();
+    sharingtest::signIn(context, QStringLiteral("me"));
+    QMJournal* journal = sharingtest::sharedJournal(context, QStringLiteral("S1"));
+    journal->setName(QStringLiteral("Family"));
+    journal->setJournalType(QMJournalType::shared);
+    sharingtest::participant(journal, QStringLiteral("me"), QStringLiteral("owner"), QStringLiteral("Ada"));
+    sharingtest::participant(journal, QStringLiteral("u2"), QStringLiteral("participant"), QStringLiteral("Ben"));
+    for (const auto& [userID, name] : { std::pair("u7", "Dee"), std::pair("u8", "Eve") }) {
+        QMPendingParticipant* waiting = QMPendingParticipant::insertInManagedObjectContext(&context);
+        waiting->setUserID(QString::fromLatin1(userID));
+        waiting->setJournalID(QStringLiteral("S1"));
+        waiting->setUserName(QString::fromLatin1(name));
+        waiting->setUserPublicKey(QStringLiteral("PEM-") + QString::fromLatin1(userID));
+    }
+    ASSERT_TRUE(context.save().ok());
+
+    QMXPrefsWC* controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
+    QMXShowJournalSettings(journal);
+    auto* pane = qobject_cast<QMXPrefsJournalsViewController*>(controller->activeVC());
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(waitUntil([&] { return pane->editSheet() && pane->editSheet()->window()->isVisible(); }));
+    QMXEditJournalViewController* sheet = pane->editSheet();
+    QMXJournalMembersView* members = sheet->membersView();
+    ASSERT_TRUE(members);
+    auto* tabs = sheet->window()->findChild<QTabWidget*>(QStringLiteral("journalSettingsTabs"));
+    ASSERT_TRUE(tabs);
+    const auto membersTab = [&] { return tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(1).center()); };
+    // The sheet slides into place: click once the tab is under the pointer's spot.
+    ASSERT_TRUE(waitUntil([&] { return QApplication::widgetAt(membersTab()) == tabs->tabBar(); }));
+    ASSERT_TRUE(clickAt(membersTab()));
+    ASSERT_TRUE(waitUntil([&] { return members->isVisible(); }));
+    // The whole sheet is on the screen, so every control can be reached.
+    const QRect screen = sheet->window()->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(sheet->window()->frameGeometry()))
+        << sheet->window()->frameGeometry().bottom() << " below " << screen.bottom();
+    ASSERT_TRUE(waitUntil([&] { return members->requestsList()->topLevelItemCount() == 2; }));
+
+    ASSERT_TRUE(clickRow(members->requestsList(), QStringLiteral("Dee")));
+    ASSERT_TRUE(waitUntil([&] { return members->approveButton()->isEnabled(); }));
+    ASSERT_TRUE(clickOn(members->approveButton()));
+    ASSERT_TRUE(waitUntil([&] { return members->requestsList()->topLevelItemCount() == 1; }));
+    ASSERT_TRUE(clickRow(members->requestsList(), QStringLiteral("Eve")));
+    ASSERT_TRUE(waitUntil([&] { return members->declineButton()->isEnabled(); }));
+    ASSERT_TRUE(clickOn(members->declineButton()));
+    ASSERT_TRUE(waitUntil([&] { return members->requestsList()->topLevelItemCount() == 0; }));
+    ASSERT_TRUE(clickOn(sheet->cancelButton()));
+    ASSERT_TRUE(waitUntil([&] { return !pane->editSheet(); }));
+    controller->close();
+    QMXPrefsWC::setShared(nullptr);
+    delete controller;
+
+    // What the store holds, as a context made now reads it.
+    std::unique_ptr<platform::ManagedObjectContext> fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(
+        platform::ManagedObjectContextConcurrencyType::MainQueue);
+    QMap<QString, QJsonObject> queued;
+    for (QMSyncRequest* request : QMSyncRequest::fetchRequests(std::nullopt, std::nullopt, *fresh))
+        queued.insert(request->kind(), QJsonDocument::fromJson(request->metadata().toUtf8()).object());
+    EXPECT_EQ(queued.value(QStringLiteral("pendingParticipantApproval")),
+        (QJsonObject { { "userID", "u7" }, { "journalID", "S1" }, { "publicKey", "PEM-u7" } }));
+    EXPECT_EQ(queued.value(QStringLiteral("pendingParticipantDeletion")),
+        (QJsonObject { { "userID", "u8" }, { "journalID", "S1" } }));
+    EXPECT_EQ(queued.size(), 2);
+    for (const char* userID : { "u7", "u8" }) {
+        QMPendingParticipant* waiting
+            = QMPendingParticipant::pendingParticipant(QString::fromLatin1(userID), QStringLiteral("S1"), *fresh);
+        ASSERT_TRUE(waiting) << userID;
+        EXPECT_TRUE(waiting->isProcessingValue()) << userID << " stays hidden until sync has answered";
+    }
+    QMUserIdentifierCache::shared().setCurrentUserID(std::nullopt);
+}

@@ -1,0 +1,9 @@
+#include "QMCore/Sync/Sharing/QMSharedWebSession.h"
+
+#include "QMCore/NetServices/QMBaseNetServices.h"
+
+std::optional<QMWebSession> QMSharedAuthorizedSession()
+{
+    const std::shared_ptr<QMBaseNetServices> services = QMBaseNetServices::sharedNetServices();
+    return services ? services->createAuthorizedSession() : std::nullopt;
+}
