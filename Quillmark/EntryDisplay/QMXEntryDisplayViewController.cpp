@@ -288,6 +288,8 @@ void QMXEntryDisplayViewController::setDisplayMode(int mode)
     }
     if (mode == QMXEntryDisplayModeReading && wasEditing)
         QMXEntryEventMonitor::finishedEditingEntry();
+    if (wasEditing != (mode == QMXEntryDisplayModeEditing))
+        emit displayModeChanged();
     if (!isViewLoaded())
         return;
     m_editController->setReadOnly(mode == QMXEntryDisplayModeReading);

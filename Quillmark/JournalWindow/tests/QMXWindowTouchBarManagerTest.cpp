@@ -1,0 +1,214 @@
+// The journal window's command strip: New Entry, Edit or Done while one
+// entry is selected, the journal switcher and its popover, rebuilt when the
+// journals or the shown journals change; the journal initials.
+
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
+#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/MainWindowController.h"
+#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
+#include "Quillmark/JournalWindow/QMXWindowTouchBarManager.h"
+#include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
+#include "Quillmark/Windows/QMXMainWindow.h"
+
+#include "QMXKit/Preferences/QMXPrefs.h"
+
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/ui/CommandStrip.h"
+#include "platform/ui/TouchBar.h"
+#include "platform/ui/WindowFrames.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace journalwindowtest;
+using platform::TouchBar;
+
+namespace {
+
+const QString newEntry = QStringLiteral("com.quillmark.touchbar.new-entry");
+const QString editDone = QStringLiteral("com.quillmark.touchbar.edit-done-button");
+const QString switcher = QStringLiteral("com.quillmark.touchbar.journal-switcher-popover");
+
+class QMXWindowTouchBarManagerTest : public JournalWindowFixture {
+protected:
+    void SetUp() override
+    {
+        JournalWindowFixture::SetUp();
+        QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+        controller = std::make_unique<MainWindowController>(nullptr, &context());
+        controller->applyDefaults();
+        controller->setSaveDefaultsOnClose(false);
+        window = static_cast<QMXMainWindow*>(controller->window());
+        window->setCommandStripShown(true);
+        window->resize(1100, 680);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        rootController = controller->rootViewController();
+        rootController->filterController()->criteria()->setJournals(QSet<QMJournal*> { work });
+        settle();
+        focusList();
+    }
+    void TearDown() override
+    {
+        controller->close();
+        controller.reset();
+        platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
+        JournalWindowFixture::TearDown();
+    }
+
+    void focusList()
+    {
+        rootController->journalContents()->initialFirstResponder()->setFocus(Qt::OtherFocusReason);
+        settle();
+    }
+    QMFilteredEntriesSelection& selection() { return *rootController->selection(); }
+    platform::CommandStrip& strip() { return *window->commandStrip(); }
+    QStringList shown()
+    {
+        settle();
+        return strip().shownIdentifiers();
+    }
+    QToolButton* button(const QString& identifier)
+    {
+        settle();
+        platform::TouchBarItem* item = strip().shownItem(identifier);
+        return item ? qobject_cast<QToolButton*>(item->view()) : nullptr;
+    }
+    void click(const QString& identifier)
+    {
+        QToolButton* target = button(identifier);
+        ASSERT_TRUE(target) << identifier.toStdString();
+        ASSERT_TRUE(target->isEnabled()) << identifier.toStdString();
+        QTest::mouseClick(target, Qt::LeftButton);
+        settle();
+    }
+    QString switcherLabel() { return button(switcher) ? button(switcher)->text() : QStringLiteral("<none>"); }
+
+    std::unique_ptr<MainWindowController> controller;
+    QMXMainWindow* window = nullptr;
+    JournalWindowRootViewController* rootController = nullptr;
+};
+
+TEST_F(QMXWindowTouchBarManagerTest, edit_shows_only_while_exactly_one_entry_is_selected)
+{
+    struct Case {
+        const char* name;
+        QList<int> selected;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        { "none", {}, { newEntry, TouchBar::FlexibleSpace, switcher } },
+        { "one", { 1 }, { newEntry, editDone, TouchBar::FlexibleSpace, switcher } },
+        { "two", { 0, 2 }, { newEntry, TouchBar::FlexibleSpace, switcher } },
+        { "one of them again", { 2 }, { newEntry, editDone, TouchBar::FlexibleSpace, switcher } },
+    };
+    for (const Case& c : cases) {
+        QList<QMEntry*> entries;
+        for (int index : c.selected)
+            entries.append(workEntries.at(index));
+        selection().selectEntries(entries);
+        EXPECT_EQ(shown(), c.expected) << c.name;
+    }
+}
+
+TEST_F(QMXWindowTouchBarManagerTest, new_entry_makes_a_saved_entry_in_the_shown_journal_and_edits_it)
+{
+    click(newEntry);
+    const QSet<QMEntry*> selected = selection().selected();
+    ASSERT_EQ(selected.size(), 1);
+    QMEntry* made = *selected.begin();
+    EXPECT_FALSE(workEntries.contains(made));
+    EXPECT_EQ(made->journal(), work);
+    EXPECT_FALSE(context().hasChanges()) << "saved";
+    EXPECT_EQ(rootController->entryDisplayController()->displayMode(), QMXEntryDisplayModeEditing);
+}
+
+TEST_F(QMXWindowTouchBarManagerTest, edit_turns_into_done_while_the_entry_is_edited)
+{
+    selection().selectEntry(workEntries.at(0));
+    focusList();
+    ASSERT_TRUE(button(editDone));
+    EXPECT_EQ(button(editDone)->text(), QStringLiteral("Edit"));
+    click(editDone);
+    EXPECT_EQ(rootController->entryDisplayController()->displayMode(), QMXEntryDisplayModeEditing);
+    focusList();
+    ASSERT_TRUE(button(editDone));
+    EXPECT_EQ(button(editDone)->text(), QStringLiteral("Done"));
+    click(editDone);
+    EXPECT_EQ(rootController->entryDisplayController()->displayMode(), QMXEntryDisplayModeReading);
+    EXPECT_EQ(button(editDone)->text(), QStringLiteral("Edit"));
+}
+
+TEST_F(QMXWindowTouchBarManagerTest, the_journal_popover_lists_all_entries_the_named_journals_and_trash_and_switches)
+{
+    makeJournal(QString(), 2);
+    QMJournal* trash = QMJournal::trashJournalInContext(context());
+    trash->setSortOrderValue(0);
+    QMTestStore::save(context());
+    settle();
+    EXPECT_EQ(switcherLabel(), QStringLiteral("W"));
+
+    click(switcher);
+    ASSERT_TRUE(strip().openPopoverItem());
+    // Numbered in the journals' order (Trash 0, Home 1, unnamed 2, Work 3):
+    // the skipped ones leave gaps.
+    EXPECT_EQ(shown(), (QStringList { "com.quillmark.touchbar.all-entries", "com.quillmark.journal-picker.1",
+                           "com.quillmark.journal-picker.3", "com.quillmark.touchbar.trash" }));
+    EXPECT_EQ(button(QStringLiteral("com.quillmark.journal-picker.1"))->text(), QStringLiteral("Home"));
+
+    click(QStringLiteral("com.quillmark.journal-picker.1"));
+    EXPECT_EQ(rootController->filterController()->criteria()->journals(), QSet<QMJournal*> { home });
+    EXPECT_FALSE(strip().openPopoverItem()) << "the popover closes after a choice";
+    EXPECT_EQ(switcherLabel(), QStringLiteral("H"));
+
+    click(switcher);
+    click(QStringLiteral("com.quillmark.touchbar.all-entries"));
+    EXPECT_FALSE(rootController->filterController()->criteria()->journals().has_value());
+    EXPECT_EQ(switcherLabel(), QStringLiteral("All"));
+
+    click(switcher);
+    click(QStringLiteral("com.quillmark.touchbar.trash"));
+    EXPECT_EQ(rootController->filterController()->criteria()->journals(), QSet<QMJournal*> { trash });
+
+    rootController->filterController()->criteria()->setJournals(QSet<QMJournal*> { work, home });
+    EXPECT_EQ(switcherLabel(), QStringLiteral("2"));
+}
+
+TEST_F(QMXWindowTouchBarManagerTest, a_journal_change_rebuilds_the_bar_and_an_entry_change_does_not)
+{
+    ASSERT_EQ(switcherLabel(), QStringLiteral("W"));
+    platform::TouchBarItem* before = strip().shownItem(switcher);
+    workEntries.at(0)->setMarkdownText(QStringLiteral("Changed"));
+    QMTestStore::save(context());
+    EXPECT_EQ(strip().shownItem(switcher), before) << "entries alone keep the bar";
+
+    work->setName(QStringLiteral("Morning Pages"));
+    QMTestStore::save(context());
+    EXPECT_EQ(switcherLabel(), QStringLiteral("MP"));
+
+    platform::TouchBarItem* renamed = strip().shownItem(switcher);
+    platform::NotificationCenter::defaultCenter().post(QMXReloadTouchBarNotification, nullptr, {});
+    settle();
+    EXPECT_NE(strip().shownItem(switcher), renamed) << "ReloadTouchBar makes a new bar";
+}
+
+TEST(QMXWindowTouchBarManagerInitials, take_the_first_character_of_the_first_two_words)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Morning Pages", "MP" },
+        { "work log book", "wl" },
+        { "journal", "j" },
+        { "   ", "J" },
+        { "", "J" },
+        { "  double  spaced ", "ds" },
+        { "\xc3\xa9t\xc3\xa9 \xf0\x9f\x8c\x9e sun", "\xc3\xa9\xf0\x9f\x8c\x9e" },
+    };
+    for (const auto& [name, initials] : cases)
+        EXPECT_EQ(QMXWindowTouchBarManager::journalInitials(QString::fromUtf8(name)), QString::fromUtf8(initials)) << name;
+}
+
+} // namespace
