@@ -4,18 +4,12 @@
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
-#include "Quillmark/JournalWindow/MainWindowController.h"
-#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/JournalWindow/QMXWindowTouchBarManager.h"
-#include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
-#include "Quillmark/Windows/QMXMainWindow.h"
-
-#include "QMXKit/Preferences/QMXPrefs.h"
+#include "Quillmark/JournalWindow/tests/CommandStripWindowFixture.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/CommandStrip.h"
 #include "platform/ui/TouchBar.h"
-#include "platform/ui/WindowFrames.h"
 
 #include <QApplication>
 #include <QTest>
@@ -32,65 +26,9 @@ const QString newEntry = QStringLiteral("com.quillmark.touchbar.new-entry");
 const QString editDone = QStringLiteral("com.quillmark.touchbar.edit-done-button");
 const QString switcher = QStringLiteral("com.quillmark.touchbar.journal-switcher-popover");
 
-class QMXWindowTouchBarManagerTest : public JournalWindowFixture {
+class QMXWindowTouchBarManagerTest : public CommandStripWindowFixture {
 protected:
-    void SetUp() override
-    {
-        JournalWindowFixture::SetUp();
-        QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
-        controller = std::make_unique<MainWindowController>(nullptr, &context());
-        controller->applyDefaults();
-        controller->setSaveDefaultsOnClose(false);
-        window = static_cast<QMXMainWindow*>(controller->window());
-        window->setCommandStripShown(true);
-        window->resize(1100, 680);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->activateWindow();
-        rootController = controller->rootViewController();
-        rootController->filterController()->criteria()->setJournals(QSet<QMJournal*> { work });
-        settle();
-        focusList();
-    }
-    void TearDown() override
-    {
-        controller->close();
-        controller.reset();
-        platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
-        JournalWindowFixture::TearDown();
-    }
-
-    void focusList()
-    {
-        rootController->journalContents()->initialFirstResponder()->setFocus(Qt::OtherFocusReason);
-        settle();
-    }
-    QMFilteredEntriesSelection& selection() { return *rootController->selection(); }
-    platform::CommandStrip& strip() { return *window->commandStrip(); }
-    QStringList shown()
-    {
-        settle();
-        return strip().shownIdentifiers();
-    }
-    QToolButton* button(const QString& identifier)
-    {
-        settle();
-        platform::TouchBarItem* item = strip().shownItem(identifier);
-        return item ? qobject_cast<QToolButton*>(item->view()) : nullptr;
-    }
-    void click(const QString& identifier)
-    {
-        QToolButton* target = button(identifier);
-        ASSERT_TRUE(target) << identifier.toStdString();
-        ASSERT_TRUE(target->isEnabled()) << identifier.toStdString();
-        QTest::mouseClick(target, Qt::LeftButton);
-        settle();
-    }
     QString switcherLabel() { return button(switcher) ? button(switcher)->text() : QStringLiteral("<none>"); }
-
-    std::unique_ptr<MainWindowController> controller;
-    QMXMainWindow* window = nullptr;
-    JournalWindowRootViewController* rootController = nullptr;
 };
 
 TEST_F(QMXWindowTouchBarManagerTest, edit_shows_only_while_exactly_one_entry_is_selected)
