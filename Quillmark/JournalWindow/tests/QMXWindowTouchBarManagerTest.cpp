@@ -25,6 +25,7 @@ namespace {
 const QString newEntry = QStringLiteral("com.quillmark.touchbar.new-entry");
 const QString editDone = QStringLiteral("com.quillmark.touchbar.edit-done-button");
 const QString switcher = QStringLiteral("com.quillmark.touchbar.journal-switcher-popover");
+const QString timelineTiles = QStringLiteral("com.quillmark.touch-bar.timeline-scrubber");
 
 class QMXWindowTouchBarManagerTest : public CommandStripWindowFixture {
 protected:
@@ -38,11 +39,12 @@ TEST_F(QMXWindowTouchBarManagerTest, edit_shows_only_while_exactly_one_entry_is_
         QList<int> selected;
         QStringList expected;
     };
+    // The focused timeline adds its tiles at the window bar's proxy.
     const QList<Case> cases = {
-        { "none", {}, { newEntry, TouchBar::FlexibleSpace, switcher } },
-        { "one", { 1 }, { newEntry, editDone, TouchBar::FlexibleSpace, switcher } },
-        { "two", { 0, 2 }, { newEntry, TouchBar::FlexibleSpace, switcher } },
-        { "one of them again", { 2 }, { newEntry, editDone, TouchBar::FlexibleSpace, switcher } },
+        { "none", {}, { newEntry, timelineTiles, TouchBar::FlexibleSpace, switcher } },
+        { "one", { 1 }, { newEntry, editDone, timelineTiles, TouchBar::FlexibleSpace, switcher } },
+        { "two", { 0, 2 }, { newEntry, timelineTiles, TouchBar::FlexibleSpace, switcher } },
+        { "one of them again", { 2 }, { newEntry, editDone, timelineTiles, TouchBar::FlexibleSpace, switcher } },
     };
     for (const Case& c : cases) {
         QList<QMEntry*> entries;
