@@ -5,12 +5,15 @@
 
 #include "Quillmark/JournalWindow/tests/CommandStripWindowFixture.h"
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
+
+#include "QMXKit/Controls/InteractionTableView.h"
 #include "Quillmark/Timeline/QMXTimelineScrubberDataSource.h"
 
 #include "platform/ui/CommandStrip.h"
 #include "platform/ui/ScrubberTouchBarItem.h"
 
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,6 +31,7 @@ protected:
         settle();
         return dynamic_cast<platform::ScrubberTouchBarItem*>(strip().shownItem(tilesIdentifier));
     }
+    QMXTimeLineViewController* timeline() { return rootController->journalContents()->timeline(); }
     QStringList labels()
     {
         QStringList shownLabels;
@@ -82,6 +86,30 @@ TEST_F(TimelineCommandStripTest, a_click_on_a_tile_selects_its_entry)
         settle();
         EXPECT_EQ(selection().selected(), QSet<QMEntry*> { workEntries.at(c.entry) }) << "tile " << c.tile;
     }
+}
+
+TEST_F(TimelineCommandStripTest, the_tiles_follow_the_list_as_it_scrolls)
+{
+    for (int day = 1; day <= 28; ++day) {
+        for (int hour = 0; hour < 3; ++hour)
+            makeEntry(work, day2024(1, day).addSecs(hour * 3600), QStringLiteral("January %1").arg(day));
+    }
+    QMTestStore::save(context());
+    settle();
+    platform::ScrubberTouchBarItem* item = tiles();
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->numberOfItems(), 87);
+    InteractionTableView* table = timeline()->table();
+    QScrollBar* scroll = table->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum());
+    settle();
+    const int atBottom = item->centeredItem();
+    EXPECT_GE(atBottom, 0);
+    EXPECT_LT(atBottom, 20) << "the oldest entries stand at the left";
+    scroll->setValue(0);
+    settle();
+    EXPECT_GT(item->centeredItem(), 87 - 20) << "the newest entries stand at the right";
 }
 
 TEST(QMXTimelineScrubberDataSource, maps_result_indexes_to_tiles_from_the_right)
