@@ -66,6 +66,7 @@ TEST_F(EditorCommandStripTest, the_editors_buttons_stand_inside_the_windows_bar_
     EXPECT_EQ(shown(), (QStringList { editorId("bold"), editorId("italic"), editorId("header1"), editorId("header2"),
                            editorId("quote"), editorId("list"), editorId("task") }));
     EXPECT_FALSE(button(editorId("moretools"))) << "the popover takes the row's place";
+    ASSERT_TRUE(strip().openPopoverItem());
     strip().openPopoverItem()->dismissPopover();
     settle();
     EXPECT_TRUE(shown().contains(editorId("moretools")));
@@ -135,6 +136,7 @@ TEST_F(EditorCommandStripTest, only_the_newest_favourite_button_follows_the_entr
     QMXEntryEditViewController* edit = display()->editController();
     const std::shared_ptr<platform::TouchBar> first = edit->makeTouchBar();
     const std::shared_ptr<platform::TouchBar> second = edit->makeTouchBar();
+    ASSERT_TRUE(first && second);
     ASSERT_TRUE(favoriteOf(first) && favoriteOf(second));
     entry->setStarredValue(true);
     context().processPendingChanges();
