@@ -2,6 +2,7 @@
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/JournalWindow/QMXTimelineSwitcher.h"
 #include "Quillmark/Windows/QMXActionIcons.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
@@ -30,6 +31,8 @@ const QString journalSwitcherIdentifier = QStringLiteral("com.quillmark.touchbar
 const QString allEntriesIdentifier = QStringLiteral("com.quillmark.touchbar.all-entries");
 const QString journalPickerPrefix = QStringLiteral("com.quillmark.journal-picker.");
 const QString trashIdentifier = QStringLiteral("com.quillmark.touchbar.trash");
+const QString workPaneSwitcherIdentifier = QStringLiteral("com.quillmark.touchbar.timeline-switcher-popover");
+const QString workPaneSegmentsIdentifier = QStringLiteral("com.quillmark.touchbar.timeline-switcher");
 
 QString mainText(const char* key)
 {
@@ -170,6 +173,16 @@ std::shared_ptr<platform::TouchBar> QMXWindowTouchBarManager::makeTouchBar()
         return nullptr;
     JournalWindowRootViewController* root = m_root.data();
 
+    auto workPanes = std::make_shared<platform::PopoverTouchBarItem>(workPaneSwitcherIdentifier);
+    auto segments = std::make_shared<platform::CustomTouchBarItem>(workPaneSegmentsIdentifier);
+    segments->setView(new QMXTimelineSwitcher(root->journalContents(), workPanes));
+    segments->setVisibilityPriority(-1000);
+    auto workPaneBar = std::make_shared<platform::TouchBar>();
+    workPaneBar->setTemplateItems({ segments });
+    workPaneBar->setDefaultItemIdentifiers({ platform::TouchBar::FlexibleSpace, workPaneSegmentsIdentifier });
+    workPanes->setPopoverTouchBar(workPaneBar);
+    workPanes->view()->setAccessibleName(mainText("Panes"));
+
     auto switcher = std::make_shared<platform::PopoverTouchBarItem>(journalSwitcherIdentifier);
     const auto journals = root->filterController() ? root->filterController()->criteria()->journals() : std::nullopt;
     QColor labelColour;
@@ -204,7 +217,9 @@ std::shared_ptr<platform::TouchBar> QMXWindowTouchBarManager::makeTouchBar()
         identifiers.append(editDoneIdentifier);
     }
     items.push_back(switcher);
-    identifiers << platform::TouchBar::OtherItemsProxy << platform::TouchBar::FlexibleSpace << journalSwitcherIdentifier;
+    items.push_back(workPanes);
+    identifiers << platform::TouchBar::OtherItemsProxy << platform::TouchBar::FlexibleSpace << journalSwitcherIdentifier
+                << workPaneSwitcherIdentifier;
 
     auto bar = std::make_shared<platform::TouchBar>();
     bar->setTemplateItems(std::move(items));

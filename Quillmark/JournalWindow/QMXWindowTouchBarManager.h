@@ -1,7 +1,8 @@
 #pragma once
 // The bar a journal window shows in its command strip: New Entry, Edit or
 // Done while one entry is selected, the items of the responders inside the
-// window, and the journal switcher (All Entries, each named journal, Trash).
+// window, the journal switcher (All Entries, each named journal, Trash) and
+// the work-pane switcher.
 // It never changes a bar it made: whenever what the bar shows changes (the
 // journals, the shown journals, a photo, "ReloadTouchBar") it drops the root
 // view controller's bar, which asks for a fresh one.

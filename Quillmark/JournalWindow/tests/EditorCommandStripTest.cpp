@@ -57,7 +57,8 @@ TEST_F(EditorCommandStripTest, the_editors_buttons_stand_inside_the_windows_bar_
 {
     EXPECT_EQ(shown(), (QStringList { "com.quillmark.touchbar.new-entry", "com.quillmark.touchbar.edit-done-button",
                            editorId("markdown"), editorId("bold"), editorId("header1"), editorId("moretools"),
-                           editorId("tags"), TouchBar::FlexibleSpace, "com.quillmark.touchbar.journal-switcher-popover" }));
+                           editorId("tags"), TouchBar::FlexibleSpace, "com.quillmark.touchbar.journal-switcher-popover",
+                           "com.quillmark.touchbar.timeline-switcher-popover" }));
     focusList();
     EXPECT_FALSE(shown().contains(editorId("bold"))) << "the list's focus leaves the editor's buttons out";
 

@@ -6,6 +6,7 @@
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/QMXWindowTouchBarManager.h"
 #include "Quillmark/JournalWindow/tests/CommandStripWindowFixture.h"
+#include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/CommandStrip.h"
@@ -26,6 +27,7 @@ const QString newEntry = QStringLiteral("com.quillmark.touchbar.new-entry");
 const QString editDone = QStringLiteral("com.quillmark.touchbar.edit-done-button");
 const QString switcher = QStringLiteral("com.quillmark.touchbar.journal-switcher-popover");
 const QString timelineTiles = QStringLiteral("com.quillmark.touch-bar.timeline-scrubber");
+const QString panes = QStringLiteral("com.quillmark.touchbar.timeline-switcher-popover");
 
 class QMXWindowTouchBarManagerTest : public CommandStripWindowFixture {
 protected:
@@ -41,10 +43,10 @@ TEST_F(QMXWindowTouchBarManagerTest, edit_shows_only_while_exactly_one_entry_is_
     };
     // The focused timeline adds its tiles at the window bar's proxy.
     const QList<Case> cases = {
-        { "none", {}, { newEntry, timelineTiles, TouchBar::FlexibleSpace, switcher } },
-        { "one", { 1 }, { newEntry, editDone, timelineTiles, TouchBar::FlexibleSpace, switcher } },
-        { "two", { 0, 2 }, { newEntry, timelineTiles, TouchBar::FlexibleSpace, switcher } },
-        { "one of them again", { 2 }, { newEntry, editDone, timelineTiles, TouchBar::FlexibleSpace, switcher } },
+        { "none", {}, { newEntry, timelineTiles, TouchBar::FlexibleSpace, switcher, panes } },
+        { "one", { 1 }, { newEntry, editDone, timelineTiles, TouchBar::FlexibleSpace, switcher, panes } },
+        { "two", { 0, 2 }, { newEntry, timelineTiles, TouchBar::FlexibleSpace, switcher, panes } },
+        { "one of them again", { 2 }, { newEntry, editDone, timelineTiles, TouchBar::FlexibleSpace, switcher, panes } },
     };
     for (const Case& c : cases) {
         QList<QMEntry*> entries;
@@ -134,6 +136,33 @@ TEST_F(QMXWindowTouchBarManagerTest, a_journal_change_rebuilds_the_bar_and_an_en
     platform::NotificationCenter::defaultCenter().post(QMXReloadTouchBarNotification, nullptr, {});
     settle();
     EXPECT_NE(strip().shownItem(switcher), renamed) << "ReloadTouchBar makes a new bar";
+}
+
+TEST_F(QMXWindowTouchBarManagerTest, the_pane_switcher_shows_the_active_pane_and_switches_it)
+{
+    click(panes);
+    ASSERT_TRUE(strip().openPopoverItem());
+    EXPECT_EQ(shown(), (QStringList { TouchBar::FlexibleSpace, "com.quillmark.touchbar.timeline-switcher" }));
+    QWidget* switcher = strip().shownItem(QStringLiteral("com.quillmark.touchbar.timeline-switcher"))->view();
+    const QList<QToolButton*> segments = switcher->findChildren<QToolButton*>();
+    ASSERT_EQ(segments.size(), 4);
+    EXPECT_TRUE(segments[0]->isChecked()) << "the timeline is the active pane";
+    for (QToolButton* segment : segments)
+        EXPECT_FALSE(segment->accessibleName().isEmpty());
+
+    // Segment by segment: timeline, media, map, calendar.
+    const std::pair<int, int> cases[] = { { 2, WorkPaneViewController::map }, { 3, WorkPaneViewController::calendar },
+        { 1, WorkPaneViewController::photos }, { 0, WorkPaneViewController::timeline } };
+    for (const auto& [segment, pane] : cases) {
+        if (!strip().openPopoverItem())
+            click(panes);
+        ASSERT_TRUE(strip().openPopoverItem());
+        QWidget* shownSwitcher = strip().shownItem(QStringLiteral("com.quillmark.touchbar.timeline-switcher"))->view();
+        QTest::mouseClick(shownSwitcher->findChildren<QToolButton*>().at(segment), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(rootController->journalContents()->activeWorkPane(), pane) << segment;
+        EXPECT_FALSE(strip().openPopoverItem()) << "the popover closes after a choice";
+    }
 }
 
 TEST(QMXWindowTouchBarManagerInitials, take_the_first_character_of_the_first_two_words)
