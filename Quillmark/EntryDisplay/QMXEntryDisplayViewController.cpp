@@ -96,6 +96,26 @@ QMXEntryDisplayViewController::QMXEntryDisplayViewController(QObject* parent) : 
         const auto* attachment = sender.value<QMAttachment*>();
         scrollToAttachment(attachment ? *attachment : nullptr);
     });
+    // What the editor's command strip sends up the chain: the details bar
+    // under the entry does each.
+    const auto notInTrash = [this](QAction*) { return m_metadataController && !isTrashSelected(); };
+    const auto withDetails = [this](QAction*) { return m_metadataController != nullptr; };
+    registerAction(QStringLiteral("showTagEditor:"), [this](const platform::ActionSender& sender) {
+        if (m_metadataController)
+            m_metadataController->addTag(qobject_cast<QWidget*>(sender.object()));
+    }, notInTrash);
+    registerAction(QStringLiteral("showLocationEditor:"), [this](const platform::ActionSender& sender) {
+        if (m_metadataController)
+            m_metadataController->showLocationEditor(sender.object());
+    }, notInTrash);
+    registerAction(QStringLiteral("showDateEditor:"), [this](const platform::ActionSender&) {
+        if (m_metadataController)
+            m_metadataController->editDate();
+    }, withDetails);
+    registerAction(QStringLiteral("showPhotoPicker:"), [this](const platform::ActionSender&) {
+        if (m_metadataController)
+            m_metadataController->addPhotoOrVideo();
+    }, withDetails);
 }
 
 QMXEntryDisplayViewController::~QMXEntryDisplayViewController()
@@ -293,6 +313,8 @@ void QMXEntryDisplayViewController::setDisplayMode(int mode)
     }
     if (mode == QMXEntryDisplayModeReading && wasEditing)
         QMXEntryEventMonitor::finishedEditingEntry();
+    if (wasEditing != (mode == QMXEntryDisplayModeEditing))
+        emit displayModeChanged();
     if (!isViewLoaded())
         return;
     m_editController->setReadOnly(mode == QMXEntryDisplayModeReading);

@@ -129,6 +129,10 @@ public:
     // The window's controller offers the media's date and place to the entry.
     void askUserToUseInfoFromMedia(QMAttachment* attachment);
 
+signals:
+    // After the pane switched between reading and editing.
+    void displayModeChanged();
+
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;

@@ -6,6 +6,7 @@
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 #include "Quillmark/JournalWindow/QMXJournalWindowColumnWiring.h"
+#include "Quillmark/JournalWindow/QMXWindowTouchBarManager.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
@@ -20,6 +21,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/ResponderChain.h"
+#include "platform/ui/TouchBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -142,6 +144,10 @@ void JournalWindowRootViewController::viewDidLoad()
                 weakSelf->setTouchBar(nullptr);
         });
     }
+
+    // Edit turns into Done on the window's bar.
+    connect(m_entryDisplayController, &QMXEntryDisplayViewController::displayModeChanged, this,
+            [this] { setTouchBar(nullptr); });
 
     m_splitView->setObjectName(QStringLiteral("RootViewControllerSplitViewIdentifier"));
     connect(m_splitView, &QSplitter::splitterMoved, this, [this] { saveSplitViewWidths(); });
@@ -312,6 +318,13 @@ void JournalWindowRootViewController::toggleEditingEntry()
 {
     if (m_entryDisplayController)
         m_entryDisplayController->toggleDisplayMode();
+}
+
+std::shared_ptr<platform::TouchBar> JournalWindowRootViewController::makeTouchBar()
+{
+    if (!m_touchBarManager)
+        m_touchBarManager = std::make_unique<QMXWindowTouchBarManager>(m_filter->context(), this);
+    return m_touchBarManager->makeTouchBar();
 }
 
 // ---- Commands and their validation ----

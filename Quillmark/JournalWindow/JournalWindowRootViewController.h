@@ -35,6 +35,7 @@ class QMXDetailAreaViewController;
 class QMXEntryDisplayViewController;
 class QMXJournalContentsViewController;
 class QMXSideMenuViewController;
+class QMXWindowTouchBarManager;
 
 namespace platform {
 class ManagedObjectContext;
@@ -92,6 +93,9 @@ public:
 
     bool validateAction(const QString& action, QAction* item) const override;
 
+    // The window's command-strip bar (see QMXWindowTouchBarManager).
+    std::shared_ptr<platform::TouchBar> makeTouchBar() override;
+
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
@@ -114,4 +118,5 @@ private:
     std::shared_ptr<QMFilteredEntriesObserver> m_selectionObserver;
     QMXJournalWindowEntryCommands m_entryCommands;
     QMXJournalWindowNewEntries m_newEntries;
+    std::unique_ptr<QMXWindowTouchBarManager> m_touchBarManager;
 };

@@ -37,6 +37,7 @@
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/Window.h"
 
 #include <QLocale>
 #include <QDesktopServices>
@@ -285,6 +286,21 @@ QMEntry* QMXAppCommands::newEntryInNewWindow()
     return entry;
 }
 
+void QMXAppCommands::setCommandStripShown(bool shown)
+{
+    QMXPrefs::sharedPrefs().setShowCommandStrip(shown);
+    platform::Window::setCommandStripShownByDefault(shown);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<platform::Window*>(widget))
+            window->setCommandStripShown(shown);
+    }
+}
+
+void QMXAppCommands::applyCommandStripPreference()
+{
+    platform::Window::setCommandStripShownByDefault(QMXPrefs::sharedPrefs().showCommandStrip());
+}
+
 void QMXAppCommands::changeFontSize(float delta)
 {
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
@@ -345,6 +361,14 @@ void QMXAppCommands::registerCommands()
         if (m_hooks.syncEnabled && m_hooks.syncEnabled() && m_hooks.syncNow)
             m_hooks.syncNow();
     });
+    // Offered while locked too: the strip shows nothing of the journals then.
+    m_delegate.registerAction(
+        QMXToggleCommandStripAction, [](const ActionSender&) { setCommandStripShown(!QMXPrefs::sharedPrefs().showCommandStrip()); },
+        [](QAction* item) {
+            if (item)
+                item->setChecked(QMXPrefs::sharedPrefs().showCommandStrip());
+            return true;
+        });
     add(QStringLiteral("increaseFontSize:"), [this](const ActionSender&) { changeFontSize(1.0F); });
     add(QStringLiteral("decreaseFontSize:"), [this](const ActionSender&) { changeFontSize(-1.0F); });
     add(QStringLiteral("defaultFontSize:"),

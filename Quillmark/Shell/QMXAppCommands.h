@@ -30,6 +30,8 @@ class Alert;
 class ManagedObjectContext;
 }
 
+inline const QString QMXToggleCommandStripAction = QStringLiteral("toggleCommandStrip:");
+
 class QMXAppCommands : public QObject {
     Q_OBJECT
 public:
@@ -83,6 +85,12 @@ public:
     // "Show Journals" while the default journal window's sidebar is
     // collapsed, else "Hide Journals".
     QString journalsToggleTitle() const;
+    // View > Show Command Strip: every window's strip, now and for the
+    // windows to come, remembered in the preferences.
+    static void setCommandStripShown(bool shown);
+    // The remembered choice, for the windows of this run.
+    static void applyCommandStripPreference();
+
     // The templates of the template submenu, in order.
     QList<QMTemplate*> templatesForMenu() const;
 

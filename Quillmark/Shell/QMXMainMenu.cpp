@@ -223,6 +223,8 @@ void buildViewMenu(QMenuBar* bar)
     QMenu* view = bar->addMenu(menuText("&View"));
     QAction* journals = command(view, QStringLiteral("toggleSidebar:"), menuText("Hide Journals"),
         QMXShortcutFor(QStringLiteral("toggleSidebar:")));
+    QAction* strip = command(view, QMXToggleCommandStripAction, menuText("Show Command Strip"));
+    strip->setCheckable(true);
     view->addSeparator();
     command(view, QStringLiteral("increaseFontSize:"), menuText("Bigger Text"), QKeySequence::ZoomIn);
     command(view, QStringLiteral("decreaseFontSize:"), menuText("Smaller Text"), QKeySequence::ZoomOut);

@@ -313,6 +313,8 @@ void QuillmarkAppDelegate::startApplication()
 {
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     prefs.setSessionCount(prefs.sessionCount() + 1);
+    // Before the first window, which takes it.
+    QMXAppCommands::applyCommandStripPreference();
     // Before the stored version is brought up to date, which ends "new".
     const bool newInstall = m_steps.isNewInstall && m_steps.isNewInstall();
     if (newInstall)

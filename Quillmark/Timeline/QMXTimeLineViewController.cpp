@@ -8,6 +8,7 @@
 #include "Quillmark/Timeline/QMXTimelineDropTarget.h"
 #include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
+#include "Quillmark/Timeline/QMXTimelineScrubberDataSource.h"
 #include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
@@ -16,13 +17,17 @@
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "QMCore/Attachments/ImageCache/QMImageCache.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "QMCore/Lists/QMResultPosition.h"
 #include "QMCore/Places/Records/QMNamedRegion.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/ResponderChain.h"
+#include "platform/ui/ScrubberTouchBarItem.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -104,6 +109,8 @@ QWidget* QMXTimeLineViewController::loadView()
     m_table->setAnimateScrolling(true);
     m_table->setInteractionDelegate(this);
     m_table->viewport()->installEventFilter(this);
+    // The command strip's tiles follow the list.
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncScrubberToTable(); });
     layout->addWidget(makeTableHeaderStack(root));
     layout->addWidget(m_table, 1);
     layout->addWidget(makeEmptyTimelineView(root), 1);
@@ -351,6 +358,8 @@ void QMXTimeLineViewController::filteredResultsProcessedCriteriaChangesNotificat
     reloadDataAndScrollToTop();
     displayPlaceholderIfNeeded();
     refreshTableHeaderView();
+    // Other entries: the strip is made afresh.
+    setTouchBar(nullptr);
     queueSyncSelection();
 }
 
@@ -487,4 +496,50 @@ bool QMXTimeLineViewController::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return WorkPaneViewController::eventFilter(watched, event);
+}
+
+// ---- The command strip ----
+
+std::shared_ptr<platform::TouchBar> QMXTimeLineViewController::makeTouchBar()
+{
+    if (!filter())
+        return nullptr;
+    QPointer<QMXTimeLineViewController> self(this);
+    m_scrubberDataSource = std::make_shared<QMXTimelineScrubberDataSource>(
+        filter(), QMImageCache::sharedImageCache(), [self] {
+            if (self)
+                self->syncScrubberToTable();
+        });
+    auto scrubber = std::make_shared<platform::ScrubberTouchBarItem>(
+        QStringLiteral("com.quillmark.touch-bar.timeline-scrubber"), m_scrubberDataSource);
+    scrubber->setVisibilityPriority(1000);
+    m_scrubberDataSource->setScrubber(scrubber);
+    m_scrubberItem = scrubber;
+    if (QWidget* view = scrubber->view())
+        view->setAccessibleName(QMMainLocalizedString(QStringLiteral("Entries by Day"),
+                                                      QStringLiteral("Accessible name of the command strip's timeline")));
+    auto bar = std::make_shared<platform::TouchBar>();
+    bar->setTemplateItems({ scrubber });
+    bar->setDefaultItemIdentifiers({ scrubber->identifier() });
+    platform::DispatchQueue::main().async([self] {
+        if (self)
+            self->syncScrubberToTable();
+    });
+    return bar;
+}
+
+void QMXTimeLineViewController::syncScrubberToTable()
+{
+    const std::shared_ptr<platform::ScrubberTouchBarItem> scrubber = m_scrubberItem.lock();
+    if (!scrubber || !m_scrubberDataSource || !m_table || !filter() || scrubber->numberOfItems() == 0)
+        return;
+    const QModelIndex middle = m_table->indexAt(QPoint(10, m_table->viewport()->height() / 2));
+    if (!middle.isValid())
+        return;
+    const int row = middle.row();
+    const std::optional<QMResultPosition> position = filter()->positionForResultIndex(row, true);
+    if (!position || !filter()->objectAtPosition(*position))
+        return;
+    const qint64 sections = std::max<qint64>(position->sectionIndex(), 0);
+    scrubber->scrollItemToCenter(m_scrubberDataSource->itemIndexForEntryIndex(row - sections));
 }

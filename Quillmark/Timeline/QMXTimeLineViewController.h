@@ -39,7 +39,13 @@ class QMXTimeLineEntryView;
 class QMXTimelineItemDelegate;
 class QMXTimelineDropTarget;
 class QMXTimelineModel;
+class QMXTimelineScrubberDataSource;
 class QMXWorkPaneSelection;
+
+namespace platform {
+class ScrubberTouchBarItem;
+class TouchBar;
+}
 
 class QMXTimeLineViewController : public WorkPaneViewController, public InteractionTableViewDelegate {
     Q_OBJECT
@@ -137,6 +143,14 @@ public:
     bool interactionTableViewDidPressEnterOnRowAtIndex(InteractionTableView& table, int row) override;
     bool interactionTableViewStartDrag(InteractionTableView& table, Qt::DropActions supportedActions) override;
 
+    // The command strip's row of entry tiles ("com.quillmark.touch-bar.
+    // timeline-scrubber"); it follows the table's scrolling.
+    std::shared_ptr<platform::TouchBar> makeTouchBar() override;
+    // Scrolls the strip to the tile of the entry in the middle of the table.
+    void syncScrubberToTable();
+    QMXTimelineScrubberDataSource* touchBarScrubberDataSource() const { return m_scrubberDataSource.get(); }
+    std::shared_ptr<platform::ScrubberTouchBarItem> touchBarScrubberItem() const { return m_scrubberItem.lock(); }
+
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
@@ -182,4 +196,6 @@ private:
     std::function<void(bool)> m_displayEntryPane;
     std::function<void(QMEntry*)> m_openEntryWindow;
     std::vector<platform::ObserverToken> m_observers;
+    std::shared_ptr<QMXTimelineScrubberDataSource> m_scrubberDataSource;
+    std::weak_ptr<platform::ScrubberTouchBarItem> m_scrubberItem;
 };

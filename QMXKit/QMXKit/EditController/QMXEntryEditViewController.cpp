@@ -213,6 +213,7 @@ void QMXEntryEditViewController::viewWillDisappear()
 
 void QMXEntryEditViewController::viewDidDisappear()
 {
+    m_favoriteBinding.reset();
     QPointer<QMXEntryEditViewController> weak(this);
     m_activityCheckTimer = m_clock.schedule(std::chrono::seconds(10), this, [weak] {
         if (weak)

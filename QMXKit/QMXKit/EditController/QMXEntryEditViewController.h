@@ -52,6 +52,9 @@ class QMXPopover;
 class QMXCustomizablePopoverSegue;
 
 namespace platform {
+class CustomTouchBarItem;
+class PopoverTouchBarItem;
+class TouchBar;
 class Window;
 }
 
@@ -214,6 +217,15 @@ public:
     void didPresentConflictAlert() override;
     void didDismissConflictAlert() override;
 
+    // ---- The command strip (QMXEntryEditViewControllerTouchBar.cpp) ----
+    // Formatting, Bold, Header, the entry's details and Tags, then what
+    // the chain adds. The formatting buttons act on the editor view; the
+    // detail buttons (but the favourite) go up the chain to the entry pane.
+    std::shared_ptr<platform::TouchBar> makeTouchBar() override;
+    std::shared_ptr<platform::PopoverTouchBarItem> makeMarkdownItem();
+    std::shared_ptr<platform::PopoverTouchBarItem> makeMetadataItem();
+    std::shared_ptr<platform::CustomTouchBarItem> makeTagsPopoverBtn();
+
 protected:
     QWidget* loadView() override;
     void viewDidLoad() override;
@@ -270,6 +282,10 @@ private:
     double m_editingIdleTime = 0;
     HeightRule m_heightRule;
     bool m_conflictAlertPresenting = false;
+    // The last favourite button and the binding that keeps it on the
+    // entry's starred flag; a new bar's button replaces both.
+    std::weak_ptr<platform::CustomTouchBarItem> m_favoriteTouchItem;
+    platform::ObserverToken m_favoriteBinding;
     std::shared_ptr<QMXEntryConflictAlertPresenter> m_conflictPresenter;
     std::unique_ptr<QMEntryConflictController> m_conflictController;
     std::unique_ptr<platform::UiClock::Timer> m_activityCheckTimer;

@@ -86,7 +86,8 @@ inline const QString QMXPrefsDefaultsResourceName = QStringLiteral("QMXPrefs-Def
     X(Bool, isEligibleForFeedbackPrompt, setIsEligibleForFeedbackPrompt)                                               \
     X(Integer, sessionCount, setSessionCount)                                                                          \
     X(Bool, shouldShowDailyPrompt, setShouldShowDailyPrompt)                                                           \
-    X(Bool, showEntriesInDayView, setShowEntriesInDayView)
+    X(Bool, showEntriesInDayView, setShowEntriesInDayView)                                                             \
+    X(Bool, showCommandStrip, setShowCommandStrip)
 
 // Declared besides: the two journal URLs (stored as their text), and the
 // developer switch whose getter is fixed.

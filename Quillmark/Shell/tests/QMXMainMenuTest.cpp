@@ -33,6 +33,8 @@
 #include "platform/ui/Mnemonics.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/ResponderChain.h"
+#include "platform/ui/CommandStrip.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +152,8 @@ TEST_F(QMXMainMenuTest, holds_every_menu_with_its_commands)
         (QStringList { "Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All", "Edit Entry", "Find…",
             "Preferences…" }));
     EXPECT_EQ(titlesOf(menus[3]),
-        (QStringList { "Hide Journals", "Bigger Text", "Smaller Text", "Default Text Size", "Fonts…" }));
+        (QStringList { "Hide Journals", "Show Command Strip", "Bigger Text", "Smaller Text", "Default Text Size",
+            "Fonts…" }));
     EXPECT_EQ(titlesOf(menus[4]), (QStringList { "Show Journal Window", "Sync Now", "Print Orders…", "Lock Quillmark" }));
     // Every link command of the menu, then Keyboard Shortcuts and About;
     // each title once.
@@ -816,6 +819,66 @@ TEST_F(QMXMainMenuTest, a_menu_command_reaches_the_default_journal_window)
     log->calls.clear();
     menuTitled(bar, QStringLiteral("&File"))->actions().front()->trigger();
     EXPECT_EQ(log->calls, QStringList { QStringLiteral("new entry") });
+}
+
+// Leaves the strip off for the tests that follow, whatever a test did.
+class CommandStripToggleTest : public QMXMainMenuTest {
+protected:
+    CommandStripToggleTest() { setStrip(false); }
+    ~CommandStripToggleTest() override { setStrip(false); }
+    static void setStrip(bool shown)
+    {
+        QMXPrefs::sharedPrefs().setShowCommandStrip(shown);
+        platform::Window::setCommandStripShownByDefault(shown);
+    }
+    static QAction* toggleIn(QMenu* menu)
+    {
+        for (QAction* action : menu->actions()) {
+            if (platform::titleAsShown(action->text()) == QStringLiteral("Show Command Strip"))
+                return action;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(CommandStripToggleTest, view_show_command_strip_is_checked_as_the_strips_of_every_window_are_shown)
+{
+    QMenuBar bar;
+    QMXMainMenu::populate(&bar);
+    launch();
+    platform::Window open;
+    open.show();
+    QMenu* view = menuTitled(bar, QStringLiteral("&View"));
+    QAction* toggle = toggleIn(view);
+    ASSERT_TRUE(toggle);
+    ASSERT_TRUE(toggle->isCheckable());
+    openMenu(view);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(toggle->isEnabled());
+
+    toggle->trigger();
+    EXPECT_TRUE(QMXPrefs::sharedPrefs().showCommandStrip()) << "remembered";
+    EXPECT_TRUE(open.isCommandStripShown());
+    EXPECT_TRUE(open.commandStrip()->isVisible());
+    EXPECT_TRUE(platform::Window().isCommandStripShown()) << "windows opened later show it too";
+    openMenu(view);
+    EXPECT_TRUE(toggle->isChecked());
+
+    toggle->trigger();
+    EXPECT_FALSE(QMXPrefs::sharedPrefs().showCommandStrip());
+    EXPECT_FALSE(open.isCommandStripShown());
+    EXPECT_FALSE(open.commandStrip()->isVisible());
+    EXPECT_FALSE(platform::Window().isCommandStripShown());
+    openMenu(view);
+    EXPECT_FALSE(toggle->isChecked());
+}
+
+TEST_F(CommandStripToggleTest, a_launch_shows_the_strip_the_user_left_shown)
+{
+    QMXPrefs::sharedPrefs().setShowCommandStrip(true);
+    launch();
+    EXPECT_TRUE(platform::Window::commandStripShownByDefault());
+    EXPECT_TRUE(platform::Window().isCommandStripShown());
 }
 
 } // namespace

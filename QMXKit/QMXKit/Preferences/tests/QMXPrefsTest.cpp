@@ -194,7 +194,7 @@ TEST(QMXPrefs, every_kit_property_is_declared_and_stored_under_its_namespaced_ke
 #define QMX_PREFS_TEST_NAME(Type, getter, setter) QStringLiteral(#getter),
     const QStringList names { QMX_PREF_DECLARED_PROPERTIES(QMX_PREFS_TEST_NAME) };
 #undef QMX_PREFS_TEST_NAME
-    EXPECT_EQ(names.size(), 60);
+    EXPECT_EQ(names.size(), 61);
     for (const QString& name : names)
         EXPECT_TRUE(prefs->respondsToProperty(name)) << name.toStdString();
     prefs->setSessionCount(3);
