@@ -849,6 +849,11 @@ If you would like to remove your data from our servers, first disable sync above
         <comment>Export menu item</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>a journal</source>
+        <comment>Generic text in push notification when a journal name is not available.</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QMErrorReportingQuillmarkButton</name>
@@ -3532,6 +3537,291 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
         <comment>Main menu item</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Change Password…</source>
+        <comment>Button of the Sync pane</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The encryption keys on the Quillmark server cannot be opened with the keys of this computer. Encrypted entries do not sync until they can.</source>
+        <comment>Notice of the Sync pane when the server&apos;s key record cannot be opened</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep Waiting</source>
+        <comment>Button of the key record notice</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace with This Computer&apos;s Keys…</source>
+        <comment>Button of the key record notice</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace the encryption keys on the server?</source>
+        <comment>Title of the key replacement warning</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The keys on the server are replaced by the keys of this computer. Entries that were encrypted with keys only the server&apos;s copy holds can then no longer be opened on any of your devices. Choose this only if none of your other devices can still open your journals. This cannot be undone.</source>
+        <comment>Message of the key replacement warning</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Replace Keys</source>
+        <comment>Button of the key replacement warning</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a password of at least 5 characters.</source>
+        <comment>Error of the account sheets</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Your Password</source>
+        <comment>Heading of the password sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a Password</source>
+        <comment>Heading of the password sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter your current password, then the new one twice.</source>
+        <comment>Explanation of the password change sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>With a password you can also sign in with your email address.</source>
+        <comment>Explanation of the sheet that adds a password</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current password</source>
+        <comment>Field of the password sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <comment>Field of the password reset sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Confirm password</source>
+        <comment>Field of the account sheets</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Problem</source>
+        <comment>Accessible name of the error line of the account sheets</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Password</source>
+        <comment>Button of the password reset sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Password</source>
+        <comment>Button of the sheet that adds a password</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The two passwords are not the same.</source>
+        <comment>Error of the account sheets</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quillmark cannot reach the sync server right now.</source>
+        <comment>Error of the account sheets</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign in again before you change your password.</source>
+        <comment>Error of the password sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your email address is changed</source>
+        <comment>Alert after an email change was confirmed</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your Quillmark account now uses %1.</source>
+        <comment>Alert after an email change was confirmed</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your email address could not be changed</source>
+        <comment>Alert of a failed email change</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create a Quillmark Account</source>
+        <comment>Heading of the account creation sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset Your Password</source>
+        <comment>Heading of the password reset sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <comment>Field of the account sheets</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Code from the email</source>
+        <comment>Field of the account sheets</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <comment>Field of the account creation sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <comment>Field of the account sheets</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter your email address. Quillmark sends you a code to create your account with.</source>
+        <comment>Explanation of the account creation sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter the email address of your account. Quillmark sends you a code to set a new password with.</source>
+        <comment>Explanation of the password reset sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send Code</source>
+        <comment>Button of the account sheets</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>We sent a code to %1. Enter it below; the email also has a link that holds it.</source>
+        <comment>Explanation of the code step of the account sheets</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Account</source>
+        <comment>Button of the account creation sheet</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Account…</source>
+        <comment>Button of the sign-in window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Forgot Password?</source>
+        <comment>Button of the sign-in window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Tags</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Text Attributes Popover</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make Bold</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make Italic</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toggle Header</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make Header 2+</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toggle Quote</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toggle List</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Toggle Task</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Metadata Popover</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Favorite</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Location</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit Date</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Insert Photo</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Tag</source>
+        <comment>Accessible name of the popover that removes a tag from an entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <comment>Accessible name of the tag&apos;s name in the popover that removes it</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Tag</source>
+        <comment>Button that removes a tag from the entry being edited</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show Command Strip</source>
+        <comment>Main menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QMXTagTokenField</name>
@@ -5761,16 +6051,6 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Make Order</source>
-        <comment>New print order dialog</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>New Print Order</source>
-        <comment>New print order dialog</comment>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Journal</source>
         <comment>New print order dialog</comment>
         <translation type="unfinished"></translation>
@@ -5983,6 +6263,786 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
     <message>
         <source>Open In...</source>
         <comment>Title for Open In menu item</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Comments</source>
+        <comment>Button of the entry pane that opens the entry&apos;s comments</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Comments: %1</source>
+        <comment>Tooltip of the entry pane&apos;s Comments button; %1 is the number of comments</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Comments</source>
+        <comment>Title of the window of an entry&apos;s comments</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Comments</source>
+        <comment>Accessible name of the list of an entry&apos;s comments</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No comments yet</source>
+        <comment>Shown in place of the comments of an entry that has none</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Write a comment…</source>
+        <comment>Placeholder of the field for a new comment</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New comment</source>
+        <comment>Accessible name of the field for a new comment</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Post</source>
+        <comment>Button that posts a new comment</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Post comment</source>
+        <comment>Accessible name of the button that posts a new comment</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your reaction to the entry</source>
+        <comment>Accessible name of the button that sets the user&apos;s reaction on an entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Reaction</source>
+        <comment>Menu item that withdraws the user&apos;s reaction on an entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notify me of new comments</source>
+        <comment>Switch for notifications about new comments on an entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <comment>Button that deletes a comment</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Like the comment by %1</source>
+        <comment>Accessible name of the button that likes a comment; %1 is its author</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete the comment by %1</source>
+        <comment>Accessible name of the button that deletes a comment; %1 is its author</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete this comment?</source>
+        <comment>Title of the alert that confirms deleting a comment</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The comment is removed for every member of the journal.</source>
+        <comment>Explanation in the alert that confirms deleting a comment</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>React</source>
+        <comment>Button that sets the user&apos;s reaction on an entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Tag…</source>
+        <comment>Menu item of a tag under an entry: asks to remove the tag from the entry</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All Entries</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Trash</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Panes</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Journals</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New Entry</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <comment>Command strip button</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <comment>Tab of a shared journal&apos;s settings sheet: name, colour and options</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Members</source>
+        <comment>Tab of a shared journal&apos;s settings sheet: its members and requests to join</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Members of the journal</source>
+        <comment>Accessible name of the list of a shared journal&apos;s members</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <comment>Column of a shared journal&apos;s members: the member&apos;s name</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Role</source>
+        <comment>Column of a shared journal&apos;s members: owner, member or removed member</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Member Since</source>
+        <comment>Column of a shared journal&apos;s members: the date they joined</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <comment>Column of a shared journal&apos;s members: how many entries they wrote</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reactions</source>
+        <comment>Column of a shared journal&apos;s members: how many reactions they gave to entries</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting to join:</source>
+        <comment>Label of the list of users who asked to join a shared journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Requests to join</source>
+        <comment>Accessible name of the list of users who asked to join a shared journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Approve</source>
+        <comment>Button that lets a user who asked to join a shared journal in</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Approve the request to join</source>
+        <comment>Accessible name of the Approve button of a shared journal&apos;s join requests</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decline</source>
+        <comment>Button that turns down a user who asked to join a shared journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Decline the request to join</source>
+        <comment>Accessible name of the Decline button of a shared journal&apos;s join requests</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This journal has reached its maximum number of members, so a request can only be approved once a member leaves.</source>
+        <comment>Why the Approve button of a shared journal&apos;s join requests is off</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave Journal…</source>
+        <comment>Button that leaves a shared journal the user does not own</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave Journal</source>
+        <comment>Accessible name of the button that leaves a shared journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave “%1”?</source>
+        <comment>Title of the alert that confirms leaving a shared journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The journal and its entries will be removed from this computer. To take part again, you will need a new invitation.</source>
+        <comment>Message of the alert that confirms leaving a shared journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leave Journal</source>
+        <comment>Button of the alert that confirms leaving a shared journal</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The journal could not be left: %1</source>
+        <comment>Shown in a shared journal&apos;s settings when the server refuses to let the user leave</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Changes</source>
+        <comment>Change print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Order %1</source>
+        <comment>Change print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <comment>Change print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copies:</source>
+        <comment>Change print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <comment>Change print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fill in: %1.</source>
+        <comment>Change print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Book</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a Book to the Print Order</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Books in the order not yet placed: %1. This book joins them.</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address line 2:</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>City:</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>State or region:</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Postal code:</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Country code:</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>E-mail:</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phone:</source>
+        <comment>New print order dialog</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Untitled book</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” has %2 pages; the print service prints books of at most %3 pages.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The print service makes at most %1 copies of an order; this one asks for %2.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The print service does not ship to %1; it ships to %2.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>per page %1</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>hard cover %1</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>colour pages %1</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Prices: %1.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A book is billed for at least %1 pages.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Estimated total: %1</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The print service named no total</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>subtotal %1</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>after the discount %1</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>shipping %1</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sales tax %1</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>discount %1 %</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(%1)</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Charged %1</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Charged</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>on %1</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The charge was refunded.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Payment of order %1: %2.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no status given</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Book…</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Book</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Place Order…</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pay…</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Order…</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check Status</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel Order…</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Orders</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Order</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Books</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tracking</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print orders</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Book</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Place Order</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pay</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Order</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel Order</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Upload status</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Price and charge</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The print files of order %1 are uploaded.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A print file of order %1 could not be uploaded; it is sent again at the next start: %2</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>uploading print files</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not placed</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 pages</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The order could not be saved.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The order is ready to be placed.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book is cut at the page limit.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>“%1” is no longer in the order.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The order could not be placed.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign in to your account first.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asking the print service what it prints…</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The print service does not take this order.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asking the print service for the price…</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The price could not be estimated.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The print service has estimated the price.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Place the order?</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Don&apos;t Place</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The order was not placed.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Placing the order…</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A book of the order has no print files yet.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The order was placed, but its print files cannot be uploaded.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The print service named no place for them, or a file is missing.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Order %1 placed; its print files are being uploaded.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Asking the print service for the payment…</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The payment could not be started.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The print service asks for no payment now.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The payment page could not be opened.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No web browser is set up to open it.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The payment page is open in your web browser; pay there, then check the status.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The order could not be changed.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The print service does not take this change.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sending the change…</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Order %1 is changed.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The order&apos;s status could not be read.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Order %1 is %2.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel order %1?</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The print service stops the order; this cannot be undone.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep Order</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The order could not be cancelled.</source>
+        <comment>Print orders window</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entries by Day</source>
+        <comment>Accessible name of the command strip&apos;s timeline</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <comment>Button that shows the shared-journal notifications</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 unread</source>
+        <comment>How many notifications are unread</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <comment>Title of the list of shared-journal notifications</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <comment>Screen reader name of the notifications list</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No notifications yet. Activity in your shared journals shows here.</source>
+        <comment>Shown when there are no shared-journal notifications</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unread</source>
+        <comment>Screen reader word for an unread notification</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>
