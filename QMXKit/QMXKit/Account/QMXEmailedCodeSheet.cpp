@@ -161,6 +161,19 @@ void QMXEmailedCodeSheet::showError(const QString& text)
     m_errorLabel->setVisible(!text.isEmpty());
 }
 
+// The server's answer, handed to the sheet on the main queue while it stands;
+// the client is kept until the answer comes.
+std::function<void(std::optional<QMError>)> QMXEmailedCodeSheet::answerOnMain(std::shared_ptr<QMWebClient> client)
+{
+    QPointer<QMXEmailedCodeSheet> weak(this);
+    return [weak, client](std::optional<QMError> error) {
+        platform::DispatchQueue::main().async([weak, error] {
+            if (weak)
+                weak->requestFinished(error);
+        });
+    };
+}
+
 void QMXEmailedCodeSheet::sendCode()
 {
     if (m_requestInProgress || !QMNetServicesAuthManager::isValidEmail(email()))
@@ -173,13 +186,7 @@ void QMXEmailedCodeSheet::sendCode()
     showError(QString());
     m_requestInProgress = true;
     updateUIState();
-    QPointer<QMXEmailedCodeSheet> weak(this);
-    const auto done = [weak, client](std::optional<QMError> error) {
-        platform::DispatchQueue::main().async([weak, error] {
-            if (weak)
-                weak->requestFinished(error);
-        });
-    };
+    const auto done = answerOnMain(client);
     if (m_purpose == Purpose::createAccount)
         client->beginSignUp(email(), done);
     else
@@ -206,13 +213,7 @@ void QMXEmailedCodeSheet::complete()
     showError(QString());
     m_requestInProgress = true;
     updateUIState();
-    QPointer<QMXEmailedCodeSheet> weak(this);
-    const auto done = [weak, client](std::optional<QMError> error) {
-        platform::DispatchQueue::main().async([weak, error] {
-            if (weak)
-                weak->requestFinished(error);
-        });
-    };
+    const auto done = answerOnMain(client);
     // A code pasted from the e-mail may bring spaces or a line break along.
     const QString code = m_codeField->text().trimmed();
     if (m_purpose == Purpose::createAccount) {

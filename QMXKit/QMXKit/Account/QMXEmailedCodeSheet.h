@@ -16,9 +16,12 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QFormLayout;
+class QMWebClient;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,6 +61,7 @@ private:
     // A refusal stays at its step with the reason shown; success moves on
     // to the code, or ends the sheet.
     void requestFinished(const std::optional<QMError>& error);
+    std::function<void(std::optional<QMError>)> answerOnMain(std::shared_ptr<QMWebClient> client);
 
     Purpose m_purpose;
     Step m_step = Step::enterEmail;

@@ -10,6 +10,7 @@
 #include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 #include "Quillmark/PrintOrders/tests/PrintOrdersTestSupport.h"
 
+#include "QMCore/Model/tests/QMRecordingAppPlatform.h"
 #include "QMCore/Books/QMBookCart.h"
 #include "QMCore/Model/QMAppPlatform.h"
 #include "QMCore/WebRecords/Print/QMWebPrintRecords.h"
@@ -28,19 +29,6 @@ namespace print_order_steps_test {
 
 using printorderstest::shownAlert;
 using testsupport::QMFakeRequest;
-
-// Records the URLs the application is asked to open.
-class RecordingPlatform : public QMAppPlatformSupport {
-public:
-    bool canOpenURL(const QUrl& url) const override { return url.isValid(); }
-    void openURL(const QUrl& url) override { opened.append(url); }
-    QObject* sharedApplication() const override { return nullptr; }
-    bool isActive() const override { return true; }
-    bool isBackgrounded() const override { return false; }
-    bool isUserInterfaceRTL() const override { return false; }
-    QString appStateDescription() const override { return {}; }
-    QList<QUrl> opened;
-};
 
 class QMXPrintOrderStepsTest : public printorderstest::PrintOrdersFixture {
 protected:
@@ -169,7 +157,7 @@ TEST_F(QMXPrintOrderStepsTest, the_estimate_is_shown_and_only_a_confirmed_order_
 
 TEST_F(QMXPrintOrderStepsTest, paying_asks_the_service_and_opens_the_payment_page_in_the_browser)
 {
-    auto platform = std::make_shared<RecordingPlatform>();
+    auto platform = std::make_shared<QMRecordingAppPlatform>();
     QMAppPlatform::setShared(platform);
     QMBookOrder* order = nullptr;
     place(order);

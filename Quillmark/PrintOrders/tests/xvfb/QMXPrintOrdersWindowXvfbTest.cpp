@@ -13,6 +13,7 @@
 #include "Quillmark/PrintOrders/tests/PrintOrdersTestSupport.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
+#include "QMCore/Model/tests/QMRecordingAppPlatform.h"
 #include "QMCore/DataModel/QMDataModel.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"
@@ -175,19 +176,6 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
     }
 }
 
-// Records the URLs the application is asked to open.
-class RecordingPlatform : public QMAppPlatformSupport {
-public:
-    bool canOpenURL(const QUrl& url) const override { return url.isValid(); }
-    void openURL(const QUrl& url) override { opened.append(url); }
-    QObject* sharedApplication() const override { return nullptr; }
-    bool isActive() const override { return true; }
-    bool isBackgrounded() const override { return false; }
-    bool isUserInterfaceRTL() const override { return false; }
-    QString appStateDescription() const override { return {}; }
-    QList<QUrl> opened;
-};
-
 TEST_F(PrintOrdersWindowXvfb, a_placed_order_is_paid_in_the_browser_and_changed_with_real_keys)
 {
     QM_REQUIRE_XVFB();
@@ -195,7 +183,7 @@ TEST_F(PrintOrdersWindowXvfb, a_placed_order_is_paid_in_the_browser_and_changed_
         std::shared_ptr<QMAppPlatformSupport> previous = QMAppPlatform::shared();
         ~RestorePlatform() { QMAppPlatform::setShared(previous); }
     } restore;
-    auto browser = std::make_shared<RecordingPlatform>();
+    auto browser = std::make_shared<QMRecordingAppPlatform>();
     QMAppPlatform::setShared(browser);
     QMBookOrder* order = nullptr;
     place(order);
