@@ -13,7 +13,6 @@
 #include "platform/objectstore/predicate/Expression.h"
 
 #include <algorithm>
-#include <limits>
 
 QMEntrySearchOperation::QMEntrySearchOperation(const QString& searchString, platform::ManagedObjectContext& context,
                                                QMSearchIndexQueue& searchQueue)
@@ -227,25 +226,21 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::newestMatches(
     platform::ManagedObjectContext& reader, int wanted, bool& complete)
 {
     // A common word fills the page from the first few hundred rows; a rare
-    // one reads on in slices four times larger, about a third more rows in
-    // all than one pass, and then needs no second pass.
-    QList<platform::ManagedObjectID> matches;
-    int offset = 0;
-    int slice = std::max(256, 4 * wanted);
-    for (;;) {
-        int read = 0;
-        matches.append(orderedMatches(uuids, journal, reader, offset, slice, &read));
-        offset += read;
-        if (read < slice) {
-            complete = true;
-            return matches;
-        }
-        if (matches.size() >= wanted || isCancelled()) {
-            complete = false;
-            return matches;
-        }
-        slice = slice > std::numeric_limits<int>::max() / 4 ? std::numeric_limits<int>::max() : slice * 4;
-    }
+    // one is read whole at once, as one pass costs little more than a
+    // second slice, and then needs no second pass. Within a journal SQLite
+    // takes the journal's index and sorts all its rows even for a slice, so
+    // there the one pass comes first.
+    complete = true;
+    if (journal)
+        return orderedMatches(uuids, journal, reader);
+    const int slice = std::max(256, 4 * wanted);
+    int read = 0;
+    QList<platform::ManagedObjectID> matches = orderedMatches(uuids, journal, reader, 0, slice, &read);
+    complete = read < slice;
+    if (complete || matches.size() >= wanted || isCancelled())
+        return matches;
+    complete = true;
+    return orderedMatches(uuids, journal, reader);
 }
 
 void QMEntrySearchOperation::main()

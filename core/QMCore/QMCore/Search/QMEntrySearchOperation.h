@@ -122,9 +122,9 @@ private:
                                                     const std::optional<platform::ManagedObjectID>& journal,
                                                     platform::ManagedObjectContext& reader, int offset = 0,
                                                     int limit = 0, int* rowsRead = nullptr);
-    // At least `wanted` of the newest matches when there are that many, read
-    // in growing slices; `complete` when every row was read, so the list is
-    // all of them.
+    // At least `wanted` of the newest matches when there are that many, from
+    // the newest rows first; `complete` when every row was read, so the list
+    // is all of them.
     QList<platform::ManagedObjectID> newestMatches(const QSet<QString>& uuids,
                                                    const std::optional<platform::ManagedObjectID>& journal,
                                                    platform::ManagedObjectContext& reader, int wanted,

@@ -282,8 +282,8 @@ TEST_F(QMEntrySearchOperationTest, deleted_journal_leaves_only_attachment_entrie
 TEST_F(QMEntrySearchOperationTest, first_page_and_whole_list_agree_across_many_entries)
 {
     // 1,500 newer entries, M0000 the newest, alternating Work and Home; a
-    // block of 40 shares one date. The first page is read in slices of a
-    // few hundred rows, so hits sit on both sides of slice ends.
+    // block of 40 shares one date. The first page comes from the newest few
+    // hundred rows when they hold it, so hits sit on both sides of that end.
     constexpr int kCount = 1500;
     constexpr int kTiesFrom = 240;
     constexpr int kTiesTo = 280;
