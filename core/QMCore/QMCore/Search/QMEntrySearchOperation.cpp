@@ -189,9 +189,11 @@ void QMEntrySearchOperation::setCities(const QList<QMLocation*>& results)
 
 QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(
     const QSet<QString>& uuids, const std::optional<platform::ManagedObjectID>& journal,
-    platform::ManagedObjectContext& reader)
+    platform::ManagedObjectContext& reader, int offset, int limit, int* rowsRead)
 {
     QList<platform::ManagedObjectID> matches;
+    if (rowsRead)
+        *rowsRead = 0;
     if (uuids.isEmpty())
         return matches;
     // Every entry's key and identifier in date order, matched here: a list
@@ -203,16 +205,42 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(
     request.sortDescriptors = { { QMEntryAttributes::normalizedGMTDate(), false } };
     request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
     request.textBesideIDs = QMEntryAttributes::uuid();
+    request.fetchOffset = offset;
+    request.fetchLimit = limit;
     const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
     if (!found) {
         QMLogWarn("Error ordering search results: %@", found.error().description());
         return matches;
     }
+    if (rowsRead)
+        *rowsRead = int(found->objectIDs.size());
     for (qsizetype i = 0; i < found->objectIDs.size() && i < found->textsBesideIDs.size(); ++i) {
         if (uuids.contains(found->textsBesideIDs.at(i)))
             matches.append(found->objectIDs.at(i));
     }
     return matches;
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::newestMatches(
+    const QSet<QString>& uuids, const std::optional<platform::ManagedObjectID>& journal,
+    platform::ManagedObjectContext& reader, int wanted, bool& complete)
+{
+    // A common word fills the page from the first few hundred rows; a rare
+    // one is read whole at once, as one pass costs little more than a
+    // second slice, and then needs no second pass. Within a journal SQLite
+    // takes the journal's index and sorts all its rows even for a slice, so
+    // there the one pass comes first.
+    complete = true;
+    if (journal)
+        return orderedMatches(uuids, journal, reader);
+    const int slice = std::max(256, 4 * wanted);
+    int read = 0;
+    QList<platform::ManagedObjectID> matches = orderedMatches(uuids, journal, reader, 0, slice, &read);
+    complete = read < slice;
+    if (complete || matches.size() >= wanted || isCancelled())
+        return matches;
+    complete = true;
+    return orderedMatches(uuids, journal, reader);
 }
 
 void QMEntrySearchOperation::main()
@@ -257,28 +285,43 @@ void QMEntrySearchOperation::main()
     QMManagedObjectContext reader(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     reader.setPersistentStoreCoordinator(coordinator);
     // A journal gone from the store matches no entry: only the entries of
-    // attachment hits remain.
-    QList<platform::ManagedObjectID> shown;
-    reader.performAndWait([&] { shown = orderedMatches(matched, restrictTo, reader); });
-    const qsizetype matchedShown = shown.size();
-    shown.append(attachmentEntries);
+    // attachment hits remain. The first page needs only the newest matches;
+    // the rest are ordered after it is reported.
+    const int wanted = pageSize();
+    QList<platform::ManagedObjectID> newest;
+    bool complete = false;
+    reader.performAndWait([&] { newest = newestMatches(matched, restrictTo, reader, wanted, complete); });
     if (isCancelled())
         return;
     setMetadataResults(metadata);
     std::function<void()> firstPageBlock;
     {
         std::lock_guard lock(m_mutex);
-        m_firstPage = shown.mid(0, m_pageSize);
+        m_firstPage = newest.mid(0, m_pageSize);
+        if (complete && m_firstPage.size() < m_pageSize)
+            m_firstPage.append(attachmentEntries.mid(0, m_pageSize - m_firstPage.size()));
         firstPageBlock = m_firstPageBlock;
     }
     if (firstPageBlock)
         firstPageBlock();
 
+    QList<platform::ManagedObjectID> shown = newest;
     QList<platform::ManagedObjectID> all;
     QList<platform::ManagedObjectID> addressIDs;
     QList<platform::ManagedObjectID> cityIDs;
     reader.performAndWait([&] {
-        all = restrictTo ? orderedMatches(matched, std::nullopt, reader) : shown.mid(0, matchedShown);
+        if (!complete) {
+            // Read whole, then kept behind the rows already reported, so a
+            // hit is listed once whatever order equal dates come in.
+            const QSet<platform::ManagedObjectID> reported(newest.cbegin(), newest.cend());
+            for (const platform::ManagedObjectID& id : orderedMatches(matched, restrictTo, reader)) {
+                if (!reported.contains(id))
+                    shown.append(id);
+            }
+        }
+        if (isCancelled())
+            return;
+        all = restrictTo ? orderedMatches(matched, std::nullopt, reader) : shown;
         if (isCancelled())
             return;
         addressIDs = idsOf(searchLocationsByAddress(reader));
@@ -286,6 +329,7 @@ void QMEntrySearchOperation::main()
     });
     if (isCancelled())
         return;
+    shown.append(attachmentEntries);
     std::lock_guard lock(m_mutex);
     m_entryResults = std::move(shown);
     m_allEntriesResults = std::move(all);

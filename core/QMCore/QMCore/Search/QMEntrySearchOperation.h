@@ -115,10 +115,20 @@ private:
     void readOrderedMatchesAndPlaces(const QSet<QString>& uuids, const std::optional<platform::ManagedObjectID>& journal,
                                      QList<platform::ManagedObjectID>& matches);
     // The entries (of `journal` when set) whose identifiers are in `uuids`,
-    // newest first, read without making objects of them.
+    // newest first, read without making objects of them: of `limit` rows
+    // (0: all) from `offset` in date order. `rowsRead` tells how many rows
+    // the slice held (fewer than `limit` at the end).
     QList<platform::ManagedObjectID> orderedMatches(const QSet<QString>& uuids,
                                                     const std::optional<platform::ManagedObjectID>& journal,
-                                                    platform::ManagedObjectContext& reader);
+                                                    platform::ManagedObjectContext& reader, int offset = 0,
+                                                    int limit = 0, int* rowsRead = nullptr);
+    // At least `wanted` of the newest matches when there are that many, from
+    // the newest rows first; `complete` when every row was read, so the list
+    // is all of them.
+    QList<platform::ManagedObjectID> newestMatches(const QSet<QString>& uuids,
+                                                   const std::optional<platform::ManagedObjectID>& journal,
+                                                   platform::ManagedObjectContext& reader, int wanted,
+                                                   bool& complete);
 
     const QString m_searchString;
     platform::ManagedObjectContext& m_context;

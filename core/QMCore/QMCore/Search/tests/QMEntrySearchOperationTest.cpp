@@ -12,6 +12,8 @@
 #include "QMCore/Places/Records/QMNamedRegion.h"
 #include "QMCore/Tags/QMTag.h"
 
+#include <algorithm>
+
 using QMEntrySearchOperationTest = QMEntrySearchFixture;
 
 TEST_F(QMEntrySearchOperationTest, entry_hits_come_newest_first_from_text_identifier_and_address)
@@ -275,4 +277,94 @@ TEST_F(QMEntrySearchOperationTest, deleted_journal_leaves_only_attachment_entrie
     auto op = search(QStringLiteral("abcdef0123456789abcdef0123456789"), gone);
     EXPECT_EQ(uuids(op->entryResults()), QStringList{ "E2" });
     EXPECT_TRUE(op->allEntriesResults().isEmpty());
+}
+
+TEST_F(QMEntrySearchOperationTest, first_page_and_whole_list_agree_across_many_entries)
+{
+    // 1,500 newer entries, M0000 the newest, alternating Work and Home; a
+    // block of 40 shares one date. The first page comes from the newest few
+    // hundred rows when they hold it, so hits sit on both sides of that end.
+    constexpr int kCount = 1500;
+    constexpr int kTiesFrom = 240;
+    constexpr int kTiesTo = 280;
+    const auto name = [](int i) { return QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')); };
+    const QDateTime newest(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+    auto& ctx = context();
+    for (int i = 0; i < kCount; ++i) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&ctx);
+        entry->setUuid(name(i));
+        entry->setJournal(journals.value(i % 2 ? QStringLiteral("Home") : QStringLiteral("Work")));
+        const int age = i >= kTiesFrom && i < kTiesTo ? kTiesFrom : i;
+        entry->setNormalizedGMTDate(newest.addSecs(-60 * age));
+    }
+    QMTestStore::save(ctx);
+    const auto wordsOf = [](int i) {
+        QStringList words{ QStringLiteral("meadow") };
+        if (i % 300 == 299)
+            words.append(QStringLiteral("brook"));
+        if (i >= 1498)
+            words.append(QStringLiteral("heron"));
+        if ((i >= 250 && i < kTiesTo) || i == 5)
+            words.append(QStringLiteral("stone"));
+        return words;
+    };
+    indexQueue->inSearchIndex([&](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        for (int i = 0; i < kCount; ++i)
+            ASSERT_TRUE(index->updateEntryWithID(name(i), wordsOf(i).join(QLatin1Char(' ')), QString(), std::nullopt));
+    });
+
+    const struct {
+        const char* word;
+        const char* journal;
+        int pageSize;
+    } cases[] = {
+        { "meadow", nullptr, 1 }, { "meadow", nullptr, 50 }, { "meadow", "Work", 50 }, { "meadow", "Home", 700 },
+        { "brook", nullptr, 2 },  { "brook", nullptr, 50 },  { "brook", "Work", 5 },   { "heron", nullptr, 1 },
+        { "heron", "Home", 5 },   { "stone", nullptr, 3 },   { "stone", nullptr, 20 }, { "stone", "Work", 8 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.word << " / " << (c.journal ? c.journal : "all") << " / " << c.pageSize);
+        const QString word = QString::fromUtf8(c.word);
+        const QString journal = c.journal ? QString::fromUtf8(c.journal) : QString();
+        QStringList expected;
+        for (int i = 0; i < kCount; ++i) {
+            const bool inJournal = journal.isEmpty() || (journal == QLatin1String("Home")) == bool(i % 2);
+            if (inJournal && wordsOf(i).contains(word))
+                expected.append(name(i));
+        }
+        auto op = std::make_shared<QMEntrySearchOperation>(word, context(), *indexQueue);
+        op->setJournal(c.journal ? journals.value(journal) : nullptr);
+        op->setPageSize(c.pageSize);
+        int reports = 0;
+        qsizetype wholeListsAtReport = -1;
+        op->setFirstPageBlock([&] {
+            ++reports;
+            wholeListsAtReport = op->entryResultIDs().size() + op->allEntriesResultIDs().size();
+        });
+        runToEnd(op);
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(wholeListsAtReport, 0);
+
+        const QList<QMEntry*> shown = op->entryResults();
+        QStringList shownNames = uuids(shown);
+        EXPECT_EQ(QSet<QString>(shownNames.cbegin(), shownNames.cend()).size(), shownNames.size())
+            << "each hit once";
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            EXPECT_GE(shown.at(i - 1)->normalizedGMTDate(), shown.at(i)->normalizedGMTDate()) << "newest first";
+        EXPECT_EQ(op->firstPage(), op->entryResultIDs().mid(0, c.pageSize));
+        EXPECT_EQ(op->firstPage().size(), std::min<qsizetype>(c.pageSize, expected.size()));
+        // Equal dates may come in any order; all other hits in date order.
+        std::sort(shownNames.begin(), shownNames.end());
+        EXPECT_EQ(shownNames, expected);
+        if (word != QLatin1String("stone"))
+            EXPECT_EQ(uuids(shown), expected);
+        QStringList everyJournal = uuids(op->allEntriesResults());
+        std::sort(everyJournal.begin(), everyJournal.end());
+        QStringList expectedEverywhere;
+        for (int i = 0; i < kCount; ++i)
+            if (wordsOf(i).contains(word))
+                expectedEverywhere.append(name(i));
+        EXPECT_EQ(everyJournal, expectedEverywhere);
+    }
 }
