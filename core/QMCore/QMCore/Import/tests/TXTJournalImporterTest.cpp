@@ -233,8 +233,9 @@ TEST(TXTDates, numeric_dates_read_as_the_locale_reader_reads_them)
         SCOPED_TRACE(text.toStdString());
         const std::optional<QDateTime> read = importer.readDateFromString(text);
         EXPECT_EQ(read, c.expected);
-        if (const std::optional<QDateTime> reference = localeReading(text))
+        if (const std::optional<QDateTime> reference = localeReading(text)) {
             EXPECT_EQ(read, reference);
+        }
     }
 }
 

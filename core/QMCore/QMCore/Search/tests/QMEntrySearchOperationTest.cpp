@@ -357,8 +357,9 @@ TEST_F(QMEntrySearchOperationTest, first_page_and_whole_list_agree_across_many_e
         // Equal dates may come in any order; all other hits in date order.
         std::sort(shownNames.begin(), shownNames.end());
         EXPECT_EQ(shownNames, expected);
-        if (word != QLatin1String("stone"))
+        if (word != QLatin1String("stone")) {
             EXPECT_EQ(uuids(shown), expected);
+        }
         QStringList everyJournal = uuids(op->allEntriesResults());
         std::sort(everyJournal.begin(), everyJournal.end());
         QStringList expectedEverywhere;
