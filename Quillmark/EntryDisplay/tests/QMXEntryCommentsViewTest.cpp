@@ -242,8 +242,9 @@ TEST_F(QMXEntryCommentsViewTest, delete_asks_first_and_only_a_confirmed_delete_r
         EXPECT_EQ(storedComments(), answer.commentsLeft);
         const QStringList deletes = queued(QMSyncRequestKind::entryCommentDelete);
         EXPECT_EQ(deletes.size(), answer.deletesQueued);
-        if (!deletes.isEmpty())
+        if (!deletes.isEmpty()) {
             EXPECT_EQ(QJsonDocument::fromJson(deletes[0].toUtf8()).object().value("commentID"), QJsonValue("C7"));
+        }
     }
     EXPECT_TRUE(view.commentRows().isEmpty());
 }

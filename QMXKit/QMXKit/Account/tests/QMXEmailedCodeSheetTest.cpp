@@ -187,8 +187,9 @@ TEST_F(QMXEmailedCodeSheetTest, refusals_are_shown_in_the_sheet_which_stays_at_i
             EXPECT_EQ(requestsTo(c.secondStepPrefix) - before, c.secondStepRequests);
         }
         EXPECT_FALSE(sheet->errorLabel()->text().isEmpty());
-        if (!c.shownText.isEmpty())
+        if (!c.shownText.isEmpty()) {
             EXPECT_EQ(sheet->errorLabel()->text(), c.shownText);
+        }
         EXPECT_TRUE(sheet->isVisible()) << "the sheet stays for another try";
         EXPECT_TRUE(sheet->primaryButton()->isEnabled());
         EXPECT_FALSE(fake.services->signedIn());
