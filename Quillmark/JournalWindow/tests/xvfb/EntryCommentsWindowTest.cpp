@@ -23,6 +23,7 @@
 #include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/Users/QMUser.h"
 
+#include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QCoreApplication>
@@ -136,6 +137,9 @@ TEST_F(EntryCommentsWindowTest, a_comment_typed_and_posted_in_the_comments_windo
         })) << "like visible " << like->isVisible() << " at " << like->mapToGlobal(QPoint()).x() << ","
             << like->mapToGlobal(QPoint()).y() << " window at " << commentsWindow->geometry().x() << ","
             << commentsWindow->geometry().y() << " size " << commentsWindow->width() << "x" << commentsWindow->height();
+        const Screenshot shot = saveScreenshot(
+            grabScreenImage(commentsWindow->frameGeometry()), QStringLiteral("journal-window"), QStringLiteral("comments"));
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
         ASSERT_TRUE(waitUntil([&] { return !button->commentsView(); })) << "Escape closes the Comments window";
         controller.close();

@@ -303,6 +303,13 @@ TEST(QMXMainToolbarWindow, a_click_on_a_notification_reads_it_and_shows_its_entr
     ASSERT_TRUE(waitUntil([&] { return item->popover() && item->popover()->isShown(); }));
     QListWidget* rows = item->listController()->listWidget();
     ASSERT_TRUE(waitUntil([&] { return rows->isVisible() && rows->count() == 1; }));
+    {
+        QWidget* popoverWindow = item->popover()->popoverWindow();
+        const QRect area = controller.window()->frameGeometry().united(popoverWindow->frameGeometry());
+        QTest::qWait(300);
+        const Screenshot shot = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("notifications"));
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    }
     // The popover settles its place first: click where the row stays.
     auto rowOnScreen = [&] {
         const QRect visual = rows->visualItemRect(rows->item(0));

@@ -18,6 +18,7 @@
 #include "QMCore/Users/QMUserIdentifierCache.h"
 
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QApplication>
@@ -96,6 +97,9 @@ TEST(JournalMembersXvfb, the_owner_answers_requests_with_clicks_and_the_answers_
     EXPECT_TRUE(screen.contains(sheet->window()->frameGeometry()))
         << sheet->window()->frameGeometry().bottom() << " below " << screen.bottom();
     ASSERT_TRUE(waitUntil([&] { return members->requestsList()->topLevelItemCount() == 2; }));
+    const Screenshot shot = saveScreenshot(
+        grabScreenImage(sheet->window()->frameGeometry()), QStringLiteral("preferences"), QStringLiteral("journal-members"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     ASSERT_TRUE(clickRow(members->requestsList(), QStringLiteral("Dee")));
     ASSERT_TRUE(waitUntil([&] { return members->approveButton()->isEnabled(); }));
