@@ -214,7 +214,9 @@ void QMXJournalMembersView::fillParticipants(QMSharedJournalInfo& info)
         item->setText(NameColumn, participant->displayName());
         item->setIcon(NameColumn, participantSwatch(participant->color(), *m_participants));
         item->setText(RoleColumn, description(participant->roleType()));
-        item->setText(MemberSinceColumn, participant->memberSinceString());
+        // A member whose joining date the server never sent shows none, not
+        // the earliest date the calendar knows.
+        item->setText(MemberSinceColumn, participant->memberSince().isValid() ? participant->memberSinceString() : QString());
         const std::pair<ParticipantColumn, std::optional<qint64>> counts[] = {
             { EntriesColumn, participant->numberOfEntries() },
             { ReactionsColumn, participant->numberOfReactions() },

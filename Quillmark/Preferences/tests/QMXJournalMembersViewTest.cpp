@@ -160,6 +160,8 @@ TEST_F(QMXJournalMembersViewTest, the_list_shows_the_stores_participants_and_a_p
     QMParticipant* ada = journal->sharedJournalInfo()->lookUpParticipant(QStringLiteral("me"));
     EXPECT_EQ(list->topLevelItem(0)->text(QMXJournalMembersView::MemberSinceColumn), ada->memberSinceString());
     EXPECT_TRUE(ada->memberSinceString().contains(QStringLiteral("2024")));
+    EXPECT_EQ(list->topLevelItem(1)->text(QMXJournalMembersView::MemberSinceColumn), QString())
+        << "Ben's joining date is unknown";
     // Each row's swatch is the member's profile colour.
     const QList<std::pair<int, QString>> swatches = { { 0, "SharedJournalColor5" }, { 1, "SharedJournalColor8" },
         { 2, defaultParticipantColorName() } };
