@@ -306,7 +306,6 @@ TEST(QMXMainToolbarWindow, a_click_on_a_notification_reads_it_and_shows_its_entr
     {
         QWidget* popoverWindow = item->popover()->popoverWindow();
         const QRect area = controller.window()->frameGeometry().united(popoverWindow->frameGeometry());
-        QTest::qWait(300);
         const Screenshot shot = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("notifications"));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     }
