@@ -161,6 +161,21 @@ void QMXEmailedCodeSheet::showError(const QString& text)
     m_errorLabel->setVisible(!text.isEmpty());
 }
 
+// The client a request goes through, with the sheet marked busy; none, and
+// the reason shown, without a sync server.
+std::shared_ptr<QMWebClient> QMXEmailedCodeSheet::beginRequest()
+{
+    const std::shared_ptr<QMWebClient> client = sharedClient();
+    if (!client) {
+        showError(codeSheetText("Quillmark cannot reach the sync server right now.", "Error of the account sheets"));
+        return nullptr;
+    }
+    showError(QString());
+    m_requestInProgress = true;
+    updateUIState();
+    return client;
+}
+
 // The server's answer, handed to the sheet on the main queue while it stands;
 // the client is kept until the answer comes.
 std::function<void(std::optional<QMError>)> QMXEmailedCodeSheet::answerOnMain(std::shared_ptr<QMWebClient> client)
@@ -178,14 +193,9 @@ void QMXEmailedCodeSheet::sendCode()
 {
     if (m_requestInProgress || !QMNetServicesAuthManager::isValidEmail(email()))
         return;
-    const std::shared_ptr<QMWebClient> client = sharedClient();
-    if (!client) {
-        showError(codeSheetText("Quillmark cannot reach the sync server right now.", "Error of the account sheets"));
+    const std::shared_ptr<QMWebClient> client = beginRequest();
+    if (!client)
         return;
-    }
-    showError(QString());
-    m_requestInProgress = true;
-    updateUIState();
     const auto done = answerOnMain(client);
     if (m_purpose == Purpose::createAccount)
         client->beginSignUp(email(), done);
@@ -205,14 +215,9 @@ void QMXEmailedCodeSheet::complete()
         showError(codeSheetText("Choose a password of at least 5 characters.", "Error of the account sheets"));
         return;
     }
-    const std::shared_ptr<QMWebClient> client = sharedClient();
-    if (!client) {
-        showError(codeSheetText("Quillmark cannot reach the sync server right now.", "Error of the account sheets"));
+    const std::shared_ptr<QMWebClient> client = beginRequest();
+    if (!client)
         return;
-    }
-    showError(QString());
-    m_requestInProgress = true;
-    updateUIState();
     const auto done = answerOnMain(client);
     // A code pasted from the e-mail may bring spaces or a line break along.
     const QString code = m_codeField->text().trimmed();

@@ -61,6 +61,7 @@ private:
     // A refusal stays at its step with the reason shown; success moves on
     // to the code, or ends the sheet.
     void requestFinished(const std::optional<QMError>& error);
+    std::shared_ptr<QMWebClient> beginRequest();
     std::function<void(std::optional<QMError>)> answerOnMain(std::shared_ptr<QMWebClient> client);
 
     Purpose m_purpose;
