@@ -62,6 +62,22 @@ void removeReaction(QMEntryComment& comment, const QString& userID, platform::Ma
     saveIfPossible(context);
 }
 
+// Sets the entry's flag and saves; the flag it had (false for a missing entry).
+// Runs on the context's queue.
+bool setCommentNotificationsFlag(
+    platform::ManagedObjectContext& context, const QString& entryID, const QString& journalID, bool disabled)
+{
+    QMEntry* entry = QMEntryQueries::entryForUUID(entryID, journalID, context);
+    if (!entry) {
+        QMLogError("%@", QStringLiteral("[EntryCommentController] Missing Entry!"));
+        return false;
+    }
+    const bool previous = entry->commentsNotificationsDisabled().value_or(false);
+    entry->setCommentsNotificationsDisabledValue(disabled);
+    saveIfPossible(context);
+    return previous;
+}
+
 } // namespace
 
 EntryCommentController::EntryCommentController(platform::ManagedObjectContext& context, SessionProvider sessions)
@@ -153,42 +169,42 @@ void EntryCommentController::toggleCommentReaction(UserReactionType reaction, QM
 void EntryCommentController::updateCommentNotificationsSettings(
     const QString& entryID, const QString& journalID, bool disabled, std::function<void()> done) const
 {
-    platform::ManagedObjectContext* context = &m_context;
-    // Sets the entry's flag and saves; the flag it had (false for a missing
-    // entry). Waits for the context's queue.
-    auto setFlag = [context, entryID, journalID](bool value) {
-        bool previous = false;
-        context->performAndWait([&] {
-            QMEntry* entry = QMEntryQueries::entryForUUID(entryID, journalID, *context);
-            if (!entry) {
-                QMLogError("%@", QStringLiteral("[EntryCommentController] Missing Entry!"));
-                return;
-            }
-            previous = entry->commentsNotificationsDisabled().value_or(false);
-            entry->setCommentsNotificationsDisabledValue(value);
-            saveIfPossible(*context);
-        });
-        return previous;
-    };
-    platform::DispatchQueue::global(platform::QualityOfService::Default)
-        .async([setFlag, sessions = m_sessions, entryID, journalID, disabled, done = std::move(done)] {
-            const bool previous = setFlag(disabled);
-            const std::optional<QMWebSession> session = sessions();
-            const QMStatus sent = session
-                ? QMWebClient::clientForWebSession(*session)->updateCommentsNotifications(journalID, entryID, !disabled)
-                : QMStatus(QMSyncErrorMake(QMSyncError::notSignedIn));
-            if (sent) {
-                QMLogInfo("%@",
-                    QStringLiteral("[EntryCommentController] Successfully updated Comment Notifications Settings for ")
-                        + journalID + QLatin1Char('.') + entryID + QStringLiteral(": ")
-                        + (disabled ? QStringLiteral("true") : QStringLiteral("false")));
-            } else {
-                QMLogError("%@",
-                    QStringLiteral("[EntryCommentController] Failed updating Entry Comments Notifications Status: ")
-                        + sent.error().description());
-                setFlag(previous);
-            }
-            if (done)
-                done();
-        });
+    // The window that asked may close, and its context go, while the server
+    // answers: every later step reaches the context through a weak handle.
+    m_context.perform([context = &m_context, ref = m_context.weakRef(), sessions = m_sessions, entryID, journalID,
+                          disabled, done = std::move(done)] {
+        const bool previous = setCommentNotificationsFlag(*context, entryID, journalID, disabled);
+        platform::DispatchQueue::global(platform::QualityOfService::Default)
+            .async([ref, sessions, entryID, journalID, disabled, previous, done] {
+                const std::optional<QMWebSession> session = sessions();
+                const QMStatus sent = session
+                    ? QMWebClient::clientForWebSession(*session)->updateCommentsNotifications(
+                          journalID, entryID, !disabled)
+                    : QMStatus(QMSyncErrorMake(QMSyncError::notSignedIn));
+                if (sent) {
+                    QMLogInfo("%@",
+                        QStringLiteral(
+                            "[EntryCommentController] Successfully updated Comment Notifications Settings for ")
+                            + journalID + QLatin1Char('.') + entryID + QStringLiteral(": ")
+                            + (disabled ? QStringLiteral("true") : QStringLiteral("false")));
+                } else {
+                    QMLogError("%@",
+                        QStringLiteral("[EntryCommentController] Failed updating Entry Comments Notifications Status: ")
+                            + sent.error().description());
+                    const platform::ManagedObjectContext::WeakRef::Lock target = ref.lock();
+                    if (target) {
+                        // A block of a context that goes first is dropped, so
+                        // it is alive whenever the flag is put back.
+                        target->perform([context = target.get(), entryID, journalID, previous, done] {
+                            setCommentNotificationsFlag(*context, entryID, journalID, previous);
+                            if (done)
+                                done();
+                        });
+                        return;
+                    }
+                }
+                if (done)
+                    done();
+            });
+    });
 }

@@ -16,6 +16,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 
+#include <future>
 #include <map>
 
 namespace entry_comment_controller_server_test {
@@ -50,6 +51,17 @@ public:
     {
         runMainQueue();
         return processUntil(remaining);
+    }
+    // E1's stored "comment notifications off" flag, read afresh.
+    std::optional<bool> storedFlag()
+    {
+        std::optional<bool> flag;
+        std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
+        reader->performAndWait([&] {
+            if (QMEntry* entry = QMEntryQueries::entryForUUID(QStringLiteral("E1"), journalID, *reader))
+                flag = entry->commentsNotificationsDisabled();
+        });
+        return flag;
     }
     // The stored comments of E1 by uuid: text, author and reactions
     // ("user:reaction:reactionID"), read afresh.
@@ -159,15 +171,6 @@ TEST_F(EntryCommentControllerServerTest, without_a_reaction_of_the_user_withdraw
 
 TEST_F(EntryCommentControllerServerTest, the_notification_switch_is_put_back_when_the_server_refuses_it)
 {
-    auto storedFlag = [&] {
-        std::optional<bool> flag;
-        std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
-        reader->performAndWait([&] {
-            if (QMEntry* entry = QMEntryQueries::entryForUUID(QStringLiteral("E1"), journalID, *reader))
-                flag = entry->commentsNotificationsDisabled();
-        });
-        return flag;
-    };
     auto switchTo = [&](bool disabled) {
         std::atomic<bool> done = false;
         controller->updateCommentNotificationsSettings(QStringLiteral("E1"), journalID, disabled, [&] { done = true; });
@@ -184,6 +187,27 @@ TEST_F(EntryCommentControllerServerTest, the_notification_switch_is_put_back_whe
     server.failNextRequests("/api/notification-subscriptions", 1);
     ASSERT_TRUE(switchTo(false));
     EXPECT_EQ(storedFlag(), true) << "the refused change is undone";
+}
+
+TEST_F(EntryCommentControllerServerTest, a_refusal_that_comes_after_the_windows_context_is_gone_touches_nothing)
+{
+    // The comments window's context goes while the server is still asked.
+    std::unique_ptr<QMManagedObjectContext> windowContext = device->store.newPrivateContext();
+    std::promise<void> contextGone;
+    std::shared_future<void> gone = contextGone.get_future().share();
+    EntryCommentController windowController(*windowContext, [this, gone] {
+        gone.wait();
+        return std::optional(session);
+    });
+    server.failNextRequests("/api/notification-subscriptions", 1);
+    std::atomic<bool> done = false;
+    windowController.updateCommentNotificationsSettings(
+        QStringLiteral("E1"), journalID, true, [&] { done = true; });
+    ASSERT_TRUE(Device::waitUntil([&] { return storedFlag() == true; }));
+    windowContext.reset();
+    contextGone.set_value();
+    ASSERT_TRUE(Device::waitUntil([&] { return done.load(); }));
+    EXPECT_EQ(storedFlag(), true) << "nothing is put back through a context that is gone";
 }
 
 TEST_F(EntryCommentControllerServerTest, an_entry_reaction_is_set_and_withdrawn_on_the_server)
