@@ -78,15 +78,15 @@ def helper_calls(original, text):
 
 def passed_on(relative, text):
     """The texts handed to a wrapper through tables or parameters, as wrapper
-    calls at the end of the line that names them."""
+    calls at the end of the line where the naming ends (a call may span lines)."""
     for path, pattern, wrapper, comment in PASSED_ON:
         if relative != path:
             continue
         lines = text.split("\n")
-        for number, line in enumerate(lines):
-            for match in pattern.finditer(line):
-                arguments = [match.group(1)] + ([match.group(2) or comment] if (match.group(2) or comment) else [])
-                lines[number] += ' %s(%s);' % (wrapper, ", ".join(arguments))
+        for match in pattern.finditer(text):
+            number = text.count("\n", 0, match.end())
+            arguments = [match.group(1)] + ([match.group(2) or comment] if (match.group(2) or comment) else [])
+            lines[number] += ' %s(%s);' % (wrapper, ", ".join(arguments))
         text = "\n".join(lines)
     return text
 
