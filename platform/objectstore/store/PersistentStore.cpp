@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -414,6 +415,23 @@ QMStatus givePageSizeIfEmpty(StoreConnection& connection)
     return connection.sqlite().execute(QStringLiteral("PRAGMA page_size=%1").arg(kNewStorePageSize));
 }
 
+// SQLite folds the log back into the file once it holds this many bytes of
+// pages (its own default, 1,000 pages, in bytes of 4 KB ones), whatever
+// the file's page size.
+constexpr qint64 kCheckpointLogBytes = 1000 * 4096;
+
+QMStatus boundLogBytes(StoreConnection& connection)
+{
+    QMResult<QList<QVariantList>> size = connection.query(QStringLiteral("PRAGMA page_size"));
+    if (!size)
+        return size.error();
+    const qint64 pageSize = size->isEmpty() ? 0 : size->first().first().toLongLong();
+    if (pageSize <= 0)
+        return {};
+    return connection.sqlite().execute(
+        QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(std::max<qint64>(1, kCheckpointLogBytes / pageSize)));
+}
+
 } // namespace
 
 QMResult<std::unique_ptr<StoreConnection>> PersistentStore::openWriter(SQLiteConnection::OpenMode mode)
@@ -431,6 +449,9 @@ QMResult<std::unique_ptr<StoreConnection>> PersistentStore::openWriter(SQLiteCon
         journal->first().first().toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return persistentStoreError(NSPersistentStoreOpenError,
                                     QStringLiteral("The store cannot use write-ahead logging."), m_path);
+    if (QMStatus s = boundLogBytes(**writer); !s)
+        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
+                       s.error());
     return writer;
 }
 
