@@ -137,8 +137,7 @@ QMStatus QMSearchIndex::prepareIndexAtFileURL(const QString& indexFileURL)
     // Both hold only while the file has no page yet. Merging the term lists'
     // segments frees pages that would otherwise stay in the file; rows of
     // packed text near 1 KB leave much of a 4 KB page unused.
-    if (!existed
-        && !runSearchIndexSQL(db, QStringLiteral("PRAGMA page_size = 16384; PRAGMA auto_vacuum = FULL;")))
+    if (!existed && !runSearchIndexSQL(db, QStringLiteral("PRAGMA page_size = 16384; PRAGMA auto_vacuum = FULL;")))
         return fail(QStringLiteral("setting the search index's pages"));
     if (!runSearchIndexSQL(db, QStringLiteral("BEGIN")))
         return fail(QStringLiteral("starting the search index schema"));

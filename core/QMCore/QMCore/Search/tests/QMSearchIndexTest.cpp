@@ -245,8 +245,8 @@ TEST(QMSearchIndexTest, a_new_file_keeps_no_free_pages_and_an_older_file_keeps_i
                                  "tokenize=qmsqlite_tokenizer, prefix=\"2,4\"); PRAGMA user_version = 2; COMMIT;"));
             ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok());
         } else {
-            ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(kQMSearchIndexDomain,
-                                                                              QMSearchIndexErrorCreatedEmpty));
+            ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(
+                kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
         }
         {
             // Each write is a segment of its own; every sixteen are merged
