@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -395,17 +396,62 @@ QMResult<QStringList> PersistentStore::undeclaredCompoundIndexes(StoreConnection
     return stale;
 }
 
+namespace {
+
+// Entry rows run to kilobytes (markdown, rich text and the other columns):
+// a 4 KB page fits one or two of them and leaves the rest empty, where a
+// 16 KB page's unused tail is a small part of it.
+constexpr int kNewStorePageSize = 16384;
+
+// Sets the page size of a file that has none yet; a store already written
+// keeps its own.
+QMStatus givePageSizeIfEmpty(StoreConnection& connection)
+{
+    QMResult<QList<QVariantList>> pages = connection.query(QStringLiteral("PRAGMA page_count"));
+    if (!pages)
+        return pages.error();
+    if (pages->isEmpty() || pages->first().first().toLongLong() != 0)
+        return {};
+    return connection.sqlite().execute(QStringLiteral("PRAGMA page_size=%1").arg(kNewStorePageSize));
+}
+
+// SQLite folds the log back into the file once it holds this many bytes of
+// pages (its own default, 1,000 pages, in bytes of 4 KB ones), whatever
+// the file's page size.
+constexpr qint64 kCheckpointLogBytes = 1000 * 4096;
+
+QMStatus boundLogBytes(StoreConnection& connection)
+{
+    QMResult<QList<QVariantList>> size = connection.query(QStringLiteral("PRAGMA page_size"));
+    if (!size)
+        return size.error();
+    const qint64 pageSize = size->isEmpty() ? 0 : size->first().first().toLongLong();
+    if (pageSize <= 0)
+        return {};
+    return connection.sqlite().execute(
+        QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(std::max<qint64>(1, kCheckpointLogBytes / pageSize)));
+}
+
+} // namespace
+
 QMResult<std::unique_ptr<StoreConnection>> PersistentStore::openWriter(SQLiteConnection::OpenMode mode)
 {
     QMResult<std::unique_ptr<StoreConnection>> writer = StoreConnection::open(m_path, mode);
     if (!writer)
         return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
                        writer.error());
+    // Fixed by the first write, which turning on the log already is.
+    if (QMStatus s = givePageSizeIfEmpty(**writer); !s)
+        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
+                       s.error());
     QMResult<QList<QVariantList>> journal = (*writer)->query(QStringLiteral("PRAGMA journal_mode=WAL"));
     if (!journal || journal->isEmpty() ||
         journal->first().first().toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         return persistentStoreError(NSPersistentStoreOpenError,
                                     QStringLiteral("The store cannot use write-ahead logging."), m_path);
+    if (QMStatus s = boundLogBytes(**writer); !s)
+        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path,
+                       s.error());
     return writer;
 }
 

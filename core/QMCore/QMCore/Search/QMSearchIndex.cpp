@@ -134,6 +134,11 @@ QMStatus QMSearchIndex::prepareIndexAtFileURL(const QString& indexFileURL)
     const bool outdated = existed && databaseAtURLIsOutdated(indexFileURL);
     if (outdated && !tableUsesTokenizer(db, QStringLiteral("entries")))
         return fail(QStringLiteral("the search index was made with another tokenizer"));
+    // Both hold only while the file has no page yet. Merging the term lists'
+    // segments frees pages that would otherwise stay in the file; rows of
+    // packed text near 1 KB leave much of a 4 KB page unused.
+    if (!existed && !runSearchIndexSQL(db, QStringLiteral("PRAGMA page_size = 16384; PRAGMA auto_vacuum = FULL;")))
+        return fail(QStringLiteral("setting the search index's pages"));
     if (!runSearchIndexSQL(db, QStringLiteral("BEGIN")))
         return fail(QStringLiteral("starting the search index schema"));
     bool moved = false;

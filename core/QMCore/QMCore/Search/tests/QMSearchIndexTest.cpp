@@ -2,7 +2,9 @@
 // foreign files, opening and the database queue.
 
 #include "QMCore/Search/QMSearchIndex.h"
+#include "QMCore/Search/QMSearchIndexEntryTables.h"
 #include "QMCore/Search/QMSearchIndexQueue.h"
+#include "QMCore/Search/QMSearchTextPacking.h"
 #include "QMCore/Search/QMSearchTokenizer.h"
 
 #include "platform/defaults/UserDefaults.h"
@@ -214,6 +216,60 @@ TEST(QMSearchIndexTest, files_it_cannot_use_fail_preparation_with_another_error)
         EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(kQMSearchIndexDomain,
                                                                           QMSearchIndexErrorCreatedEmpty));
+    }
+}
+
+// A new file takes large pages and hands back to the file system the pages
+// that merging the term lists' segments frees; a file an earlier build made
+// keeps its pages and works as before.
+TEST(QMSearchIndexTest, a_new_file_keeps_no_free_pages_and_an_older_file_keeps_its_page_size)
+{
+    struct Case {
+        const char* name;
+        bool older;
+        const char* pageSize;
+        const char* autoVacuum;
+    };
+    const Case cases[] = { { "new", false, "16384", "1" }, { "older", true, "4096", "0" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = scratchIndexPath();
+        if (c.older) {
+            // The current tables as builds before the page settings made them.
+            SearchIndexRawFile file(path);
+            ASSERT_EQ(registerQMSQLiteTokenizer(file.db), SQLITE_OK);
+            ASSERT_EQ(registerQMSearchTextPacking(file.db), SQLITE_OK);
+            ASSERT_TRUE(file.run("PRAGMA page_size = 4096; BEGIN;"));
+            ASSERT_TRUE(createSearchEntryTables(file.db));
+            ASSERT_TRUE(file.run("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
+                                 "tokenize=qmsqlite_tokenizer, prefix=\"2,4\"); PRAGMA user_version = 2; COMMIT;"));
+            ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok());
+        } else {
+            ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(
+                kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+        }
+        {
+            // Each write is a segment of its own; every sixteen are merged
+            // into one, and the merged ones' pages are freed.
+            QMSearchIndex index(path);
+            ASSERT_TRUE(index.openAndReturnError().ok());
+            for (int i = 0; i < 300; ++i) {
+                QString text;
+                for (int word = 0; word < 100; ++word)
+                    text += QStringLiteral("w%1x%2 ").arg(i).arg(word);
+                ASSERT_TRUE(index.updateEntryWithID(QStringLiteral("E%1").arg(i), text, QString(), std::nullopt));
+            }
+            ASSERT_TRUE(index.deleteEntryWithID(QStringLiteral("E7")));
+            EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("w0x99")), QStringList { QStringLiteral("E0") });
+            EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("w299x0")), QStringList { QStringLiteral("E299") });
+            EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("w7x1")).isEmpty());
+        }
+        SearchIndexRawFile file(path);
+        EXPECT_EQ(file.text("PRAGMA page_size"), QLatin1String(c.pageSize));
+        EXPECT_EQ(file.text("PRAGMA auto_vacuum"), QLatin1String(c.autoVacuum));
+        EXPECT_EQ(file.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+        if (!c.older)
+            EXPECT_EQ(file.text("PRAGMA freelist_count"), QStringLiteral("0"));
     }
 }
 
