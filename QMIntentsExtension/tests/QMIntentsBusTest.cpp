@@ -20,9 +20,10 @@
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 
+#include "platform/testsupport/WaitUntil.h"
+
 #include <QBuffer>
 #include <QImage>
-#include <QThread>
 #include <QTimeZone>
 
 namespace {
@@ -108,9 +109,7 @@ protected:
     // continue-in-app answer.
     static std::optional<platform::UserActivity> handedOver(qsizetype before)
     {
-        const QDeadlineTimer deadline(20'000);
-        while (s_bus->openedLinks().size() <= before && !deadline.hasExpired())
-            QThread::msleep(20);
+        (void)testsupport::waitUntil([&] { return s_bus->openedLinks().size() > before; });
         const QStringList links = s_bus->openedLinks();
         if (links.size() <= before)
             return std::nullopt;

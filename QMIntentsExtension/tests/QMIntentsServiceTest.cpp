@@ -16,6 +16,7 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,13 +27,11 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusReply>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace {
 
@@ -78,9 +77,7 @@ TEST(QMIntentsServiceTest, the_service_starts_on_demand_and_its_entries_reach_th
     ASSERT_EQ(shownCode, 2);
     EXPECT_EQ(bus.servicePid(), firstPid) << "one process, one prepared store";
     const QString shownUUID = shown.value(QStringLiteral("entry")).toMap().value(QStringLiteral("identifier")).toString();
-    const QDeadlineTimer deadline(20'000);
-    while (bus.openedLinks().isEmpty() && !deadline.hasExpired())
-        QThread::msleep(20);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !bus.openedLinks().isEmpty(); }));
     ASSERT_EQ(bus.openedLinks().size(), 1);
     const std::optional<platform::UserActivity> activity = QMUserActivityFromContinueURL(QUrl(bus.openedLinks().first()));
     ASSERT_TRUE(activity);
@@ -181,12 +178,11 @@ TEST(QMIntentsServiceTest, a_ten_megabyte_class_name_is_refused_and_never_logged
     EXPECT_EQ(bus.handle(QStringLiteral("FindEntriesIntent"), {}).first, 6) << "the service goes on serving";
 
     const QByteArray refusal = "Refused a request whose intent class name is 10485760 characters long.";
-    const QDeadlineTimer deadline(20'000);
-    QList<QByteArray> lines = logLines(home.path());
-    while (!lines.join('\n').contains(refusal) && !deadline.hasExpired()) {
-        QThread::msleep(50);
+    QList<QByteArray> lines;
+    (void)testsupport::waitUntil([&] {
         lines = logLines(home.path());
-    }
+        return lines.join('\n').contains(refusal);
+    });
     ASSERT_TRUE(lines.join('\n').contains(refusal));
     const QByteArray run(200, 'x');
     for (const QByteArray& line : lines) {

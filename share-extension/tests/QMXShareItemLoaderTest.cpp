@@ -13,6 +13,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/photos/tests/PhotoLibraryFixtures.h"
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
@@ -240,10 +241,11 @@ TEST_F(QMXShareItemLoaderTest, the_hand_over_waits_for_a_text_file_loaded_late)
     item.attachments.append(textFile);
     run(QMXShareItemLoader::create(item, context, temporary.path()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return textFile->requested().contains(types::Text); }, 5000));
-    QTest::qWait(50);
     EXPECT_EQ(handOvers, 0) << "no hand-over before the text file is in";
     textFile->deliver();
     ASSERT_TRUE(waitForHandOver());
+    // A pass hands over once: an early hand-over would have carried the
+    // title alone.
     EXPECT_EQ(handedText, QStringLiteral("From the file"));
     EXPECT_EQ(handOvers, 1);
 }
@@ -284,7 +286,9 @@ TEST_F(QMXShareItemLoaderTest, attachments_of_a_pass_that_ends_after_a_cancel_ar
     loader->deleteAttachments();
     late->deliver();
     ASSERT_TRUE(QTest::qWaitFor([&] { return attachmentCount() == 0 && !context->hasChanges(); }, 5000));
-    QTest::qWait(100);
+    // A closed sheet shows no sign of the late item's end: give it the time
+    // a hand-over would take.
+    testsupport::letTimePass(std::chrono::milliseconds(100));
     EXPECT_EQ(handOvers, 0) << "nothing is handed to a closed sheet";
     EXPECT_EQ(attachmentCount(), 0);
     EXPECT_TRUE(loader->quickEntryAttachments().isEmpty());

@@ -9,11 +9,12 @@
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 
+#include "platform/testsupport/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QSignalSpy>
-#include <QThread>
 
 #include <chrono>
 
@@ -39,9 +40,7 @@ TEST(QMWidgetsExtensionTest, the_bundle_lists_four_widgets_each_with_the_context
         const int before = calls;
         bool answered = false;
         widget.snapshot({ QMWidgetFamily::systemSmall, {} }, [&answered](QMWidgetTimelineItem) { answered = true; });
-        for (int i = 0; i < 200 && calls == before; ++i)
-            QThread::msleep(5);
-        EXPECT_GT(calls, before) << widget.kind.toStdString();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return calls > before; })) << widget.kind.toStdString();
     }
 }
 

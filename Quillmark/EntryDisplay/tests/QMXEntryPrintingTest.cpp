@@ -34,12 +34,13 @@ TEST(QMXEntryPrinting, a_preview_of_no_entries_says_none_are_selected_and_printi
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     QMXEntryPrinting::printEntries({});
-    QTest::qWait(50);
     EXPECT_TRUE(shownAlerts().isEmpty());
     EXPECT_EQ(QMXEntryPrinting::currentExporter(), nullptr);
 
     QMXEntryPrinting::previewEntries({});
     ASSERT_TRUE(QTest::qWaitFor([] { return !shownAlerts().isEmpty(); }, 5000));
+    // Whatever printing had queued came before the preview's alert.
+    EXPECT_EQ(shownAlerts().size(), 1) << "printing no entries showed something";
     platform::Alert* alert = shownAlerts().front();
     EXPECT_EQ(alert->objectName(), QStringLiteral("NoEntriesSelectedAlert"));
     EXPECT_EQ(alert->messageText(), QStringLiteral("No entries selected"));

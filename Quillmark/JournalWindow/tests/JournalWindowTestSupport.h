@@ -6,6 +6,7 @@
 // choice as it found it.
 
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
+#include "Quillmark/tests/SteadyWindow.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
@@ -88,6 +89,7 @@ protected:
             QApplication::processEvents();
         }
     }
+    static bool settleDrawn(QWidget* window) { return quillmarktest::waitUntilDrawnSteady(window, settle); }
 
     std::unique_ptr<QMTestStore> store;
     QMJournal* work = nullptr;

@@ -57,16 +57,10 @@ TEST_P(MainViewsContrastTest, every_text_run_of_the_columns_reaches_four_and_a_h
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     selection().selectEntry(workEntries.last());
-    for (int i = 0; i < 10; ++i) {
-        settle();
-        QTest::qWait(20);
-    }
+    ASSERT_TRUE(settleDrawn(&window));
     if (GetParam().before) {
         QApplication::setPalette(GetParam().palette());
-        for (int i = 0; i < 10; ++i) {
-            settle();
-            QTest::qWait(20);
-        }
+        ASSERT_TRUE(settleDrawn(&window));
     }
     const QImage picture = window.grab().toImage();
     if (const QByteArray folder = qgetenv("QM_CONTRAST_DUMP"); !folder.isEmpty())

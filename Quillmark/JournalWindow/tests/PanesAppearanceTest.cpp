@@ -85,13 +85,6 @@ protected:
         font.setPointSizeF(points);
         QApplication::setFont(font);
     }
-    static void settleShown()
-    {
-        for (int i = 0; i < 8; ++i) {
-            settle();
-            QTest::qWait(15);
-        }
-    }
     // The pane on screen in the window; its widget.
     QWidget* showPane(JournalWindowRootViewController& controller)
     {
@@ -109,14 +102,14 @@ protected:
             break;
         case Pane::dayPage:
             selection().setDayViewDate(today);
-            settleShown();
+            EXPECT_TRUE(settleDrawn(controller.view()->window()));
             return controller.detailController()->dayViewController()->view();
         case Pane::onThisDay:
             selection().setOnThisDayDate(today);
-            settleShown();
+            EXPECT_TRUE(settleDrawn(controller.view()->window()));
             return controller.detailController()->onThisDayViewController()->view();
         }
-        settleShown();
+        EXPECT_TRUE(settleDrawn(controller.view()->window()));
         WorkPaneViewController* pane = contents->activeViewController();
         return pane ? pane->view() : nullptr;
     }
@@ -142,7 +135,7 @@ TEST_P(PanesAppearanceTest, the_pane_reads_in_the_palette_and_fits_its_texts)
         setPoints(look.points);
         window.resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
     }
-    settleShown();
+    ASSERT_TRUE(settleDrawn(&window));
 
     const QImage picture = window.grab().toImage();
     const QString name = QString::fromLatin1(std::get<0>(GetParam()).name) + QLatin1Char('-') + QString::fromLatin1(look.name);

@@ -52,11 +52,10 @@ protected:
     }
     static bool waitUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 200 && !done(); ++i) {
+        return QTest::qWaitFor([&] {
             settle();
-            QTest::qWait(10);
-        }
-        return done();
+            return done();
+        });
     }
     QMLocation* place(double latitude, double longitude)
     {

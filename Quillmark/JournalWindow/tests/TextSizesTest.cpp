@@ -74,17 +74,11 @@ TEST_P(TextSizesTest, nothing_is_cut_at_the_default_window_size)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     controller.rootViewController()->selection()->selectEntry(workEntries.at(0));
-    for (int i = 0; i < 5; ++i) {
-        settle();
-        QTest::qWait(10);
-    }
+    ASSERT_TRUE(settleDrawn(window));
     if (GetParam().before > 0) {
         setPoints(GetParam().points);
         window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
-        for (int i = 0; i < 5; ++i) {
-            settle();
-            QTest::qWait(10);
-        }
+        ASSERT_TRUE(settleDrawn(window));
     }
 
     const QStringList cut = platform::uitest::cutTextsIn(window);

@@ -14,14 +14,13 @@
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Templates/QMTemplate.h"
 
-#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueRunner.h"
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/testsupport/TestHome.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -65,7 +64,8 @@ public:
                 ++m_saves;
                 if (!shared)
                     ++m_savesAfterEnd;
-                QThread::msleep(1);
+                // A sync's saves come a moment apart, as a server's answers do.
+                testsupport::letTimePass(std::chrono::milliseconds(1));
             }
             Completion stopped;
             {
@@ -127,12 +127,7 @@ TEST(QMXDataModelExit, the_shared_data_model_ends_with_the_work_queued_on_its_se
     EXPECT_TRUE(indexed.load()) << "work queued on a service's context was dropped or left running";
     // A block the preparation left on another queue may hold the data model
     // for a moment after the end; it must let go soon, never at the exit.
-    QDeadlineTimer deadline(10000);
-    while (!dataModel.expired() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        platform::DispatchQueue::drainMainQueue();
-        QThread::msleep(1);
-    }
+    (void)platform::runMainQueueUntil([&] { return dataModel.expired(); }, std::chrono::seconds(10));
     EXPECT_TRUE(dataModel.expired()) << "the data model was left for the process's exit";
     QMXEndSharedDataModel(); // nothing shared any more: nothing to do
     kittest::releaseKitDataModel();
@@ -156,8 +151,7 @@ TEST(QMXDataModelExit, a_quit_during_a_sync_stops_the_net_services_first_and_los
     std::weak_ptr<QMNetServices> released = services;
     services.reset();
     syncing->begin();
-    while (syncing->saves() < 3)
-        QThread::msleep(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return syncing->saves() >= 3; }));
 
     QMXEndSharedDataModel();
 

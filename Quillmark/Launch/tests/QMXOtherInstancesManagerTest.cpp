@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
@@ -72,8 +73,16 @@ protected:
         running.setAlreadyRunningAlert([] { ADD_FAILURE() << "the running copy showed the alert"; });
     }
 
+    // True once the running copy has acted on a line after the `before`
+    // it had heard.
+    bool heard(qsizetype before)
+    {
+        return QTest::qWaitFor([&] { return announcements.count() > before; }, 5000);
+    }
+
     QString directory;
     QMXOtherInstancesManager running;
+    QSignalSpy announcements { &running, &QMXOtherInstancesManager::announcementReceived };
     int quits = 0;
     int reopens = 0;
     QStringList handedOver;
@@ -102,12 +111,12 @@ TEST_F(QMXOtherInstancesManagerTest, versions_below_2_8_or_none_make_the_running
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         const int quitsBefore = quits;
+        const qsizetype heardBefore = announcements.count();
         const LaterCopy later = startLaterCopy(directory, QString::fromLatin1(c.version), { QStringLiteral("x") });
         EXPECT_FALSE(later.ranOn);
         EXPECT_EQ(later.exitStatus, 0);
         EXPECT_FALSE(later.alertShown) << "a copy that hands something over ends silently";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return quits > quitsBefore || !c.quits; }, 5000));
-        QTest::qWait(50);
+        ASSERT_TRUE(heard(heardBefore));
         EXPECT_EQ(quits - quitsBefore, c.quits ? 1 : 0);
     }
 }
@@ -116,6 +125,7 @@ TEST_F(QMXOtherInstancesManagerTest, a_copy_of_the_running_version_counts_as_cur
 {
     QMXOtherInstancesManager early(directory + QStringLiteral("-early"), QStringLiteral("1.0.0"));
     early.setQuitHandler([this] { ++quits; });
+    QSignalSpy earlyHeard(&early, &QMXOtherInstancesManager::announcementReceived);
     ASSERT_TRUE(early.quitIfQuillmarkIsAlreadyRunning({}));
     const struct {
         const char* version;
@@ -124,11 +134,11 @@ TEST_F(QMXOtherInstancesManagerTest, a_copy_of_the_running_version_counts_as_cur
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         const int quitsBefore = quits;
+        const qsizetype heardBefore = earlyHeard.count();
         const LaterCopy later
             = startLaterCopy(directory + QStringLiteral("-early"), QString::fromLatin1(c.version), { QStringLiteral("x") });
         EXPECT_EQ(later.exitStatus, 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return quits > quitsBefore || !c.quits; }, 5000));
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return earlyHeard.count() > heardBefore; }, 5000));
         EXPECT_EQ(quits - quitsBefore, c.quits ? 1 : 0);
     }
 }
@@ -145,12 +155,12 @@ TEST_F(QMXOtherInstancesManagerTest, a_later_copy_hands_its_url_over_or_brings_t
 
     EXPECT_EQ(reopens, 0) << "a copy with a URL only hands it over";
 
+    const qsizetype heardBefore = announcements.count();
     const LaterCopy bare = startLaterCopy(directory, QStringLiteral("2.10"), {});
     EXPECT_FALSE(bare.ranOn);
     EXPECT_EQ(bare.exitStatus, 0);
     EXPECT_FALSE(bare.alertShown) << "the running copy answered";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reopens > 0; }, 5000));
-    QTest::qWait(50);
+    ASSERT_TRUE(heard(heardBefore));
     EXPECT_EQ(reopens, 1);
     EXPECT_EQ(handedOver, QStringList { post }) << "a bare copy hands nothing over";
     EXPECT_EQ(quits, 0);
@@ -205,6 +215,7 @@ TEST_F(QMXOtherInstancesManagerTest, the_helpers_quit_request_quits_the_normal_w
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         const int before = quits;
+        const qsizetype heardBefore = announcements.count();
         QLocalSocket socket;
         socket.connectToServer(running.socketPath());
         ASSERT_TRUE(socket.waitForConnected(2000));
@@ -212,7 +223,7 @@ TEST_F(QMXOtherInstancesManagerTest, the_helpers_quit_request_quits_the_normal_w
         socket.flush();
         EXPECT_TRUE(QTest::qWaitFor([&] { return socket.bytesAvailable() > 0 || socket.waitForReadyRead(10); }, 5000));
         EXPECT_TRUE(socket.readAll().startsWith("ok"));
-        QTest::qWait(50);
+        ASSERT_TRUE(heard(heardBefore));
         EXPECT_EQ(quits - before, c.quits);
     }
     EXPECT_TRUE(handedOver.isEmpty()) << "a quit request hands nothing over";
@@ -240,8 +251,9 @@ TEST_F(QMXOtherInstancesManagerTest, lines_that_are_no_announcement_are_dropped_
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        const qsizetype heardBefore = announcements.count();
         EXPECT_TRUE(sendLine(running.socketPath(), c.line).startsWith("refused"));
-        QTest::qWait(20);
+        ASSERT_TRUE(heard(heardBefore));
         EXPECT_EQ(quits, 0);
         EXPECT_TRUE(handedOver.isEmpty());
         EXPECT_TRUE(running.isListening());
@@ -264,8 +276,12 @@ TEST_F(QMXOtherInstancesManagerTest, a_copy_with_more_arguments_than_an_announce
     EXPECT_FALSE(later.ranOn);
     EXPECT_EQ(later.exitStatus, 0);
     EXPECT_TRUE(later.tooMuchShown);
-    QTest::qWait(50);
-    EXPECT_TRUE(handedOver.isEmpty()) << "a part was handed over";
+    // A part handed over would have come before the next copy's announcement.
+    const QString post = QStringLiteral("quillmark2://post?entry=next");
+    const LaterCopy next = startLaterCopy(directory, QStringLiteral("2.9"), { post });
+    EXPECT_FALSE(next.alertShown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handedOver.isEmpty(); }, 5000));
+    EXPECT_EQ(handedOver, QStringList { post }) << "a part was handed over";
     EXPECT_EQ(quits, 0) << "a cut announcement quit the running copy";
 }
 

@@ -297,8 +297,10 @@ TEST_F(QMXQuillmarkURLDispatcherTest, a_daily_prompt_url_makes_an_entry_of_the_p
     }
     log->calls.clear();
     EXPECT_FALSE(handle(QStringLiteral("quillmark://new/other")));
-    QTest::qWait(50);
-    EXPECT_FALSE(log->calls.contains(QStringLiteral("entry window shown"))) << "other paths make nothing";
+    // A window the other path made would show before the next prompt's.
+    EXPECT_FALSE(handle(QString::fromUtf8(urls[0])));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log->calls.contains(QStringLiteral("entry window shown")); }, 5000));
+    EXPECT_EQ(log->calls.count(QStringLiteral("entry window shown")), 1) << "other paths make nothing";
 }
 
 TEST(QMXQuillmarkURLDispatcher, recognises_its_schemes_as_written)

@@ -14,6 +14,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -393,15 +394,14 @@ protected:
         return std::make_unique<QMXBrazeManager>(std::move(dependencies));
     }
     // Waits until the server has `count` requests, then lets a moment of
-    // the event loop pass so a request too many would show.
+    // the event loop pass so a request too many would show: one too many
+    // leaves no other sign.
     QList<testsupport::FakeHTTPRequest> requestsAfter(int count)
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests().size() >= count; }, 20000))
             << "the server never got " << count << " requests";
-        for (int i = 0; i < 20; ++i) {
-            settle();
-            QTest::qWait(10);
-        }
+        testsupport::letTimePass(std::chrono::milliseconds(200));
+        settle();
         return server.requests();
     }
     QStringList kindsOf(const nlohmann::json& attributes)

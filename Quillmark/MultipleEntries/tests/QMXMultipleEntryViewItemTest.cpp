@@ -208,8 +208,7 @@ TEST_F(QMXMultipleEntryViewItemTest, on_screen_changes_refresh_and_only_text_and
     layout->partial.clear();
     list.entries[1]->setMarkdownText(QStringLiteral("Saved text"));
     ASSERT_TRUE(store.mainContext().save().ok());
-    for (int i = 0; i < 50 && shownText(*card) != QStringLiteral("Saved text"); ++i)
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownText(*card) == QStringLiteral("Saved text"); }, 5000));
     EXPECT_EQ(shownText(*card), QStringLiteral("Saved text"));
     ASSERT_FALSE(layout->partial.empty());
     EXPECT_FALSE(layout->partial.front().contains(QMIndexPath::indexPathWithSection(0, 0))) << "the first card keeps its place";

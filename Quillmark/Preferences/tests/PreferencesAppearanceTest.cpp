@@ -5,6 +5,7 @@
 // translator.
 
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
+#include "Quillmark/tests/SteadyWindow.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
@@ -75,10 +76,10 @@ protected:
     }
     static void settle()
     {
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 3; ++i) {
             platform::DispatchQueue::drainMainQueue();
+            QCoreApplication::sendPostedEvents();
             QApplication::processEvents();
-            QTest::qWait(10);
         }
     }
     QMXPrefsWC* controller = nullptr;
@@ -96,11 +97,11 @@ TEST_P(PreferencesAppearanceTest, every_pane_reads_in_the_palette_and_fits_its_t
         controller->showForPrefPaneIdentifier(identifier);
         platform::Window* window = controller->window();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        settle();
+        ASSERT_TRUE(quillmarktest::waitUntilDrawnSteady(window, settle));
         if (look.before && !switched) {
             QApplication::setPalette(look.palette());
             switched = true;
-            settle();
+            ASSERT_TRUE(quillmarktest::waitUntilDrawnSteady(window, settle));
         }
         ASSERT_EQ(controller->selectedItemIdentifier(), identifier);
         const QImage picture = window->grab().toImage();
@@ -163,7 +164,7 @@ TEST_P(PreferencesTranslationTest, a_translation_reaches_every_text_of_every_pan
     QStringList untranslated;
     for (const QString& identifier : controller->itemIdentifiers()) {
         controller->showForPrefPaneIdentifier(identifier);
-        settle();
+        ASSERT_TRUE(quillmarktest::waitUntilDrawnSteady(controller->window(), settle));
         for (const QString& text : untranslatedTextsOf(controller->window(), QChar(0x27e6), allowed))
             untranslated.append(identifier + QStringLiteral(": ") + text);
     }

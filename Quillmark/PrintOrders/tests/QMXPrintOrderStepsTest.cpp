@@ -139,9 +139,9 @@ TEST_F(QMXPrintOrderStepsTest, the_estimate_is_shown_and_only_a_confirmed_order_
         EXPECT_TRUE(confirm->informativeText().contains(part)) << part.toStdString();
     EXPECT_TRUE(shown->detailsLine()->text().startsWith(total)) << shown->detailsLine()->text().toStdString();
 
-    // "Don't Place" sends nothing.
+    // "Don't Place" sends nothing: one it sent late shows in the count of
+    // the order's requests once placed.
     QTest::mouseClick(confirm->buttons().at(1), Qt::LeftButton);
-    QTest::qWait(200);
     EXPECT_TRUE(requestsTo("POST", "/api/print").isEmpty());
     EXPECT_TRUE(order->orderNumber().isEmpty());
     ASSERT_TRUE(shown->placeButton()->isEnabled());
@@ -152,7 +152,7 @@ TEST_F(QMXPrintOrderStepsTest, the_estimate_is_shown_and_only_a_confirmed_order_
     QTest::mouseClick(confirm->buttons().at(0), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !order->orderNumber().isEmpty(); }, 30000))
         << shown->statusLine()->text().toStdString();
-    EXPECT_EQ(requestsTo("POST", "/api/print").size(), 1);
+    EXPECT_EQ(requestsTo("POST", "/api/print").size(), 1) << "\"Don't Place\" sent the order";
 }
 
 TEST_F(QMXPrintOrderStepsTest, paying_asks_the_service_and_opens_the_payment_page_in_the_browser)

@@ -6,6 +6,7 @@
 #include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 #include "Quillmark/PrintOrders/tests/PrintOrdersTestSupport.h"
 
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/Alert.h"
 
 #include <QApplication>
@@ -96,7 +97,8 @@ TEST_F(QMXPrintOrdersWindowTest, the_status_is_read_into_the_order_and_a_cancel_
     ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = shownAlert(QStringLiteral("CancelPrintOrderAlert"))); }, 5000));
     const int requestsBefore = server.requestCount();
     QTest::mouseClick(confirm->buttons().at(1), Qt::LeftButton);
-    QTest::qWait(200);
+    // A request sent anyway leaves no other sign.
+    testsupport::letTimePass(std::chrono::milliseconds(200));
     EXPECT_EQ(server.requestCount(), requestsBefore);
     EXPECT_EQ(order->status(), QStringLiteral("pending"));
 

@@ -4,6 +4,8 @@
 
 #include "Quillmark/Shell/QMXFirstExposure.h"
 
+#include "platform/testsupport/LetTimePass.h"
+
 #include <QTest>
 #include <QWidget>
 
@@ -35,7 +37,9 @@ TEST(QMXFirstExposure, the_work_waits_while_the_window_is_hidden_and_runs_once_w
     ASSERT_NE(window->windowHandle(), nullptr);
     int runs = 0;
     QMXFirstExposure::watch(window.get(), [&] { ++runs; }, neverInTheTest);
-    QTest::qWait(100);
+    // Work that runs too early or twice leaves no other sign: the checks
+    // give it the time it would take.
+    testsupport::letTimePass(100ms);
     EXPECT_EQ(runs, 0);
 
     window->show();
@@ -43,7 +47,7 @@ TEST(QMXFirstExposure, the_work_waits_while_the_window_is_hidden_and_runs_once_w
     EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
     window->hide();
     window->show();
-    QTest::qWait(100);
+    testsupport::letTimePass(100ms);
     EXPECT_EQ(runs, 1);
 }
 
@@ -54,7 +58,7 @@ TEST(QMXFirstExposure, a_window_that_goes_before_it_is_shown_still_gets_the_work
     QMXFirstExposure::watch(window.get(), [&] { ++runs; }, neverInTheTest);
     window.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
-    QTest::qWait(100);
+    testsupport::letTimePass(100ms);
     EXPECT_EQ(runs, 1);
 }
 
@@ -68,9 +72,9 @@ TEST(QMXFirstExposure, a_window_that_stays_hidden_gets_the_work_once_the_latest_
 
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QTest::qWait(100);
+    testsupport::letTimePass(100ms);
     window.reset();
-    QTest::qWait(50);
+    testsupport::letTimePass(50ms);
     EXPECT_EQ(runs, 1);
 }
 
@@ -84,7 +88,7 @@ TEST(QMXFirstExposure, no_window_or_one_already_shown_runs_the_work_on_the_next_
         QMXFirstExposure::watch(window, [&] { ++runs; }, neverInTheTest);
         EXPECT_EQ(runs, 0) << "not inside the call";
         EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
-        QTest::qWait(50);
+        testsupport::letTimePass(50ms);
         EXPECT_EQ(runs, 1);
     }
 }

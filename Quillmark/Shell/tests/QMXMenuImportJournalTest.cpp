@@ -17,6 +17,7 @@
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Import/QMImporterError.h"
 
+#include "platform/testsupport/WaitUntil.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ProgressSheet.h"
 
@@ -28,7 +29,6 @@
 #include <QTimer>
 #include <QApplication>
 
-#include <thread>
 
 using namespace importuitest;
 
@@ -47,8 +47,7 @@ public:
     QMResult<std::optional<QString>> importFile(const QUrl&) override
     {
         started = true;
-        while (!isCancelled())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)testsupport::waitUntil([this] { return isCancelled(); });
         return cancelledError();
     }
     std::atomic<bool> started = false;
@@ -94,8 +93,7 @@ public:
     QMResult<std::optional<QString>> importFile(const QUrl&) override
     {
         const int index = started++;
-        while (released.load() <= index && !isCancelled())
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        (void)testsupport::waitUntil([&] { return released.load() > index || isCancelled(); });
         return std::optional<QString>();
     }
     const int count;

@@ -39,7 +39,6 @@
 
 #include <QTranslator>
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace journalwindowtest;
@@ -424,10 +423,7 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_double_click_in_the_media_grid_scro
         = opened->controller()->rootViewController()->entryDisplayController()->editController()->editorView();
     // The scroll starts on the next turn; its animation runs on the test's clock.
     editor->setClock(&clock);
-    QElapsedTimer limit; // a safety net for a gallery that never comes, not a timing check
-    limit.start();
-    while (editor->visualMediaGroupViews().isEmpty() && limit.elapsed() < 5000)
-        QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->visualMediaGroupViews().isEmpty(); }, 5000));
     ASSERT_EQ(editor->visualMediaGroupViews().size(), 1);
     const auto finishScroll = [&] {
         settle();
@@ -455,9 +451,10 @@ TEST_F(QMXSingleEntryWindowControllerTest, a_double_click_in_the_media_grid_scro
     QPointer<QMXSingleEntryWindowController> controller(opened->controller());
     manager.removeAllControllers();
     manager.setEntryWindowFactory({});
-    limit.restart();
-    while (controller && limit.elapsed() < 5000)
+    (void)QTest::qWaitFor([&] {
         releaseWindows();
+        return !controller;
+    }, 5000);
     EXPECT_FALSE(controller);
 }
 

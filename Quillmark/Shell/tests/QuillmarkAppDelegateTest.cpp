@@ -18,6 +18,8 @@
 
 #include "QMIntents/QMUserActivityLink.h"
 
+#include "platform/testsupport/LetTimePass.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -229,7 +231,9 @@ TEST_F(QuillmarkAppDelegateTest, without_a_signed_in_user_the_credential_check_f
     lock.setLocked(true);
     delegate.netServicesDidSetUp(QMError(QStringLiteral("QMCore.QMSyncError"), 5));
     EXPECT_TRUE(events.isEmpty()) << "the check waits half a second";
-    QTest::qWait(800);
+    // Past that half second: a check that did not wait for the unlock
+    // would have come by now.
+    testsupport::letTimePass(std::chrono::milliseconds(800));
     EXPECT_TRUE(events.isEmpty()) << "and for the unlock";
     lock.setLocked(false);
     EXPECT_EQ(events, QStringList { QStringLiteral("credential check") }) << "only the not-signed-in error leads to it";

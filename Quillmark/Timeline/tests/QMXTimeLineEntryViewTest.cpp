@@ -18,8 +18,8 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -176,14 +176,7 @@ protected:
         return photo;
     }
     // Runs the main queue until `done` or a generous bound.
-    static bool runUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
+    static bool runUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
 
     QTemporaryDir scratch;
     std::shared_ptr<QMImageCache> previous;

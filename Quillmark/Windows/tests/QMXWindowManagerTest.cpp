@@ -6,10 +6,12 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Preferences/QMPrefProperty.h"
 
 #include <gtest/gtest.h>
 
@@ -156,8 +158,14 @@ TEST_F(QMXWindowManagerTest, a_syntax_highlighting_change_closes_the_windows_and
 {
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     const bool before = prefs.shouldEditorUseSyntaxHighlighting();
+    // The manager hears of the change on the main queue, before an observer
+    // that came after it.
+    bool heard = false;
+    const platform::ObserverToken hearing = platform::NotificationCenter::defaultCenter().addObserver(
+        QMPrefsPropertyDidChangeNotification, nullptr, platform::DispatchQueue::main().executor(),
+        [&heard](const platform::Notification&) { heard = true; });
     prefs.setShouldEditorUseSyntaxHighlighting(!before);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard; }, 5000));
     EXPECT_EQ(log->journalWindowsMade, 0) << "without windows nothing is rebuilt";
 
     manager.addMainWindowController();

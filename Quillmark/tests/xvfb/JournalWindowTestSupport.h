@@ -12,8 +12,13 @@
 
 #include "QMCore/DataModel/QMDataModel.h"
 
+#include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QSize>
 #include <QWidget>
 
@@ -46,6 +51,25 @@ inline bool wheelDown(const QPoint& global, int clicks)
     return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
                      QString::number(global.y()), QStringLiteral("click"), QStringLiteral("--repeat"),
                      QString::number(clicks), QStringLiteral("5") });
+}
+
+// Whether the screen in `area` (all of it when empty) stops changing: the
+// same over several looks in a row, with the events run between them. A
+// window then shows what it was asked to, ready for a screenshot or a
+// click; an animation or a late layout goes on changing it.
+inline bool screenSettles(const QRect& area = {})
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect looked = area.isEmpty() && screen ? screen->geometry() : area;
+    QImage last;
+    int alike = 0;
+    return platform::uitest::waitUntil([&] {
+        QCoreApplication::processEvents();
+        const QImage now = platform::uitest::grabScreenImage(looked);
+        alike = !last.isNull() && now == last ? alike + 1 : 0;
+        last = now;
+        return alike >= 4;
+    });
 }
 
 inline bool clickOn(QWidget* widget)

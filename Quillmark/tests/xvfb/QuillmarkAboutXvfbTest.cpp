@@ -73,7 +73,7 @@ TEST_F(AboutWindowCopies, about_opens_from_the_help_menu_and_its_logo_turns_the_
     ASSERT_TRUE(waitUntil([&] { return !(about = windowNamed(running, QStringLiteral("About Quillmark"))).isEmpty(); }, 20000))
         << "Help > About Quillmark opened no window";
 
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(about))) << "the window keeps changing";
     const Screenshot shot = platform::uitest::saveScreenshot(
         platform::uitest::grabScreenImage(windowGeometry(about)), QStringLiteral("shell"), QStringLiteral("about-program"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();

@@ -110,8 +110,16 @@ TEST_F(RunningCopies, after_ctrl_n_the_reader_hears_of_the_editor_once_and_the_k
     const qsizetype ready = heard.indexOf("ready\n") + 6;
 
     ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+n") }));
-    // Whatever the list and the editor do once the new entry is in.
-    QTest::qWait(2500);
+    // The words go in once the new entry's editor is announced; whatever
+    // takes the focus after it is still heard.
+    const QRegularExpression editorFocus(QStringLiteral("(^|\n)focus\t[^\n]*\tEntry Text\n"));
+    ASSERT_TRUE(platform::uitest::waitUntil(
+        [&] {
+            reader.waitForReadyRead(100);
+            heard += reader.readAll();
+            return QString::fromUtf8(heard.mid(ready)).contains(editorFocus) || reader.state() == QProcess::NotRunning;
+        },
+        60000));
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Gulls over the pier")));
     ASSERT_TRUE(platform::uitest::processEnds(reader, 60000)) << "the reader did not finish";
     heard += reader.readAll();
@@ -122,7 +130,6 @@ TEST_F(RunningCopies, after_ctrl_n_the_reader_hears_of_the_editor_once_and_the_k
         EXPECT_TRUE(told[i].endsWith(QStringLiteral("\tEntry Text")))
             << "told after the editor: " << told[i].toStdString() << "\n" << told.join(u'\n').toStdString();
 
-    QTest::qWait(500);
     ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
     ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));
     bool typed = false;

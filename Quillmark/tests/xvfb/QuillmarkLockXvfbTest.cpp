@@ -4,6 +4,7 @@
 // chosen with its key, covers it again, and the password opens it again.
 // The password and the setting are still there for the next launch.
 
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
 #include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
@@ -11,6 +12,7 @@
 #include "platform/defaults/DomainFile.h"
 #include "platform/keychain/Keychain.h"
 #include "platform/keychain/KeychainFileBackend.h"
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -80,7 +82,9 @@ protected:
     bool typeInto(const QString& window, const QString& text)
     {
         runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
-        QTest::qWait(300);
+        if (!waitUntil([&] { return runTool(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") }).output.trimmed() == window.toUtf8(); }))
+            return false;
+        EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(window))) << "the lock window keeps changing";
         return runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("--"), text }).ok()
             && runTool(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") }).ok();
     }
@@ -102,7 +106,8 @@ TEST_F(QuillmarkLockTest, the_lock_from_the_journal_menu_covers_the_window_until
     QString lock = waitForLockWindow(running);
     ASSERT_FALSE(lock.isEmpty()) << "the program did not start locked";
     ASSERT_TRUE(typeInto(lock, QStringLiteral("wrong")));
-    QTest::qWait(1500);
+    // A lock that opened wrongly shows nothing sooner than its window.
+    testsupport::letTimePass(std::chrono::milliseconds(1500));
     EXPECT_FALSE(journalWindowShown(running)) << "a wrong password opened the lock";
     const Screenshot shot = saveScreenshot(grabScreenImage(windowGeometry(lock)), QStringLiteral("pickers-account"), QStringLiteral("lock-window"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();

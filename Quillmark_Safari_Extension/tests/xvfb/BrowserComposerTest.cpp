@@ -10,13 +10,13 @@
 #include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QThread>
 
 using namespace platform::uitest;
 
@@ -79,11 +79,12 @@ TEST(BrowserComposerTest, the_page_goes_into_the_composer_and_its_entry_into_the
     QImage empty = grabScreenImage(*area);
     QImage filled;
     EXPECT_TRUE(waitUntil([&] {
-        QThread::msleep(100);
         filled = grabScreenImage(*area);
         return filled != empty;
     }, 15'000)) << "the page's text appears";
-    QThread::msleep(500);
+    // The host asks for the link's preview and gives up on it unseen (the
+    // test has no network): the entry is saved once that is over.
+    testsupport::letTimePass(std::chrono::milliseconds(500));
     const Screenshot shot = saveScreenshot(grabScreenImage(*area), QStringLiteral("browser-extension"), QStringLiteral("composer"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 

@@ -187,7 +187,9 @@ TEST_F(AppDelegateTest, the_stored_shortcut_is_bound_through_the_portal_and_its_
     delegate->resetGlobalShortcut();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !portal.asked.isEmpty(); }, 10000)) << "nothing bound through the portal";
     EXPECT_EQ(portal.asked.first().properties.value(QStringLiteral("preferred_trigger")).toString(), QStringLiteral("CTRL+SHIFT+d"));
-    QTest::qWait(100);
+    // The binding's answer decides about the grab.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delegate->portalShortcut().boundTrigger().isEmpty(); }, 10000))
+        << "the portal's binding never completes";
     EXPECT_FALSE(delegate->globalShortcut().registeredShortcut()) << "no X11 grab beside the portal's shortcut";
 
     portal.press(portal.session, AgentPortalShortcut::shortcutID);

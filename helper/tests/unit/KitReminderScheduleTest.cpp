@@ -7,6 +7,8 @@
 #include "AgentTestSupport.h"
 #include "ReminderAlarm.h"
 
+#include "platform/testsupport/LetTimePass.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,7 +34,8 @@ TEST(AgentKitReminderSchedule, a_list_stored_elsewhere_rearms_the_running_alarm)
     alarm.start();
     ASSERT_TRUE(alarm.nextAlarmDate());
     EXPECT_EQ(alarm.nextAlarmDate()->time(), QTime(21, 0));
-    QTest::qWait(200); // the notices of the first stores pass
+    // The notices of the first stores pass: they say nothing the test can see.
+    testsupport::letTimePass(std::chrono::milliseconds(200));
 
     manager.setReminders({ reminderAt(12, 30), reminderAt(21, 0) });
     EXPECT_TRUE(QTest::qWaitFor([&] { return alarm.nextAlarmDate() && alarm.nextAlarmDate()->time() == QTime(12, 30); },

@@ -7,6 +7,8 @@
 #include "AgentPortalShortcut.h"
 #include "FakePortal.h"
 
+#include "platform/testsupport/LetTimePass.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,7 +73,8 @@ TEST(AgentPortalShortcut, binds_in_a_session_and_answers_only_its_own_activation
     fake.press(portalPath + QStringLiteral("/session/other/s9"), QStringLiteral("quick-entry"));
     fake.press(fake.session, QStringLiteral("quick-entry"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pressed == 2; }, 10000));
-    QTest::qWait(100);
+    // A press counted wrongly shows only as one more, which nothing marks.
+    testsupport::letTimePass(std::chrono::milliseconds(100));
     EXPECT_EQ(pressed, 2);
 
     // A new key is bound in the same session.
@@ -83,7 +86,7 @@ TEST(AgentPortalShortcut, binds_in_a_session_and_answers_only_its_own_activation
     // Closed: presses reach nothing.
     portal.close();
     fake.press(firstSession, QStringLiteral("quick-entry"));
-    QTest::qWait(200);
+    testsupport::letTimePass(std::chrono::milliseconds(200));
     EXPECT_EQ(pressed, 2);
 }
 

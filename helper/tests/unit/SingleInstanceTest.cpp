@@ -143,7 +143,8 @@ TEST(AgentSingleInstance, a_second_start_hands_the_toggle_over_and_ends)
             << "the second copy did not end";
         EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
-        QTest::qWait(50);
+        // The copy's toggle call waits for its answer, which follows the
+        // signal: a copy that ended has toggled all it will.
         EXPECT_EQ(toggles.size(), c.toggles) << c.arguments.join(' ').toStdString();
     }
 }
@@ -197,12 +198,17 @@ TEST(AgentMainApplication, the_quit_request_reaches_the_running_copy_and_nothing
         });
     });
     bool answered = false;
+    std::atomic<bool> asked = false;
     // The request blocks while it waits; the server answers from this
     // thread's events, so it runs on another thread.
-    std::thread asking([&] { answered = AgentMainApplication::askToQuit(path); });
+    std::thread asking([&] {
+        answered = AgentMainApplication::askToQuit(path);
+        asked = true;
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.endsWith('\n'); }, 10000));
-    QTest::qWait(100);
+    const bool returned = QTest::qWaitFor([&] { return asked.load(); }, 20000);
     asking.join();
+    ASSERT_TRUE(returned) << "the request never came back";
     EXPECT_TRUE(answered);
     const nlohmann::json request = nlohmann::json::parse(received.toStdString());
     EXPECT_EQ(request.value("quit", false), true);

@@ -9,6 +9,8 @@
 #include "AgentTrayHost.h"
 #include "QMXAStatusBarController.h"
 
+#include "platform/testsupport/LetTimePass.h"
+
 #include <QDBusConnectionInterface>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -48,7 +50,8 @@ TEST(AgentTrayHost, a_watcher_arriving_later_with_its_host_is_announced_once)
     int announced = 0;
     QObject::connect(&host, &AgentTrayHost::available, [&] { ++announced; });
     host.follow();
-    QTest::qWait(100);
+    // No watcher: nothing comes that the test could wait for.
+    testsupport::letTimePass(std::chrono::milliseconds(100));
     EXPECT_EQ(announced, 0);
     {
         agenttest::FakeTrayHost panel(sessionBusAddress());
@@ -60,7 +63,7 @@ TEST(AgentTrayHost, a_watcher_arriving_later_with_its_host_is_announced_once)
     // nothing more is announced.
     agenttest::FakeTrayHost again(sessionBusAddress());
     ASSERT_TRUE(again.isRunning());
-    QTest::qWait(300);
+    testsupport::letTimePass(std::chrono::milliseconds(300));
     EXPECT_EQ(announced, 1);
 }
 
@@ -77,7 +80,8 @@ TEST(AgentTrayHost, a_watcher_without_its_host_is_announced_when_the_host_regist
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(AgentTrayHost::watcherService); },
         10000));
-    QTest::qWait(300);
+    // The host's question to the watcher is answered "no" without a sign.
+    testsupport::letTimePass(std::chrono::milliseconds(300));
     EXPECT_EQ(announced, 0) << "a watcher with no host to show the icon";
     panel.registerHost();
     EXPECT_TRUE(QTest::qWaitFor([&] { return announced == 1; }, 10000)) << "the host's arrival was not noticed";

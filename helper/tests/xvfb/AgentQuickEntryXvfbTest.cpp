@@ -16,6 +16,7 @@
 
 #include "QMCore/Entries/Entry/QMEntry.h"
 
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -31,7 +32,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +123,27 @@ public:
     QProcess process;
 };
 
+QString activeWindow()
+{
+    const auto run = runTool(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") });
+    return QString::fromUtf8(run.output).trimmed();
+}
+
+// What the screen shows in `area` once it has changed from `before` and
+// then stays the same over several looks in a row.
+QImage changedAndSettled(const QRect& area, const QImage& before)
+{
+    QImage last = before;
+    int alike = 0;
+    waitUntil([&] {
+        const QImage now = platform::uitest::grabScreenImage(area);
+        alike = now != before && now == last ? alike + 1 : 0;
+        last = now;
+        return alike >= 4;
+    }, 20000);
+    return last;
+}
+
 TEST(AgentQuickEntryXvfb, the_quick_entry_window_saves_a_typed_entry_into_the_shared_store)
 {
     QM_REQUIRE_XVFB();
@@ -142,12 +163,12 @@ TEST(AgentQuickEntryXvfb, the_quick_entry_window_saves_a_typed_entry_into_the_sh
     const QRect frame = geometryOf(window);
 
     runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == window; }, 10000)) << "the quick entry does not take the keys";
+    const QImage empty = platform::uitest::grabScreenImage(frame);
     runTool(QStringLiteral("xdotool"), { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
                                          QStringLiteral("Tea on the balcony") });
-    QTest::qWait(300);
     const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(
-        platform::uitest::grabScreenImage(frame), QStringLiteral("prefs-helper"), QStringLiteral("helper-quick-entry"));
+        changedAndSettled(frame, empty), QStringLiteral("prefs-helper"), QStringLiteral("helper-quick-entry"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // A real click on Save, the window's lower right button (Ctrl+Return is
@@ -201,10 +222,10 @@ TEST(AgentQuickEntryXvfb, escape_closes_the_quick_entry_and_keys_alone_reach_its
             window = windows.size() == 1 ? windows.first() : QString();
             return !window.isEmpty() && geometryOf(window).height() > 150;
         }, 60000);
-        if (shown)
-            runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
-        QTest::qWait(300);
-        return shown;
+        if (!shown)
+            return false;
+        runTool(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+        return waitUntil([&] { return activeWindow() == window; }, 10000);
     };
     const auto toggle = [&] {
         AgentProgram again({ QStringLiteral("--toggle") }, bus.address);
@@ -249,12 +270,6 @@ TEST(AgentQuickEntryXvfb, escape_closes_the_quick_entry_and_keys_alone_reach_its
     EXPECT_TRUE(waitUntil([&] { return visibleWindowsOf(pid).isEmpty(); }, 20000)) << "the window closes after saving";
     EXPECT_TRUE(waitUntil([&] { return entryTexts().filter(QStringLiteral("Kept over Escape")).size() == 1; }, 20000))
         << entryTexts().join(QStringLiteral(" | ")).toStdString();
-}
-
-QString activeWindow()
-{
-    const auto run = runTool(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") });
-    return QString::fromUtf8(run.output).trimmed();
 }
 
 // The activation requests sent to the window manager (client messages
@@ -364,7 +379,8 @@ TEST(AgentQuickEntryXvfb, hiding_the_quick_entry_gives_the_focus_back_to_the_pro
     AgentProgram hide({ QStringLiteral("--toggle") }, bus.address);
     ASSERT_TRUE(platform::uitest::processEnds(hide.process, 60000));
     ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
-    QTest::qWait(500);
+    // A request for the gone window would follow the hiding unmarked.
+    testsupport::letTimePass(std::chrono::milliseconds(500));
     EXPECT_FALSE(seen.activatedOnTheUsersBehalf(otherWindow.toUInt())) << "a gone window was asked for";
 }
 

@@ -27,6 +27,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/images/ExifMetadata.h"
 #include "platform/images/ImageMetadataKeys.h"
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -39,7 +40,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 using namespace platform::uitest;
 
@@ -250,7 +250,8 @@ protected:
         QImage last = grabScreenImage(area);
         int steady = 0;
         waitUntil([&] {
-            QThread::msleep(250);
+            // Steady means alike over a second, four looks apart.
+            testsupport::letTimePass(std::chrono::milliseconds(250));
             const QImage now = grabScreenImage(area);
             steady = now == last ? steady + 1 : 0;
             last = now;
@@ -268,7 +269,6 @@ protected:
         const QWidget* placeholder = gallery->preview();
         ASSERT_TRUE(showAndActivate(gallery));
         EXPECT_TRUE(waitUntil([&] { return gallery->preview() != placeholder; }, 15'000)) << "the snapshot replaces the placeholder";
-        QThread::msleep(300);
         const Screenshot shot = saveScreenshot(settledImage(gallery->frameGeometry()), QStringLiteral("widgets"), name);
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         gallery->close();
@@ -363,8 +363,9 @@ TEST_F(WidgetsDesktopTest, add_widget_without_a_running_host_shows_the_gallery_a
     ASSERT_EQ(host.state(), QProcess::Running) << "the host ended (status " << host.exitCode() << ") without a window";
     const std::optional<QRect> gallery = windowNamed(QStringLiteral("Add Widget"));
     ASSERT_TRUE(gallery) << "no gallery";
-    // A while later the gallery and the host are still there.
-    QThread::msleep(1500);
+    // A while later the gallery and the host are still there: a host that
+    // left early would have ended by then.
+    testsupport::letTimePass(std::chrono::milliseconds(1500));
     EXPECT_EQ(host.state(), QProcess::Running) << "the host ended with the gallery open";
 
     // Return adds the gallery's first widget; the host stays for it.
@@ -379,7 +380,7 @@ TEST_F(WidgetsDesktopTest, add_widget_without_a_running_host_shows_the_gallery_a
     }, 20'000)) << "the chosen widget was not placed";
     EXPECT_TRUE(waitUntil([&] { return !windowNamed(QStringLiteral("Add Widget")).has_value(); }, 10'000))
         << "the gallery stays after Return";
-    QThread::msleep(1500);
+    testsupport::letTimePass(std::chrono::milliseconds(1500));
     EXPECT_EQ(host.state(), QProcess::Running) << "the host ended while a widget is shown";
 }
 

@@ -17,6 +17,7 @@
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/testsupport/TestHome.h"
+#include "platform/testsupport/WaitUntil.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ProgressSheet.h"
 #include "platform/ui/Window.h"
@@ -36,7 +37,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 using namespace platform::uitest;
 using journalwindowtest::clickAt;
@@ -96,8 +96,7 @@ public:
     QMResult<std::optional<QString>> importFile(const QUrl& url) override
     {
         const int index = started++;
-        while (released.load() <= index && !isCancelled())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        (void)testsupport::waitUntil([&] { return released.load() > index || isCancelled(); });
         return QMImportJSON::importFile(url);
     }
     std::atomic<int> started = 0;

@@ -85,8 +85,9 @@ TEST(CalendarKeysWindow, the_arrows_and_return_open_a_day_from_the_first_key_and
         ASSERT_TRUE(waitUntil([&] { return !table->isScrollAnimating(); }));
         // The keys go to the calendar as Tab takes them there.
         for (int step = 0; step < 12 && !table->hasFocus(); ++step) {
+            const QWidget* before = QApplication::focusWidget();
             ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Tab")));
-            QTest::qWait(100);
+            (void)waitUntil([&] { return QApplication::focusWidget() != before; });
         }
         ASSERT_TRUE(table->hasFocus()) << "Tab never reached the calendar";
         const auto selection = QMFilteredEntriesSelection::selectionForFilter(*filter);

@@ -98,7 +98,7 @@ TEST_P(DesktopLookWindowTest, the_window_reads_well_and_nothing_is_cut)
     ASSERT_EQ(entries.size(), 3);
     root->selection()->selectEntry(entries.first());
     ASSERT_TRUE(waitUntil([&] { return root->selectedEntries().size() == 1; }));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
 
     // What a 2x screen shows: the same layout drawn at twice the pixels.
     const int ratio = GetParam().pixelRatio;

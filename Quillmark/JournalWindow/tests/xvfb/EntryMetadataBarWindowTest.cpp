@@ -303,7 +303,7 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     EXPECT_EQ(bar->wordCountTextField()->text(), words);
     EXPECT_EQ(counts->characterCountTextField()->text(),
               QLocale().toString(qint64(entry->characterCount())) + QStringLiteral(" Characters"));
-    QTest::qWait(400);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot countShot = saveScreenshot(grabScreenImage(window->frameGeometry()), screenshotArea,
                                                 QStringLiteral("metadata-word-count-popover"));
     EXPECT_TRUE(countShot.ok()) << countShot.problem.toStdString();
@@ -321,7 +321,7 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
                 || weather->temperatureTextField()->text().contains(QStringLiteral("66")));
     EXPECT_TRUE(weather->moonPhaseStackView()->isVisible());
     EXPECT_EQ(weather->moonPhaseValueTextField()->text(), QStringLiteral(".62"));
-    QTest::qWait(400);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot weatherShot = saveScreenshot(grabScreenImage(window->frameGeometry()), screenshotArea,
                                                   QStringLiteral("metadata-weather-popover"));
     EXPECT_TRUE(weatherShot.ok()) << weatherShot.problem.toStdString();
@@ -350,7 +350,7 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     EXPECT_FALSE(storedEntry(uuid).found) << "the old identity is gone";
 
     // The paperclip's Activity submenu records what the user did.
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
     QMenu* content = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Activity"))) != nullptr; }))
@@ -368,12 +368,12 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
 
     // A click on the place pins its details open with their actions; their
     // Edit opens the location editor.
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     ASSERT_TRUE(bar->placeTextField()->isVisible());
     ASSERT_TRUE(journalwindowtest::clickOn(bar->placeTextField()));
     QMXLocationPopoverViewController* details = bar->locationPopoverViewController();
     ASSERT_TRUE(waitUntil([&] { return details && details->menuView()->isVisible(); })) << "no location details";
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry().united(details->view()->window()->frameGeometry()))) << "the window keeps changing";
     const Screenshot detailsShot = saveScreenshot(grabScreenImage(window->frameGeometry().united(details->view()->window()->frameGeometry())),
                                                   screenshotArea, QStringLiteral("metadata-location-details"));
     EXPECT_TRUE(detailsShot.ok()) << detailsShot.problem.toStdString();
@@ -381,7 +381,7 @@ TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks
     ASSERT_TRUE(waitUntil([&] { return bar->locationPopoverManager() && bar->locationPopoverManager()->shown(); }))
         << "no location editor";
     EXPECT_EQ(bar->locationPopoverManager()->positioningView, bar->contentButton());
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot placeShot = saveScreenshot(grabScreenImage(window->frameGeometry()), screenshotArea,
                                                 QStringLiteral("metadata-location-editor"));
     EXPECT_TRUE(placeShot.ok()) << placeShot.problem.toStdString();
@@ -420,7 +420,7 @@ TEST_P(EntryMetadataBarLookTest, the_bar_fits_its_pane_and_cuts_nothing)
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
     ASSERT_TRUE(waitUntil([&] { return bar->journalTextField()->isVisible(); }));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
 
     QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(look.ratio);
@@ -485,7 +485,7 @@ TEST_F(EntryMetadataBarWindowTest, record_video_in_the_paperclip_menu_opens_the_
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
     ASSERT_TRUE(waitUntil([&] { return bar->contentButton()->isVisible() && bar->contentButton()->isEnabled(); }));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
     QMenu* content = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (content = shownMenuWith(QStringLiteral("Record Video..."))) != nullptr; }))
@@ -494,7 +494,7 @@ TEST_F(EntryMetadataBarWindowTest, record_video_in_the_paperclip_menu_opens_the_
     ASSERT_TRUE(waitUntil([&] { return bar->videoRecorder() && bar->videoRecorder()->isVisible(); }))
         << "no recorder window";
     EXPECT_EQ(bar->videoRecorder()->entry(), entry);
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(bar->videoRecorder()->frameGeometry())) << "the window keeps changing";
     const Screenshot shot = saveScreenshot(grabScreenImage(bar->videoRecorder()->frameGeometry()), screenshotArea,
                                            QStringLiteral("metadata-video-recorder"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -529,7 +529,7 @@ TEST_F(EntryMetadataBarWindowTest, remove_tag_on_a_chip_opens_its_popover_and_re
             chips << field->text() + (field->isVisible() ? QStringLiteral(" shown") : QStringLiteral(" hidden"));
         return chips.join(u',').toStdString();
     }();
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
 
     // A right click on the chip, then the menu's item.
     const QPoint centre = chip(QStringLiteral("boats"))->mapToGlobal(chip(QStringLiteral("boats"))->rect().center());
@@ -576,7 +576,7 @@ TEST_F(EntryMetadataBarWindowTest, browse_files_in_the_paperclip_menu_attaches_t
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
     ASSERT_TRUE(waitUntil([&] { return bar->contentButton()->isVisible() && bar->contentButton()->isEnabled(); }));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
 
     ASSERT_NO_FATAL_FAILURE(browseFilesFor(bar, entry, picture));
     ASSERT_TRUE(waitUntil([&] {
@@ -700,7 +700,7 @@ TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures
     root->selection()->selectEntry(entry);
     QMXEntryMetadataDetailViewController* bar = root->entryDisplayController()->metadataController();
     ASSERT_TRUE(waitUntil([&] { return bar->contentButton()->isVisible() && bar->contentButton()->isEnabled(); }));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
 
     ASSERT_TRUE(journalwindowtest::clickOn(bar->contentButton()));
     QMenu* content = nullptr;
@@ -714,8 +714,8 @@ TEST_F(EntryMetadataBarWindowTest, add_media_from_today_offers_the_days_pictures
     QMXPopoverPhotoPickerItem* item = picker->pickerController()->itemAtIndex(1);
     ASSERT_TRUE(item);
     ASSERT_TRUE(waitUntil([&] { return item->isVisible(); }));
-    QTest::qWait(300);
     QWidget* pickerWindow = item->window();
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry().united(pickerWindow->frameGeometry()))) << "the window keeps changing";
     const Screenshot shot = saveScreenshot(grabScreenImage(window->frameGeometry().united(pickerWindow->frameGeometry())),
                                            screenshotArea, QStringLiteral("metadata-media-from-today"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -783,7 +783,7 @@ TEST_P(EntryMediaPickerLookTest, the_pictures_of_the_day_show_whole_above_the_pa
     QMXPopoverPhotoPickerCollectionView* grid = bar->photoPicker()->pickerController();
     ASSERT_EQ(grid->numberOfItems(), 4);
     QWidget* pickerWindow = grid->view()->window();
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(pickerWindow->frameGeometry())) << "the window keeps changing";
 
     QImage picture(pickerWindow->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(look.ratio);

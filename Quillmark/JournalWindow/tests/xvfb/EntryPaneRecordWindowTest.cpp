@@ -131,7 +131,7 @@ TEST(EntryPaneRecordWindow, edit_turns_the_button_on_and_its_menu_records_video_
     ASSERT_TRUE(clickOn(recorder->recordButton()));
     ASSERT_TRUE(waitUntil([&] { return recorder->recordButton()->buttonState() == QMXRecordButton::State::Recording; }));
     SyntheticVideoRecorder::made->advance(1.5);
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(recorder->frameGeometry())) << "the recorder keeps changing";
     const Screenshot shot = screenshotOfWindow(recorder, QStringLiteral("media"), QStringLiteral("entry-pane-recorder"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     QList<bool> inserted;
@@ -157,7 +157,6 @@ TEST(EntryPaneRecordWindow, edit_turns_the_button_on_and_its_menu_records_video_
     ASSERT_TRUE(clickOn(display->editButton()));
     controller.window()->close();
     owned.reset();
-    QTest::qWait(200);
 
     // Read as another part of the program reads the store.
     std::unique_ptr<QMManagedObjectContext> fresh = QMDataModel::sharedDataModel()->contextWithConcurrencyType(

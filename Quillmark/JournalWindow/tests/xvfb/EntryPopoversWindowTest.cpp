@@ -122,7 +122,7 @@ protected:
             return controller.window()->size() == QSize(1180, 640) && bar->placeTextField()->isVisible()
                 && controller.window()->isActiveWindow();
         })) << "the entry's bar never showed its place";
-        QTest::qWait(300);
+        EXPECT_TRUE(journalwindowtest::screenSettles(controller.window()->frameGeometry())) << "the window keeps changing";
     }
 
     JournalWindowRootViewController* root = nullptr;
@@ -187,7 +187,9 @@ TEST_F(EntryPopoversWindowTest, the_date_picker_takes_the_arrows_and_closes_on_e
             ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
         }
         EXPECT_TRUE(waitUntil([&] { return !controller.toolbar()->datePickerPopover(); })) << "it stayed open";
-        QTest::qWait(200);
+        // The next click goes to the window once it has the keys again.
+        EXPECT_TRUE(waitUntil([&] { return controller.window()->isActiveWindow() && !QApplication::activePopupWidget(); }));
+        EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     }
     controller.close();
 }
@@ -203,7 +205,7 @@ void pinDetails(QMXEntryMetadataDetailViewController* bar)
     ASSERT_TRUE(journalwindowtest::clickOn(bar->placeTextField()));
     ASSERT_TRUE(waitUntil([&] { return detailsShown(bar) && bar->locationPopoverViewController()->menuView()->isVisible(); }))
         << "no pinned location details";
-    QTest::qWait(200);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the details keep changing";
 }
 
 QString timelineRowMetadata(JournalWindowRootViewController* root, QMEntry* entry)
@@ -264,8 +266,9 @@ TEST_F(EntryPopoversWindowTest, the_place_details_close_on_escape_on_naming_and_
     pinDetails(bar);
     QWidget* sidebar = root->sideMenuViewController()->view();
     for (int step = 0; step < 6 && !sidebar->isAncestorOf(QApplication::focusWidget()); ++step) {
+        const QWidget* before = QApplication::focusWidget();
         ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("F6")));
-        QTest::qWait(150);
+        (void)waitUntil([&] { return QApplication::focusWidget() != before; });
     }
     ASSERT_TRUE(sidebar->isAncestorOf(QApplication::focusWidget())) << "F6 never reached the sidebar";
     ASSERT_TRUE(detailsShown(bar)) << "moving the keys closed the details";

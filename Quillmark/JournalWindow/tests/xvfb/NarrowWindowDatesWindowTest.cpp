@@ -67,7 +67,7 @@ TEST(NarrowWindowDates, the_dates_shorten_with_an_ellipsis_and_are_never_cut)
         SCOPED_TRACE(w.width);
         controller.window()->resize(w.width, 600);
         ASSERT_TRUE(waitUntil([&] { return controller.window()->width() == w.width; }));
-        QTest::qWait(300);
+        EXPECT_TRUE(journalwindowtest::screenSettles(controller.window()->frameGeometry())) << "the window keeps changing";
         bool anyShortened = false;
         for (QMXElidingLabel* label : { toolbarText, barText }) {
             const QString shown = label->shownText();

@@ -27,6 +27,7 @@
 #include "QMCore/Places/Weather/QMWeatherKitAPIClient.h"
 #include "QMCore/Places/tests/QMFakeLocationServices.h"
 
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/WindowFrames.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -199,7 +200,7 @@ TEST_F(NewEntryPlaceAndWeatherWindowTest, a_new_entry_gets_the_answered_place_an
     })) << "place field: " << bar->placeTextField()->text().toStdString()
         << ", weather field: " << bar->weatherTextField()->text().toStdString();
     // The bar's new fields reach the screen with the next paint.
-    QTest::qWait(400);
+    EXPECT_TRUE(journalwindowtest::screenSettles(controller.window()->frameGeometry())) << "the window keeps changing";
     const Screenshot shot = saveScreenshot(grabScreenImage(controller.window()->frameGeometry()),
                                            QStringLiteral("journal-window"), QStringLiteral("new-entry-place-and-weather"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -222,7 +223,7 @@ TEST_F(NewEntryPlaceAndWeatherWindowTest, a_failing_weather_service_leaves_the_p
         << "stored place: " << stored.placeName.toStdString();
     ASSERT_TRUE(waitUntil([&] { return !services.weather.requests().isEmpty(); }, 30000)) << "no weather asked";
     // The capture is over once the bar has settled; nothing more arrives.
-    QTest::qWait(500);
+    testsupport::letTimePass(std::chrono::milliseconds(500));
     EXPECT_FALSE(storedNewest().temperature.has_value()) << "a weather came from a failing service";
     controller.window()->close();
 }

@@ -153,7 +153,7 @@ TEST(EntriesMapWindow, clusters_hover_popover_and_the_region_filter_narrowing_th
     ASSERT_TRUE(moveMapMouse(zurichCluster->mapToGlobal(zurichCluster->rect().center())));
     ASSERT_TRUE(waitUntil([&] { return pane->currentAnnotationPopover() && pane->currentAnnotationPopover()->isShown(); }))
         << "the hover popover shows";
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     platform::Popover* popover = pane->currentAnnotationPopover();
     ASSERT_TRUE(popover);
     const QRect area = controller.window()->frameGeometry().united(popover->popoverWindow()->frameGeometry());

@@ -152,7 +152,7 @@ void showEditItem(ContextualEntryMenu* menu, const QString& title, QMXMenuEditEn
     editMenu = menu->editMenu();
     ASSERT_TRUE(editMenu);
     ASSERT_TRUE(waitUntil([&] { return editMenu->isVisible() && itemTitled(editMenu, title); }));
-    QTest::qWait(150);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     item = itemTitled(editMenu, title);
 }
 
@@ -199,7 +199,7 @@ TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_its_entry_as_plain_text_
         })) << "no entry menu over the row";
         EXPECT_EQ(menu->entry(), target);
         EXPECT_EQ(menu->entries(), QList<QMEntry*> { target });
-        QTest::qWait(200);
+        EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
         if (c.format == QMXExportFormat::txt) {
             const QRect area = controller.window()->frameGeometry().united(menu->frameGeometry());
             const Screenshot shot = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("timeline-entry-menu"));
@@ -214,7 +214,7 @@ TEST(QMXEntryMenuWindow, a_right_click_on_a_row_exports_its_entry_as_plain_text_
         ASSERT_TRUE(waitUntil([&] { return exportMenu->isVisible() && !exportMenu->actions().isEmpty(); }));
         QAction* chosen = exportMenu->itemForFormat(c.format);
         ASSERT_TRUE(chosen);
-        QTest::qWait(150);
+        EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
         ASSERT_TRUE(clickAt(exportMenu->mapToGlobal(exportMenu->actionGeometry(chosen).center())));
 
         ExportAccViewController* sheet = nullptr;
@@ -343,7 +343,7 @@ TEST(QMXEntryMenuWindow, edit_location_is_the_places_menu_whose_remove_takes_the
     }
     EXPECT_EQ(shown, (QStringList { "Open in Quillmark Map", "Open in Map Application", "Open in Google Maps",
                                     "Copy Address", "Remove", "Edit" }));
-    QTest::qWait(150);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     const QRect area = controller.window()->frameGeometry().united(placeMenu->frameGeometry());
     const Screenshot shot = saveScreenshot(grabScreenImage(area), screenshotArea, QStringLiteral("edit-location-menu"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -414,7 +414,7 @@ TEST(QMXEntryMenuWindow, the_entry_windows_info_button_opens_the_menu_and_print_
     EXPECT_TRUE(menu->showCounts());
     EXPECT_TRUE(menu->itemWithTag(ContextualEntryMenu::wordsCount)->text().startsWith(QStringLiteral("Words\t")));
     EXPECT_EQ(menu->positioningViewForPopups(), info);
-    QTest::qWait(150);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     const QRect menuArea = window->frameGeometry().united(menu->frameGeometry());
     const Screenshot menuShot = saveScreenshot(grabScreenImage(menuArea), screenshotArea, QStringLiteral("entry-window-menu"));
     EXPECT_TRUE(menuShot.ok()) << menuShot.problem.toStdString();
@@ -430,7 +430,7 @@ TEST(QMXEntryMenuWindow, the_entry_windows_info_button_opens_the_menu_and_print_
         dialog.resize(760, 860);
         dialog.show();
         EXPECT_TRUE(waitUntil([&] { return dialog.isVisible(); }));
-        QTest::qWait(600);
+        EXPECT_TRUE(journalwindowtest::screenSettles(dialog.frameGeometry())) << "the window keeps changing";
         const Screenshot shot = screenshotOfWindow(&dialog, screenshotArea, QStringLiteral("print-preview"));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         dialog.close();

@@ -190,12 +190,13 @@ TEST(QMXMainToolbarWindow, a_word_typed_into_search_finds_the_entry_and_a_click_
         return QRect(table->viewport()->mapToGlobal(visual.topLeft()), visual.size());
     };
     QRect settled = rowOnScreen();
+    int stillLooks = 0;
     ASSERT_TRUE(waitUntil([&] {
-        QTest::qWait(150);
         const QRect now = rowOnScreen();
-        const bool still = now == settled && !now.isEmpty();
+        stillLooks = now == settled && !now.isEmpty() ? stillLooks + 1 : 0;
         settled = now;
-        return still;
+        // Still over several looks, with the events run between them.
+        return stillLooks >= 5;
     }));
     rect = table->visualRect(table->model()->index(harbourRow(), 0));
     ASSERT_TRUE(clickAt(table->viewport()->mapToGlobal(rect.center())));
@@ -315,12 +316,13 @@ TEST(QMXMainToolbarWindow, a_click_on_a_notification_reads_it_and_shows_its_entr
         return QRect(rows->viewport()->mapToGlobal(visual.topLeft()), visual.size());
     };
     QRect settled = rowOnScreen();
+    int stillLooks = 0;
     ASSERT_TRUE(waitUntil([&] {
-        QTest::qWait(150);
         const QRect now = rowOnScreen();
-        const bool still = now == settled && !now.isEmpty();
+        stillLooks = now == settled && !now.isEmpty() ? stillLooks + 1 : 0;
         settled = now;
-        return still;
+        // Still over several looks, with the events run between them.
+        return stillLooks >= 5;
     }));
     ASSERT_TRUE(clickAt(settled.center()));
 

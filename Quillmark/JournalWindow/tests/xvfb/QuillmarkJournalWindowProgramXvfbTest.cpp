@@ -82,7 +82,7 @@ TEST_F(RunningCopies, the_windows_columns_answer_clicks_and_keys)
     ASSERT_TRUE(journalwindowtest::clickAt(QPoint(timeline.x() + 150, timeline.y() + 110)));
     ASSERT_TRUE(waitUntil([&] { return grabScreenImage(detail) != before; }, 20000))
         << "the click on the timeline changed nothing in the detail column";
-    QTest::qWait(500);
+    EXPECT_TRUE(journalwindowtest::screenSettles(detail)) << "the window keeps changing";
     before = grabScreenImage(detail);
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Down")));
     ASSERT_TRUE(waitUntil([&] { return grabScreenImage(detail) != before; }, 20000))

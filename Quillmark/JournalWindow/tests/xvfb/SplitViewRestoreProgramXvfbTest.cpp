@@ -7,6 +7,7 @@
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -49,7 +50,8 @@ bool dragPointer(const QPoint& from, const QPoint& to)
         const QPoint at = from + (to - from) * step / 8;
         if (!xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()) }))
             return false;
-        QTest::qWait(40);
+        // At a hand's pace: the other program sees each step.
+        testsupport::letTimePass(std::chrono::milliseconds(40));
     }
     return xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
 }
@@ -60,7 +62,7 @@ TEST_F(RunningCopies, the_dragged_sidebar_divider_comes_back_after_a_restart)
     QProcess* running = startRunningCopy();
     QString window = waitForJournalWindow(running);
     ASSERT_FALSE(window.isEmpty()) << "no journal window";
-    QTest::qWait(800);
+    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(window))) << "the window keeps changing";
     QRect frame = windowGeometry(window);
     const int before = sidebarEdge(frame);
     ASSERT_GT(before, 100) << "no sidebar edge on screen";
@@ -82,7 +84,7 @@ TEST_F(RunningCopies, the_dragged_sidebar_divider_comes_back_after_a_restart)
     QProcess* again = startRunningCopy();
     window = waitForJournalWindow(again);
     ASSERT_FALSE(window.isEmpty()) << "no journal window after the restart";
-    QTest::qWait(800);
+    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(window))) << "the window keeps changing";
     frame = windowGeometry(window);
     EXPECT_TRUE(waitUntil([&] { return std::abs(sidebarEdge(frame) - dragged) <= 1; }, 10000))
         << "after the restart the divider is at " << sidebarEdge(frame) << ", it was left at " << dragged;

@@ -131,7 +131,8 @@ TEST(TimelineThumbnailWindow, each_row_draws_its_first_photo_once_the_cache_has_
 
     for (const int width : { QMXMainWindowDefaultWidth, 1440 }) {
         window->resize(width, QMXMainWindowDefaultHeight);
-        QTest::qWait(400);
+        ASSERT_TRUE(waitUntil([&] { return window->width() == width; }));
+        EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
         QWidget* viewport = timeline->table()->viewport();
         const QImage screen = grabScreenImage(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
         ASSERT_FALSE(screen.isNull());
@@ -220,7 +221,7 @@ TEST_P(TimelineThumbnailLook, the_photo_sits_inside_its_row_and_shows)
         const QMXTimeLineEntryView* cell = timeline->cellDelegate()->cellForIndex(index);
         return cell && !cell->thumbnail().isNull();
     }));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
 
     QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(look.ratio);

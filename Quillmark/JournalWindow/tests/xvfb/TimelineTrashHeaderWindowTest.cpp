@@ -37,6 +37,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/WindowFrames.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -129,7 +130,7 @@ TEST(TimelineTrashHeaderWindow, empty_trash_deletes_the_entries_after_the_confir
     root->filterController()->criteria()->setJournals(QSet<QMJournal*> { trash });
     QPushButton* empty = timeline->trashHeaderView()->emptyTrashButton();
     ASSERT_TRUE(waitUntil([&] { return empty->isVisible() && empty->isEnabled(); })) << "no Empty Trash button";
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot header = screenshotOfWindow(window, QStringLiteral("journal-window"), QStringLiteral("trash-header"));
     EXPECT_TRUE(header.ok()) << header.problem.toStdString();
 
@@ -141,7 +142,8 @@ TEST(TimelineTrashHeaderWindow, empty_trash_deletes_the_entries_after_the_confir
     EXPECT_TRUE(asked.ok()) << asked.problem.toStdString();
     ASSERT_TRUE(clickAlertButton(shownConfirmation(), QStringLiteral("Cancel")));
     ASSERT_TRUE(waitUntil([] { return shownConfirmation() == nullptr; }));
-    QTest::qWait(300);
+    // Declining leaves no sign to wait for.
+    testsupport::letTimePass(std::chrono::milliseconds(300));
     EXPECT_EQ(storedCount(trashed), 3) << "declining deleted something";
 
     // Delete deletes them.
@@ -185,7 +187,7 @@ TEST(TimelineHeaderAlertWindow, not_really_leads_to_the_feedback_question_and_no
     platform::NotificationCenter::defaultCenter().post(QMXShowReviewPromptNotificationName);
     ASSERT_TRUE(waitUntil([&] { return strip->isVisible(); }));
     EXPECT_EQ(strip->titleLabel()->text(), QStringLiteral("Enjoying Quillmark?"));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot shot = screenshotOfWindow(window, QStringLiteral("journal-window"), QStringLiteral("timeline-review-prompt"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     ASSERT_TRUE(journalwindowtest::clickOn(strip->noButton()));
@@ -231,7 +233,7 @@ TEST(TimelineDaySummaryWindow, resting_on_a_date_shows_the_days_entries)
     ASSERT_TRUE(showAndActivate(window));
     QMXTimeLineViewController* timeline = controller.rootViewController()->journalContents()->timeline();
     ASSERT_TRUE(waitUntil([&] { return timeline->model()->rowCount() >= 4; }));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     // Row 0 is the month; row 1 the evening entry of 3 June, which shows the date.
     QWidget* viewport = timeline->table()->viewport();
     const QRect row = timeline->table()->visualRect(timeline->model()->index(1));
@@ -245,7 +247,7 @@ TEST(TimelineDaySummaryWindow, resting_on_a_date_shows_the_days_entries)
     EXPECT_EQ(timeline->daySummaryView()->entryCountTextField()->text(), QStringLiteral("2 Entries"));
     EXPECT_EQ(timeline->daySummaryView()->entriesDateTextField()->text(),
               QLocale().toString(QDate(2024, 6, 3), QLocale::LongFormat));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot shot = saveScreenshot(grabScreenImage(window->frameGeometry()), QStringLiteral("journal-window"),
                                            QStringLiteral("timeline-day-summary"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -275,7 +277,7 @@ TEST(TimelineDateButtonWindow, the_date_under_the_pointer_is_a_button_whose_clic
     JournalWindowRootViewController* root = controller.rootViewController();
     QMXTimeLineViewController* timeline = root->journalContents()->timeline();
     ASSERT_TRUE(waitUntil([&] { return timeline->model()->rowCount() >= 4; }));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     // Row 1 is the evening entry of 3 June, which shows the date.
     QWidget* viewport = timeline->table()->viewport();
     const QRect row = timeline->table()->visualRect(timeline->model()->index(1));
@@ -293,7 +295,7 @@ TEST(TimelineDateButtonWindow, the_date_under_the_pointer_is_a_button_whose_clic
                                             QDateTime(QDate(2024, 6, 3), QTime(12, 0)), QTimeZone::systemTimeZone()));
     EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Click to select all entries on this day"));
     ASSERT_TRUE(waitUntil([&] { return button->isHovered(); })) << "the button does not follow the pointer";
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot shot = saveScreenshot(grabScreenImage(window->frameGeometry()), QStringLiteral("journal-window"),
                                            QStringLiteral("timeline-date-button"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();

@@ -85,7 +85,7 @@ TEST(ToolbarIconsWindow, the_entry_menu_and_new_entry_show_their_own_icons_in_th
         // The default size, which grows with the desktop's font.
         ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
         QWidget* window = controller.window();
-        QTest::qWait(300);
+        EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
         QMXTimeLineViewController* timeline = controller.rootViewController()->journalContents()->timeline();
         const QModelIndex row = timeline->model()->index(timeline->model()->rowOfEntry(entry));
         ASSERT_TRUE(row.isValid());
@@ -121,7 +121,7 @@ TEST(ToolbarIconsWindow, the_entry_menu_and_new_entry_show_their_own_icons_in_th
         EXPECT_EQ(inkedRuns(dots), 3) << "the entry menu is not three dots";
         EXPECT_EQ(inkedRuns(plus), 1) << "New Entry is not a plus";
 
-        QTest::qWait(300);
+        EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
         const Screenshot shot = screenshotOfWindow(
             window, QStringLiteral("journal-window"),
             points > 0 ? QStringLiteral("toolbar-icons-855-large-font") : QStringLiteral("toolbar-icons-855"));
@@ -136,7 +136,12 @@ TEST(ToolbarIconsWindow, the_entry_menu_and_new_entry_show_their_own_icons_in_th
             return false;
         })) << "the entry menu did not open";
         journalwindowtest::pressKeys(QStringLiteral("Escape"));
-        QTest::qWait(200);
+        EXPECT_TRUE(waitUntil([] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QMenu*>(top) && top->isVisible())
+                    return false;
+            return true;
+        })) << "Escape left the entry menu open";
         controller.close();
     }
     QApplication::setFont(saved);

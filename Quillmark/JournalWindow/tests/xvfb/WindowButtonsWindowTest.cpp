@@ -14,6 +14,7 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/WindowFrames.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -40,7 +41,8 @@ bool dragFromTo(const QPoint& from, const QPoint& to)
     for (int step = 1; step <= 6; ++step) {
         const QPoint at = from + (to - from) * step / 6;
         xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()) });
-        QTest::qWait(50);
+        // At a hand's pace: the window follows each step.
+        testsupport::letTimePass(std::chrono::milliseconds(50));
     }
     return xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
 }
@@ -71,7 +73,7 @@ TEST(WindowButtonsWindow, a_window_drawing_its_own_decoration_answers_its_own_bu
     window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
     window->move(60, 60);
     ASSERT_TRUE(showAndActivate(window));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     auto* lights = window->findChild<QMXWindowTrafficLightsView*>();
     ASSERT_TRUE(lights);
     ASSERT_TRUE(lights->isVisible()) << "no window buttons in the layout";
@@ -86,13 +88,13 @@ TEST(WindowButtonsWindow, a_window_drawing_its_own_decoration_answers_its_own_bu
     ASSERT_TRUE(journalwindowtest::clickOn(lights->zoomButton()));
     ASSERT_TRUE(waitUntil([&] { return window->isMaximized(); })) << "the maximise button did not maximise";
     ASSERT_TRUE(waitUntil([&] { return lights->zoomButton()->accessibleName() == QStringLiteral("Restore"); }));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     ASSERT_TRUE(journalwindowtest::clickOn(lights->zoomButton()));
     ASSERT_TRUE(waitUntil([&] { return !window->isMaximized(); })) << "the button did not restore the window";
     ASSERT_TRUE(waitUntil([&] { return window->frameGeometry().size() == normal.size(); }));
 
     // A drag on the toolbar's empty room moves the window.
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
     const QPoint before = window->frameGeometry().topLeft();
     QPoint room;
     for (int x = bar->width() / 2; x < bar->width() - 10 && room.isNull(); x += 4) {

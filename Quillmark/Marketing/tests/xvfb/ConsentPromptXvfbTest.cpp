@@ -14,6 +14,7 @@
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/Users/QMUser.h"
 
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"
@@ -82,7 +83,7 @@ TEST(ConsentPromptXvfb, dont_share_sends_nothing_and_share_sends_the_users_recor
         ASSERT_TRUE(alert);
         EXPECT_TRUE(prefs.hasSeenAnalyticsAlert()) << "marked as seen before it is answered";
         ASSERT_TRUE(waitUntil([&] { return alert->isVisible(); }));
-        QTest::qWait(200);
+        EXPECT_TRUE(journalwindowtest::screenSettles(alert->window()->frameGeometry())) << "the window keeps changing";
         if (answer.shares) {
             const Screenshot shot = screenshotOfWindow(alert->window(), QStringLiteral("shell"), QStringLiteral("analytics-consent"));
             EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -96,7 +97,7 @@ TEST(ConsentPromptXvfb, dont_share_sends_nothing_and_share_sends_the_users_recor
             EXPECT_TRUE(waitUntil([&] { return server.requests().size() == answer.requests; }, 20000));
         }
         // A moment for a request that should not come.
-        QTest::qWait(800);
+        testsupport::letTimePass(std::chrono::milliseconds(800));
         ASSERT_EQ(server.requests().size(), answer.requests);
     }
     const nlohmann::json body = nlohmann::json::parse(server.requests().first().body.toStdString(), nullptr, false);

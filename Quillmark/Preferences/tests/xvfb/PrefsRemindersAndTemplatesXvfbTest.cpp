@@ -123,7 +123,7 @@ TEST(PrefsRemindersXvfb, a_reminder_is_added_and_written_with_clicks_and_keys)
     EXPECT_TRUE(journal->text().startsWith(QStringLiteral("Journal"))) << journal->text().toStdString();
     EXPECT_GT(journal->width(), 40);
 
-    QTest::qWait(150);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot shot = screenshotOfWindow(window, QStringLiteral("prefs-helper"), QStringLiteral("reminders-pane"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     const Screenshot paneShot = screenshotOfWindow(window, QStringLiteral("preferences"), QStringLiteral("reminders"));
@@ -170,7 +170,7 @@ TEST(PrefsTemplatesXvfb, a_gallery_template_becomes_the_users_own)
     ASSERT_TRUE(waitUntil([&] { return pane->galleryController() && pane->galleryController()->window()->isVisible(); }));
     QMXTemplateGalleryWindowController* gallery = pane->galleryController();
     ASSERT_TRUE(waitUntil([&] { return gallery->galleryTableView()->numberOfRows() == 2; }));
-    QTest::qWait(200);
+    EXPECT_TRUE(journalwindowtest::screenSettles(gallery->window()->frameGeometry())) << "the window keeps changing";
     const Screenshot galleryShot
         = screenshotOfWindow(gallery->window(), QStringLiteral("prefs-helper"), QStringLiteral("template-gallery"));
     EXPECT_TRUE(galleryShot.ok()) << galleryShot.problem.toStdString();
@@ -185,7 +185,7 @@ TEST(PrefsTemplatesXvfb, a_gallery_template_becomes_the_users_own)
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral(" (mine)")));
     ASSERT_TRUE(waitUntil([&] { return editor->templateNameField()->text() == QStringLiteral("Morning Pages (mine)"); }));
     editor->journalSelector()->setCurrentIndex(editor->journalSelector()->findText(QStringLiteral("Work")));
-    QTest::qWait(150);
+    EXPECT_TRUE(journalwindowtest::screenSettles(editor->window()->frameGeometry())) << "the window keeps changing";
     const Screenshot editorShot
         = screenshotOfWindow(editor->window(), QStringLiteral("prefs-helper"), QStringLiteral("template-editor"));
     EXPECT_TRUE(editorShot.ok()) << editorShot.problem.toStdString();

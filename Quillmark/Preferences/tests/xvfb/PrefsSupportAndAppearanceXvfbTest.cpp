@@ -80,7 +80,7 @@ TEST(PrefsSupportXvfb, the_index_rebuilt_from_the_support_pane_finds_what_it_had
     auto* pane = openPane<PrefsSupportViewController>(*controller);
     ASSERT_TRUE(pane);
     EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("Support"));
-    QTest::qWait(200);
+    EXPECT_TRUE(journalwindowtest::screenSettles(controller->window()->frameGeometry())) << "the window keeps changing";
     const Screenshot shot = screenshotOfWindow(controller->window(), QStringLiteral("preferences"), QStringLiteral("support"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
@@ -94,7 +94,7 @@ TEST(PrefsSupportXvfb, the_index_rebuilt_from_the_support_pane_finds_what_it_had
     // The Appearance pane's switches write the stored preferences.
     auto* appearance = openPane<PrefsAppearanceViewController>(*controller);
     ASSERT_TRUE(appearance);
-    QTest::qWait(200);
+    EXPECT_TRUE(journalwindowtest::screenSettles(controller->window()->frameGeometry())) << "the window keeps changing";
     const Screenshot appearanceShot = screenshotOfWindow(controller->window(), QStringLiteral("preferences"), QStringLiteral("appearance"));
     EXPECT_TRUE(appearanceShot.ok()) << appearanceShot.problem.toStdString();
     QMXPrefs& prefs = QMXPrefs::sharedPrefs();

@@ -21,7 +21,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -72,7 +74,7 @@ TEST(QMXPreferencesWindowXvfb, the_panes_switch_with_clicks_on_the_toolbar)
     EXPECT_GE(window->width(), QMXPrefsWCMinimumContentWidth);
     const QRect available = platform::WindowFrames::availableGeometryFor(window->frameGeometry());
     EXPECT_TRUE(available.contains(window->frameGeometry())) << "the title bar and edges stay on the screen";
-    QTest::qWait(100);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot account = screenshotOfWindow(window, QStringLiteral("prefs-helper"), QStringLiteral("preferences-account"));
     EXPECT_TRUE(account.ok()) << account.problem.toStdString();
 
@@ -82,7 +84,7 @@ TEST(QMXPreferencesWindowXvfb, the_panes_switch_with_clicks_on_the_toolbar)
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<PrefsGeneralViewController*>(controller->activeVC()) != nullptr; }));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("General"));
     EXPECT_EQ(window->geometry().top(), top) << "the window keeps its top edge";
-    QTest::qWait(100);
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     const Screenshot generalShot = screenshotOfWindow(window, QStringLiteral("prefs-helper"), QStringLiteral("preferences-general"));
     EXPECT_TRUE(generalShot.ok()) << generalShot.problem.toStdString();
 
@@ -107,7 +109,16 @@ TEST(QMXPreferencesWindowXvfb, signed_out_the_sync_status_lines_are_shown_whole)
     const QRect available = platform::WindowFrames::availableGeometryFor(window->frameGeometry());
     EXPECT_TRUE(available.contains(window->frameGeometry())) << "the title bar and edges stay on the screen";
     ASSERT_TRUE(waitUntil([&] { return syncPane->storageTextField()->text() != QStringLiteral("Calculating..."); }));
-    QTest::qWait(1200); // the status is filled in once the pane is up
+    // The status is filled in again on the pane's first update after it is up.
+    QTimer* updates = nullptr;
+    for (QTimer* timer : syncPane->findChildren<QTimer*>()) {
+        if (timer->isActive() && timer->interval() == 1000)
+            updates = timer;
+    }
+    ASSERT_NE(updates, nullptr) << "the pane does not update its status";
+    QSignalSpy updated(updates, &QTimer::timeout);
+    ASSERT_TRUE(waitUntil([&] { return updated.count() > 0; }, 5000));
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
     for (const char* name : { "syncStatusLabel", "syncStatusDetailLabel" }) {
         auto* label = window->findChild<QLabel*>(QString::fromLatin1(name));
         ASSERT_NE(label, nullptr) << name;
@@ -153,7 +164,7 @@ TEST_P(PreferencesWindowFont, every_pane_keeps_its_button_in_the_bar)
     QToolBar* bar = controller->toolbar();
     for (const QString& identifier : controller->itemIdentifiers()) {
         controller->setCurrentItem(identifier);
-        QTest::qWait(50);
+        EXPECT_TRUE(journalwindowtest::screenSettles()) << "the window keeps changing";
         QStringList hidden;
         for (const QString& other : controller->itemIdentifiers()) {
             QToolButton* button = toolbarButton(*controller, other);

@@ -63,7 +63,7 @@ TEST_F(PrintOrdersWindowXvfb, an_order_placed_with_a_click_uploads_after_the_win
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     const Screenshot draft = screenshotOfWindow(window, QStringLiteral("print-orders"), QStringLiteral("draft"));
     EXPECT_TRUE(draft.ok()) << draft.problem.toStdString();
 
@@ -71,7 +71,7 @@ TEST_F(PrintOrdersWindowXvfb, an_order_placed_with_a_click_uploads_after_the_win
     // The estimate is confirmed with Return.
     ASSERT_TRUE(waitUntil([&] { return shownAlert(QStringLiteral("PlacePrintOrderAlert")) != nullptr; }, 30000))
         << window->statusLine()->text().toStdString();
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     const Screenshot estimate = screenshotOfWindow(window, QStringLiteral("print-orders"), QStringLiteral("estimate"));
     EXPECT_TRUE(estimate.ok()) << estimate.problem.toStdString();
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
@@ -93,7 +93,7 @@ TEST_F(PrintOrdersWindowXvfb, an_order_placed_with_a_click_uploads_after_the_win
     ASSERT_TRUE(journalwindowtest::clickOn(window->cancelButton()));
     platform::Alert* confirm = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (confirm = shownAlert(QStringLiteral("CancelPrintOrderAlert"))); }, 10000));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     const Screenshot asking = screenshotOfWindow(window, QStringLiteral("print-orders"), QStringLiteral("cancel"));
     EXPECT_TRUE(asking.ok()) << asking.problem.toStdString();
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
@@ -143,7 +143,7 @@ TEST_F(PrintOrdersWindowXvfb, a_new_order_takes_the_typed_address_and_its_book_i
         QMXNewPrintOrderDialog* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<QMXNewPrintOrderDialog*>()) && dialog->isVisible(); }, 10000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-        QTest::qWait(300);
+        EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
         dialog->journalList()->setFocus();
         // Journal, copies, hard cover, colour pages, then the address.
         for (const QString& step : { QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab") })
@@ -208,7 +208,7 @@ TEST_F(PrintOrdersWindowXvfb, a_placed_order_is_paid_in_the_browser_and_changed_
         QMXChangePrintOrderDialog* dialog = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<QMXChangePrintOrderDialog*>()) && dialog->isVisible(); }, 10000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-        QTest::qWait(300);
+        EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
         ASSERT_TRUE(journalwindowtest::clickOn(dialog->copies()));
         ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+a")));
         ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("3")));
@@ -268,7 +268,7 @@ TEST_P(PrintOrdersWindowLook, the_window_and_the_form_show_their_whole_texts)
     QMXNewPrintOrderDialog form(store.mainContext());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     for (QWidget* shown : { static_cast<QWidget*>(&window), static_cast<QWidget*>(&form) }) {
         EXPECT_TRUE(cutTextsIn(shown).isEmpty()) << cutTextsIn(shown).join(u',').toStdString();
         QImage picture(shown->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);

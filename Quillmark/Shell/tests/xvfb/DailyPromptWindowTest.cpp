@@ -225,7 +225,7 @@ TEST_F(DailyPromptWindowTest, todays_prompt_is_answered_and_the_recent_prompts_a
     QWidget* shownList = popover->popoverWindow();
     const QRect button(summary->promptButton()->mapToGlobal(QPoint(0, 0)), summary->promptButton()->size());
     EXPECT_GE(shownList->frameGeometry().left(), button.right() - 2) << "beside the prompt button, on its right";
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     const QRect both = shownList->frameGeometry().united(controller.window()->frameGeometry());
     const Screenshot shot = saveScreenshot(grabScreenImage(both), screenshotArea, QStringLiteral("recent-prompts"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -307,7 +307,7 @@ TEST_P(RecentPromptsLookTest, the_rows_show_their_whole_prompt_and_read)
     QWidget* view = list->view();
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    QTest::qWait(200);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     ASSERT_EQ(list->numberOfRows(), 3);
 
     QImage picture(view->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
@@ -374,7 +374,7 @@ TEST_P(DailyPromptLookTest, the_prompt_and_its_button_fit_and_read)
     QWidget* window = controller.window();
     QMXJournalSummaryViewController* summary = summaryOf(controller);
     ASSERT_TRUE(summary);
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
 
     QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(look.ratio);

@@ -103,7 +103,7 @@ TEST(DeveloperPaneXvfb, the_tabs_open_with_clicks_and_reset_keeps_the_date_and_d
     ASSERT_TRUE(waitUntil([&] { return pane->settingsView()->selectedTab() == QStringLiteral("Review Prompts"); }));
     auto* review = pane->settingsView()->selectedContent()->findChild<AppReviewSettings*>();
     ASSERT_TRUE(review);
-    QTest::qWait(150);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     ASSERT_TRUE(journalwindowtest::clickOn(review->resetButton()));
     ASSERT_TRUE(waitUntil([&] { return prefs.reviewPromptShownSessionCount() == 0; })) << "the click reset nothing";
     EXPECT_EQ(prefs.distinctDaysWithSessionsCount(), 9);
@@ -125,7 +125,7 @@ TEST(DeveloperPaneXvfb, the_tabs_open_with_clicks_and_reset_keeps_the_date_and_d
         ASSERT_TRUE(pane);
         for (int row : { 0, 1 }) {
             pane->settingsView()->sideTabBar()->setCurrentRow(row);
-            QTest::qWait(150);
+            EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
             const QListWidget* side = pane->settingsView()->sideTabBar();
             for (int item = 0; item < side->count(); ++item)
                 EXPECT_GE(side->viewport()->width(), side->visualItemRect(side->item(item)).width()) << "a tab name is cut";
@@ -166,7 +166,7 @@ TEST(DeveloperPaneXvfb, the_sync_status_window_reads_well_in_every_look)
         window.resize(controller.view()->size());
         ASSERT_TRUE(showAndActivate(&window));
         ASSERT_TRUE(waitUntil([&] { return controller.tableView()->rowCount() == 2; }));
-        QTest::qWait(100);
+        EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
         photograph(&window, look, QStringLiteral("shell"), QStringLiteral("developer-sync-status"));
         window.close();
 

@@ -228,8 +228,9 @@ TEST_F(KeyboardWindow, an_entry_already_written_is_edited_from_the_list_with_key
               for (int press = 0; press < 12; ++press) {
                   if (QApplication::focusWidget() == test.display()->view()->findChild<QWidget*>(QStringLiteral("editButton")))
                       return pressKeys(QStringLiteral("space"));
+                  const QWidget* before = QApplication::focusWidget();
                   pressKeys(QStringLiteral("Tab"));
-                  QTest::qWait(80);
+                  (void)waitUntil([&] { return QApplication::focusWidget() != before; });
               }
               ADD_FAILURE() << "Tab never reached the Edit button";
               return false;
@@ -273,8 +274,9 @@ TEST_F(KeyboardWindow, tab_walks_the_entrys_header_and_foot_bar_as_named_push_bu
     QStringList reached;
     bool contentMenuOpened = false;
     for (int press = 0; press < 20; ++press) {
+        const QWidget* before = QApplication::focusWidget();
         ASSERT_TRUE(pressKeys(QStringLiteral("Tab")));
-        QTest::qWait(80);
+        (void)waitUntil([&] { return QApplication::focusWidget() != before; });
         const auto [name, role] = focusAsRead();
         if (root->sideMenuViewController()->view()->isAncestorOf(QApplication::focusWidget()))
             break;
@@ -303,8 +305,9 @@ TEST_F(KeyboardWindow, tab_walks_the_entrys_header_and_foot_bar_as_named_push_bu
     ASSERT_TRUE(waitUntil([&] { return table->hasFocus() && root->selectedEntries().isEmpty(); }));
     bool journalMenuOpened = false;
     for (int press = 0; press < 6 && !journalMenuOpened; ++press) {
+        const QWidget* before = QApplication::focusWidget();
         ASSERT_TRUE(pressKeys(QStringLiteral("Tab")));
-        QTest::qWait(80);
+        (void)waitUntil([&] { return QApplication::focusWidget() != before; });
         const auto [name, role] = focusAsRead();
         if (name != QStringLiteral("Journal Menu"))
             continue;

@@ -156,7 +156,7 @@ TEST(QMXPrefsJournalsXvfb, a_journal_made_from_the_sidebar_is_encrypted_listed_a
         return pane->view()->height() >= pane->view()->sizeHint().height()
                && pane->tableView()->height() >= 3 * pane->tableView()->sizeHintForRow(0);
     })) << pane->view()->height() << " < " << pane->view()->sizeHint().height();
-    QTest::qWait(200);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     const Screenshot paneShot = screenshotOfWindow(prefsWindow, QStringLiteral("preferences"), QStringLiteral("journals"));
     EXPECT_TRUE(paneShot.ok()) << paneShot.problem.toStdString();
 
@@ -185,14 +185,14 @@ TEST(QMXPrefsJournalsXvfb, a_journal_made_from_the_sidebar_is_encrypted_listed_a
     pane->editJournal(pane->journals().at(1));
     ASSERT_TRUE(waitUntil([&] { return pane->editSheet() && pane->editSheet()->window()->isVisible(); }));
     EXPECT_EQ(pane->editSheet()->encryptionStatusLabel()->text(), QStringLiteral("On"));
-    QTest::qWait(200);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     const Screenshot settingsShot = screenshotOfWindow(pane->editSheet()->window(), QStringLiteral("preferences"), QStringLiteral("journal-settings-sheet"));
     EXPECT_TRUE(settingsShot.ok()) << settingsShot.problem.toStdString();
     ASSERT_TRUE(clickOn(pane->editSheet()->cancelButton()));
     ASSERT_TRUE(waitUntil([&] { return !pane->editSheet(); }));
     pane->openSelectiveSync();
     ASSERT_TRUE(waitUntil([&] { return pane->selectiveSyncSheet() && pane->selectiveSyncSheet()->window()->isVisible(); }));
-    QTest::qWait(200);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     const Screenshot syncShot = screenshotOfWindow(pane->selectiveSyncSheet()->window(), QStringLiteral("preferences"), QStringLiteral("selective-sync"));
     EXPECT_TRUE(syncShot.ok()) << syncShot.problem.toStdString();
     ASSERT_TRUE(clickOn(pane->selectiveSyncSheet()->cancelButton()));
@@ -229,12 +229,12 @@ TEST(QMXPrefsJournalsXvfb, the_pane_and_its_sheet_read_well_dark_at_2x_and_with_
         ASSERT_TRUE(showAndActivate(prefs->window()));
         QMXPrefsJournalsViewController* pane = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (pane = activeJournalsPane()) && pane->journals().size() == 3; }));
-        QTest::qWait(200);
+        EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
         for (QWidget* window : {static_cast<QWidget*>(prefs->window()), static_cast<QWidget*>(nullptr)}) {
             if (!window) {
                 pane->createNewJournal();
                 ASSERT_TRUE(waitUntil([&] { return pane->editSheet() && pane->editSheet()->window()->isVisible(); }));
-                QTest::qWait(200);
+                EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
                 window = pane->editSheet()->window();
             }
             QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);

@@ -100,6 +100,15 @@ protected:
         return found;
     }
 
+    // The menu that `keys` open in `window`, once it shows; empty when none
+    // does. Its X window is one more of the program's, until it closes.
+    QString openMenu(const QString& window, const QString& keys, const QStringList& others = {}) const
+    {
+        if (!keysTo(window, { keys }))
+            return {};
+        return newWindow(QStringList(others) << window);
+    }
+
     // Selects the first entry of the timeline with a click.
     void selectFirstEntry()
     {
@@ -139,18 +148,18 @@ TEST_F(MainMenuProgram, export_writes_csv_files_per_journal_and_print_writes_a_p
     // File: New Entry, New Entry In New Window, New Entry From Template,
     // New Entry In Journal, New Journal…, Import, Export; Export's last
     // item is CSV….
-    ASSERT_TRUE(keysTo(window, { QStringLiteral("alt+f") }));
-    QTest::qWait(400);
+    const QString fileMenu = openMenu(window, QStringLiteral("alt+f"));
+    ASSERT_FALSE(fileMenu.isEmpty()) << "the File menu did not open";
     ASSERT_TRUE(press({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
                         QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Up"),
                         QStringLiteral("Return") }));
-    const QString sheet = newWindow({ window });
+    const QString sheet = newWindow({ window, fileMenu });
     ASSERT_FALSE(sheet.isEmpty()) << "no export sheet opened";
     const QString archive = QDir(home).filePath(QStringLiteral("journals-table.zip"));
-    QTest::qWait(500);
+    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(sheet))) << "the window keeps changing";
     ASSERT_TRUE(press({ QStringLiteral("ctrl+a") }));
     ASSERT_TRUE(journalwindowtest::typeText(archive));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(sheet))) << "the window keeps changing";
     const Screenshot sheetShot
         = saveScreenshot(grabScreenImage(windowGeometry(sheet)), QStringLiteral("main-menu"), QStringLiteral("export-csv"));
     EXPECT_TRUE(sheetShot.ok()) << sheetShot.problem.toStdString();
@@ -195,7 +204,7 @@ TEST_F(MainMenuProgram, export_writes_csv_files_per_journal_and_print_writes_a_p
         },
         90000);
     ASSERT_FALSE(dialog.isEmpty()) << "no print dialog opened";
-    QTest::qWait(800);
+    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(dialog))) << "the window keeps changing";
     const Screenshot shot
         = saveScreenshot(grabScreenImage(windowGeometry(dialog)), QStringLiteral("main-menu"), QStringLiteral("print-dialog"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -220,17 +229,17 @@ TEST_F(MainMenuProgram, export_json_writes_every_journal_outside_the_trash_as_js
     ASSERT_NO_FATAL_FAILURE(launch());
 
     // File > Export; the submenu's first item is JSON….
-    ASSERT_TRUE(keysTo(window, { QStringLiteral("alt+f") }));
-    QTest::qWait(400);
+    const QString fileMenu = openMenu(window, QStringLiteral("alt+f"));
+    ASSERT_FALSE(fileMenu.isEmpty()) << "the File menu did not open";
     ASSERT_TRUE(press({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
                         QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"), QStringLiteral("Return") }));
-    const QString sheet = newWindow({ window });
+    const QString sheet = newWindow({ window, fileMenu });
     ASSERT_FALSE(sheet.isEmpty()) << "no export sheet opened";
     const QString archive = QDir(home).filePath(QStringLiteral("journals-json.zip"));
-    QTest::qWait(500);
+    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(sheet))) << "the window keeps changing";
     ASSERT_TRUE(press({ QStringLiteral("ctrl+a") }));
     ASSERT_TRUE(journalwindowtest::typeText(archive));
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(sheet))) << "the window keeps changing";
     const Screenshot sheetShot
         = saveScreenshot(grabScreenImage(windowGeometry(sheet)), QStringLiteral("main-menu"), QStringLiteral("export-json"));
     EXPECT_TRUE(sheetShot.ok()) << sheetShot.problem.toStdString();
@@ -278,36 +287,36 @@ TEST_F(MainMenuProgram, the_journal_and_window_lists_open_journals_windows_and_e
     const QString firstName = windowName(window);
 
     // Journal: Show Journal Window, then the journals by order.
-    ASSERT_TRUE(keysTo(window, { QStringLiteral("alt+j") }));
-    QTest::qWait(400);
+    const QString journalMenu = openMenu(window, QStringLiteral("alt+j"));
+    ASSERT_FALSE(journalMenu.isEmpty()) << "the Journal menu did not open";
     ASSERT_TRUE(press({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return") }));
-    const QString garden = newWindow({ window });
+    const QString garden = newWindow({ window, journalMenu });
     ASSERT_FALSE(garden.isEmpty()) << "the journal item opened no window";
     EXPECT_TRUE(waitUntil([&] { return windowName(garden) == otherJournal; }, 10000)) << windowName(garden).toStdString();
 
     // Window: the journal windows in order; the first comes forward.
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == garden; }, 10000));
-    ASSERT_TRUE(keysTo(garden, { QStringLiteral("alt+w") }));
-    QTest::qWait(400);
+    ASSERT_FALSE(openMenu(garden, QStringLiteral("alt+w"), { window, journalMenu }).isEmpty()) << "the Window menu did not open";
     ASSERT_TRUE(press({ QStringLiteral("Return") }));
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == window; }, 10000))
         << "the window item did not bring " << firstName.toStdString() << " forward";
 
     // File > New Entry In Journal > Garden: the entry's own window, where
     // typed words last in that journal.
-    ASSERT_TRUE(keysTo(window, { QStringLiteral("alt+f") }));
-    QTest::qWait(400);
+    const QString fileMenu = openMenu(window, QStringLiteral("alt+f"), { garden, journalMenu });
+    ASSERT_FALSE(fileMenu.isEmpty()) << "the File menu did not open";
     // New Entry, New Entry In New Window, New Entry From Template, New
     // Entry In Journal; its journals by order.
     ASSERT_TRUE(press({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"),
                         QStringLiteral("Down"), QStringLiteral("Return") }));
-    const QString entryWindow = newWindow({ window, garden });
+    const QString entryWindow = newWindow({ window, garden, journalMenu, fileMenu });
     ASSERT_FALSE(entryWindow.isEmpty()) << "no entry window opened";
-    QTest::qWait(1500);
+    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(entryWindow))) << "the window keeps changing";
     ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), entryWindow }));
-    QTest::qWait(1000);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == entryWindow; }, 10000)) << "the entry window does not take the keys";
+    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(entryWindow))) << "the window keeps changing";
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Planted garlic by the gate")));
-    QTest::qWait(500);
+    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(entryWindow))) << "the window keeps changing";
     const Screenshot entryShot = saveScreenshot(grabScreenImage(windowGeometry(entryWindow)), QStringLiteral("main-menu"),
                                                 QStringLiteral("new-entry-in-journal"));
     EXPECT_TRUE(entryShot.ok()) << entryShot.problem.toStdString();

@@ -112,7 +112,7 @@ TEST_P(TimelineTagFilterWindow, a_click_on_a_rows_tag_chip_lists_only_that_tags_
     ASSERT_TRUE(timeline);
     ASSERT_TRUE(waitUntil([&] { return timeline->model() && listed(*timeline->model()).size() == 4; }))
         << "the timeline does not list the four entries";
-    QTest::qWait(300);
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
 
     QWidget* viewport = timeline->table()->viewport();
     const Screenshot shot = saveScreenshot(grabScreenImage(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size())),
@@ -139,7 +139,7 @@ TEST_P(TimelineTagFilterWindow, a_click_on_a_rows_tag_chip_lists_only_that_tags_
     })) << "the timeline does not list only the entries tagged harbour";
     EXPECT_TRUE(timeline->currentlySelectedEntriesInTable().isEmpty()) << "the chip's click chose the row";
     if (!look.dark) {
-        QTest::qWait(300);
+        EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
         const Screenshot filtered = saveScreenshot(
             grabScreenImage(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size())), QStringLiteral("journal-window"),
             QStringLiteral("timeline-tag-filtered"));

@@ -14,6 +14,7 @@
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -124,7 +125,8 @@ TEST(SideMenuWindow, clicked_rows_choose_the_journals_of_the_window)
         << "criteria: " << w.criteriaJournals().size();
     // Settings is no selection: the journals stay.
     ASSERT_TRUE(clickAt(w.screenPointOfRow(w.rowOf(Kind::settings))));
-    QTest::qWait(100);
+    // A click that chose nothing leaves no sign to wait for.
+    testsupport::letTimePass(std::chrono::milliseconds(100));
     EXPECT_EQ(w.criteriaJournals(), (QSet<QMJournal*> { w.journals[1], w.journals[3] }));
     ASSERT_TRUE(clickAt(w.screenPointOfRow(w.rowOf(Kind::allEntries))));
     EXPECT_TRUE(waitUntil([&] { return w.criteriaJournals().isEmpty(); }));
@@ -160,7 +162,8 @@ TEST(SideMenuWindow, a_journal_row_dragged_below_the_last_moves_there)
         = startDrag(w.screenPointOfRow(w.rowOf(w.journals[1])), w.screenPointOfRow(w.rowOf(Kind::trash)));
     ASSERT_TRUE(refused->waitForStarted());
     EXPECT_TRUE(waitUntil([&] { return refused->state() == QProcess::NotRunning; }, 15000));
-    QTest::qWait(300);
+    // A refused drop leaves no sign to wait for.
+    testsupport::letTimePass(std::chrono::milliseconds(300));
     EXPECT_EQ(w.sidebar.journalsInRows(), expected);
 }
 
