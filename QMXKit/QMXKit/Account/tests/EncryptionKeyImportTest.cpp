@@ -12,6 +12,7 @@
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/dispatch/DispatchQueue.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,9 +67,11 @@ struct FakeAccount {
         record.encryptedPrivateKey = QMWebLockedKey(sealed);
         pendingFetch(std::optional<QMWebUserKey>(record));
         pendingFetch = {};
-        // The answer is moved to the main thread.
-        QTest::qWait(50);
-        QCoreApplication::processEvents();
+        // The answer is moved to the main queue: it has arrived once a block
+        // queued after it has run.
+        const auto caughtUp = std::make_shared<bool>(false);
+        platform::DispatchQueue::main().async([caughtUp] { *caughtUp = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *caughtUp; }, 10000));
     }
 
     UserMasterKey key;
@@ -135,7 +138,7 @@ TEST(EncryptionKeyImport, a_key_typed_before_the_servers_copy_arrives_is_importe
     NotificationCount notifications;
     PrefsImportCryptoKeyViewController window(account.environment());
     window.show();
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(account.pendingFetch); }, 10000)) << "the server's copy is asked for";
     window.encryptionKeyField()->setText(account.key.userString());
     EXPECT_TRUE(account.imported.isEmpty());
     EXPECT_FALSE(window.isAccepted());
