@@ -15,7 +15,7 @@
 #include "QMCore/Store/QMNotificationNames.h"
 
 #include "platform/cloudkit/CloudDatabase.h"
-#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueRunner.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QFile>
@@ -157,10 +157,8 @@ TEST(EncryptionKeyDisplay, an_icloud_backup_sets_the_flag_unless_it_fails_and_an
         PrefsShowCryptoKeyViewController sheet(places.environment());
         sheet.show();
         sheet.backupToIcloud();
-        // The outcome is told on the main queue: it has been once a block queued after it has run.
-        const auto caughtUp = std::make_shared<bool>(false);
-        platform::DispatchQueue::main().async([caughtUp] { *caughtUp = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *caughtUp; }, 10000)) << c.name;
+        // The outcome is told on the main queue.
+        ASSERT_TRUE(platform::runMainQueueUntilCaughtUp(std::chrono::seconds(10))) << c.name;
         EXPECT_EQ(places.cloudSaves.size(), c.saves) << c.name;
         EXPECT_EQ(places.savedFlag, c.flagAfter) << c.name;
         EXPECT_EQ(notifications, c.notifications) << c.name;

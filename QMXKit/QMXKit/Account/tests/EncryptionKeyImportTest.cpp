@@ -12,7 +12,7 @@
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
-#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -67,11 +67,8 @@ struct FakeAccount {
         record.encryptedPrivateKey = QMWebLockedKey(sealed);
         pendingFetch(std::optional<QMWebUserKey>(record));
         pendingFetch = {};
-        // The answer is moved to the main queue: it has arrived once a block
-        // queued after it has run.
-        const auto caughtUp = std::make_shared<bool>(false);
-        platform::DispatchQueue::main().async([caughtUp] { *caughtUp = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *caughtUp; }, 10000));
+        // The answer is moved to the main queue.
+        ASSERT_TRUE(platform::runMainQueueUntilCaughtUp(std::chrono::seconds(10)));
     }
 
     UserMasterKey key;

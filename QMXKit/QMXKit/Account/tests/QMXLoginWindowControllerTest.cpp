@@ -11,6 +11,7 @@
 #include "QMXKit/EditorControls/QMXLinkTextView.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/dispatch/MainQueueRunner.h"
 #include "platform/text/TextStorage.h"
 
 #include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
@@ -455,9 +456,7 @@ TEST_F(QMXLoginWindowTest, the_signed_in_notice_closes_the_sign_in_window_but_no
             // Every hop of the notice is over before the window is looked at:
             // what the controller queued on taking it in runs before this.
             ASSERT_TRUE(waitUntil([&] { return notices > 0; }));
-            const auto caughtUp = std::make_shared<bool>(false);
-            platform::DispatchQueue::main().async([caughtUp] { *caughtUp = true; });
-            ASSERT_TRUE(waitUntil([&] { return *caughtUp; }));
+            ASSERT_TRUE(platform::runMainQueueUntilCaughtUp(std::chrono::seconds(10)));
             EXPECT_TRUE(window && window->isVisible());
         } else {
             EXPECT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));

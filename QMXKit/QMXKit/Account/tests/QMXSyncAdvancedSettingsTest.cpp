@@ -10,7 +10,7 @@
 #include "QMCore/Store/QMNotificationNames.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
-#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueRunner.h"
 #include "platform/ui/Alert.h"
 
 #include <QCheckBox>
@@ -113,11 +113,8 @@ TEST(QMXSyncAdvancedSettings, keeping_the_key_on_this_device_only_is_confirmed_a
         sheet.show();
         ASSERT_TRUE(sheet.keySavingToggle()->isChecked()) << c.name;
         QTest::mouseClick(sheet.keySavingToggle(), Qt::LeftButton);
-        // The cloud copy is forgotten on the main queue: that is done once a
-        // block queued after the click has run.
-        const auto caughtUp = std::make_shared<bool>(false);
-        platform::DispatchQueue::main().async([caughtUp] { *caughtUp = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *caughtUp; }, 10000)) << c.name;
+        // The cloud copy is forgotten on the main queue.
+        ASSERT_TRUE(platform::runMainQueueUntilCaughtUp(std::chrono::seconds(10))) << c.name;
         EXPECT_EQ(settings.warnings.size(), 1) << c.name;
         EXPECT_EQ(settings.onlyLocal, c.onlyLocalAfter) << c.name;
         EXPECT_EQ(sheet.keySavingToggle()->isChecked(), !c.onlyLocalAfter) << c.name;
