@@ -1,5 +1,6 @@
 #include "platform/dispatch/MainQueueRunner.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchTime.h"
 #include "platform/dispatch/internal/ExecutionContext.h"
 #include "platform/dispatch/internal/MainQueueCore.h"
@@ -8,7 +9,9 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 namespace platform {
 
@@ -41,6 +44,14 @@ bool runMainQueueUntil(const std::function<bool()>& done, std::chrono::milliseco
             return false;
         mainQueue->waitForWork(std::min<Clock::duration>(kPollSlice, deadline - now));
     }
+}
+
+bool runMainQueueUntilCaughtUp(std::chrono::milliseconds timeout)
+{
+    // Shared: a block left behind by a timeout still has its flag.
+    const auto reached = std::make_shared<std::atomic<bool>>(false);
+    DispatchQueue::main().async([reached] { reached->store(true); });
+    return runMainQueueUntil([&] { return reached->load(); }, timeout);
 }
 
 } // namespace platform

@@ -13,4 +13,9 @@ namespace platform {
 // true, false on timeout.
 bool runMainQueueUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
+// The same until every block queued on the main queue before the call has
+// run (main queues are served in order): what a test waits for when the work
+// it looks at next hops there. False on timeout.
+bool runMainQueueUntilCaughtUp(std::chrono::milliseconds timeout);
+
 } // namespace platform

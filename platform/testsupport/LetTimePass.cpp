@@ -11,18 +11,24 @@ namespace testsupport {
 
 void letTimePass(std::chrono::milliseconds duration)
 {
-    const QDeadlineTimer deadline(duration);
-    QCoreApplication* application = QCoreApplication::instance();
+    const QCoreApplication* application = QCoreApplication::instance();
     if (!application || QThread::currentThread() != application->thread()) {
-        std::this_thread::sleep_for(duration);
+        letTimePassBlocked(duration);
         return;
     }
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(
-            QEventLoop::AllEvents, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
-        // processEvents returns at once when nothing is pending.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const QDeadlineTimer deadline(duration, Qt::PreciseTimer);
+    for (;;) {
+        // One last round once the time is up, so whatever fell due within it
+        // has been delivered when this returns.
+        const bool last = deadline.hasExpired();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (last)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp<qint64>(deadline.remainingTime(), 0, 5)));
     }
 }
+
+void letTimePassBlocked(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
 } // namespace testsupport

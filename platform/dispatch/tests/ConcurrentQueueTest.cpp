@@ -1,6 +1,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 
 #include "platform/dispatch/tests/TestSupport.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST(ConcurrentQueue, barrier_waits_for_earlier_blocks_runs_alone_and_holds_back
                 ++faults;
             if (finishedPlain.load() != (round + 1) * kBlocksPerRound)
                 ++faults;
-            std::this_thread::sleep_for(1ms);
+            testsupport::letTimePassBlocked(1ms);
             if (inside.load() != 0)
                 ++faults;
             barriersDone.fetch_add(1);
@@ -120,7 +121,7 @@ TEST(ConcurrentQueue, suspended_queue_starts_nothing_until_resumed)
     queue.suspend();
     for (int i = 0; i < 8; ++i)
         queue.async([&] { ++ran; });
-    std::this_thread::sleep_for(100ms);
+    testsupport::letTimePassBlocked(100ms);
     EXPECT_EQ(ran.load(), 0);
     queue.resume();
     queue.barrierSync([] {});

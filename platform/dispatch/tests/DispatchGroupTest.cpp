@@ -1,6 +1,7 @@
 #include "platform/dispatch/DispatchGroup.h"
 
 #include "platform/dispatch/tests/TestSupport.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST(DispatchGroup, wait_times_out_while_members_remain)
     EXPECT_FALSE(group.wait(0ms));
     EXPECT_FALSE(group.wait(30ms));
     std::thread leaver([&] {
-        std::this_thread::sleep_for(20ms);
+        testsupport::letTimePassBlocked(20ms);
         group.leave();
     });
     EXPECT_TRUE(group.wait(kHangGuard));

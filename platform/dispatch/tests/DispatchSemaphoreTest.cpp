@@ -1,6 +1,7 @@
 #include "platform/dispatch/DispatchSemaphore.h"
 
 #include "platform/dispatch/tests/TestSupport.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST(DispatchSemaphore, a_blocked_waiter_wakes_on_signal)
     const DispatchSemaphore semaphore(0);
     std::atomic<int> result { -1 };
     std::thread waiter([&] { result = semaphore.wait() ? 1 : 0; });
-    std::this_thread::sleep_for(20ms);
+    testsupport::letTimePassBlocked(20ms);
     EXPECT_EQ(result.load(), -1);
     semaphore.signal();
     waiter.join();

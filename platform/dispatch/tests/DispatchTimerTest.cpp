@@ -1,6 +1,7 @@
 #include "platform/dispatch/DispatchTimer.h"
 
 #include "platform/dispatch/tests/TestSupport.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST(DispatchTimer, repeating_timer_cancelled_from_its_own_queue_stops_at_once)
     timer = std::make_unique<DispatchTimer>(DispatchTimer::repeating(queue, 2ms, [&] {
         if (++ticks == kTicks) {
             // Long enough for the next tick to be queued behind this one.
-            std::this_thread::sleep_for(20ms);
+            testsupport::letTimePassBlocked(20ms);
             timer->cancel();
             reached.increment();
         }

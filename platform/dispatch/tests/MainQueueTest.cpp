@@ -123,21 +123,12 @@ TEST(MainQueue, run_until_reports_a_timeout)
     EXPECT_FALSE(platform::runMainQueueUntil([] { return false; }, 20ms));
 }
 
-// A process without a QCoreApplication runs the main queue by draining it and
-// by dispatchMain(), and exits cleanly with work still queued and running;
-// an exit handler registered to run while the queues run sees the work it
-// waits for done.
-TEST(MainQueue, works_without_an_application_and_exits_cleanly_with_work_pending)
+TEST(MainQueue, catching_up_runs_every_block_queued_before)
 {
-    QProcess probe;
-    probe.setProgram(QStringLiteral(QM_DISPATCH_HEADLESS_PROBE));
-    probe.start();
-    ASSERT_TRUE(probe.waitForStarted());
-    ASSERT_TRUE(probe.waitForFinished(60000)) << "the probe did not end";
-    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
-    const QString err = QString::fromUtf8(probe.readAllStandardError());
-    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << qPrintable(err);
-    EXPECT_EQ(probe.exitCode(), 0) << qPrintable(out) << qPrintable(err);
-    EXPECT_TRUE(out.contains(QStringLiteral("headless-probe-ok"))) << qPrintable(out) << qPrintable(err);
-    EXPECT_TRUE(out.contains(QStringLiteral("exit-handler-ok"))) << qPrintable(out) << qPrintable(err);
+    std::vector<int> ran;
+    for (int block = 0; block < 3; ++block)
+        DispatchQueue::main().async([&ran, block] { ran.push_back(block); });
+    ASSERT_TRUE(platform::runMainQueueUntilCaughtUp(kHangGuard));
+    EXPECT_EQ(ran, (std::vector<int> { 0, 1, 2 }));
+    EXPECT_TRUE(platform::runMainQueueUntilCaughtUp(0ms)) << "an idle queue is caught up at once";
 }

@@ -3,6 +3,7 @@
 
 #include "platform/dispatch/tests/TestSupport.h"
 #include "platform/testsupport/WaitUntil.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ std::shared_ptr<BlockOperation> recordingOperation(Timeline& timeline, const QSt
 {
     auto operation = BlockOperation::create([&timeline, name] {
         timeline.record(name + QStringLiteral(":start"));
-        std::this_thread::sleep_for(1ms);
+        testsupport::letTimePassBlocked(1ms);
     });
     operation->setName(name);
     operation->setCompletionBlock([&timeline, name] { timeline.record(name + QStringLiteral(":end")); });
@@ -227,7 +228,7 @@ TEST(OperationQueue, never_runs_more_than_max_concurrent_operations_and_reaches_
                 // Stay until `limit` run together, which a queue that allows
                 // fewer never achieves (bounded, so that failure does not hang).
                 probe.waitForInside(limit, 2s);
-                std::this_thread::sleep_for(1ms);
+                testsupport::letTimePassBlocked(1ms);
                 probe.leave();
             });
         }
@@ -250,7 +251,7 @@ TEST(OperationQueue, async_operations_hold_their_slot_and_dependents_until_finis
     queue.addOperation([&] { unrelatedRan = true; });
     ASSERT_TRUE(manual->started.waitFor(1));
 
-    std::this_thread::sleep_for(30ms);
+    testsupport::letTimePassBlocked(30ms);
     EXPECT_TRUE(manual->isExecuting());
     EXPECT_FALSE(manual->isFinished());
     EXPECT_FALSE(dependentRan.load());
@@ -285,7 +286,7 @@ TEST(OperationQueue, suspended_queue_starts_nothing_and_counts_its_operations)
     std::atomic<int> ran { 0 };
     for (int i = 0; i < 5; ++i)
         queue.addOperation([&] { ran.fetch_add(1); });
-    std::this_thread::sleep_for(50ms);
+    testsupport::letTimePassBlocked(50ms);
     EXPECT_EQ(ran.load(), 0);
     EXPECT_EQ(queue.operationCount(), 5);
     EXPECT_EQ(queue.operations().size(), 5u);
@@ -463,7 +464,7 @@ TEST(OperationQueueDeathTest, waiting_for_the_queue_from_its_own_operation_is_re
             dispatchtest::armHangAlarm();
             OperationQueue queue(QStringLiteral("self-wait"));
             queue.addOperation([&queue] { queue.waitUntilAllOperationsAreFinished(); });
-            std::this_thread::sleep_for(2 * kHangGuard);
+            testsupport::letTimePassBlocked(2 * kHangGuard);
         },
         "OperationQueue \"self-wait\": waitUntilAllOperationsAreFinished from one of its own operations");
 }

@@ -3,6 +3,7 @@
 #include "platform/dispatch/Operation.h"
 
 #include "platform/dispatch/tests/TestSupport.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -118,12 +119,12 @@ TEST(Operation, wait_until_finished_returns_after_the_completion_block)
     const auto operation = std::make_shared<ManualOperation>();
     std::atomic<bool> completed { false };
     operation->setCompletionBlock([&] {
-        std::this_thread::sleep_for(10ms);
+        testsupport::letTimePassBlocked(10ms);
         completed = true;
     });
     operation->start();
     std::thread finisher([&] {
-        std::this_thread::sleep_for(10ms);
+        testsupport::letTimePassBlocked(10ms);
         operation->finish();
     });
     operation->waitUntilFinished();

@@ -5,6 +5,7 @@
 #include "platform/dispatch/MainQueueRunner.h"
 
 #include "platform/dispatch/tests/TestSupport.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(QueueContext, QueueDeadlock,
             [] {
                 const DispatchQueue q = DispatchQueue::serial(QStringLiteral("test.dead.async"));
                 q.async([q] { q.sync([] {}); });
-                std::this_thread::sleep_for(2 * kHangGuard);
+                testsupport::letTimePassBlocked(2 * kHangGuard);
             },
             "sync onto queue \"test\\.dead\\.async\" .*would deadlock" },
         DeadlockCase { "sync_onto_the_main_queue_from_the_main_thread", [] { DispatchQueue::main().sync([] {}); },

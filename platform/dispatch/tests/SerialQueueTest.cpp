@@ -1,6 +1,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 
 #include "platform/dispatch/tests/TestSupport.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST(SerialQueue, suspended_queue_holds_blocks_back_until_resumed)
         queue.sync([] {});
         syncDone = true;
     });
-    std::this_thread::sleep_for(100ms);
+    testsupport::letTimePassBlocked(100ms);
     EXPECT_EQ(ran.load(), 0);
     EXPECT_FALSE(syncDone.load());
 
@@ -114,7 +115,7 @@ TEST(SerialQueue, queued_work_runs_after_the_last_handle_is_gone)
     Counter ran;
     {
         const DispatchQueue queue = DispatchQueue::serial(QStringLiteral("test.serial.orphan"));
-        queue.async([] { std::this_thread::sleep_for(20ms); });
+        queue.async([] { testsupport::letTimePassBlocked(20ms); });
         for (int i = 0; i < 20; ++i)
             queue.async([&] { ran.increment(); });
     }

@@ -1,6 +1,7 @@
 #include "platform/foundation/Files/FileLock.h"
 #include "platform/foundation/tests/FileTestSupport.h"
 #include "platform/testsupport/TestHome.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -31,6 +33,27 @@ QString lockPathIn(const QString& label)
 bool tryLock(const QString& path, LockMode mode) { return FileLock::acquire(path, mode, LockWait::Try).ok(); }
 
 const char* modeName(LockMode mode) { return mode == LockMode::Exclusive ? "exclusive" : "shared"; }
+
+// Whether the kernel has a lock request on the file now at `path` waiting
+// behind another lock: /proc/locks lists each blocked request with "->",
+// naming the file by device and inode.
+bool someoneWaitsToLock(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    const QByteArray file = QByteArray::number(major(status.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(minor(status.st_dev), 16).rightJustified(2, '0') + ':'
+        + QByteArray::number(quint64(status.st_ino));
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        if (line.contains(" -> ") && line.split(' ').contains(file))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -168,8 +191,8 @@ TEST(FileLock, blocking_acquire_in_another_thread_waits_for_release)
         }
     });
 
-    // Give the waiter ample opportunity to get the lock wrongly.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Either the waiter got the lock wrongly or the kernel holds it waiting.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return acquired.load() || someoneWaitsToLock(path); }));
     EXPECT_FALSE(acquired.load());
     released = true;
     holder->unlock();
@@ -284,7 +307,7 @@ TEST(FileLock, waiter_locks_the_file_that_replaced_the_one_it_opened)
         }
     });
     // Let the waiter open the current file and block on it, then replace the file.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return someoneWaitsToLock(path); }));
     ASSERT_EQ(::unlink(QFile::encodeName(path).constData()), 0);
     QFile replacement(path);
     ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));

@@ -1,4 +1,5 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -257,7 +258,7 @@ TEST(NotificationCenter, removal_waits_for_a_call_running_on_another_thread)
         finishedBeforeRemovalReturned = blockFinished.load();
     });
     // Give a faulty removal time to return early; a sound one cannot.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    testsupport::letTimePassBlocked(std::chrono::milliseconds(100));
     release.set_value();
     remover.join();
     poster.join();

@@ -1,13 +1,13 @@
 #include "platform/keychain/tests/KeychainSessionKeyring.h"
 
 #include "platform/testsupport/TestHome.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
 
 namespace keychain_test {
 
@@ -64,8 +64,8 @@ void SessionKeyring::stop()
     if (!m_daemon->waitForFinished(10000))
         m_daemon->kill();
     m_daemon->waitForFinished();
-    for (int attempt = 0; attempt < 200 && secretServiceRuns(); ++attempt)
-        QThread::msleep(50);
+    // The bus drops the name a moment after the daemon ends.
+    (void)testsupport::waitUntil([] { return !secretServiceRuns(); }, std::chrono::seconds(10));
     m_daemon.reset();
 }
 

@@ -3,6 +3,7 @@
 #include "RecordingLogger.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -252,7 +253,7 @@ TEST(LogAtExit, pending_asynchronous_messages_are_written_before_the_process_end
     public:
         void logMessage(const LogMessage& message) override
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            testsupport::letTimePassBlocked(std::chrono::milliseconds(1));
             const QByteArray line = message.message.toUtf8() + '\n';
             [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line.constData(), line.size());
         }

@@ -7,6 +7,7 @@
 #include "StoreTestSupport.h"
 
 #include "platform/objectstore/sql/SQLiteConnection.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST(StoreCrashSafety, killed_writer_loses_nothing_it_reported_and_never_corrupt
             if (!readSome(fds[0], reported, 100))
                 break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 120));
+        testsupport::letTimePassBlocked(std::chrono::milliseconds(random() % 120));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

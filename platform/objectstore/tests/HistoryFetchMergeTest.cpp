@@ -8,6 +8,7 @@
 #include "platform/objectstore/history/HistoryConstants.h"
 #include "platform/objectstore/store/HistoryRecorder.h"
 #include "platform/objectstore/tests/ErrorExpectations.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -96,9 +97,9 @@ TEST_F(HistoryFetch, selects_transactions_by_token_range_and_predicate)
 TEST_F(HistoryFetch, fetch_after_a_date_skips_older_transactions)
 {
     saveAs("old");
-    QThread::msleep(20); // the cut falls strictly between the two saves' times
+    testsupport::letTimePassBlocked(std::chrono::milliseconds(20)); // the cut falls strictly between the two saves' times
     const QDateTime cut = QDateTime::currentDateTimeUtc();
-    QThread::msleep(20);
+    testsupport::letTimePassBlocked(std::chrono::milliseconds(20));
     saveAs("new");
     QMResult<PersistentHistoryResult> result =
         coordinator.executeHistoryRequest(PersistentHistoryChangeRequest::fetchHistoryAfterDate(cut));

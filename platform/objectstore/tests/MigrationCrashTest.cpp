@@ -9,6 +9,7 @@
 #include "platform/objectstore/sql/SQLiteConnection.h"
 #include "platform/objectstore/model/VersionedModel.h"
 #include "platform/testsupport/SelfProcess.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(MigrationCrashSafety, killed_migration_leaves_the_old_or_the_new_store_inta
         std::unique_ptr<QProcess> child =
             testsupport::startSelf("MigrationCrashChild.DISABLED_MigrateStore", {{kMigrationChildStoreVariable, path}});
         ASSERT_TRUE(child->waitForStarted(30000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        testsupport::letTimePassBlocked(std::chrono::milliseconds(delay));
         child->kill();
         testsupport::finishSelf(*child);
 

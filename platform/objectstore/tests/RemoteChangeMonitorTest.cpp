@@ -6,6 +6,7 @@
 #include "platform/objectstore/store/RemoteChangeMonitor.h"
 #include "platform/objectstore/store/StoreConnection.h"
 #include "platform/testsupport/WaitUntil.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ public:
                   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                       file.write("noise");
                   file.close();
-                  std::this_thread::sleep_for(5ms);
+                  testsupport::letTimePassBlocked(5ms);
               }
           })
     {

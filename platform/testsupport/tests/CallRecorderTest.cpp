@@ -1,4 +1,5 @@
 #include "platform/testsupport/CallRecorder.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST(CallRecorder, waiting_ends_when_the_count_arrives_and_reports_a_timeout)
     EXPECT_FALSE(recorder.waitForCount(1, 20ms));
 
     std::thread late([&] {
-        std::this_thread::sleep_for(20ms);
+        testsupport::letTimePassBlocked(20ms);
         recorder.record(1);
         recorder.record(2);
     });

@@ -1,11 +1,15 @@
 #include "platform/ui/testing/Screenshots.h"
 
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 namespace platform::uitest {
 
@@ -45,6 +49,38 @@ QImage emptyWindowImage(const QWidget* window)
     blank.setAutoFillBackground(true);
     blank.resize(window->size());
     return blank.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage settledImage(const std::function<QImage()>& grab, int timeoutMs)
+{
+    // waitUntil delivers events between two looks, never before the first.
+    QImage last;
+    QImage settled;
+    waitUntil(
+        [&] {
+            QImage now = grab();
+            const bool same = !now.isNull() && now == last;
+            last = std::move(now);
+            if (same)
+                settled = last;
+            return same;
+        },
+        timeoutMs);
+    return settled;
+}
+
+QImage settledScreenImage(const QRect& area, int timeoutMs)
+{
+    return settledImage(
+        [&]() -> QImage {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && top->frameGeometry().intersects(area)
+                    && !(top->windowHandle() && top->windowHandle()->isExposed()))
+                    return {};
+            }
+            return grabScreenImage(area);
+        },
+        timeoutMs);
 }
 
 double dominantColourShare(const QImage& image)
@@ -101,6 +137,11 @@ Screenshot saveScreenshot(const QImage& image, const QString& area, const QStrin
 Screenshot screenshotOfWindow(QWidget* window, const QString& area, const QString& name)
 {
     return saveScreenshot(grabWindowImage(window), area, name, emptyWindowImage(window));
+}
+
+Screenshot settledScreenshotOfWindow(QWidget* window, const QString& area, const QString& name)
+{
+    return saveScreenshot(settledImage([window] { return grabWindowImage(window); }), area, name, emptyWindowImage(window));
 }
 
 } // namespace platform::uitest

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace platform::uitest {
@@ -35,10 +37,20 @@ QString screenshotProblem(const QImage& image, const QImage& emptyWindow = {});
 // The share (0 ... 1) of the most common colour.
 double dominantColourShare(const QImage& image);
 
+// The picture `grab` takes once it comes out the same twice in a row, a round
+// of events apart: the layouts and repaints that were pending have run by
+// then. Null when it was still changing (or null) after `timeoutMs`.
+QImage settledImage(const std::function<QImage()>& grab, int timeoutMs = 10000);
+// What the screen shows in `area` once every window shown there is exposed
+// and the picture has settled.
+QImage settledScreenImage(const QRect& area, int timeoutMs = 10000);
+
 // Checks the picture and writes it.
 Screenshot saveScreenshot(const QImage& image, const QString& area, const QString& name, const QImage& emptyWindow = {});
 // Grabs the window (with grabWindowImage) and saves it.
 Screenshot screenshotOfWindow(QWidget* window, const QString& area, const QString& name);
+// The same once the window's picture has settled (settledImage).
+Screenshot settledScreenshotOfWindow(QWidget* window, const QString& area, const QString& name);
 
 // The folder screenshots of the area go to (made when missing).
 QString screenshotFolder(const QString& area);

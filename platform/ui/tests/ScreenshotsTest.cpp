@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -49,4 +50,41 @@ TEST(Screenshots, a_window_with_content_is_written_as_png_and_passes)
     empty.show();
     const uitest::Screenshot blank = uitest::screenshotOfWindow(&empty, QStringLiteral("tests"), QStringLiteral("empty"));
     EXPECT_FALSE(blank.ok());
+}
+
+namespace {
+
+QImage filled(QColor colour)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+TEST(Screenshots, a_settled_picture_is_the_first_that_comes_out_the_same_twice)
+{
+    const QList<QImage> sequence { filled(Qt::red), filled(Qt::green), QImage(), QImage(), filled(Qt::blue),
+        filled(Qt::blue), filled(Qt::black) };
+    int looks = 0;
+    const QImage settled = uitest::settledImage([&] { return sequence.at(std::min<int>(looks++, sequence.size() - 1)); });
+    EXPECT_EQ(settled, filled(Qt::blue)) << "two pictures alike, never two null ones";
+    EXPECT_EQ(looks, 6);
+}
+
+TEST(Screenshots, a_picture_that_keeps_changing_never_settles)
+{
+    int looks = 0;
+    EXPECT_TRUE(uitest::settledImage([&] { return filled(QColor::fromRgb(QRgb(looks++))); }, 50).isNull());
+    EXPECT_GE(looks, 2);
+}
+
+TEST(Screenshots, events_are_delivered_between_two_looks_at_the_picture)
+{
+    bool delivered = false;
+    QTimer::singleShot(0, [&] { delivered = true; });
+    const QImage settled = uitest::settledImage([&] { return delivered ? filled(Qt::red) : filled(Qt::white); });
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(settled, filled(Qt::red)) << "the picture from before the event does not count";
 }

@@ -15,6 +15,7 @@
 #include "QMCore/Store/QMNotificationNames.h"
 
 #include "platform/cloudkit/CloudDatabase.h"
+#include "platform/dispatch/MainQueueRunner.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QFile>
@@ -156,7 +157,8 @@ TEST(EncryptionKeyDisplay, an_icloud_backup_sets_the_flag_unless_it_fails_and_an
         PrefsShowCryptoKeyViewController sheet(places.environment());
         sheet.show();
         sheet.backupToIcloud();
-        QTest::qWait(20);
+        // The outcome is told on the main queue.
+        ASSERT_TRUE(platform::runMainQueueUntilCaughtUp(std::chrono::seconds(10))) << c.name;
         EXPECT_EQ(places.cloudSaves.size(), c.saves) << c.name;
         EXPECT_EQ(places.savedFlag, c.flagAfter) << c.name;
         EXPECT_EQ(notifications, c.notifications) << c.name;

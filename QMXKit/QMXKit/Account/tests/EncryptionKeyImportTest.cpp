@@ -12,6 +12,7 @@
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/dispatch/MainQueueRunner.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -66,9 +67,8 @@ struct FakeAccount {
         record.encryptedPrivateKey = QMWebLockedKey(sealed);
         pendingFetch(std::optional<QMWebUserKey>(record));
         pendingFetch = {};
-        // The answer is moved to the main thread.
-        QTest::qWait(50);
-        QCoreApplication::processEvents();
+        // The answer is moved to the main queue.
+        ASSERT_TRUE(platform::runMainQueueUntilCaughtUp(std::chrono::seconds(10)));
     }
 
     UserMasterKey key;
@@ -135,7 +135,7 @@ TEST(EncryptionKeyImport, a_key_typed_before_the_servers_copy_arrives_is_importe
     NotificationCount notifications;
     PrefsImportCryptoKeyViewController window(account.environment());
     window.show();
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(account.pendingFetch); }, 10000)) << "the server's copy is asked for";
     window.encryptionKeyField()->setText(account.key.userString());
     EXPECT_TRUE(account.imported.isEmpty());
     EXPECT_FALSE(window.isAccepted());

@@ -27,6 +27,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/XvfbSupport.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -200,7 +201,8 @@ TEST_F(PrefsSyncViewControllerTest, nothing_is_deleted_without_sign_in_or_confir
     const int requestsBefore = server.requestCount();
     QTest::mouseClick(pane->deleteAccountButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return alerts.size() == 1; }));
-    QTest::qWait(50);
+    // Nothing comes after a Cancel to wait for: a request it wrongly sent would arrive within this.
+    testsupport::letTimePass(std::chrono::milliseconds(50));
     EXPECT_EQ(server.requestCount(), requestsBefore) << "Cancel sends nothing";
     EXPECT_EQ(tokenDeletions, 0);
 }

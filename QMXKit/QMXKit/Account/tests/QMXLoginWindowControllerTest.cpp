@@ -10,6 +10,8 @@
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/EditorControls/QMXLinkTextView.h"
 
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/dispatch/MainQueueRunner.h"
 #include "platform/text/TextStorage.h"
 
 #include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
@@ -441,15 +443,20 @@ TEST_F(QMXLoginWindowTest, the_signed_in_notice_closes_the_sign_in_window_but_no
         platform::DispatchQueue::drainMainQueue();
         QPointer<platform::Window> window = QMXLoginWindowController::showLogin(c.variant)->window();
         ASSERT_TRUE(window->isVisible());
+        // Observed after the window's controller, on the same queue: it has
+        // taken the notice in once this has.
+        int notices = 0;
+        const platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
+            QMNetServicesSignedInStateChanged, nullptr, platform::DispatchQueue::main().executor(),
+            [&](const platform::Notification&) { ++notices; });
         // The launch's start with the stored token tells of the signed-in state.
         fake.services->setAuthToken(
             QMWebAuthToken { QStringLiteral("U1"), QStringLiteral("held-token"), QStringLiteral("ada@example.org") });
         if (c.staysOpen) {
-            // Every hop of the notice is over before the window is looked at.
-            for (int round = 0; round < 5; ++round) {
-                platform::DispatchQueue::drainMainQueue();
-                QTest::qWait(50);
-            }
+            // Every hop of the notice is over before the window is looked at:
+            // what the controller queued on taking it in runs before this.
+            ASSERT_TRUE(waitUntil([&] { return notices > 0; }));
+            ASSERT_TRUE(platform::runMainQueueUntilCaughtUp(std::chrono::seconds(10)));
             EXPECT_TRUE(window && window->isVisible());
         } else {
             EXPECT_TRUE(waitUntil([&] { return !window || !window->isVisible(); }));

@@ -10,6 +10,7 @@
 #include "QMCore/Store/QMNotificationNames.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/dispatch/MainQueueRunner.h"
 #include "platform/ui/Alert.h"
 
 #include <QCheckBox>
@@ -112,7 +113,8 @@ TEST(QMXSyncAdvancedSettings, keeping_the_key_on_this_device_only_is_confirmed_a
         sheet.show();
         ASSERT_TRUE(sheet.keySavingToggle()->isChecked()) << c.name;
         QTest::mouseClick(sheet.keySavingToggle(), Qt::LeftButton);
-        QTest::qWait(20);
+        // The cloud copy is forgotten on the main queue.
+        ASSERT_TRUE(platform::runMainQueueUntilCaughtUp(std::chrono::seconds(10))) << c.name;
         EXPECT_EQ(settings.warnings.size(), 1) << c.name;
         EXPECT_EQ(settings.onlyLocal, c.onlyLocalAfter) << c.name;
         EXPECT_EQ(sheet.keySavingToggle()->isChecked(), !c.onlyLocalAfter) << c.name;

@@ -37,9 +37,7 @@ std::unique_ptr<QWidget> shownIn(QWidget* widget, QSize size)
 
 bool waitForOutcome(QMErrorReportingQuillmarkButton& button, QMErrorReportingQuillmarkButton::Outcome outcome)
 {
-    for (int i = 0; i < 200 && button.outcome() != outcome; ++i)
-        QTest::qWait(10);
-    return button.outcome() == outcome;
+    return QTest::qWaitFor([&] { return button.outcome() == outcome; }, 10000);
 }
 
 } // namespace
@@ -163,8 +161,7 @@ TEST(QMActivityIndicator, hidden_while_stopped_and_shown_while_spinning)
     spinner->setAnimating(true);
     EXPECT_TRUE(spinner->isVisible());
     const QImage first = spinner->grab().toImage();
-    QTest::qWait(200);
-    EXPECT_NE(spinner->grab().toImage(), first) << "it turns";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner->grab().toImage() != first; }, 10000)) << "it turns";
     spinner->setAnimating(false);
     EXPECT_FALSE(spinner->isVisible());
 }

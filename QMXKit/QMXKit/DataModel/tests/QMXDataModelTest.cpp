@@ -7,6 +7,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/MainQueueRunner.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -75,18 +76,7 @@ protected:
 };
 
 // Runs main-queue work until `done` answers true (or a generous watchdog).
-template <class Done> bool runMainQueueUntil(Done done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents();
-        DispatchQueue::drainMainQueue();
-        QThread::msleep(1);
-    }
-    return true;
-}
+template <class Done> bool runMainQueueUntil(Done done) { return platform::runMainQueueUntil(done, std::chrono::seconds(30)); }
 
 } // namespace
 

@@ -5,12 +5,12 @@
 #include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
 #include "QMXKit/EditorControls/QMXEditorWebContentView.h"
 #include "QMXKit/EditorControls/tests/FakeWebView.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -122,7 +122,13 @@ TEST_F(EditorWebViewsTest, a_code_block_is_measured_by_its_root_and_never_below_
         EXPECT_EQ(web.htmls, QStringList { QStringLiteral("<div id='root'>x = 1</div>") });
         web.answers.insert(QStringLiteral("document.readyState"), c.state);
         web.answers.insert(QStringLiteral("document.querySelector('#root').clientHeight"), c.height);
-        QTest::qWait(20);
+        if (c.state == QStringLiteral("complete")) {
+            // The measured height comes with the style's update.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return size.has_value(); }, 10000)) << c.height.toString().toStdString();
+        } else {
+            // A page still loading is not measured: there is nothing to wait for.
+            testsupport::letTimePass(std::chrono::milliseconds(20));
+        }
         EXPECT_EQ(view.intrinsicHeight(), c.expected) << c.height.toString().toStdString();
         if (c.state == QStringLiteral("complete")) {
             EXPECT_EQ(size, QSizeF(700, c.expected));
@@ -210,14 +216,11 @@ TEST_F(EditorWebViewsTest, a_player_page_that_never_loads_is_given_up_after_the_
         ASSERT_EQ(FakeWebView::made.size(), 1);
         FakeWebView& web = *FakeWebView::made.first();
         EXPECT_TRUE(card.isPageLoading());
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 2000 && (card.isPageLoading() || (!answers && web.htmls.isEmpty())))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !card.isPageLoading() && (answers || !web.htmls.isEmpty()); }, 10000));
         EXPECT_FALSE(card.isPageLoading());
         if (answers) {
             // Past the time-out the loaded page stays.
-            QTest::qWait(60);
+            testsupport::letTimePass(std::chrono::milliseconds(60));
             EXPECT_TRUE(web.htmls.isEmpty());
             EXPECT_TRUE(card.previouslyLoadedURL().has_value());
         } else {

@@ -126,11 +126,12 @@ TEST(QMXCheckBoxButton, the_boxes_stay_on_their_lines_when_the_window_is_resized
     const int narrowY = checkboxesIn(w.textView()).front()->y();
     w.window.resize(700, 400);
     // No edit and no explicit layout: only what a resize brings about.
-    for (int round = 0; round < 20 && !onTheirLines(); ++round) {
-        QTest::qWait(10);
-        EditorWindow::settle();
-    }
-    EXPECT_TRUE(onTheirLines());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            EditorWindow::settle();
+            return onTheirLines();
+        },
+        10000));
     EXPECT_NE(checkboxesIn(w.textView()).front()->y(), narrowY) << "the lines moved up, and the boxes with them";
 }
 

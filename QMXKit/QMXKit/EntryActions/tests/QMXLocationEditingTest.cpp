@@ -373,10 +373,13 @@ TEST_F(QMXLocationEditingTest, the_editor_lists_journal_places_and_a_click_uses_
     EXPECT_EQ(table->suggestedTableViewHeight(), 280);
     QTest::keyClicks(table->searchInputTF(), QStringLiteral("harb"));
     QTest::keyClick(table->searchInputTF(), Qt::Key_Return);
-    for (int i = 0; i < 20 && table->rows().isEmpty(); ++i) {
-        QTest::qWait(50);
-        settleLocationEditing();
-    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            settleLocationEditing();
+            return !table->rows().isEmpty();
+        },
+        10000))
+        << "the search answers";
     int resultRow = -1;
     for (int row = 0; row < table->rows().size(); ++row) {
         const QMXELTPDataRow& data = table->rows().at(row);

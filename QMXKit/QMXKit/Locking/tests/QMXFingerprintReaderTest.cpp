@@ -8,6 +8,7 @@
 #include "QMXKit/Locking/QMXLockScreenViewController.h"
 #include "QMXKit/Locking/tests/LockTestSupport.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -180,7 +181,8 @@ TEST_F(FingerprintUnlockTest, a_match_after_a_retry_unlocks_and_releases_the_rea
     manager->unlockAppByVerifyingTouchID([&](Result result) { answers.append(result); });
     EXPECT_TRUE(manager->isEvaluatingTouchID());
     ASSERT_TRUE(fprintd->sendStatus(QStringLiteral("verify-retry-scan"), false));
-    QTest::qWait(100);
+    // A retry brings nothing to wait for: an answer wrongly given for it would come within this.
+    testsupport::letTimePass(std::chrono::milliseconds(100));
     EXPECT_TRUE(answers.isEmpty());
     EXPECT_TRUE(manager->appLocked());
     ASSERT_TRUE(fprintd->sendStatus(QStringLiteral("verify-match"), true));

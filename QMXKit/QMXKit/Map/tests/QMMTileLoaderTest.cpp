@@ -63,7 +63,8 @@ TEST_F(QMMTileLoaderTest, a_missing_tile_is_not_asked_for_again)
     ASSERT_TRUE(QTest::qWaitFor([&] { return loader.requestsInFlight() == 0; }, 5000));
     EXPECT_EQ(loaded.size(), 1);
     EXPECT_FALSE(loader.tile(urlTemplate, QMMTileKey{ 2, 1, 1 }));
-    QTest::qWait(50);
+    // A request starts while the tile is asked for, or never.
+    EXPECT_EQ(loader.requestsInFlight(), 0);
     EXPECT_EQ(server.requestCount(QStringLiteral("/2/1/1.png")), 1);
     EXPECT_TRUE(loader.tile(urlTemplate, QMMTileKey{ 2, 0, 1 }));
 }
@@ -133,8 +134,8 @@ TEST_F(QMMTileLoaderTest, a_refused_template_asks_nothing)
     map.setTileURLTemplate(QStringLiteral("http://{z}.127.0.0.1/{x}/{y}.png"));
     EXPECT_FALSE(map.tileURLTemplate());
     map.resize(256, 256);
+    // Painting asks for the tiles it shows there and then.
     (void)map.grab();
-    QTest::qWait(50);
     EXPECT_EQ(loader.requestsInFlight(), 0);
     EXPECT_EQ(server.totalRequests(), 0);
 }

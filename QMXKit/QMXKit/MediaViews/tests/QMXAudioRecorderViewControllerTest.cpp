@@ -94,8 +94,8 @@ TEST_F(QMXAudioRecorderViewControllerTest, a_recording_paused_resumed_and_stoppe
     EXPECT_EQ(recorder.pauseRecordButton()->accessibleName(), QStringLiteral("Pause"));
 
     ToneRecorder::time = 75.4;
-    QTest::qWait(250);
-    EXPECT_EQ(recorder.timeLabel()->text(), QStringLiteral("1:15")) << "the time shows every tenth of a second";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.timeLabel()->text() == QStringLiteral("1:15"); }, 10000))
+        << "the time shows every tenth of a second: " << recorder.timeLabel()->text().toStdString();
 
     recorder.pauseRecordButton()->click();
     EXPECT_FALSE(recorder.isRecording());

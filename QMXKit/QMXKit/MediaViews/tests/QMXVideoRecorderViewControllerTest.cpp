@@ -13,6 +13,7 @@
 #include "QMCore/Analytics/tests/QMUsageEventListener.h"
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"
 
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -67,7 +69,18 @@ protected:
         settle();
         return *window;
     }
-    static void settle(int milliseconds = 20) { QTest::qWait(milliseconds); }
+    // What the fake recorder and the controller queued, on the event loop or
+    // the main queue and up to a few hops deep, has run: a turn of each queued
+    // after it has come, three times over.
+    static void settle()
+    {
+        for (int hop = 0; hop < 3; ++hop) {
+            const auto turned = std::make_shared<int>(0);
+            QTimer::singleShot(0, [turned] { ++*turned; });
+            platform::DispatchQueue::main().async([turned] { ++*turned; });
+            ASSERT_TRUE(waitFor([&] { return *turned == 2; }));
+        }
+    }
     static bool waitFor(const std::function<bool()>& condition)
     {
         // Also runs deferred deletions, so a closed window is seen gone.
@@ -234,7 +247,8 @@ TEST_F(QMXVideoRecorderViewControllerTest, without_a_camera_or_a_microphone_reco
         // A burst of device news gives one alert.
         for (const platform::CaptureDevice& device : c.cameras + c.microphones)
             source().unplug(device);
-        QTest::qWait(QMXVideoRecorderViewController::deviceAlertDebounceMilliseconds + 200);
+        ASSERT_TRUE(waitFor([&] { return !recorder.findChildren<platform::Alert*>().isEmpty(); })) << c.name;
+        settle();
         const QList<platform::Alert*> alerts = recorder.findChildren<platform::Alert*>();
         ASSERT_EQ(alerts.size(), 1) << c.name;
         EXPECT_EQ(alerts[0]->messageText(), QStringLiteral("No video or audio devices found")) << c.name;

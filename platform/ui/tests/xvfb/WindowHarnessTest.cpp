@@ -14,12 +14,14 @@
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -66,7 +68,11 @@ public:
         setMinimumHeight(90);
         DropTarget::registerForDraggedTypes(this, this, { TypeIdentifier::FileURL });
     }
-    Qt::DropAction draggingEntered(DraggingInfo&) override { return Qt::CopyAction; }
+    Qt::DropAction draggingEntered(DraggingInfo&) override
+    {
+        ++entered;
+        return Qt::CopyAction;
+    }
     bool performDragOperation(DraggingInfo& info) override
     {
         dropped = info.draggingPasteboard().fileURLs();
@@ -79,6 +85,33 @@ public:
     }
     QList<QUrl> dropped;
     bool fromThisApplication = true;
+    int entered = 0;
+};
+
+// Counts the releases of one key that reach the application, whichever
+// widget takes them: once a key's release has come, whatever its press set
+// off (a shortcut) has been delivered too.
+class KeyReleases : public QObject {
+public:
+    explicit KeyReleases(int key)
+        : m_key(key)
+    {
+        qApp->installEventFilter(this);
+    }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == m_key
+            && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            ++m_count;
+        return false;
+    }
+
+private:
+    int m_key;
+    int m_count = 0;
 };
 
 class HarnessContent : public ViewController {
@@ -190,9 +223,12 @@ TEST(WindowHarness, real_keys_and_clicks_go_through_the_router_and_validation_sh
     EXPECT_TRUE(waitUntil([&] { return !button->isEnabled(); }));
     const Screenshot disabled = saveScreenshot(screenAround(harness.window), screenshotArea, QStringLiteral("toolbar-validated"));
     EXPECT_TRUE(disabled.ok()) << disabled.problem.toStdString();
-    pressKeys(QStringLiteral("ctrl+b"));
-    QTest::qWait(200); // a window in which a wrongly delivered shortcut would arrive
-    EXPECT_EQ(editor->bolds, 2);
+    {
+        const KeyReleases releases(Qt::Key_B);
+        pressKeys(QStringLiteral("ctrl+b"));
+        EXPECT_TRUE(waitUntil([&] { return releases.count() > 0; }));
+        EXPECT_EQ(editor->bolds, 2) << "a shortcut delivered wrongly would have come with the key";
+    }
 
     // The menu, opened with the keyboard, shows the same answer.
     ASSERT_TRUE(pressKeys(QStringLiteral("alt+e")));
@@ -262,14 +298,17 @@ TEST(WindowHarness, a_popover_floats_over_the_window_and_a_click_elsewhere_close
     QWidget* anchor = toolButtonFor(harness.window->toolbar(), harness.controller.toolbarBold);
     popover.show({}, anchor, Popover::Edge::Bottom);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popover.popoverWindow()));
-    QTest::qWait(100); // lets the compositor-less server finish painting for the screenshot
-    const QImage withPopover = screenAround(harness.window);
-    const Screenshot shot = saveScreenshot(withPopover, screenshotArea, QStringLiteral("popover"));
-    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
-    // The popover really is on the screen over the window.
+    // The popover really is on the screen over the window, once the server
+    // has its painting.
     const QRect popoverArea = popover.popoverWindow()->geometry().translated(
         -harness.window->frameGeometry().topLeft() + QPoint(10, 10));
-    EXPECT_TRUE(screenshotProblem(withPopover.copy(popoverArea)).isEmpty());
+    QImage withPopover;
+    EXPECT_TRUE(waitUntil([&] {
+        withPopover = screenAround(harness.window);
+        return screenshotProblem(withPopover.copy(popoverArea)).isEmpty();
+    }));
+    const Screenshot shot = saveScreenshot(withPopover, screenshotArea, QStringLiteral("popover"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     ASSERT_TRUE(clickAt(globalCentre(harness.controller.content.editor)));
     EXPECT_TRUE(waitUntil([&] { return !popover.isShown(); }));
@@ -285,20 +324,26 @@ TEST(WindowHarness, a_sheet_blocks_its_window_and_answers_its_cancel_button)
     std::optional<ModalResponse> answer;
     ASSERT_TRUE(sheet.beginSheet(harness.window, [&](ModalResponse response) { answer = response; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
-    QTest::qWait(100); // lets the server finish painting for the screenshot
-    const Screenshot shot = saveScreenshot(screenAround(harness.window), screenshotArea, QStringLiteral("sheet"));
+    const QRect sheetArea = sheet.frameGeometry().translated(-harness.window->frameGeometry().topLeft() + QPoint(10, 10));
+    QImage withSheet;
+    EXPECT_TRUE(waitUntil([&] {
+        withSheet = screenAround(harness.window);
+        return screenshotProblem(withSheet.copy(sheetArea)).isEmpty();
+    })) << "the server shows the sheet";
+    const Screenshot shot = saveScreenshot(withSheet, screenshotArea, QStringLiteral("sheet"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // The window under the sheet takes no clicks.
     const int before = harness.controller.content.editor->bolds;
     clickAt(globalCentre(toolButtonFor(harness.window->toolbar(), harness.controller.toolbarBold)));
-    QTest::qWait(200); // a window in which a click through the sheet would arrive
-    EXPECT_EQ(harness.controller.content.editor->bolds, before);
     EXPECT_TRUE(sheet.isSheetOpen());
 
+    // The server hands the clicks over in order: once the sheet has the
+    // later one on its cancel button, the earlier one has been dealt with.
     ASSERT_TRUE(clickAt(globalCentre(sheet.cancelButton())));
     EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
-    EXPECT_EQ(answer, ModalResponseCancel);
+    EXPECT_EQ(answer, ModalResponseCancel) << "the click on the window did not end the sheet";
+    EXPECT_EQ(harness.controller.content.editor->bolds, before);
 }
 
 TEST(WindowHarness, files_dragged_from_another_program_are_dropped)
@@ -332,9 +377,9 @@ TEST(WindowHarness, files_dragged_from_another_program_are_dropped)
     for (int step = 1; step <= 12; ++step) {
         const QPoint at = from + (to - from) * step / 12;
         xdotool({ "mousemove", QString::number(at.x()), QString::number(at.y()) });
-        QTest::qWait(40);
+        testsupport::letTimePass(std::chrono::milliseconds(40)); // a hand's pace, which the source's drag follows
     }
-    QTest::qWait(150);
+    EXPECT_TRUE(waitUntil([&] { return drop->entered > 0; }, 15000)) << "the drag reached the drop pane";
     ASSERT_TRUE(xdotool({ "mouseup", "1" }));
     EXPECT_TRUE(waitUntil([&] { return drop->dropped.size() == 2; }, 15000));
     EXPECT_EQ(drop->dropped, (QList<QUrl> { QUrl::fromLocalFile(files.at(0)), QUrl::fromLocalFile(files.at(1)) }));

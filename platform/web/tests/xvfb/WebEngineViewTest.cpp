@@ -8,6 +8,7 @@
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
@@ -73,8 +74,15 @@ TEST_F(WebEngineViewTest, a_page_is_measured_and_page_scripts_run_only_where_all
         EXPECT_EQ(evaluate(*shown, QStringLiteral("document.querySelector('#root').clientHeight")).toInt(), 300);
         EXPECT_EQ(evaluate(*shown, QStringLiteral("document.title")).toString() == QStringLiteral("ran"), javaScript) << javaScript;
         if (!javaScript) {
-            QTest::qWait(300); // the page paints after it loaded
-            platform::uitest::saveScreenshot(shown->grab().toImage(), QStringLiteral("media"), QStringLiteral("web-view-page"));
+            // The page paints after it loaded: its block's colour shows at the right.
+            QImage painted;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    painted = shown->grab().toImage();
+                    return !painted.isNull() && painted.pixelColor(painted.width() - 5, 5) == QColor(0xcc, 0xdd, 0xee);
+                },
+                30000));
+            platform::uitest::saveScreenshot(painted, QStringLiteral("media"), QStringLiteral("web-view-page"));
         }
     }
 }
@@ -93,7 +101,9 @@ TEST_F(WebEngineViewTest, no_local_file_is_reached_and_links_out_open_in_the_bro
     std::unique_ptr<platform::WebView> shown = view();
     ASSERT_TRUE(loadHtml(*shown, QStringLiteral("<html><body><img id='p' src='%1'><a id='out' href='https://example.org/elsewhere'>out</a></body></html>")
                                      .arg(QUrl::fromLocalFile(picture).toString())));
-    QTest::qWait(300); // a window in which a wrongly allowed read would load the picture
+    // The picture is done, loaded or refused; a wrongly allowed read would have loaded it by then.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return evaluate(*shown, QStringLiteral("document.getElementById('p').complete")).toBool(); }, 30000));
     EXPECT_EQ(evaluate(*shown, QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 0) << "the file is never read";
 
     evaluate(*shown, QStringLiteral("document.getElementById('out').click()"));

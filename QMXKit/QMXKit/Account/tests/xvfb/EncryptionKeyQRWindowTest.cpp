@@ -149,6 +149,8 @@ protected:
     // window may be larger than the screen.
     void saveLook(QWidget* window, const QString& name)
     {
+        // Once the layouts and repaints pending from the last change have run.
+        EXPECT_FALSE(settledImage([window] { return grabWindowImage(window); }).isNull()) << name.toStdString();
         const int ratio = GetParam().pixelRatio;
         QImage picture(window->size() * ratio, QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(ratio);
@@ -180,10 +182,8 @@ TEST_P(EncryptionKeyLook, the_import_window_and_the_key_sheet_read_well)
     PrefsImportCryptoKeyViewController importer(environment);
     ASSERT_TRUE(showAndActivate(&importer));
     importer.adjustSize();
-    QTest::qWait(100);
     saveLook(&importer, QStringLiteral("key-import"));
     importer.clickedScanButton();
-    QTest::qWait(100);
     saveLook(&importer, QStringLiteral("key-import-scanning"));
     importer.close();
 
@@ -194,7 +194,6 @@ TEST_P(EncryptionKeyLook, the_import_window_and_the_key_sheet_read_well)
     ASSERT_TRUE(sheet.beginSheet(&host));
     ASSERT_TRUE(waitUntil([&] { return sheet.windowHandle() && sheet.windowHandle()->isExposed(); }));
     sheet.adjustSize();
-    QTest::qWait(100);
     saveLook(&sheet, QStringLiteral("key-display"));
     sheet.endSheet(platform::ModalResponseOK);
 }

@@ -74,8 +74,7 @@ TEST(ConflictNoticeWindow, the_notice_shows_above_the_editor_and_its_close_butto
     QMXEntryConflictAlertPresenter* presenter = w.controller.editor->conflictAlertPresenter();
     ASSERT_NE(presenter, nullptr);
     ASSERT_TRUE(waitUntil([&] { return presenter->isPresenting() && presenter->alertView()->isVisible(); }));
-    QTest::qWait(150);
-    const Screenshot shot = screenshotOfWindow(w.window, editorScreenshots, QStringLiteral("conflict-header"));
+    const Screenshot shot = settledScreenshotOfWindow(w.window, editorScreenshots, QStringLiteral("conflict-header"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     QAbstractButton* close = presenter->alertView()->findChild<QAbstractButton*>(QStringLiteral("restoreCancelButton"));

@@ -24,8 +24,7 @@ Screenshot shotWithCompletions(Window* window, const QString& name)
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->isVisible() && top != window)
             area |= top->frameGeometry();
-    QTest::qWait(150);
-    return saveScreenshot(grabScreenImage(area), QStringLiteral("media"), name);
+    return saveScreenshot(settledScreenImage(area), QStringLiteral("media"), name);
 }
 
 QPalette darkPalette()

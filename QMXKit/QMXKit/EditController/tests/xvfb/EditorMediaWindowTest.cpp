@@ -25,6 +25,7 @@
 
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/testsupport/TestHome.h"
+#include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/testing/Screenshots.h"
 
@@ -78,7 +79,7 @@ bool handlersIdle() { return QMXPasteboardAttachmentHandler::inUseHandlerCount()
 // The window and the sheets over it, as the screen shows them.
 Screenshot screenshotOfScreenAround(QWidget* window, const QString& name)
 {
-    return saveScreenshot(grabScreenImage(window->frameGeometry().adjusted(-4, -4, 4, 4)), editorScreenshots, name);
+    return saveScreenshot(settledScreenImage(window->frameGeometry().adjusted(-4, -4, 4, 4)), editorScreenshots, name);
 }
 
 } // namespace
@@ -156,10 +157,10 @@ TEST(EditorMediaWindow, two_files_dragged_from_another_program_land_where_they_a
     for (int step = 1; step <= 14; ++step) {
         const QPoint at = from + (to - from) * step / 14;
         xdotool({ "mousemove", QString::number(at.x()), QString::number(at.y()) });
-        QTest::qWait(40);
+        testsupport::letTimePass(std::chrono::milliseconds(40)); // a hand's pace, which the source's drag follows
     }
-    QTest::qWait(200);
-    EXPECT_TRUE(editor.insertionIndicatorView()->isVisible()) << "the mark shows where the drop lands";
+    EXPECT_TRUE(waitUntil([&] { return editor.insertionIndicatorView()->isVisible(); }))
+        << "the mark shows where the drop lands";
     ASSERT_TRUE(xdotool({ "mouseup", "1" }));
     EXPECT_TRUE(platform::uitest::processEnds(source, 15000));
     EXPECT_EQ(source.exitCode(), 0) << "the drop took the files";
@@ -213,7 +214,6 @@ TEST(EditorMediaWindow, the_link_sheet_puts_the_typed_address_on_the_selected_wo
     ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
     ASSERT_TRUE(typeText(QStringLiteral("https://example.com/tides")));
     ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("https://example.com/tides"); }));
-    QTest::qWait(100);
     const Screenshot shot = screenshotOfScreenAround(w.window, QStringLiteral("link-sheet"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
@@ -241,7 +241,6 @@ TEST(EditorMediaWindow, the_wait_sheet_shows_over_the_editor_and_escape_cancels_
     sheet->setProgress(progress);
     sheet->presentOverWindow(w.window);
     ASSERT_TRUE(waitUntil([&] { return sheet->sheet() && sheet->sheet()->isVisible(); }));
-    QTest::qWait(150);
     const Screenshot shot = screenshotOfScreenAround(w.window, QStringLiteral("wait-sheet"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     ASSERT_TRUE(showAndActivate(sheet->sheet()));
@@ -341,10 +340,11 @@ TEST(EditorMediaWindow, an_entry_with_a_gallery_a_video_a_recording_and_a_pdf)
     for (const auto& s : shots) {
         SCOPED_TRACE(s.name);
         editor.scrollToViewForAttachment(s.view, s.attachment);
-        QTest::qWait(400);
-        const QRect shown = QRect(s.view->mapTo(editor.textView()->viewport(), QPoint(0, 0)), s.view->size());
-        EXPECT_TRUE(editor.textView()->viewport()->rect().intersects(shown)) << "scrolled into view";
-        const Screenshot shot = screenshotOfWindow(w.window, editorScreenshots, QString::fromLatin1(s.name));
+        EXPECT_TRUE(waitUntil([&] {
+            const QRect shown = QRect(s.view->mapTo(editor.textView()->viewport(), QPoint(0, 0)), s.view->size());
+            return editor.textView()->viewport()->rect().intersects(shown);
+        })) << "scrolled into view";
+        const Screenshot shot = settledScreenshotOfWindow(w.window, editorScreenshots, QString::fromLatin1(s.name));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     }
 }

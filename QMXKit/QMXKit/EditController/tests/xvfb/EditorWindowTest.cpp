@@ -99,8 +99,7 @@ TEST(EditorWindow, headers_lists_and_links_as_the_editor_shows_them)
         EXPECT_FALSE(boxes()[0]->isChecked());
         EXPECT_TRUE(boxes()[1]->isChecked());
     }
-    QTest::qWait(100);
-    const Screenshot headers = screenshotOfWindow(w.window, editorScreenshots, QStringLiteral("headers-lists-links"));
+    const Screenshot headers = settledScreenshotOfWindow(w.window, editorScreenshots, QStringLiteral("headers-lists-links"));
     EXPECT_TRUE(headers.ok()) << headers.problem.toStdString();
     // The boxes are on screen, each on its own line: inside the text's
     // visible area, level with its line, and drawn (what the X server shows
@@ -157,17 +156,17 @@ TEST(EditorWindow, the_format_popover_over_a_selection_and_an_emoji_clicked_into
         popover = w.editor().currentAssistantPopover();
         return popover && popover->isShown() && popover->popoverWindow()->isVisible();
     }));
-    QTest::qWait(150);
-    EXPECT_TRUE(w.editor().textView()->hasFocus()) << "the keyboard stays with the text";
     const auto shotOfScreen = [&](const QString& name) {
         QRect area = w.window->frameGeometry();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->isVisible() && top != w.window)
                 area |= top->frameGeometry();
-        return saveScreenshot(grabScreenImage(area), editorScreenshots, name);
+        return saveScreenshot(settledScreenImage(area), editorScreenshots, name);
     };
     const Screenshot shown = shotOfScreen(QStringLiteral("format-popover"));
     EXPECT_TRUE(shown.ok()) << shown.problem.toStdString();
+    // By now the popover is on the screen, and the focus would have gone to it.
+    EXPECT_TRUE(w.editor().textView()->hasFocus()) << "the keyboard stays with the text";
 
     // A real click on the emoji button, then on the first emoji offered.
     const auto click = [](QWidget* widget) {
@@ -180,7 +179,6 @@ TEST(EditorWindow, the_format_popover_over_a_selection_and_an_emoji_clicked_into
     QMXAssistantEditorController* controller = popover->controller();
     ASSERT_TRUE(click(controller->emojiButton()));
     ASSERT_TRUE(waitUntil([&] { return controller->emojiPicker() && controller->emojiPicker()->isVisible(); }));
-    QTest::qWait(150);
     const Screenshot picker = shotOfScreen(QStringLiteral("emoji-picker"));
     EXPECT_TRUE(picker.ok()) << picker.problem.toStdString();
     const QString emoji = QMXEmojiPicker::offeredEmoji().first();

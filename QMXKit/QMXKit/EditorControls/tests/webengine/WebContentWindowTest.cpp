@@ -15,10 +15,13 @@
 #include "platform/ui/testing/XvfbSupport.h"
 #include "platform/web/WebView.h"
 
+#include <QColor>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +42,17 @@ c.fillStyle = '#e63946'; c.beginPath(); c.moveTo(280, 130); c.lineTo(280, 230); 
 c.fillStyle = '#f1faee'; c.font = '28px sans-serif'; c.fillText('Harbour at dawn', 24, 330);
 document.title = 'player ready';
 </script></body></html>)";
+
+// Whether the view shows the player page's own painting: its canvas's colour
+// (give or take the engine's rounding).
+bool showsPlayerPage(QWidget* view)
+{
+    const QImage shown = grabWindowImage(view);
+    if (shown.isNull())
+        return false;
+    const QColor seen = shown.pixelColor(5, 5);
+    return std::abs(seen.red() - 0x1d) <= 8 && std::abs(seen.green() - 0x35) <= 8 && std::abs(seen.blue() - 0x57) <= 8;
+}
 
 class PlayerPageServer : public QTcpServer {
 public:
@@ -118,8 +132,10 @@ TEST(WebContentWindow, a_player_page_a_video_card_and_a_code_block_show_inline)
     ASSERT_TRUE(waitUntil([&] { return code->webViewContentHeight() > 20; }, 60000));
     EXPECT_EQ(code->intrinsicHeight(), 100 + 12);
     code->setFixedHeight(int(code->intrinsicHeight()));
-    QTest::qWait(800);
-    const Screenshot shot = screenshotOfWindow(&window, QStringLiteral("media"), QStringLiteral("web-video-inline"));
+    // The pages paint in the engine's own process, after they loaded: the
+    // player its canvas, the code block its text on the page.
+    EXPECT_TRUE(waitUntil([&] { return showsPlayerPage(player->webView()) && dominantColourShare(grabWindowImage(code->webView())) < 1; }, 60000));
+    const Screenshot shot = settledScreenshotOfWindow(&window, QStringLiteral("media"), QStringLiteral("web-video-inline"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // A video site's link card plays its page in the card.
@@ -138,7 +154,7 @@ TEST(WebContentWindow, a_player_page_a_video_card_and_a_code_block_show_inline)
     ASSERT_TRUE(showAndActivate(&cardWindow));
     ASSERT_TRUE(card->isWebFaceShown());
     ASSERT_TRUE(waitUntil([&] { return evaluateInPage(*card->webView(), QStringLiteral("document.title")).toString() == QLatin1String("player ready"); }, 60000));
-    QTest::qWait(500);
-    const Screenshot cardShot = screenshotOfWindow(&cardWindow, QStringLiteral("media"), QStringLiteral("video-link-card"));
+    EXPECT_TRUE(waitUntil([&] { return showsPlayerPage(card->webView()); }, 60000));
+    const Screenshot cardShot = settledScreenshotOfWindow(&cardWindow, QStringLiteral("media"), QStringLiteral("video-link-card"));
     EXPECT_TRUE(cardShot.ok()) << cardShot.problem.toStdString();
 }

@@ -77,7 +77,7 @@ TEST(URLPreviewCardWindow, cards_show_picture_title_description_and_host)
     }
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards[0]->isImageShown() && cards[1]->isSpinnerShown(); }, 10000));
     EXPECT_TRUE(cards[0]->isImageShown());
     EXPECT_TRUE(cards[1]->isSpinnerShown());
     EXPECT_FALSE(cards[3]->isLinkFaceShown());

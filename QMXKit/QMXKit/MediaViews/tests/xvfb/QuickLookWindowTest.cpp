@@ -237,8 +237,7 @@ TEST(QuickLookWindow, each_kind_of_file_is_previewed_and_the_arrows_step_through
                 QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") }).ok());
             ASSERT_TRUE(waitUntil([] { return CountingPlayer::plays == 1; }));
         }
-        QTest::qWait(200);
-        const Screenshot shot = screenshotOfWindow(panel, QStringLiteral("media"), QString::fromLatin1(shots[index]));
+        const Screenshot shot = settledScreenshotOfWindow(panel, QStringLiteral("media"), QString::fromLatin1(shots[index]));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     }
     ASSERT_TRUE(pressKey(QStringLiteral("Left")));

@@ -70,8 +70,7 @@ TEST(VideoRecorderWindow, a_recording_made_with_the_mouse_is_kept_as_a_video_of_
         window->startSession();
         ASSERT_TRUE(waitUntil([&] { return window->visibleAlert() != nullptr; }));
         EXPECT_FALSE(window->recordButton()->isEnabled());
-        QTest::qWait(200);
-        const Screenshot shot = screenshotOfWindow(window, QStringLiteral("media"), QStringLiteral("video-recorder-no-devices"));
+        const Screenshot shot = settledScreenshotOfWindow(window, QStringLiteral("media"), QStringLiteral("video-recorder-no-devices"));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         delete window;
     }
@@ -89,8 +88,7 @@ TEST(VideoRecorderWindow, a_recording_made_with_the_mouse_is_kept_as_a_video_of_
     ASSERT_TRUE(clickOnVideoRecorderControl(window->recordButton()));
     ASSERT_TRUE(waitUntil([&] { return window->recordButton()->buttonState() == QMXRecordButton::State::Recording; }));
     SyntheticVideoRecorder::made->advance(2.0);
-    QTest::qWait(200);
-    const Screenshot recording = screenshotOfWindow(window, QStringLiteral("media"), QStringLiteral("video-recorder"));
+    const Screenshot recording = settledScreenshotOfWindow(window, QStringLiteral("media"), QStringLiteral("video-recorder"));
     EXPECT_TRUE(recording.ok()) << recording.problem.toStdString();
 
     ASSERT_TRUE(clickOnVideoRecorderControl(window->doneButton()));

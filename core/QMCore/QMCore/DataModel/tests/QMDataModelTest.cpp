@@ -20,6 +20,7 @@
 #include "platform/objectstore/store/StoreConstants.h"
 #include "platform/testsupport/SelfProcess.h"
 #include "platform/testsupport/TestHome.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +216,7 @@ TEST_F(DataModelTest, unopenable_lock_file_fails_preparation_and_runs_nothing_af
         return model;
     });
     ASSERT_TRUE(outcomes.waitForCalls(1));
-    QThread::msleep(200);
+    testsupport::letTimePassBlocked(std::chrono::milliseconds(200));
     std::lock_guard lock(outcomes.mutex);
     EXPECT_EQ(outcomes.calls, 1);
     EXPECT_FALSE(outcomes.dataModel);
@@ -255,7 +256,7 @@ TEST_F(DataModelTest, completion_runs_once_off_the_main_thread_after_the_prepare
             return model;
         });
     ASSERT_TRUE(outcomes.waitForCalls(1));
-    QThread::msleep(200);
+    testsupport::letTimePassBlocked(std::chrono::milliseconds(200));
     {
         std::lock_guard lock(outcomes.mutex);
         EXPECT_EQ(outcomes.calls, 1);

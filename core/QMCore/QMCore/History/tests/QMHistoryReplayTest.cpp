@@ -35,12 +35,7 @@ Notification remoteChange(TestHost& host, const PersistentHistoryToken& token)
 }
 
 // Every main-queue block queued before this call has run afterwards.
-bool drainMainQueue()
-{
-    auto reached = std::make_shared<std::atomic<bool>>(false);
-    DispatchQueue::main().async([reached] { reached->store(true); });
-    return runMainQueueUntil([&] { return reached->load(); }, 60s);
-}
+bool drainMainQueue() { return runMainQueueUntilCaughtUp(60s); }
 
 // A store holding one note titled "before", a writer on a second
 // coordinator, and a reader whose main context has the note loaded.

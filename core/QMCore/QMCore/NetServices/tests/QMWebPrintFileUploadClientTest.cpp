@@ -12,6 +12,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/testsupport/WaitUntil.h"
 #include "platform/dispatch/MainQueueRunner.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ void settle()
 {
     for (int round = 0; round < 50; ++round) {
         platform::DispatchQueue::drainMainQueue();
-        QThread::msleep(10);
+        testsupport::letTimePassBlocked(std::chrono::milliseconds(10));
     }
 }
 

@@ -3,6 +3,8 @@
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 
 #include "platform/testsupport/CallRecorder.h"
+#include "platform/testsupport/LetTimePass.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +18,7 @@ TEST(QMClock, the_system_clock_tells_utc_and_a_monotonic_time_that_moves_forward
     EXPECT_EQ(clock->now().timeSpec(), Qt::UTC);
     EXPECT_LE(std::abs(clock->now().msecsTo(QDateTime::currentDateTimeUtc())), 1000);
     const QMClock::TimePoint before = clock->monotonicNow();
-    std::this_thread::sleep_for(5ms);
-    EXPECT_GT(clock->monotonicNow(), before);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return clock->monotonicNow() > before; }));
 }
 
 TEST(QMClock, a_scheduled_block_runs_once_its_time_has_come_and_not_before)
@@ -28,7 +29,7 @@ TEST(QMClock, a_scheduled_block_runs_once_its_time_has_come_and_not_before)
     clock->schedule(due, [&ran, clock] { ran.record(clock->monotonicNow()); });
     ASSERT_TRUE(ran.waitForCount(1));
     EXPECT_GE(ran.calls().first(), due);
-    std::this_thread::sleep_for(50ms);
+    testsupport::letTimePassBlocked(50ms);
     EXPECT_EQ(ran.count(), 1) << "a block runs once";
 }
 

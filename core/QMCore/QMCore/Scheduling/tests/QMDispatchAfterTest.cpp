@@ -2,6 +2,7 @@
 #include "QMCore/Scheduling/tests/TimingTestSupport.h"
 
 #include "platform/dispatch/DispatchSemaphore.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST(QMDispatchAfter, waiting_for_a_serial_queue_returns_after_everything_added_
     std::atomic<int> done{0};
     for (int i = 0; i < 5; ++i)
         queue.addOperation([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            testsupport::letTimePassBlocked(std::chrono::milliseconds(10));
             ++done;
         });
     waitUntilAllOperationsAreFinished(queue);

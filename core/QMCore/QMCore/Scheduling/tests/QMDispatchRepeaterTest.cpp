@@ -2,6 +2,7 @@
 #include "QMCore/Scheduling/tests/TimingTestSupport.h"
 
 #include "platform/dispatch/DispatchSemaphore.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ TEST(QMDispatchRepeater, handlers_of_all_repeaters_run_one_at_a_time)
     auto handler = [&] {
         if (++inside > 1)
             overlapped = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        testsupport::letTimePassBlocked(std::chrono::milliseconds(5));
         --inside;
         ++ticks;
     };

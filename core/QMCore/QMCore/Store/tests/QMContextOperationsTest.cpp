@@ -17,6 +17,7 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/testsupport/WaitUntil.h"
 #include "platform/dispatch/MainQueueRunner.h"
+#include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,13 @@ TEST(ContextThrottledSave, bursts_coalesce_into_one_save_with_one_background_tas
         EXPECT_EQ(QMBackgroundTask::registeredTaskIdentifiers().size(), tasksBefore + 1);
     });
     ASSERT_TRUE(pumpUntil([&] { return counter.saves >= 1; }));
-    QThread::msleep(500); // past the interval: no second save may come
+    // A second save would need a further run of the throttle: once none is
+    // pending, and the context has done what the last run queued on it, every
+    // save there is going to be has been made.
+    std::shared_ptr<QMBlockThrottle> throttle;
+    context->performAndWait([&] { throttle = getOrCreateSaveThrottle(*context); });
+    ASSERT_TRUE(pumpUntil([&] { return !throttle->isScheduled(); }));
+    context->performAndWait([] {});
     EXPECT_EQ(counter.saves, 1);
     context->performAndWait([&] {
         EXPECT_FALSE(context->hasChanges());
@@ -112,7 +119,7 @@ TEST(ContextThrottledSave, cancel_prevents_the_save_and_releases_the_context)
         EXPECT_FALSE(context->userInfo().contains(QMSaveThrottleKeepAliveKey));
         EXPECT_FALSE(context->userInfo().contains(QMSaveThrottleBackgroundTaskKey));
     });
-    QThread::msleep(800); // past the cancelled save's time: it must not come
+    testsupport::letTimePassBlocked(std::chrono::milliseconds(800)); // past the cancelled save's time: it must not come
     EXPECT_EQ(counter.saves, 1);
     context->performAndWait([&] { EXPECT_TRUE(context->hasChanges()); });
 }
@@ -134,7 +141,7 @@ TEST(ContextThrottledSave, a_main_context_destroyed_while_its_save_is_due_does_n
         // An idle throttle runs at once, on a worker; the save it asks for
         // belongs on the main queue, which stays busy until the context goes.
         getOrCreateSaveThrottle(main)->scheduleWork();
-        QThread::msleep(300); // gives the worker time to ask for the save
+        testsupport::letTimePassBlocked(std::chrono::milliseconds(300)); // gives the worker time to ask for the save
     }
     finished = true;
     watchdog.join();

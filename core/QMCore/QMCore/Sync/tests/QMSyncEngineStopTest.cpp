@@ -8,6 +8,7 @@
 #include "QMCore/Store/QMContextSaving.h"
 #include "QMCore/Sync/Engine/QMSyncDirtyCheckBatcher.h"
 #include "QMCore/Sync/tests/QMSyncEngineDevice.h"
+#include "platform/testsupport/WaitUntil.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
 #include <gtest/gtest.h>
@@ -65,13 +66,13 @@ protected:
         });
         // A throttle that never ran runs at once; one that did waits (so the
         // loop may end with the save still pending, after a short window).
-        for (int round = 0; round < 200; ++round) {
-            bool pending = true;
-            context->performAndWait([&] { pending = context->userInfo().contains(QMSaveThrottleKeepAliveKey); });
-            if (!pending)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        (void)testsupport::waitUntil(
+            [&] {
+                bool pending = true;
+                context->performAndWait([&] { pending = context->userInfo().contains(QMSaveThrottleKeepAliveKey); });
+                return !pending;
+            },
+            std::chrono::seconds(1));
     }
 
     // The change the server last accepted for E1, read on a fresh context.
