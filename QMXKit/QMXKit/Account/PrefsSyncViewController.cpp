@@ -29,6 +29,7 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Contrast.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -220,7 +221,7 @@ QWidget* PrefsSyncViewController::loadView()
     m_userIDLabel->setObjectName(QStringLiteral("userIDLabel"));
     m_userIDLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette dim = m_userIDLabel->palette();
-    dim.setColor(QPalette::WindowText, QColor(0x8A, 0x8A, 0x8A));
+    dim.setColor(QPalette::WindowText, platform::readableOn(QColor(0x8A, 0x8A, 0x8A), { dim.color(QPalette::Window) }));
     m_userIDLabel->setPalette(dim);
     account->addWidget(m_avatarView, 0, Qt::AlignHCenter);
     account->addWidget(m_nameField, 0, Qt::AlignHCenter);
@@ -586,7 +587,10 @@ void PrefsSyncViewController::updateSyncStatus()
     m_syncStatusView->setVisible(actionNeeded.has_value());
     m_syncStatusDetailLabel->setText(services ? services->status().localizedSummaryDescriptionString() : QString());
     QPalette palette = m_syncStatusDetailLabel->palette();
-    palette.setColor(QPalette::WindowText, QMSyncStatusColor());
+    // The status's grey, darker or lighter until it reads on the pane; with
+    // a margin, as the group box draws its ground a shade off the window's.
+    palette.setColor(
+        QPalette::WindowText, platform::readableOn(QMSyncStatusColor(), { palette.color(QPalette::Window) }, 5.0));
     m_syncStatusDetailLabel->setPalette(palette);
     m_syncStatusDetailLabel->setVisible(actionNeeded.has_value());
     updateKeyRecordNotice();

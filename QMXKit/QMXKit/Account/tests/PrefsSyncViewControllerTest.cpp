@@ -461,7 +461,8 @@ TEST_F(PrefsSyncViewControllerTest, the_messages_of_the_account_alerts_pass_thro
 }
 
 // The notice of a key record that cannot be opened, light, dark, at 2x and
-// in a large font: its texts have their room and read against the pane.
+// in a large font: its texts have their room and read against the pane, as
+// do the status line above it and the account's identifier.
 // The screenshots go to docs/screenshots/preferences/.
 TEST_F(PrefsSyncViewControllerTest, the_key_record_notice_reads_well_dark_at_2x_and_with_a_large_font)
 {
@@ -507,13 +508,20 @@ TEST_F(PrefsSyncViewControllerTest, the_key_record_notice_reads_well_dark_at_2x_
 
         QImage flat = picture;
         flat.setDevicePixelRatio(1);
-        const QRect area(notice->mapTo(window.get(), QPoint(0, 0)) * look.ratio, notice->size() * look.ratio);
-        QStringList weak;
-        for (const platform::uitest::TextRun& run : platform::uitest::textRunsIn(flat, area)) {
-            if (run.ratio < 4.5)
-                weak.append(platform::uitest::describeRun(run));
+        // The notice, the status line above it and the account's identifier.
+        for (QWidget* shown : { notice, static_cast<QWidget*>(pane->syncStatusDetailLabel()),
+                 static_cast<QWidget*>(pane->userIDLabel()) }) {
+            ASSERT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+            const QRect area(shown->mapTo(window.get(), QPoint(0, 0)) * look.ratio, shown->size() * look.ratio);
+            const QList<platform::uitest::TextRun> runs = platform::uitest::textRunsIn(flat, area);
+            EXPECT_FALSE(runs.isEmpty()) << shown->objectName().toStdString();
+            QStringList weak;
+            for (const platform::uitest::TextRun& run : runs) {
+                if (run.ratio < 4.5)
+                    weak.append(platform::uitest::describeRun(run));
+            }
+            EXPECT_TRUE(weak.isEmpty()) << shown->objectName().toStdString() << ": " << weak.join(u'\n').toStdString();
         }
-        EXPECT_TRUE(weak.isEmpty()) << weak.join(u'\n').toStdString();
     }
     QApplication::setPalette(savedPalette);
     QApplication::setFont(savedFont);
