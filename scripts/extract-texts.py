@@ -66,7 +66,8 @@ def helper_calls(original, text):
     for helper in HELPER.finditer(original):
         name, wrapper, default, fixed = helper.group(1), helper.group(5), helper.group(4), helper.group(6)
         has_comment = helper.group(3) is not None
-        call = re.compile(r'\b' + name + r'\(\s*(' + STRING + r')(?:\s*,\s*(' + STRING + r'))?\s*\)')
+        # A text or comment may be split into literals the compiler joins.
+        call = re.compile(r'\b' + name + r'\(\s*((?:' + STRING + r'\s*)+)(?:,\s*((?:' + STRING + r'\s*)+))?\)')
 
         def replace(match, wrapper=wrapper, default=default, fixed=fixed, has_comment=has_comment):
             comment = fixed or (match.group(2) if has_comment and match.group(2) else default)

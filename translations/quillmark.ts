@@ -3822,6 +3822,55 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
         <comment>Main menu item</comment>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Your journal will remain on your computer but changes will no longer be synchronized between your devices.</source>
+        <comment>Message of the sign-out confirmation</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This will permanently delete your Quillmark account. Are you sure you want to delete your account?</source>
+        <comment>Message of the account deletion confirmation</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Quillmark server did not delete your account. You are still signed in; please try again later.</source>
+        <comment>Message of the account deletion failure</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You are signed in with Apple. If you unlink your Apple account, you can sign in using your email address.</source>
+        <comment>Message of the Sign in with Apple unlink confirmation</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>When you enable the Quillmark panel helper, the helper will launch at startup and will be available even when Quillmark is closed.
+
+With Quillmark in the panel, you can create journal entries at any time by clicking on the Quillmark icon.</source>
+        <comment>Alert message that explains the Quillmark panel helper feature</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Signing in to your Quillmark account may resolve this issue. If you notice any missing journals after signing in, please contact Quillmark Support for assistance.</source>
+        <comment>Alert message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quillmark was closed while it imported the journal %1, so the part already imported was removed. Import the file again to bring the whole journal in.</source>
+        <comment>Alert message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quillmark was closed while it imported the journals %1, so the parts already imported were removed. Import the files again to bring the whole journals in.</source>
+        <comment>Alert message</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>If you select this option, the Quillmark panel icon will start when you log in and will remain when you quit the main application window.
+
+You can change this setting any time in Preferences.</source>
+        <comment>Alert message</comment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>QMXTagTokenField</name>
@@ -7043,6 +7092,11 @@ If you wish to downgrade, please contact Quillmark support for help.</source>
     <message>
         <source>Unread</source>
         <comment>Screen reader word for an unread notification</comment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The journal does not fit in one printed book of at most %1 pages: the book ends after page %2, and the later entries are left out.</source>
+        <comment>New print order dialog</comment>
         <translation type="unfinished"></translation>
     </message>
 </context>

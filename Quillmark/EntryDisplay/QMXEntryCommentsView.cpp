@@ -1,4 +1,6 @@
 #include "Quillmark/EntryDisplay/QMXEntryCommentsView.h"
+#include "Quillmark/Windows/QMXActionIcons.h"
+#include "Quillmark/Windows/QMXTextScale.h"
 
 #include "QMCore/Appearance/QMParticipantColors.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
@@ -21,6 +23,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Contrast.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -40,6 +43,14 @@
 #include <map>
 
 namespace {
+
+// The style's small icon size grown with the desktop's font, so a large
+// font does not leave small pictures beside the buttons' texts.
+QSize smallIconSize(const QWidget& button)
+{
+    const int side = QMXScaled(button.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &button));
+    return QSize(side, side);
+}
 
 // The reaction types in the order they are shown: like, love, care, …
 QList<UserReactionType> typesByPriority()
@@ -159,7 +170,8 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
     m_entryReactionButton = new QToolButton(this);
     m_entryReactionButton->setObjectName(QStringLiteral("entryReactionButton"));
     m_entryReactionButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_entryReactionButton->setIcon(QIcon::fromTheme(QStringLiteral("emblem-favorite"), style()->standardIcon(QStyle::SP_DialogYesButton)));
+    m_entryReactionButton->setIcon(QMXActionIcon(QStringLiteral("favorite-heart-small")));
+    m_entryReactionButton->setIconSize(smallIconSize(*m_entryReactionButton));
     m_entryReactionButton->setPopupMode(QToolButton::InstantPopup);
     m_entryReactionButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Your reaction to the entry"), QStringLiteral("Accessible name of the button that sets the user's reaction on an entry")));
     m_entryReactionButton->setFocusPolicy(Qt::TabFocus);
@@ -344,7 +356,8 @@ QWidget* QMXEntryCommentsView::makeRow(QMEntryComment* comment)
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("commentDeleteButton"));
     remove->setText(QMMainLocalizedString(QStringLiteral("Delete"), QStringLiteral("Button that deletes a comment")));
-    remove->setIcon(QIcon::fromTheme(QStringLiteral("edit-delete"), style()->standardIcon(QStyle::SP_TrashIcon)));
+    remove->setIcon(QMXActionIcon(QStringLiteral("edit-delete")));
+    remove->setIconSize(smallIconSize(*remove));
     remove->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     remove->setAutoRaise(true);
     remove->setFocusPolicy(Qt::TabFocus);
@@ -361,7 +374,9 @@ void QMXEntryCommentsView::fillRow(QWidget* row, QMEntryComment* comment)
     auto* authorLabel = row->findChild<QLabel*>(QStringLiteral("commentAuthor"));
     authorLabel->setText(name);
     QPalette authorPalette = authorLabel->palette();
-    authorPalette.setColor(QPalette::WindowText, author ? author->color() : defaultParticipantColor());
+    // The member's colour, made lighter or darker until it reads on the row.
+    authorPalette.setColor(QPalette::WindowText,
+        platform::readableOn(author ? author->color() : defaultParticipantColor(), { authorPalette.color(QPalette::Window) }));
     authorLabel->setPalette(authorPalette);
     row->findChild<QLabel*>(QStringLiteral("commentDate"))
         ->setText(comment->creationDate().isValid()

@@ -17,6 +17,7 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/Contrast.h"
 #include "platform/ui/TouchBar.h"
 
 #include <QPalette>
@@ -47,12 +48,14 @@ QString firstCharacter(const QString& word)
 }
 
 // The journal's colour on its button, so the buttons read like the sidebar.
+// The button's text in `colour`, made lighter or darker until it reads on
+// the button (a pale journal colour on a light theme, red on a dark one).
 void tint(QWidget* view, const QColor& colour)
 {
     if (!view || !colour.isValid())
         return;
     QPalette palette = view->palette();
-    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::ButtonText, platform::readableOn(colour, { palette.color(QPalette::Button) }));
     view->setPalette(palette);
 }
 

@@ -47,6 +47,37 @@ QPixmap authorBadge(const QColor& colour, const QString& initials, int side, qre
     return pixmap;
 }
 
+// The unread mark: a dot of `side` pixels.
+QPixmap unreadDot(const QColor& colour, int side, qreal scale)
+{
+    QPixmap dot(QSize(side, side) * scale);
+    dot.setDevicePixelRatio(scale);
+    dot.fill(Qt::transparent);
+    QPainter painter(&dot);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    return dot;
+}
+
+// A row's texts and unread mark in the colours of its state: on the
+// selection they take its text colour, as the list's own items do.
+void showRowSelected(QWidget* row, bool selected)
+{
+    for (const char* name : { "notificationTitle", "notificationBody" }) {
+        if (auto* label = row->findChild<QLabel*>(QString::fromLatin1(name)))
+            label->setForegroundRole(selected ? QPalette::HighlightedText : QPalette::WindowText);
+    }
+    if (auto* byline = row->findChild<QLabel*>(QStringLiteral("notificationByline")))
+        byline->setForegroundRole(selected ? QPalette::HighlightedText : QPalette::PlaceholderText);
+    auto* marker = row->findChild<QLabel*>(QStringLiteral("unreadMarker"));
+    if (marker && marker->property("unread").toBool()) {
+        const QColor colour = row->palette().color(selected ? QPalette::HighlightedText : QPalette::Highlight);
+        marker->setPixmap(unreadDot(colour, marker->width(), row->devicePixelRatioF()));
+    }
+}
+
 } // namespace
 
 QMXNotificationsViewController::QMXNotificationsViewController(platform::ManagedObjectContext& context, QObject* parent)
@@ -60,15 +91,17 @@ QWidget* QMXNotificationsViewController::loadView()
     auto* root = new QWidget;
     root->setObjectName(QStringLiteral("QMXNotificationsViewController"));
     auto* column = new QVBoxLayout(root);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(4);
+    // Margins in the user's font, so a large font keeps the proportions.
+    const int unit = QFontMetrics(root->font()).height();
+    column->setContentsMargins(0, unit / 2, 0, 0);
+    column->setSpacing(unit / 4);
     auto* heading = new QLabel(QMMainLocalizedString(QStringLiteral("Notifications"),
                                                      QStringLiteral("Title of the list of shared-journal notifications")),
                                root);
     QFont headingFont = heading->font();
     headingFont.setBold(true);
     heading->setFont(headingFont);
-    heading->setContentsMargins(12, 0, 12, 0);
+    heading->setContentsMargins(unit * 3 / 4, 0, unit * 3 / 4, 0);
     column->addWidget(heading);
 
     auto* stack = new QStackedLayout;
@@ -87,6 +120,12 @@ QWidget* QMXNotificationsViewController::loadView()
             [this](QListWidgetItem* item) { activateRow(m_list->row(item)); });
     connect(m_list, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { activateRow(m_list->row(item)); });
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
+        for (int row = 0; row < m_list->count(); ++row) {
+            if (QWidget* shown = m_list->itemWidget(m_list->item(row)))
+                showRowSelected(shown, m_list->item(row)->isSelected());
+        }
+    });
     stack->addWidget(m_list);
 
     m_empty = new QLabel(QMMainLocalizedString(QStringLiteral("No notifications yet. Activity in your shared journals shows here."),
@@ -95,7 +134,7 @@ QWidget* QMXNotificationsViewController::loadView()
     m_empty->setObjectName(QStringLiteral("notificationsEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
-    m_empty->setContentsMargins(16, 16, 16, 16);
+    m_empty->setContentsMargins(unit, unit, unit, unit);
     m_empty->setForegroundRole(QPalette::PlaceholderText);
     m_empty->setMinimumSize(m_list->minimumSize());
     stack->addWidget(m_empty);
@@ -176,19 +215,9 @@ QWidget* QMXNotificationsViewController::rowWidget(QMUserNotification* notificat
     auto* marker = new QLabel(row);
     marker->setObjectName(QStringLiteral("unreadMarker"));
     marker->setFixedWidth(unit / 2);
-    if (unread) {
-        const int side = unit / 2;
-        QPixmap dot(QSize(side, side) * row->devicePixelRatioF());
-        dot.setDevicePixelRatio(row->devicePixelRatioF());
-        dot.fill(Qt::transparent);
-        QPainter painter(&dot);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(row->palette().color(QPalette::Highlight));
-        painter.drawEllipse(QRectF(0, 0, side, side));
-        painter.end();
-        marker->setPixmap(dot);
-    }
+    marker->setProperty("unread", unread);
+    if (unread)
+        marker->setPixmap(unreadDot(row->palette().color(QPalette::Highlight), unit / 2, row->devicePixelRatioF()));
     line->addWidget(marker, 0, Qt::AlignTop);
 
     auto* badge = new QLabel(row);
@@ -201,7 +230,7 @@ QWidget* QMXNotificationsViewController::rowWidget(QMUserNotification* notificat
     line->addWidget(badge, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(unit / 8);
     auto* titleLabel = new QLabel(title, row);
     titleLabel->setObjectName(QStringLiteral("notificationTitle"));
     QFont titleFont = titleLabel->font();

@@ -5,6 +5,7 @@
 #include "QMXKit/Account/QMXChangePasswordSheet.h"
 #include "QMXKit/Account/QMXLocalMediaStorage.h"
 #include "QMXKit/Account/QMXSyncAdvancedSettingsViewController.h"
+#include "QMXKit/Account/QMXWarningText.h"
 #include "QMXKit/Controls/SyncStatusView.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -28,6 +29,7 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Contrast.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -175,7 +177,8 @@ QWidget* PrefsSyncViewController::loadView()
     auto* sidebar = new QFrame(view);
     sidebar->setObjectName(QStringLiteral("sidebarBackground"));
     sidebar->setFrameShape(QFrame::StyledPanel);
-    sidebar->setFixedWidth(230);
+    // Wide enough for the account's name and buttons in the user's font.
+    sidebar->setMinimumWidth(sidebar->fontMetrics().averageCharWidth() * 38);
     auto* account = new QVBoxLayout(sidebar);
     account->setContentsMargins(16, 16, 16, 16);
     account->setSpacing(6);
@@ -205,9 +208,7 @@ QWidget* PrefsSyncViewController::loadView()
     m_deleteAccountButton = new QPushButton(kitText("Delete Account…", "Button of the Sync pane"), sidebar);
     m_deleteAccountButton->setObjectName(QStringLiteral("deleteAccountButton"));
     // The dangerous button reads in red.
-    QPalette red = m_deleteAccountButton->palette();
-    red.setColor(QPalette::ButtonText, QColor(0xD7, 0x26, 0x1E));
-    m_deleteAccountButton->setPalette(red);
+    QMXShowTextAsWarning(m_deleteAccountButton, QPalette::ButtonText, QPalette::Button);
     auto* siwaRow = new QHBoxLayout;
     auto* siwaTitle = new QLabel(kitText("Sign in with Apple", "Label of the Sign in with Apple link button"), sidebar);
     // Wraps in the narrow account column at a large font rather than being cut.
@@ -220,7 +221,7 @@ QWidget* PrefsSyncViewController::loadView()
     m_userIDLabel->setObjectName(QStringLiteral("userIDLabel"));
     m_userIDLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPalette dim = m_userIDLabel->palette();
-    dim.setColor(QPalette::WindowText, QColor(0x8A, 0x8A, 0x8A));
+    dim.setColor(QPalette::WindowText, platform::readableOn(QColor(0x8A, 0x8A, 0x8A), { dim.color(QPalette::Window) }));
     m_userIDLabel->setPalette(dim);
     account->addWidget(m_avatarView, 0, Qt::AlignHCenter);
     account->addWidget(m_nameField, 0, Qt::AlignHCenter);
@@ -586,7 +587,10 @@ void PrefsSyncViewController::updateSyncStatus()
     m_syncStatusView->setVisible(actionNeeded.has_value());
     m_syncStatusDetailLabel->setText(services ? services->status().localizedSummaryDescriptionString() : QString());
     QPalette palette = m_syncStatusDetailLabel->palette();
-    palette.setColor(QPalette::WindowText, QMSyncStatusColor());
+    // The status's grey, darker or lighter until it reads on the pane; with
+    // a margin, as the group box draws its ground a shade off the window's.
+    palette.setColor(
+        QPalette::WindowText, platform::readableOn(QMSyncStatusColor(), { palette.color(QPalette::Window) }, 5.0));
     m_syncStatusDetailLabel->setPalette(palette);
     m_syncStatusDetailLabel->setVisible(actionNeeded.has_value());
     updateKeyRecordNotice();
@@ -789,9 +793,9 @@ void PrefsSyncViewController::signOutClicked()
     }
     auto* alert = new platform::Alert(view()->window());
     alert->setMessageText(kitText("Stop Using Quillmark Sync?", "Title of the sign-out confirmation"));
-    alert->setInformativeText(kitText("Your journal will remain on your computer but changes will no longer be "
-                                      "synchronized between your devices.",
-        "Message of the sign-out confirmation"));
+    alert->setInformativeText(QMXKitLocalizedString(QStringLiteral("Your journal will remain on your computer but changes "
+                                                                   "will no longer be synchronized between your devices."),
+        QStringLiteral("Message of the sign-out confirmation")));
     alert->addButton(kitText("Stop Syncing", "Button of the sign-out confirmation"));
     alert->addButton(kitText("Cancel", "Button to dismiss the alert"));
     QPointer<PrefsSyncViewController> weakSelf = this;
@@ -835,9 +839,9 @@ void PrefsSyncViewController::deleteAccountAfterSignIn()
 {
     auto* alert = new platform::Alert(view()->window());
     alert->setMessageText(kitText("Delete account?", "Title of the account deletion confirmation"));
-    alert->setInformativeText(kitText("This will permanently delete your Quillmark account. Are you sure you want to "
-                                      "delete your account?",
-        "Message of the account deletion confirmation"));
+    alert->setInformativeText(QMXKitLocalizedString(QStringLiteral("This will permanently delete your Quillmark account. "
+                                                                   "Are you sure you want to delete your account?"),
+        QStringLiteral("Message of the account deletion confirmation")));
     alert->addButton(kitText("Delete Account", "Button of the account deletion confirmation"));
     alert->addButton(kitText("Cancel", "Button to dismiss the alert"));
     QPointer<PrefsSyncViewController> weakSelf = this;
@@ -878,9 +882,9 @@ void PrefsSyncViewController::showDeletionFailure()
     auto* alert = new platform::Alert(view()->window());
     alert->setAlertStyle(platform::Alert::Style::Warning);
     alert->setMessageText(kitText("Your account could not be deleted", "Title of the account deletion failure"));
-    alert->setInformativeText(kitText("The Quillmark server did not delete your account. You are still signed in; "
-                                      "please try again later.",
-        "Message of the account deletion failure"));
+    alert->setInformativeText(QMXKitLocalizedString(QStringLiteral("The Quillmark server did not delete your account. "
+                                                                   "You are still signed in; please try again later."),
+        QStringLiteral("Message of the account deletion failure")));
     alert->addButton(kitText("OK", "Button to dismiss the alert"));
     showSheetAlert(*alert, [alert](platform::ModalResponse) { alert->deleteLater(); });
 }
@@ -900,9 +904,9 @@ void PrefsSyncViewController::linkOrUnlinkSIWA()
     if (current->isAuthorizedWithType(QMUserAuthTypeSIWA)) {
         auto* alert = new platform::Alert(view()->window());
         alert->setMessageText(kitText("Unlink your Apple Account?", "Title of the Sign in with Apple unlink confirmation"));
-        alert->setInformativeText(kitText("You are signed in with Apple. If you unlink your Apple account, you can "
-                                          "sign in using your email address.",
-            "Message of the Sign in with Apple unlink confirmation"));
+        alert->setInformativeText(QMXKitLocalizedString(QStringLiteral("You are signed in with Apple. If you unlink your "
+                                                                       "Apple account, you can sign in using your email address."),
+            QStringLiteral("Message of the Sign in with Apple unlink confirmation")));
         alert->addButton(kitText("Unlink Apple Account", "Button of the unlink confirmation"));
         alert->addButton(kitText("Cancel", "Button to dismiss the alert"));
         showSheetAlert(*alert, [weakSelf, alert](platform::ModalResponse response) {

@@ -1,5 +1,6 @@
 #include "QMXKit/Account/QMXChangePasswordSheet.h"
 
+#include "QMXKit/Account/QMXWarningText.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
@@ -74,9 +75,7 @@ QMXChangePasswordSheet::QMXChangePasswordSheet(
     m_errorLabel->setObjectName(QStringLiteral("errorLabel"));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setAccessibleName(passwordSheetText("Problem", "Accessible name of the error line of the account sheets"));
-    QPalette warning = m_errorLabel->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xD7, 0x26, 0x1E));
-    m_errorLabel->setPalette(warning);
+    QMXShowTextAsWarning(m_errorLabel);
     m_errorLabel->hide();
 
     auto* buttons = new QDialogButtonBox(this);

@@ -20,6 +20,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Contrast.h"
 #include "platform/ui/Sheet.h"
 
 #include <QCheckBox>
@@ -171,7 +172,9 @@ TEST_F(QMXEntryCommentsViewTest, the_list_shows_stored_comments_oldest_first_wit
         EXPECT_EQ(inRow<QLabel>(row, "commentText")->text(), QString::fromUtf8(expected[index].text));
         QLabel* author = inRow<QLabel>(row, "commentAuthor");
         EXPECT_EQ(author->text(), QString::fromUtf8(expected[index].author));
-        EXPECT_EQ(author->palette().color(QPalette::WindowText).name(), expected[index].colour.name());
+        // The participant's colour, as it reads on the row.
+        EXPECT_EQ(author->palette().color(QPalette::WindowText).name(),
+            platform::readableOn(expected[index].colour, { author->palette().color(QPalette::Window) }).name());
         EXPECT_EQ(inRow<QLabel>(row, "commentReactions")->text(), QString::fromUtf8(expected[index].reactions));
         EXPECT_EQ(inRow<QToolButton>(row, "commentLikeButton")->isChecked(), expected[index].liked);
         EXPECT_EQ(inRow<QToolButton>(row, "commentDeleteButton")->isVisibleTo(row), expected[index].deletable);

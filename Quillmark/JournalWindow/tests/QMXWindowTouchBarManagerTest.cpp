@@ -11,6 +11,7 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/CommandStrip.h"
 #include "platform/ui/TouchBar.h"
+#include "platform/ui/testing/TextContrast.h"
 
 #include <QApplication>
 #include <QTest>
@@ -163,6 +164,35 @@ TEST_F(QMXWindowTouchBarManagerTest, the_pane_switcher_shows_the_active_pane_and
         EXPECT_EQ(rootController->journalContents()->activeWorkPane(), pane) << segment;
         EXPECT_FALSE(strip().openPopoverItem()) << "the popover closes after a choice";
     }
+}
+
+TEST_F(QMXWindowTouchBarManagerTest, the_journal_buttons_read_in_their_colours_light_and_dark)
+{
+    const QPalette saved = QApplication::palette();
+    for (const auto& [name, palette] : { std::pair("light", platform::uitest::lightDesktopPalette()),
+             std::pair("dark", platform::uitest::darkDesktopPalette()) }) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(palette);
+        // A pale journal colour: the bar is made anew for the changed journal.
+        work->setColor(QColor(0x9F, 0xD8, 0xF5));
+        home->setColor(QColor(0x9F, 0xD8, 0xF5));
+        QMTestStore::save(context());
+        rootController->filterController()->criteria()->setJournals(QSet<QMJournal*> { work });
+        ASSERT_EQ(switcherLabel(), QStringLiteral("W"));
+        const auto contrastOf = [](QToolButton* shown) {
+            return platform::contrastRatio(
+                shown->palette().color(QPalette::ButtonText), shown->palette().color(QPalette::Button));
+        };
+        EXPECT_GE(contrastOf(button(switcher)), 4.5);
+        click(switcher);
+        for (const char* item : { "com.quillmark.journal-picker.1", "com.quillmark.touchbar.trash" }) {
+            QToolButton* shown = button(QString::fromLatin1(item));
+            ASSERT_TRUE(shown) << item;
+            EXPECT_GE(contrastOf(shown), 4.5) << item;
+        }
+        click(QStringLiteral("com.quillmark.touchbar.all-entries"));
+    }
+    QApplication::setPalette(saved);
 }
 
 TEST(QMXWindowTouchBarManagerInitials, take_the_first_character_of_the_first_two_words)

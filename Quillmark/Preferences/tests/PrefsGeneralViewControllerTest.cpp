@@ -9,6 +9,7 @@
 
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
+#include "QMCore/Localization/QMTranslation.h"
 #include "QMCore/Preferences/QMSharedSettings.h"
 
 #include "platform/ui/Alert.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,26 @@ TEST_F(PrefsGeneralViewControllerTest, switching_the_helper_on_asks_first)
     clickBox(checkbox);
     EXPECT_FALSE(prefs.startAgentAtLogin());
     EXPECT_EQ(shownAlert(), nullptr) << "switching off asks nothing";
+}
+
+// The question's message is written in several literals the compiler joins;
+// a translation still reaches it.
+TEST_F(PrefsGeneralViewControllerTest, the_helpers_question_passes_through_the_translator)
+{
+    // The pseudo-translation marks every text the sources wrap with "⟦…⟧".
+    const std::unique_ptr<QTranslator> pseudo
+        = QMLoadTranslations(QStringLiteral(QM_PSEUDO_TRANSLATION_DIR), QLocale(QLocale::Esperanto));
+    ASSERT_NE(pseudo, nullptr);
+    QCoreApplication::installTranslator(pseudo.get());
+    QMXPrefs::sharedPrefs().setStartAgentAtLogin(false);
+    PrefsGeneralViewController* pane = openPane();
+    clickBox(pane->showMenuBarEntryCheckbox());
+    platform::Alert* alert = shownAlert();
+    QCoreApplication::removeTranslator(pseudo.get());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->messageText().startsWith(QChar(0x27e6))) << alert->messageText().toStdString();
+    EXPECT_TRUE(alert->informativeText().startsWith(QChar(0x27e6))) << alert->informativeText().toStdString();
+    QTest::keyClick(alert, Qt::Key_Escape);
 }
 
 TEST_F(PrefsGeneralViewControllerTest, the_open_entry_menu_stores_where_entries_open)

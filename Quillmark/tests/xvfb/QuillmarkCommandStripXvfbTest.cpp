@@ -1,6 +1,7 @@
 // View > Show Command Strip in the running program, chosen with real keys:
 // the choice is stored, kept after quitting, and the next run's menu item
-// turns it off again.
+// turns it off again. The screenshot of the window with the strip goes to
+// docs/screenshots/main-window/command-strip.png.
 
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
@@ -8,6 +9,7 @@
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
 #include "platform/defaults/DomainFile.h"
+#include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QDir>
@@ -41,8 +43,21 @@ TEST_F(CommandStripCopies, view_show_command_strip_is_stored_and_the_next_run_tu
     QProcess* running = startRunningCopy();
     QString window = waitForJournalWindow(running);
     ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    const QImage withoutStrip = platform::uitest::grabScreenImage(windowGeometry(window));
     ASSERT_TRUE(chooseShowCommandStrip(window));
     ASSERT_TRUE(waitUntil([&] { return stored().value_or(false); }, 20000)) << "View > Show Command Strip stored nothing";
+    // The window once it has drawn the strip: changed, and the same in two
+    // grabs one after the other (the menu gone, the row settled).
+    QImage withStrip;
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage now = platform::uitest::grabScreenImage(windowGeometry(window));
+        const bool settled = now == withStrip && now != withoutStrip;
+        withStrip = now;
+        return settled;
+    }, 20000));
+    const platform::uitest::Screenshot shot
+        = platform::uitest::saveScreenshot(withStrip, QStringLiteral("main-window"), QStringLiteral("command-strip"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
     ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));
     EXPECT_EQ(running->exitCode(), 0);

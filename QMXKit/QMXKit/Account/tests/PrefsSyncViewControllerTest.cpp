@@ -8,7 +8,9 @@
 #include "QMXKit/Account/QMXLocalMediaStorage.h"
 #include "QMXKit/Account/tests/BrowserRecorder.h"
 #include "QMXKit/Controls/SyncStatusView.h"
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
@@ -21,18 +23,24 @@
 #include "QMCore/Sync/tests/QMFakeSyncServer.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
+#include "QMCore/Localization/QMTranslation.h"
 #include "QMCore/Users/QMUser.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextContrast.h"
+#include "platform/ui/testing/TextFit.h"
 #include "platform/ui/testing/XvfbSupport.h"
 #include "platform/testsupport/LetTimePass.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +77,7 @@ protected:
         environment.runSheetAlert
             = [this](platform::Alert& alert, QWidget*, std::function<void(platform::ModalResponse)> completion) {
                   alerts.append(alert.messageText());
+                  informativeTexts.append(alert.informativeText());
                   completion(answer);
               };
         environment.showAdvancedSyncSettings = [this](QWidget* shownOn) { advancedShownOn.append(shownOn); };
@@ -116,6 +125,7 @@ protected:
     QMWebAuthToken token;
     std::unique_ptr<platform::Window> window;
     QStringList alerts;
+    QStringList informativeTexts;
     platform::ModalResponse answer = platform::AlertFirstButtonReturn;
     bool reSignInSucceeds = true;
     int tokenDeletions = 0;
@@ -408,4 +418,113 @@ TEST_F(PrefsSyncViewControllerTest, unlinking_removes_every_apple_sign_in_and_st
     EXPECT_TRUE(sent.contains("DELETE /api/users/siwa/unlink"));
     EXPECT_LT(sent.indexOf("DELETE /api/users/siwa/unlink"), sent.lastIndexOf("GET /api/users"))
         << "the account is read after the unlinking";
+}
+
+TEST_F(PrefsSyncViewControllerTest, the_messages_of_the_account_alerts_pass_through_the_translator)
+{
+    // The pseudo-translation marks every text the sources wrap with "⟦…⟧".
+    const std::unique_ptr<QTranslator> pseudo
+        = QMLoadTranslations(QStringLiteral(QM_PSEUDO_TRANSLATION_DIR), QLocale(QLocale::Esperanto));
+    ASSERT_NE(pseudo, nullptr);
+    QCoreApplication::installTranslator(pseudo.get());
+    signIn({ "Password", "SIWA" });
+    PrefsSyncViewController* pane = openPane();
+    // Each alert in turn: Cancel for the unlinking and the first deletion,
+    // then a deletion that the server refuses.
+    const struct {
+        QPushButton* button;
+        platform::ModalResponse answer;
+        bool refused;
+        qsizetype alertsAfter;
+    } steps[] = { { pane->siwaLinkButton(), platform::AlertSecondButtonReturn, false, 1 },
+        { pane->deleteAccountButton(), platform::AlertSecondButtonReturn, false, 2 },
+        { pane->deleteAccountButton(), platform::AlertFirstButtonReturn, true, 4 } };
+    bool shown = true;
+    for (const auto& step : steps) {
+        answer = step.answer;
+        if (step.refused)
+            server.failNextRequests("/api/v3/users/delete", 1, 500);
+        QTest::mouseClick(step.button, Qt::LeftButton);
+        shown = shown && waitUntil([&] { return informativeTexts.size() == step.alertsAfter; });
+    }
+    // The sign-out question needs a running sync engine: its text is looked up.
+    const QString signOutText = QMXKitLocalizedString(
+        QStringLiteral("Your journal will remain on your computer but changes will no longer be synchronized between "
+                       "your devices."),
+        QStringLiteral("Message of the sign-out confirmation"));
+    QCoreApplication::removeTranslator(pseudo.get());
+
+    ASSERT_TRUE(shown) << alerts.join(" | ").toStdString();
+    EXPECT_EQ(alerts.size(), 4) << alerts.join(" | ").toStdString();
+    for (const QString& text : informativeTexts + QStringList { signOutText }) {
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_TRUE(text.startsWith(QChar(0x27e6))) << "passes no translator: " << text.toStdString();
+    }
+}
+
+// The notice of a key record that cannot be opened, light, dark, at 2x and
+// in a large font: its texts have their room and read against the pane, as
+// do the status line above it and the account's identifier.
+// The screenshots go to docs/screenshots/preferences/.
+TEST_F(PrefsSyncViewControllerTest, the_key_record_notice_reads_well_dark_at_2x_and_with_a_large_font)
+{
+    signIn();
+    services->status().setJuniperStatus(QMNetServicesStatusValue::error(QMSyncErrorMake(QMSyncError::decryptionFailed)),
+        QMCryptoKeySyncer::cryptoKeyStatusKind());
+    struct Look {
+        const char* suffix;
+        bool dark;
+        double points;
+        int ratio;
+    };
+    const QPalette savedPalette = QApplication::palette();
+    const QFont savedFont = QApplication::font();
+    for (const Look& look : { Look { "", false, 0, 1 }, Look { "-dark", true, 0, 1 }, Look { "-2x", false, 0, 2 },
+             Look { "-large-font", false, 16, 1 } }) {
+        SCOPED_TRACE(look.suffix);
+        QApplication::setPalette(look.dark ? platform::uitest::darkDesktopPalette() : platform::uitest::lightDesktopPalette());
+        QFont font = savedFont;
+        if (look.points > 0)
+            font.setPointSizeF(look.points);
+        QApplication::setFont(font);
+        PrefsSyncViewController* pane = openPane();
+        pane->updateSyncStatus();
+        QWidget* notice = pane->keyRecordBox();
+        ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+        // Sized as the preferences window fits its pane: its least width and
+        // the height its wrapped texts need there.
+        QWidget* content = pane->view();
+        content->layout()->activate();
+        const int width = std::max(QMXPrefsWCMinimumContentWidth, content->minimumSizeHint().width());
+        window->resize(width, std::max(content->sizeHint().height(), content->heightForWidth(width)));
+        ASSERT_TRUE(waitUntil([&] { return content->width() == width && !pane->replaceKeysButton()->rect().isEmpty(); }));
+        QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(look.ratio);
+        picture.fill(window->palette().color(QPalette::Window));
+        window->render(&picture);
+        const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(
+            picture, QStringLiteral("preferences"), QStringLiteral("sync-key-record") + QString::fromLatin1(look.suffix));
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+        const QStringList cut = platform::uitest::cutTextsIn(notice);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+
+        QImage flat = picture;
+        flat.setDevicePixelRatio(1);
+        // The notice, the status line above it and the account's identifier.
+        for (QWidget* shown : { notice, static_cast<QWidget*>(pane->syncStatusDetailLabel()),
+                 static_cast<QWidget*>(pane->userIDLabel()) }) {
+            ASSERT_TRUE(shown->isVisible()) << shown->objectName().toStdString();
+            const QRect area(shown->mapTo(window.get(), QPoint(0, 0)) * look.ratio, shown->size() * look.ratio);
+            const QList<platform::uitest::TextRun> runs = platform::uitest::textRunsIn(flat, area);
+            EXPECT_FALSE(runs.isEmpty()) << shown->objectName().toStdString();
+            QStringList weak;
+            for (const platform::uitest::TextRun& run : runs) {
+                if (run.ratio < 4.5)
+                    weak.append(platform::uitest::describeRun(run));
+            }
+            EXPECT_TRUE(weak.isEmpty()) << shown->objectName().toStdString() << ": " << weak.join(u'\n').toStdString();
+        }
+    }
+    QApplication::setPalette(savedPalette);
+    QApplication::setFont(savedFont);
 }

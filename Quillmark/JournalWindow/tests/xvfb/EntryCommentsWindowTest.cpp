@@ -20,12 +20,17 @@
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 #include "QMCore/Sharing/QMEntryComment.h"
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
+#include "QMCore/Sharing/QMParticipant.h"
+#include "QMCore/Sharing/QMSharedJournalInfo.h"
 #include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/Users/QMUser.h"
 
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextContrast.h"
+#include "platform/ui/testing/TextFit.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -153,5 +158,127 @@ TEST_F(EntryCommentsWindowTest, a_comment_typed_and_posted_in_the_comments_windo
     EXPECT_TRUE(stored.requests.contains(QMSyncRequestKind::entryCommentUpload));
     EXPECT_TRUE(stored.requests.contains(QMSyncRequestKind::entryCommentReactionUpload));
 }
+
+struct Look {
+    const char* name;
+    bool dark;
+    double points; // 0: the default font
+    int ratio;
+};
+
+class EntryCommentsLook : public EntryCommentsWindowTest, public testing::WithParamInterface<Look> {
+protected:
+    ~EntryCommentsLook() override
+    {
+        QApplication::setPalette(savedPalette);
+        QApplication::setFont(savedFont);
+    }
+    const QPalette savedPalette = QApplication::palette();
+    const QFont savedFont = QApplication::font();
+};
+
+// The Comments window with a member's comment (in the member's colour) and
+// the user's own, dark, at 2x and in a large font: every text has its room
+// and each row's texts read against the window.
+TEST_P(EntryCommentsLook, the_comments_window_reads_well)
+{
+    QM_REQUIRE_XVFB();
+    const Look look = GetParam();
+    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
+    if (look.points > 0) {
+        QFont font = savedFont;
+        font.setPointSizeF(look.points);
+        QApplication::setFont(font);
+    }
+    SharedStore store;
+    QMManagedObjectContext& context = store.context();
+    QMEntry* entry = fillSharedJournal(context);
+    auto* info = QMSharedJournalInfo::insertInManagedObjectContext(&context);
+    info->setJournal(entry->journal());
+    QMParticipant* robin = QMParticipant::insertInManagedObjectContext(&context);
+    robin->setUserID(QStringLiteral("U2"));
+    robin->setName(QStringLiteral("Robin"));
+    robin->setProfileColorName(QStringLiteral("SharedJournalColor1"));
+    robin->setRole(QStringLiteral("participant"));
+    robin->setSharedJournalInfo(info);
+    const struct {
+        const char* uuid;
+        const char* author;
+        const char* text;
+    } comments[] = { { "C1", "U2", "Shall we bring the blue blanket?" }, { "C2", "U1", "Count me in" } };
+    int minutes = 0;
+    for (const auto& c : comments) {
+        QMEntryComment* comment = QMEntryComment::insertInManagedObjectContext(&context);
+        comment->setUuid(QString::fromLatin1(c.uuid));
+        comment->setJournalID(QStringLiteral("J1"));
+        comment->setEntryID(entry->uuid());
+        comment->setAuthorID(QString::fromLatin1(c.author));
+        comment->setRichTextJSON(QStringLiteral(R"({"contents":[{"text":")") + QString::fromLatin1(c.text)
+            + QStringLiteral(R"("}]})"));
+        comment->setCreationDate(QDateTime(QDate(2024, 6, 3), QTime(9, minutes += 5), QTimeZone::utc()));
+        comment->setEntry(entry);
+    }
+    ASSERT_TRUE(context.save().ok());
+
+    MainWindowController controller(nullptr);
+    ASSERT_TRUE(journalwindowtest::openJournalWindow(controller, journalwindowtest::scaledWindowSize()));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    root->selection()->selectEntry(entry);
+    QMXEntryCommentsButton* button = root->entryDisplayController()->commentsButton();
+    ASSERT_TRUE(waitUntil([&] { return button->isVisible(); }));
+    button->showComments();
+    ASSERT_TRUE(waitUntil([&] { return button->commentsView() && button->commentsView()->isVisible(); }));
+    QMXEntryCommentsView* view = button->commentsView();
+    ASSERT_TRUE(waitUntil([&] { return view->commentRows().size() == 2; }));
+    QWidget* window = view->window();
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(look.ratio);
+    picture.fill(window->palette().color(QPalette::Window));
+    window->render(&picture);
+    const Screenshot shot = saveScreenshot(
+        picture, QStringLiteral("journal-window"), QStringLiteral("comments-") + QString::fromLatin1(look.name));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    EXPECT_TRUE(cutTextsIn(window).isEmpty()) << cutTextsIn(window).join(u'\n').toStdString();
+
+    QImage flat = picture;
+    flat.setDevicePixelRatio(1);
+    // Each text of each row on its own, the author's name in its colour too.
+    // A short bold name may fill its box like a shape and go unmeasured;
+    // at least one of them is measured.
+    int measuredAuthors = 0;
+    for (QWidget* row : view->commentRows()) {
+        for (const char* name : { "commentAuthor", "commentDate", "commentText" }) {
+            auto* label = row->findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(label, nullptr) << name;
+            const QRect area(label->mapTo(window, QPoint(0, 0)) * look.ratio, label->size() * look.ratio);
+            const QList<TextRun> runs = textRunsIn(flat, area);
+            const bool author = qstrcmp(name, "commentAuthor") == 0;
+            if (author)
+                measuredAuthors += runs.isEmpty() ? 0 : 1;
+            else
+                EXPECT_FALSE(runs.isEmpty()) << name << " shows nothing";
+            QStringList weak;
+            for (const TextRun& run : runs) {
+                if (run.ratio < 4.5)
+                    weak.append(describeRun(run));
+            }
+            EXPECT_TRUE(weak.isEmpty()) << name << ": " << weak.join(u'\n').toStdString();
+        }
+    }
+    EXPECT_GT(measuredAuthors, 0);
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return !button->commentsView(); }));
+    controller.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, EntryCommentsLook,
+    testing::Values(Look { "dark", true, 0, 1 }, Look { "2x", false, 0, 2 }, Look { "large-font", false, 16, 1 }),
+    [](const testing::TestParamInfo<Look>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
+    });
 
 } // namespace entry_comments_window_test

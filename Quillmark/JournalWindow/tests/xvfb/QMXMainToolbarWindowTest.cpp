@@ -33,10 +33,14 @@
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextContrast.h"
+#include "platform/ui/testing/TextFit.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -345,6 +349,92 @@ TEST(QMXMainToolbarWindow, a_click_on_a_notification_reads_it_and_shows_its_entr
         EXPECT_EQ(requests.first()->decodeMetadata<NotificationMarkAsReadRequest>()->notificationIDs,
                   QStringList { QStringLiteral("n1") });
     });
+}
+
+// The notifications list with an unread and a read notification, dark, at
+// 2x and in a large font: every text has its room and reads against its
+// row, the selected one too.
+TEST(QMXMainToolbarWindow, the_notifications_list_reads_well_dark_at_2x_and_with_a_large_font)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    QMManagedObjectContext& context = store.context();
+    QMJournal* journal = QMJournal::defaultJournalInContext(context);
+    journal->setSyncJournalID(QStringLiteral("J1"));
+    auto* info = QMSharedJournalInfo::insertInManagedObjectContext(&context);
+    journal->setSharedJournalInfo(info);
+    auto* ada = QMParticipant::insertInManagedObjectContext(&context);
+    ada->setUserID(QStringLiteral("U1"));
+    ada->setName(QStringLiteral("Ada"));
+    info->addParticipantSetObject(ada);
+    for (const auto& [id, hoursAgo] : { std::pair("n1", 1), std::pair("n2", 30) }) {
+        QMUserNotification* added = QMUserNotification::insertInManagedObjectContext(&context);
+        added->setNotificationID(QString::fromLatin1(id));
+        added->setEvent(QStringLiteral("shared_journal_entry_added"));
+        added->setMetadata(QStringLiteral(R"({"journal_id":"J1","user_id":"U1"})"));
+        added->setCreationDate(QDateTime::currentDateTimeUtc().addSecs(-3600 * hoursAgo));
+        if (hoursAgo > 1)
+            added->markAsReadIfNeeded(QDateTime::currentDateTimeUtc());
+    }
+    ASSERT_TRUE(context.save().ok());
+    struct Look {
+        const char* name;
+        bool dark;
+        double points;
+        int ratio;
+    };
+    const QPalette savedPalette = QApplication::palette();
+    const QFont savedFont = QApplication::font();
+    for (const Look& look : { Look { "dark", true, 0, 1 }, Look { "2x", false, 0, 2 }, Look { "large-font", false, 16, 1 } }) {
+        SCOPED_TRACE(look.name);
+        QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
+        QFont font = savedFont;
+        if (look.points > 0)
+            font.setPointSizeF(look.points);
+        QApplication::setFont(font);
+        ToolbarWindow shown;
+        ASSERT_TRUE(showAndActivate(shown.controller.window()));
+        QMXNotificationsToolbarItem* item = shown.toolbar.notificationsItem();
+        item->togglePopover();
+        ASSERT_TRUE(waitUntil([&] { return item->popover() && item->popover()->isShown(); }));
+        QListWidget* rows = item->listController()->listWidget();
+        ASSERT_TRUE(waitUntil([&] { return rows->isVisible() && rows->count() == 2; }));
+        QWidget* window = item->popover()->popoverWindow();
+        QTest::qWait(200);
+
+        QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(look.ratio);
+        picture.fill(window->palette().color(QPalette::Window));
+        window->render(&picture);
+        const Screenshot shot
+            = saveScreenshot(picture, screenshotArea, QStringLiteral("notifications-") + QString::fromLatin1(look.name));
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+        EXPECT_TRUE(cutTextsIn(window).isEmpty()) << cutTextsIn(window).join(u'\n').toStdString();
+        QImage flat = picture;
+        flat.setDevicePixelRatio(1);
+        for (int row = 0; row < rows->count(); ++row) {
+            // Inside the selection's edge, which is drawn as a frame of its own.
+            const QRect visual = rows->visualItemRect(rows->item(row)).adjusted(3, 3, -3, -3);
+            const QRect area(rows->viewport()->mapTo(window, visual.topLeft()) * look.ratio, visual.size() * look.ratio);
+            QStringList weak;
+            for (const TextRun& run : textRunsIn(flat, area)) {
+                if (run.ratio < 4.5)
+                    weak.append(describeRun(run));
+            }
+            EXPECT_TRUE(weak.isEmpty()) << "row " << row << ":\n" << weak.join(u'\n').toStdString();
+        }
+        // The first row, unread and selected, keeps a mark that stands out
+        // from the selection.
+        auto* marker = rows->itemWidget(rows->item(0))->findChild<QLabel*>(QStringLiteral("unreadMarker"));
+        ASSERT_NE(marker, nullptr);
+        const QImage dot = marker->pixmap().toImage();
+        ASSERT_FALSE(dot.isNull()) << "no mark on the unread row";
+        const QColor mark = dot.pixelColor(dot.width() / 2, dot.height() / 2);
+        EXPECT_GE(platform::contrastRatio(mark, rows->palette().color(QPalette::Highlight)), 3.0) << mark.name().toStdString();
+        item->popover()->close();
+    }
+    QApplication::setPalette(savedPalette);
+    QApplication::setFont(savedFont);
 }
 
 } // namespace toolbar_window_test

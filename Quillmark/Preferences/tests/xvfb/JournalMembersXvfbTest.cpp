@@ -19,6 +19,8 @@
 
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextContrast.h"
+#include "platform/ui/testing/TextFit.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -53,15 +56,10 @@ bool clickRow(QTreeWidget* list, const QString& name)
     });
 }
 
-} // namespace journal_members_window_test
-
-using namespace journal_members_window_test;
-
-TEST(JournalMembersXvfb, the_owner_answers_requests_with_clicks_and_the_answers_outlive_a_cancelled_sheet)
+// The shared journal "Family" of the signed-in owner Ada, with the member
+// Ben and two requests to join (Dee and Eve).
+QMJournal* familyJournal(QMManagedObjectContext& context)
 {
-    QM_REQUIRE_XVFB();
-    SharedStore store;
-    QMManagedObjectContext& context = store.context();
     sharingtest::signIn(context, QStringLiteral("me"));
     QMJournal* journal = sharingtest::sharedJournal(context, QStringLiteral("S1"));
     journal->setName(QStringLiteral("Family"));
@@ -75,6 +73,19 @@ TEST(JournalMembersXvfb, the_owner_answers_requests_with_clicks_and_the_answers_
         waiting->setUserName(QString::fromLatin1(name));
         waiting->setUserPublicKey(QStringLiteral("PEM-") + QString::fromLatin1(userID));
     }
+    return journal;
+}
+
+} // namespace journal_members_window_test
+
+using namespace journal_members_window_test;
+
+TEST(JournalMembersXvfb, the_owner_answers_requests_with_clicks_and_the_answers_outlive_a_cancelled_sheet)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    QMManagedObjectContext& context = store.context();
+    QMJournal* journal = familyJournal(context);
     ASSERT_TRUE(context.save().ok());
 
     QMXPrefsWC* controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
@@ -132,5 +143,79 @@ TEST(JournalMembersXvfb, the_owner_answers_requests_with_clicks_and_the_answers_
         ASSERT_TRUE(waiting) << userID;
         EXPECT_TRUE(waiting->isProcessingValue()) << userID << " stays hidden until sync has answered";
     }
+    QMUserIdentifierCache::shared().setCurrentUserID(std::nullopt);
+}
+
+// The Members tab dark, at 2x and in a large font: every text has its room
+// and the members' names read against the list.
+TEST(JournalMembersXvfb, the_members_tab_reads_well_dark_at_2x_and_with_a_large_font)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    QMManagedObjectContext& context = store.context();
+    QMJournal* journal = familyJournal(context);
+    ASSERT_TRUE(context.save().ok());
+    struct Look {
+        const char* name;
+        bool dark;
+        double points;
+        int ratio;
+    };
+    const QPalette savedPalette = QApplication::palette();
+    const QFont savedFont = QApplication::font();
+    for (const Look& look : { Look { "dark", true, 0, 1 }, Look { "2x", false, 0, 2 }, Look { "large-font", false, 16, 1 } }) {
+        SCOPED_TRACE(look.name);
+        QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
+        QFont font = savedFont;
+        if (look.points > 0)
+            font.setPointSizeF(look.points);
+        QApplication::setFont(font);
+        QMXPrefsWC* controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
+        QMXShowJournalSettings(journal);
+        auto* pane = qobject_cast<QMXPrefsJournalsViewController*>(controller->activeVC());
+        ASSERT_TRUE(pane);
+        ASSERT_TRUE(waitUntil([&] { return pane->editSheet() && pane->editSheet()->window()->isVisible(); }));
+        QMXEditJournalViewController* sheet = pane->editSheet();
+        QMXJournalMembersView* members = sheet->membersView();
+        ASSERT_TRUE(members);
+        auto* tabs = sheet->window()->findChild<QTabWidget*>(QStringLiteral("journalSettingsTabs"));
+        ASSERT_TRUE(tabs);
+        tabs->setCurrentIndex(1);
+        ASSERT_TRUE(waitUntil([&] {
+            return members->isVisible() && members->requestsList()->topLevelItemCount() == 2
+                && members->participantsList()->topLevelItemCount() == 2;
+        }));
+        QWidget* window = sheet->window();
+        QTest::qWait(200);
+
+        QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(look.ratio);
+        picture.fill(window->palette().color(QPalette::Window));
+        window->render(&picture);
+        const Screenshot shot = saveScreenshot(
+            picture, QStringLiteral("preferences"), QStringLiteral("journal-members-") + QString::fromLatin1(look.name));
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+        EXPECT_TRUE(cutTextsIn(members).isEmpty()) << cutTextsIn(members).join(u'\n').toStdString();
+        QImage flat = picture;
+        flat.setDevicePixelRatio(1);
+        for (QTreeWidget* list : { members->participantsList(), members->requestsList() }) {
+            QWidget* rows = list->viewport();
+            const QRect area(rows->mapTo(window, QPoint(0, 0)) * look.ratio, rows->size() * look.ratio);
+            QStringList weak;
+            for (const TextRun& run : textRunsIn(flat, area)) {
+                if (run.ratio < 4.5)
+                    weak.append(describeRun(run));
+            }
+            EXPECT_TRUE(weak.isEmpty()) << weak.join(u'\n').toStdString();
+        }
+
+        sheet->clickedCancel();
+        ASSERT_TRUE(waitUntil([&] { return !pane->editSheet(); }));
+        controller->close();
+        QMXPrefsWC::setShared(nullptr);
+        delete controller;
+    }
+    QApplication::setPalette(savedPalette);
+    QApplication::setFont(savedFont);
     QMUserIdentifierCache::shared().setCurrentUserID(std::nullopt);
 }
