@@ -268,8 +268,9 @@ TEST(QMSearchIndexTest, a_new_file_keeps_no_free_pages_and_an_older_file_keeps_i
         EXPECT_EQ(file.text("PRAGMA page_size"), QLatin1String(c.pageSize));
         EXPECT_EQ(file.text("PRAGMA auto_vacuum"), QLatin1String(c.autoVacuum));
         EXPECT_EQ(file.text("PRAGMA integrity_check"), QStringLiteral("ok"));
-        if (!c.older)
+        if (!c.older) {
             EXPECT_EQ(file.text("PRAGMA freelist_count"), QStringLiteral("0"));
+        }
     }
 }
 
