@@ -4,7 +4,9 @@
 
 #include "QMCore/Localization/QMLocalizedString.h"
 
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
 #include <QTimeZone>
 
 #include "QMXKit/Controls/InteractionTableView.h"
@@ -38,7 +40,27 @@ QMXTimelineModel::QMXTimelineModel(std::shared_ptr<QMFilteredEntriesResultsContr
     : QAbstractListModel(parent), m_filter(std::move(filter))
 {
     QMRegisterLongMonthDateTransformer();
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::fontChanged, this, [this] { forgetRowHeights(); });
+        connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { forgetRowHeights(); });
+    }
     reload();
+}
+
+const QMXTimelineModel::RowHeights& QMXTimelineModel::rowHeights() const
+{
+    if (!m_rowHeights) {
+        m_rowHeights = RowHeights { QMXScaled(headerRowHeight), QMXScaled(entryRowHeight) };
+        if (QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr)
+            m_screenResolution = connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { forgetRowHeights(); });
+    }
+    return *m_rowHeights;
+}
+
+void QMXTimelineModel::forgetRowHeights() const
+{
+    m_rowHeights.reset();
+    disconnect(m_screenResolution);
 }
 
 QMXTimelineModel::Row QMXTimelineModel::rowFor(const QMFetchedResultsItem& item)
@@ -69,7 +91,7 @@ int QMXTimelineModel::rowHeight(int row) const
 {
     if (!rowFound(row, rowTotal()))
         return 0;
-    return QMXScaled(headerAt(row) ? headerRowHeight : entryRowHeight);
+    return headerAt(row) ? rowHeights().header : rowHeights().entry;
 }
 
 int QMXTimelineModel::rowOfEntry(QMEntry* entry) const

@@ -23,6 +23,7 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 class QMEntry;
 
@@ -100,7 +101,18 @@ private:
     // One row per item from here on, as changes are replayed on them.
     void expandRows();
 
+    // The two row heights at the desktop's font and resolution, kept until
+    // either changes: a layout asks for every row's.
+    struct RowHeights {
+        int header = 0;
+        int entry = 0;
+    };
+    const RowHeights& rowHeights() const;
+    void forgetRowHeights() const;
+
     std::shared_ptr<QMFilteredEntriesResultsController> m_filter;
+    mutable std::optional<RowHeights> m_rowHeights;
+    mutable QMetaObject::Connection m_screenResolution;
     QList<Row> m_rows; // the rows once expanded
     QList<QMFetchedResultsRun> m_runs; // else the rows by run
     QList<qsizetype> m_runStarts; // the first row of each run
