@@ -4,7 +4,9 @@
 
 #include "QMCore/Localization/QMLocalizedString.h"
 
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
 #include <QTimeZone>
 
 #include "QMXKit/Controls/InteractionTableView.h"
@@ -38,7 +40,27 @@ QMXTimelineModel::QMXTimelineModel(std::shared_ptr<QMFilteredEntriesResultsContr
     : QAbstractListModel(parent), m_filter(std::move(filter))
 {
     QMRegisterLongMonthDateTransformer();
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::fontChanged, this, [this] { forgetRowHeights(); });
+        connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { forgetRowHeights(); });
+    }
     reload();
+}
+
+const QMXTimelineModel::RowHeights& QMXTimelineModel::rowHeights() const
+{
+    if (!m_rowHeights) {
+        m_rowHeights = RowHeights { QMXScaled(headerRowHeight), QMXScaled(entryRowHeight) };
+        if (QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr)
+            m_screenResolution = connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { forgetRowHeights(); });
+    }
+    return *m_rowHeights;
+}
+
+void QMXTimelineModel::forgetRowHeights() const
+{
+    m_rowHeights.reset();
+    disconnect(m_screenResolution);
 }
 
 QMXTimelineModel::Row QMXTimelineModel::rowFor(const QMFetchedResultsItem& item)
@@ -50,26 +72,26 @@ QMXTimelineModel::Row QMXTimelineModel::rowFor(const QMFetchedResultsItem& item)
 
 int QMXTimelineModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(rowTotal());
 }
 
 QMEntry* QMXTimelineModel::entryAtRow(int row) const
 {
-    if (!rowFound(row, m_rows.size()))
+    if (!rowFound(row, rowTotal()))
         return nullptr;
-    return dynamic_cast<QMEntry*>(m_rows.at(row).object());
+    return dynamic_cast<QMEntry*>(rowAt(row).object());
 }
 
 bool QMXTimelineModel::isHeaderRow(int row) const
 {
-    return rowFound(row, m_rows.size()) && m_rows.at(row).isSection();
+    return rowFound(row, rowTotal()) && headerAt(row);
 }
 
 int QMXTimelineModel::rowHeight(int row) const
 {
-    if (!rowFound(row, m_rows.size()))
+    if (!rowFound(row, rowTotal()))
         return 0;
-    return QMXScaled(m_rows.at(row).isSection() ? headerRowHeight : entryRowHeight);
+    return headerAt(row) ? rowHeights().header : rowHeights().entry;
 }
 
 int QMXTimelineModel::rowOfEntry(QMEntry* entry) const
@@ -78,9 +100,16 @@ int QMXTimelineModel::rowOfEntry(QMEntry* entry) const
         return -1;
     const auto position = m_filter->positionOfObject(QMFetchedResultsItem(entry));
     const qint64 row = flattened(position);
-    if (rowFound(row, m_rows.size()) && m_rows.at(row).holds(entry))
+    if (rowFound(row, rowTotal()) && rowAt(row).holds(entry))
         return int(row);
     // While a batch is replayed the filter is ahead of the rows.
+    for (qsizetype run = 0; run < m_runs.size(); ++run) {
+        const QMFetchedResultsRun& r = m_runs.at(run);
+        const qsizetype at = r.rows ? r.rows->indexOf(entry, r.firstRow, r.count) - r.firstRow
+                                    : (r.item.holds(entry) ? 0 : -1);
+        if (at >= 0)
+            return int(m_runStarts.at(run) + at);
+    }
     for (int i = 0; i < m_rows.size(); ++i) {
         if (m_rows.at(i).holds(entry))
             return i;
@@ -141,9 +170,9 @@ QString QMXTimelineAccessibleRowName(QMEntry& entry)
 
 QVariant QMXTimelineModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !rowFound(index.row(), m_rows.size()))
+    if (!index.isValid() || !rowFound(index.row(), rowTotal()))
         return {};
-    const Row& row = m_rows.at(index.row());
+    const Row row = rowAt(index.row());
     const bool header = row.isSection();
     if (role == InteractionTableView::GroupRowRole)
         return header;
@@ -189,16 +218,17 @@ Qt::ItemFlags QMXTimelineModel::flags(const QModelIndex& index) const
 void QMXTimelineModel::reload()
 {
     beginResetModel();
-    m_rows.clear();
-    if (m_filter) {
-        // Taken as they come: a long list's rows are not copied again.
-        m_rows = m_filter->resultsWithSections(true);
-    }
+    // By run: a long list's rows are not copied one by one.
+    setRuns(m_filter ? m_filter->resultRunsWithSections(true) : QList<QMFetchedResultsRun>());
     endResetModel();
 }
 
 void QMXTimelineModel::applyChanges(const QList<QMFetchedResultsChange>& changes)
 {
+    if (changes.isEmpty())
+        return;
+    // The rows as they were before the batch, one by one.
+    expandRows();
     QList<int> touched;
     for (const QMFetchedResultsChange& change : changes)
         applyChange(change, touched);

@@ -5,7 +5,9 @@
 // rows so that a batch of the filter's changes, which arrives after the
 // filter already holds the new results, is replayed one change after
 // another as row removals, moves, insertions and data changes; only a
-// change of the criteria resets it.
+// change of the criteria resets it. Until the first change the copy is the
+// filter's runs (a section's rows of IDs as one run), so opening a long
+// list copies no item per row.
 //
 // After each change the entries around the changed rows get a data change
 // too, because whether an entry shows its day mark depends on the entry
@@ -14,12 +16,14 @@
 // Main thread only.
 
 #include "QMCore/Lists/QMFetchedResultsChange.h"
+#include "QMCore/Lists/QMFetchedResultsRun.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 class QMEntry;
 
@@ -87,7 +91,32 @@ private:
     static Row rowFor(const QMFetchedResultsItem& item);
     void applyChange(const QMFetchedResultsChange& change, QList<int>& touched);
     void notifyNeighbours(const QList<int>& touched);
+    // QMXTimelineModelRows.cpp: the rows, by run until expandRows().
+    qsizetype rowTotal() const;
+    Row rowAt(qsizetype row) const;
+    bool headerAt(qsizetype row) const;
+    // The run holding `row`, which must be one of the rows.
+    qsizetype runOf(qsizetype row) const;
+    void setRuns(QList<QMFetchedResultsRun> runs);
+    // One row per item from here on, as changes are replayed on them.
+    void expandRows();
+
+    // The two row heights at the desktop's font and resolution, kept until
+    // either changes: a layout asks for every row's.
+    struct RowHeights {
+        int header = 0;
+        int entry = 0;
+    };
+    const RowHeights& rowHeights() const;
+    void forgetRowHeights() const;
 
     std::shared_ptr<QMFilteredEntriesResultsController> m_filter;
-    QList<Row> m_rows;
+    mutable std::optional<RowHeights> m_rowHeights;
+    mutable QMetaObject::Connection m_screenResolution;
+    QList<Row> m_rows; // the rows once expanded
+    QList<QMFetchedResultsRun> m_runs; // else the rows by run
+    QList<qsizetype> m_runStarts; // the first row of each run
+    qsizetype m_runRows = 0;
+    // The run last found: a layout asks for the rows in order.
+    mutable qsizetype m_lastRun = 0;
 };

@@ -15,6 +15,7 @@
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
+#include "platform/dispatch/MainQueueRunner.h"
 #include "platform/objectstore/history/PersistentHistoryChangeRequest.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/StoreConstants.h"
@@ -24,6 +25,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QStyleOptionViewItem>
+
+#include <atomic>
+#include <chrono>
 
 namespace {
 
@@ -364,6 +368,168 @@ TEST_F(QMXTimelineModelTest, a_long_list_makes_only_the_entries_it_is_asked_for_
     QMXTimelineModel fresh(list);
     EXPECT_EQ(now, rowsOf(fresh)) << "the rows equal a fresh read of the list";
 }
+
+// A 250-entry journal written through another coordinator, one entry a
+// day from 1 January 2023 ("L000" to "L249"), and a list over it in a
+// context that holds no entry yet: newest first its rows are nine months
+// of IDs, each month's rows one run of the model until a change arrives.
+class LongTimelineStore {
+public:
+    LongTimelineStore()
+    {
+        QMRegisterValueTransformers();
+        const QString path = QDir(testsupport::makeScratchDirectory(QStringLiteral("timeline-runs")))
+                                 .filePath(QStringLiteral("store.sqlite"));
+        platform::ManagedObjectID journalID;
+        {
+            platform::PersistentStoreCoordinator writerCoordinator(QMTestStore::model());
+            EXPECT_TRUE(writerCoordinator.addPersistentStore(platform::SQLiteStoreType, path).ok());
+            QMManagedObjectContext writer(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+            writer.setPersistentStoreCoordinator(&writerCoordinator);
+            QMJournal* journal = nullptr;
+            writer.performAndWait([&] {
+                journal = QMJournal::insertInManagedObjectContext(&writer);
+                journal->setName(QStringLiteral("Long"));
+                for (int day = 0; day < 250; ++day)
+                    newEntry(writer, journal, QStringLiteral("L%1").arg(day, 3, 10, QLatin1Char('0')), noon(day));
+            });
+            QMTestStore::save(writer);
+            writer.performAndWait([&] { journalID = journal->objectID(); });
+        }
+        EXPECT_TRUE(coordinator.addPersistentStore(platform::SQLiteStoreType, path).ok());
+        context.setPersistentStoreCoordinator(&coordinator);
+        journal = dynamic_cast<QMJournal*>(context.objectWithID(journalID));
+        auto criteria = QMFilteredEntriesCriteria::criteriaWithContext(&context);
+        criteria->setJournals(QSet<QMJournal*> { journal });
+        list = QMFilteredEntriesResultsController::create(&context, criteria);
+    }
+
+    static QDateTime noon(int day) { return QDateTime(QDate(2023, 1, 1).addDays(day), QTime(12, 0), QTimeZone::utc()); }
+    static QMEntry* newEntry(QMManagedObjectContext& in, QMJournal* journal, const QString& uuid, const QDateTime& date)
+    {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&in);
+        entry->setUuid(uuid);
+        entry->setJournal(journal);
+        entry->setCreationDate(date, QTimeZone::utc());
+        return entry;
+    }
+    // The oldest entry, the list's last row: only its batch is made.
+    QMEntry* oldest()
+    {
+        const qint64 last = list->countOfResultsWithSections(false) - 1;
+        return dynamic_cast<QMEntry*>(list->objectAtPosition(QMResultPosition::resultPositionWithResultIndex(last)).object());
+    }
+    // Saves the list's context and runs what the save queued.
+    void save()
+    {
+        QMTestStore::save(context);
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        context.perform([reached] { reached->store(true); });
+        ASSERT_TRUE(platform::runMainQueueUntil([&] { return reached->load(); }, std::chrono::seconds(60)));
+        QCoreApplication::processEvents();
+    }
+
+    platform::PersistentStoreCoordinator coordinator { QMTestStore::model() };
+    QMManagedObjectContext context { platform::ManagedObjectContextConcurrencyType::MainQueue };
+    QMJournal* journal = nullptr;
+    std::shared_ptr<QMFilteredEntriesResultsController> list;
+};
+
+// Over the long store; TimelineFixture only for its row names.
+class QMXTimelineModelRunsTest : public TimelineFixture { };
+
+TEST_F(QMXTimelineModelRunsTest, rows_read_by_run_answer_as_the_lists_items_in_any_order)
+{
+    LongTimelineStore store;
+    QMXTimelineModel model(store.list);
+    const QList<QMFetchedResultsItem> items = store.list->resultsWithSections(true);
+    ASSERT_EQ(model.rowCount(), 259);
+    ASSERT_EQ(items.size(), 259);
+    // The end first (End in a long journal), then back to the top, then
+    // strides across the runs both ways.
+    QList<int> order { 258, 257, 0, 1, 2 };
+    for (int row = 258; row >= 0; row -= 37)
+        order << row;
+    for (int row = 0; row < 259; row += 29)
+        order << row;
+    for (int row : order) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(model.isHeaderRow(row), items.at(row).isSection());
+        if (items.at(row).isSection()) {
+            EXPECT_EQ(model.index(row).data(QMXTimelineModel::SectionTitleRole).toString(),
+                      items.at(row).section()->entryFilter_localizedSectionTitle());
+            EXPECT_EQ(model.entryAtRow(row), nullptr);
+        } else {
+            ASSERT_NE(model.entryAtRow(row), nullptr);
+            EXPECT_EQ(model.entryAtRow(row), items.at(row).object());
+            EXPECT_EQ(model.rowOfEntry(model.entryAtRow(row)), row);
+        }
+    }
+    EXPECT_EQ(model.entryAtRow(258)->uuid(), QStringLiteral("L000")) << "the oldest entry ends the list";
+    EXPECT_EQ(model.entryAtRow(259), nullptr);
+    EXPECT_FALSE(model.isHeaderRow(-1));
+}
+
+struct RunChangeCase {
+    const char* name;
+    std::function<void(LongTimelineStore&)> change;
+    // Insertions, removals and moves, as ModelSignalLog lines.
+    QString rowOperations;
+    // Rows around the change, as rowsOf names them, and where they start.
+    int at;
+    QStringList rowsAt;
+};
+
+class QMXTimelineModelRunChangeTest : public TimelineFixture, public testing::WithParamInterface<int> { };
+
+const QList<RunChangeCase>& runChangeCases()
+{
+    // Newest first: September 2023 holds L249 to L243 (rows 1 to 7); May's
+    // header is row 103, and L120 (1 May) row 134 above April's header; the
+    // oldest, L000, is row 258, the last of January's 31.
+    static const QList<RunChangeCase> cases {
+        { "an_insert_deep_in_rows_never_read",
+          [](LongTimelineStore& s) {
+              LongTimelineStore::newEntry(s.context, s.journal, QStringLiteral("NEW"),
+                                          LongTimelineStore::noon(120).addSecs(60));
+          },
+          "insert 134", 133, { "L121", "NEW", "L120", "[April 2023]" } },
+        { "an_insert_below_the_last_row_in_a_new_month",
+          [](LongTimelineStore& s) {
+              LongTimelineStore::newEntry(s.context, s.journal, QStringLiteral("OLD"), LongTimelineStore::noon(-40));
+          },
+          "insert 259, insert 260", 257, { "L001", "L000", "[November 2022]", "OLD" } },
+        { "a_deletion_of_the_last_row",
+          [](LongTimelineStore& s) { s.context.deleteObject(s.oldest()); },
+          "remove 258", 255, { "L003", "L002", "L001" } },
+        { "the_oldest_entry_moved_to_the_top",
+          [](LongTimelineStore& s) { s.oldest()->setCreationDate(LongTimelineStore::noon(260), QTimeZone::utc()); },
+          "move 258 before 1", 0, { "[September 2023]", "L000", "L249" } },
+    };
+    return cases;
+}
+
+TEST_P(QMXTimelineModelRunChangeTest, a_save_into_rows_never_read_lands_where_a_fresh_read_puts_it)
+{
+    const RunChangeCase& test = runChangeCases().at(GetParam());
+    SCOPED_TRACE(test.name);
+    LongTimelineStore store;
+    QMXTimelineModel model(store.list);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(model.rowCount(), 259);
+    const platform::ObserverToken following = followAppliedChanges(model, store.list.get());
+    ModelSignalLog log(model);
+    test.change(store);
+    ASSERT_NO_FATAL_FAILURE(store.save());
+    EXPECT_EQ(log.lines(), test.rowOperations);
+    const QStringList now = rowsOf(model);
+    EXPECT_EQ(now.mid(test.at, test.rowsAt.size()), test.rowsAt);
+    QMXTimelineModel fresh(store.list);
+    EXPECT_EQ(now, rowsOf(fresh)) << "the rows equal a fresh read of the list";
+}
+
+INSTANTIATE_TEST_SUITE_P(RunChanges, QMXTimelineModelRunChangeTest, testing::Range(0, 4),
+                         [](const testing::TestParamInfo<int>& info) { return std::string(runChangeCases().at(info.param).name); });
 
 struct DayMarkCase {
     const char* name;

@@ -11,6 +11,7 @@
 
 #include "QMCore/Lists/QMFetchedResultsControllerDelegate.h"
 #include "QMCore/Lists/QMFetchedResultsItem.h"
+#include "QMCore/Lists/QMFetchedResultsRun.h"
 #include "QMCore/Lists/QMFetchedResultsSection.h"
 #include "QMCore/Lists/QMResultPosition.h"
 
@@ -93,6 +94,9 @@ public:
     // The results in order, one per row of the list: with `withSections`
     // and section rows on, each section before its objects.
     virtual QList<QMFetchedResultsItem> resultsWithSections(bool withSections) const = 0;
+    // The same list as runs: a section's rows still kept as IDs make one
+    // run, every other item a run of its own.
+    virtual QList<QMFetchedResultsRun> resultRunsWithSections(bool withSections) const = 0;
 
     // ---- Built on the above ----
     QList<QMFetchedResultsItem> results() const { return resultsWithSections(false); }

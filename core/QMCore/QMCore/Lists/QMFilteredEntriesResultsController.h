@@ -122,6 +122,7 @@ public:
     std::optional<QMResultPosition> positionForResultIndex(qint64 index, bool includeSections);
     qint64 countOfResultsWithSections(bool withSections);
     QList<QMFetchedResultsItem> resultsWithSections(bool withSections);
+    QList<QMFetchedResultsRun> resultRunsWithSections(bool withSections);
     std::shared_ptr<QMFetchedResultsSection> sectionAtIndex(qint64 index);
     QList<std::shared_ptr<QMFetchedResultsSection>> sections();
     // Null key: null, without fetching.

@@ -40,6 +40,12 @@ QList<QMFetchedResultsItem> QMFilteredEntriesResultsController::resultsWithSecti
     return m_resultController->resultsWithSections(withSections);
 }
 
+QList<QMFetchedResultsRun> QMFilteredEntriesResultsController::resultRunsWithSections(bool withSections)
+{
+    fetchIfNeeded();
+    return m_resultController->resultRunsWithSections(withSections);
+}
+
 std::shared_ptr<QMFetchedResultsSection> QMFilteredEntriesResultsController::sectionAtIndex(qint64 index)
 {
     fetchIfNeeded();

@@ -135,31 +135,41 @@ std::shared_ptr<QMFetchedResultsSection> QM_FROSXController::sectionForKey(const
     return nullptr;
 }
 
-QList<QMFetchedResultsItem> QM_FROSXController::resultsWithSections(bool withSections) const
+QList<QMFetchedResultsRun> QM_FROSXController::resultRunsWithSections(bool withSections) const
 {
-    QList<QMFetchedResultsItem> results;
+    QList<QMFetchedResultsRun> runs;
     const QList<SectionInfo> infos = m_frc->sections();
     // Header objects only where the list shows header rows: the count with
     // sections and every flattened index leave them out otherwise.
     const bool headers = withSections && sectionRowsOn();
-    qsizetype count = headers ? infos.size() : 0;
-    for (const SectionInfo& info : infos)
-        count += info->numberOfObjects();
-    results.reserve(count);
     for (qsizetype s = 0; s < infos.size(); ++s) {
         if (headers) {
             if (std::shared_ptr<QMFetchedResultsSection> section = sectionAtIndex(s))
-                results.append(QMFetchedResultsItem(section));
+                runs.append({QMFetchedResultsItem(section)});
         }
         // Rows still kept as IDs stay so: each is made when its item is read.
         if (const std::shared_ptr<platform::FetchedRows>& rows = infos.at(s)->rows()) {
-            const qsizetype end = infos.at(s)->firstRow() + infos.at(s)->numberOfObjects();
-            for (qsizetype i = infos.at(s)->firstRow(); i < end; ++i)
-                results.append(QMFetchedResultsItem(rows, i));
+            if (infos.at(s)->numberOfObjects() > 0)
+                runs.append({{}, rows, infos.at(s)->firstRow(), infos.at(s)->numberOfObjects()});
             continue;
         }
         for (platform::ManagedObject* o : infos.at(s)->objects())
-            results.append(QMFetchedResultsItem(o));
+            runs.append({QMFetchedResultsItem(o)});
+    }
+    return runs;
+}
+
+QList<QMFetchedResultsItem> QM_FROSXController::resultsWithSections(bool withSections) const
+{
+    const QList<QMFetchedResultsRun> runs = resultRunsWithSections(withSections);
+    qsizetype count = 0;
+    for (const QMFetchedResultsRun& run : runs)
+        count += run.count;
+    QList<QMFetchedResultsItem> results;
+    results.reserve(count);
+    for (const QMFetchedResultsRun& run : runs) {
+        for (qsizetype i = 0; i < run.count; ++i)
+            results.append(run.at(i));
     }
     return results;
 }

@@ -75,6 +75,7 @@ public:
     std::shared_ptr<QMFetchedResultsSection> sectionForKey(const QVariant& sectionKey) const override;
     std::shared_ptr<QMFetchedResultsSection> sectionAtIndex(qint64 index) const override;
     QList<QMFetchedResultsItem> resultsWithSections(bool withSections) const override;
+    QList<QMFetchedResultsRun> resultRunsWithSections(bool withSections) const override;
 
     // The store controller (tests drive its callbacks through it).
     platform::FetchedResultsController& frc() { return *m_frc; }
