@@ -4,6 +4,7 @@
 
 #include "QMCore/Localization/QMLocalizedString.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
@@ -41,10 +42,18 @@ QMXTimelineModel::QMXTimelineModel(std::shared_ptr<QMFilteredEntriesResultsContr
 {
     QMRegisterLongMonthDateTransformer();
     if (qGuiApp) {
-        connect(qGuiApp, &QGuiApplication::fontChanged, this, [this] { forgetRowHeights(); });
+        // The application hears of a new desktop font as an event of its own.
+        qGuiApp->installEventFilter(this);
         connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { forgetRowHeights(); });
     }
     reload();
+}
+
+bool QMXTimelineModel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qGuiApp && event->type() == QEvent::ApplicationFontChange)
+        forgetRowHeights();
+    return QAbstractListModel::eventFilter(watched, event);
 }
 
 const QMXTimelineModel::RowHeights& QMXTimelineModel::rowHeights() const

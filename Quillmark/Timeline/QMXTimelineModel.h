@@ -85,6 +85,9 @@ signals:
     // cached of it before the data change reaches them.
     void entryContentChanged(QMEntry* entry);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // A row is the filter's item as it lists it (a section for a header).
     using Row = QMFetchedResultsItem;

@@ -145,7 +145,7 @@ QList<QMFetchedResultsRun> QM_FROSXController::resultRunsWithSections(bool withS
     for (qsizetype s = 0; s < infos.size(); ++s) {
         if (headers) {
             if (std::shared_ptr<QMFetchedResultsSection> section = sectionAtIndex(s))
-                runs.append({QMFetchedResultsItem(section)});
+                runs.append({QMFetchedResultsItem(section), nullptr});
         }
         // Rows still kept as IDs stay so: each is made when its item is read.
         if (const std::shared_ptr<platform::FetchedRows>& rows = infos.at(s)->rows()) {
@@ -154,7 +154,7 @@ QList<QMFetchedResultsRun> QM_FROSXController::resultRunsWithSections(bool withS
             continue;
         }
         for (platform::ManagedObject* o : infos.at(s)->objects())
-            runs.append({QMFetchedResultsItem(o)});
+            runs.append({QMFetchedResultsItem(o), nullptr});
     }
     return runs;
 }
