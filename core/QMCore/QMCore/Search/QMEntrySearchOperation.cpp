@@ -264,8 +264,8 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::inJournal(const QList<p
 }
 
 QList<platform::ManagedObjectID> QMEntrySearchOperation::newestMatches(
-    const QStringList& uuids, const std::optional<platform::ManagedObjectID>& journal,
-    platform::ManagedObjectContext& reader, int wanted, bool& complete)
+    const QStringList& uuids, const QSet<QString>& matched, const std::optional<platform::ManagedObjectID>& journal,
+    platform::ManagedObjectContext& reader, int wanted, bool& complete, bool& dense)
 {
     // A common word fills the page from the first few hundred rows; a rare
     // one is found by its identifiers at once, and needs no second pass.
@@ -274,12 +274,15 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::newestMatches(
     // rows in date order and keeps the journal's matches.
     const int slice = std::max(256, 4 * wanted);
     complete = true;
+    dense = false;
     if (uuids.size() <= slice)
         return orderedMatches(uuids, journal, reader);
     int read = 0;
-    const QSet<QString> matched(uuids.cbegin(), uuids.cend());
     QList<platform::ManagedObjectID> matches = newestRowMatches(matched, reader, slice, read);
     complete = read < slice;
+    // Where most rows match, one pass over every row costs less than
+    // finding each match by its identifier.
+    dense = matches.size() * 4 >= read * 3;
     if (journal && !isCancelled())
         matches = inJournal(matches, *journal, reader);
     if (complete || matches.size() >= wanted || isCancelled())
@@ -334,7 +337,10 @@ void QMEntrySearchOperation::main()
     const int wanted = pageSize();
     QList<platform::ManagedObjectID> newest;
     bool complete = false;
-    reader.performAndWait([&] { newest = newestMatches(uuids, restrictTo, reader, wanted, complete); });
+    bool dense = false;
+    const QSet<QString> matched(uuids.cbegin(), uuids.cend());
+    reader.performAndWait(
+        [&] { newest = newestMatches(uuids, matched, restrictTo, reader, wanted, complete, dense); });
     if (isCancelled())
         return;
     setMetadataResults(metadata);
@@ -356,7 +362,10 @@ void QMEntrySearchOperation::main()
     reader.performAndWait([&] {
         // Every journal's matches in one pass; a journal's are those of
         // them it holds, in the same order.
-        if (!complete || restrictTo)
+        int read = 0;
+        if ((!complete || restrictTo) && dense)
+            all = newestRowMatches(matched, reader, 0, read);
+        else if (!complete || restrictTo)
             all = orderedMatches(uuids, std::nullopt, reader);
         if (isCancelled())
             return;
