@@ -14,6 +14,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Up to this many entries are looked up by key when kept to a journal.
+constexpr qsizetype kJournalKeyLookupLimit = 1024;
+
+} // namespace
+
 QMEntrySearchOperation::QMEntrySearchOperation(const QString& searchString, platform::ManagedObjectContext& context,
                                                QMSearchIndexQueue& searchQueue)
     : m_searchString(searchString), m_context(context), m_searchQueue(searchQueue)
@@ -245,10 +252,13 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::inJournal(const QList<p
     QList<platform::ManagedObjectID> kept;
     if (ids.isEmpty())
         return kept;
-    // Looked up by key, in no order: the order is that of `ids`.
+    // In no order, the order being that of `ids`: a few looked up by key;
+    // for many, every key of the journal, which its index holds, costs less
+    // than a list of them all.
     platform::FetchRequest request = QMEntry::fetchRequest();
-    request.predicate = platform::Expression::evaluatedObject().in(ids)
-        && platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(journal);
+    request.predicate = platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(journal);
+    if (ids.size() <= kJournalKeyLookupLimit)
+        request.predicate = platform::Expression::evaluatedObject().in(ids) && *request.predicate;
     request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
     const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
     if (!found) {

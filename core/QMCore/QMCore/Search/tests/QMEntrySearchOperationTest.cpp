@@ -283,7 +283,9 @@ TEST_F(QMEntrySearchOperationTest, first_page_and_whole_list_agree_across_many_e
 {
     // 1,500 newer entries, M0000 the newest, alternating Work and Home; a
     // block of 40 shares one date. The first page comes from the newest few
-    // hundred rows when they hold it, so hits sit on both sides of that end.
+    // hundred rows when they hold it, so hits sit on both sides of that end;
+    // a journal's share of more than a thousand hits is found apart from
+    // that of fewer.
     constexpr int kCount = 1500;
     constexpr int kTiesFrom = 240;
     constexpr int kTiesTo = 280;
