@@ -400,19 +400,39 @@ QString SearchPopoverViewController::excerptForEntry(QMEntry* entry, QList<std::
     QMSearchIndexQueue* queue = entry ? searchIndexQueue() : nullptr;
     if (!queue)
         return QString();
-    Excerpt excerpt;
-    const QString uuid = entry->uuid();
+    // The rows from this one on that have no excerpt yet, up to a page, in
+    // one walk over the matches: for a common word one walk per row was
+    // most of the time a page took to draw.
+    QList<QMEntry*> wanted { entry };
+    const QList<SearchPopoverResult>& rows = m_model->results();
+    qsizetype at = 0;
+    while (at < rows.size() && rows.at(at).object != entry)
+        ++at;
+    for (++at; at < rows.size() && wanted.size() < m_pageSize; ++at) {
+        QMEntry* next = rows.at(at).entry();
+        if (next && next != entry && !m_excerpts.contains(next))
+            wanted.append(next);
+    }
+    QStringList uuids;
+    uuids.reserve(wanted.size());
+    for (QMEntry* row : wanted)
+        uuids.append(row->uuid());
     const QString text = m_searchText;
+    QHash<QString, QMSearchSnippet> snippets;
     queue->inSearchIndex([&](QMSearchIndex* index) {
-        if (!index)
-            return;
-        QList<platform::TextRange> ranges;
-        const QString snippet = index->snippetForEntryID(uuid, text, &ranges, -15);
-        for (const auto& range : ranges)
-            excerpt.highlights.append({ int(range.location), int(range.length) });
-        excerpt.text = QMXSearchExcerptPlainText(snippet, &excerpt.highlights);
+        if (index)
+            snippets = index->snippetsForEntryIDs(uuids, text, -15);
     });
-    m_excerpts.insert(entry, excerpt);
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        Excerpt made;
+        if (const auto snippet = snippets.constFind(uuids.at(i)); snippet != snippets.constEnd()) {
+            for (const auto& range : snippet->highlights)
+                made.highlights.append({ int(range.location), int(range.length) });
+            made.text = QMXSearchExcerptPlainText(snippet->text, &made.highlights);
+        }
+        m_excerpts.insert(wanted.at(i), made);
+    }
+    const Excerpt& excerpt = m_excerpts[entry];
     if (highlights)
         *highlights = excerpt.highlights;
     return excerpt.text;

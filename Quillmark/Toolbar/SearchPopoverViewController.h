@@ -117,7 +117,8 @@ public:
     // The Up arrow on the table's first selectable row.
     void moveUpFromFirstRow();
     // The excerpt of an entry for the current search text, with its matched
-    // runs (start, length), read through the index queue.
+    // runs (start, length), read through the index queue together with
+    // those of the next rows (up to a page) that have none yet.
     QString excerptForEntry(QMEntry* entry, QList<std::pair<int, int>>* highlights);
     // "long date   short time" in the entry's own zone.
     static QString dateTextForEntry(QMEntry* entry);

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMeadowEntries = 30;
@@ -202,6 +204,44 @@ TEST_F(SearchResultsPagingTest, a_newer_text_drops_every_report_of_the_older_sea
     for (const QString& row : reported)
         EXPECT_FALSE(row.startsWith(QStringLiteral("entry:M"))) << row.toStdString();
     EXPECT_EQ(rows(*controller), (QStringList{ "group:All Entries:3:one", "entry:E4", "entry:E2", "entry:E1" }));
+}
+
+// Excerpts are read a page of rows at a time: each row must still show its
+// own entry's words, whichever row is drawn first.
+TEST_F(SearchResultsPagingTest, every_row_shows_the_excerpt_of_its_own_entry)
+{
+    indexQueue->inSearchIndex([&](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        for (const QString& uuid : meadowNewestFirst)
+            ASSERT_TRUE(index->updateEntryWithID(uuid, QStringLiteral("the meadow of %1").arg(uuid), QString(),
+                                                 std::nullopt));
+    });
+    const struct {
+        const char* name;
+        bool backwards;
+    } cases[] = { { "top down", false }, { "from the last row up", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->clear();
+        waitForSearches(*controller);
+        field->setText(QStringLiteral("meadow"));
+        waitForSearches(*controller);
+        fetchEverything();
+        QList<QMEntry*> shown;
+        for (const SearchPopoverResult& row : controller->searchResults()) {
+            if (QMEntry* entry = row.entry())
+                shown.append(entry);
+        }
+        ASSERT_EQ(shown.size(), kMeadowEntries);
+        if (c.backwards)
+            std::reverse(shown.begin(), shown.end());
+        for (QMEntry* entry : shown) {
+            QList<std::pair<int, int>> highlights;
+            const QString excerpt = controller->excerptForEntry(entry, &highlights);
+            EXPECT_EQ(excerpt, QStringLiteral("the meadow of %1").arg(entry->uuid()));
+            EXPECT_EQ(highlights, (QList<std::pair<int, int>>{ { 4, 6 } })) << entry->uuid().toStdString();
+        }
+    }
 }
 
 TEST_F(SearchResultsPagingTest, a_group_applied_before_its_count_is_applied_with_every_match)

@@ -415,6 +415,68 @@ private:
         return hasNull ? QStringLiteral("(%1 OR %2)").arg(expression, isNull) : expression;
     }
 
+    // A long list of texts compared as stored (identifiers above all) the
+    // same way, for a text attribute: a search's matches can run to tens
+    // of thousands of identifiers.
+    std::optional<QString> textList(const Operand& l, const QVariantList& members, bool negated)
+    {
+        constexpr qsizetype kShortList = 64;
+        if (members.size() <= kShortList || l.kind != ValueKind::String)
+            return std::nullopt;
+        QByteArray json;
+        json.reserve(members.size() * 40);
+        json += '[';
+        qsizetype listed = 0;
+        bool hasNull = false;
+        for (const QVariant& value : members) {
+            const Operand member = Operand::constantValue(value);
+            if (member.kind == ValueKind::Null) {
+                hasNull = true;
+                continue;
+            }
+            if (member.kind != ValueKind::String)
+                return std::nullopt;
+            const QVariant stored = storageValueForKind(member.constant);
+            // What UTF-8 cannot carry as it is bound stays with the listed form.
+            if (stored.typeId() != QMetaType::QString || !stored.toString().isValidUtf16())
+                return std::nullopt;
+            if (listed++)
+                json += ',';
+            appendJSONString(json, stored.toString().toUtf8());
+        }
+        json += ']';
+        const QString isNull = l.sql + QStringLiteral(" IS NULL");
+        if (listed == 0)
+            return hasNull ? isNull : kFalse;
+        QString expression = QStringLiteral("%1 IN (SELECT value FROM json_each(%2))")
+                                 .arg(l.sql, s.bind(QVariant(QString::fromUtf8(json))));
+        if (negated && l.nullable)
+            expression = QStringLiteral("COALESCE(%1, 0)").arg(expression);
+        return hasNull ? QStringLiteral("(%1 OR %2)").arg(expression, isNull) : expression;
+    }
+
+    // `utf8` as a JSON string: quotes, backslashes and control characters
+    // escaped, the rest as it is.
+    static void appendJSONString(QByteArray& json, const QByteArray& utf8)
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        json += '"';
+        for (const char c : utf8) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte == '"' || byte == '\\') {
+                json += '\\';
+                json += c;
+            } else if (byte < 0x20) {
+                json += "\\u00";
+                json += kHex[byte >> 4];
+                json += kHex[byte & 0xF];
+            } else {
+                json += c;
+            }
+        }
+        json += '"';
+    }
+
     QMResult<QString> membership(const Operand& l, const Operand& r, ComparisonOptions options, bool negated)
     {
         if (!r.isConstant)
@@ -431,6 +493,8 @@ private:
         const bool fold = kindIsTextual(l.kind) && options;
         if (!fold) {
             if (const std::optional<QString> list = integerList(l, r.constant.toList(), negated))
+                return *list;
+            if (const std::optional<QString> list = textList(l, r.constant.toList(), negated))
                 return *list;
         }
         QStringList placeholders;

@@ -199,7 +199,7 @@ TEST(PredicateCompiler, numbers_parameters_from_the_given_start)
     EXPECT_EQ(keys, (QList<qint64>{entries[1]->pk(), entries[2]->pk(), entries[4]->pk()}));
 }
 
-TEST(PredicateCompiler, long_lists_of_keys_and_numbers_select_what_short_lists_do)
+TEST(PredicateCompiler, long_lists_of_keys_numbers_and_texts_select_what_short_lists_do)
 {
     // Long lists travel as one parameter; short ones as one per member. Both
     // must agree with the evaluator, nulls and negation included.
@@ -212,6 +212,9 @@ TEST(PredicateCompiler, long_lists_of_keys_and_numbers_select_what_short_lists_d
         Object* entry = graph.insert("Entry");
         if (i % 7 != 0)
             entry->set("count", i % 50);
+        // Some titles repeat, some are missing, and one is no plain ASCII.
+        if (i % 11 != 0)
+            entry->set("title", i == 5 ? QStringLiteral("caf\u00e9 \"\\ \U0001F600\t\x01") : QStringLiteral("T%1").arg(i % 150));
         graph.relate(entry, "tags", tags[i % tags.size()]);
         entries.append(entry);
     }
@@ -230,6 +233,12 @@ TEST(PredicateCompiler, long_lists_of_keys_and_numbers_select_what_short_lists_d
     for (int n = 0; n < 200; n += 2)
         numbersWithNull.append(n % 20 == 0 ? QVariant(qint64(n)) : QVariant(n));
     QList<ManagedObjectID> shortList = everyThirdEntry.mid(0, 5);
+    QVariantList titlesWithNull{QVariant(), QStringLiteral("caf\u00e9 \"\\ \U0001F600\t\x01"), QStringLiteral("t3")};
+    for (int n = 0; n < 150; n += 2)
+        titlesWithNull.append(QStringLiteral("T%1").arg(n));
+    const QVariantList titles = titlesWithNull.mid(1);
+    QVariantList titlesAndANumber = titles;
+    titlesAndANumber.append(7);
 
     struct Case {
         const char* label;
@@ -244,6 +253,12 @@ TEST(PredicateCompiler, long_lists_of_keys_and_numbers_select_what_short_lists_d
         {"NOT count IN 100 numbers and a null", !E::keyPath("count").in(numbersWithNull), entryEntity, 1},
         {"ANY entries IN 100 keys", E::keyPath("entries").any().in(everyThirdEntry), tagEntity, 1},
         {"SELF IN 5 keys", E::evaluatedObject().in(shortList), entryEntity, 5},
+        {"title IN 77 texts", E::keyPath("title").in(titles), entryEntity, 1},
+        {"title IN 77 texts and a null", E::keyPath("title").in(titlesWithNull), entryEntity, 1},
+        {"NOT title IN 77 texts and a null", !E::keyPath("title").in(titlesWithNull), entryEntity, 1},
+        {"title IN texts and a number", E::keyPath("title").in(titlesAndANumber), entryEntity, 77},
+        {"title IN 77 texts, case folded", E::keyPath("title").in(titles, ComparisonOption::CaseInsensitive),
+         entryEntity, 77},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -14,6 +14,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Up to this many entries are looked up by key when kept to a journal.
+constexpr qsizetype kJournalKeyLookupLimit = 1024;
+
+} // namespace
+
 QMEntrySearchOperation::QMEntrySearchOperation(const QString& searchString, platform::ManagedObjectContext& context,
                                                QMSearchIndexQueue& searchQueue)
     : m_searchString(searchString), m_context(context), m_searchQueue(searchQueue)
@@ -187,33 +194,27 @@ void QMEntrySearchOperation::setCities(const QList<QMLocation*>& results)
 
 // ---- the run ----
 
-QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(
-    const QSet<QString>& uuids, const std::optional<platform::ManagedObjectID>& journal,
-    platform::ManagedObjectContext& reader, int offset, int limit, int* rowsRead)
+QList<platform::ManagedObjectID> QMEntrySearchOperation::newestRowMatches(const QSet<QString>& uuids,
+                                                                           platform::ManagedObjectContext& reader,
+                                                                           int limit, int& rowsRead)
 {
     QList<platform::ManagedObjectID> matches;
-    if (rowsRead)
-        *rowsRead = 0;
+    rowsRead = 0;
     if (uuids.isEmpty())
         return matches;
-    // Every entry's key and identifier in date order, matched here: a list
-    // of tens of thousands of identifiers costs SQLite more as parameters
-    // than the one ordered pass over the table does.
+    // The newest rows' keys and identifiers, matched here: a slice of the
+    // date order costs SQLite far less than sorting every match would.
     platform::FetchRequest request = QMEntry::fetchRequest();
-    if (journal)
-        request.predicate = platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(*journal);
     request.sortDescriptors = { { QMEntryAttributes::normalizedGMTDate(), false } };
     request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
     request.textBesideIDs = QMEntryAttributes::uuid();
-    request.fetchOffset = offset;
     request.fetchLimit = limit;
     const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
     if (!found) {
         QMLogWarn("Error ordering search results: %@", found.error().description());
         return matches;
     }
-    if (rowsRead)
-        *rowsRead = int(found->objectIDs.size());
+    rowsRead = int(found->objectIDs.size());
     for (qsizetype i = 0; i < found->objectIDs.size() && i < found->textsBesideIDs.size(); ++i) {
         if (uuids.contains(found->textsBesideIDs.at(i)))
             matches.append(found->objectIDs.at(i));
@@ -221,22 +222,79 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(
     return matches;
 }
 
+QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(
+    const QStringList& uuids, const std::optional<platform::ManagedObjectID>& journal,
+    platform::ManagedObjectContext& reader)
+{
+    if (uuids.isEmpty())
+        return {};
+    // Found by identifier and sorted by SQLite, the list one parameter: for
+    // a common word half the rows, without reading every row's identifier.
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    platform::Predicate matching = platform::Expression::keyPath(QMEntryAttributes::uuid()).in(QVariant(uuids));
+    if (journal)
+        matching = matching && platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(*journal);
+    request.predicate = std::move(matching);
+    request.sortDescriptors = { { QMEntryAttributes::normalizedGMTDate(), false } };
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+    const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
+    if (!found) {
+        QMLogWarn("Error ordering search results: %@", found.error().description());
+        return {};
+    }
+    return found->objectIDs;
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::inJournal(const QList<platform::ManagedObjectID>& ids,
+                                                                    const platform::ManagedObjectID& journal,
+                                                                    platform::ManagedObjectContext& reader)
+{
+    QList<platform::ManagedObjectID> kept;
+    if (ids.isEmpty())
+        return kept;
+    // In no order, the order being that of `ids`: a few looked up by key;
+    // for many, every key of the journal, which its index holds, costs less
+    // than a list of them all.
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    request.predicate = platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(journal);
+    if (ids.size() <= kJournalKeyLookupLimit)
+        request.predicate = platform::Expression::evaluatedObject().in(ids) && *request.predicate;
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+    const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
+    if (!found) {
+        QMLogWarn("Error ordering search results: %@", found.error().description());
+        return kept;
+    }
+    const QSet<platform::ManagedObjectID> members(found->objectIDs.cbegin(), found->objectIDs.cend());
+    for (const platform::ManagedObjectID& id : ids) {
+        if (members.contains(id))
+            kept.append(id);
+    }
+    return kept;
+}
+
 QList<platform::ManagedObjectID> QMEntrySearchOperation::newestMatches(
-    const QSet<QString>& uuids, const std::optional<platform::ManagedObjectID>& journal,
-    platform::ManagedObjectContext& reader, int wanted, bool& complete)
+    const QStringList& uuids, const QSet<QString>& matched, const std::optional<platform::ManagedObjectID>& journal,
+    platform::ManagedObjectContext& reader, int wanted, bool& complete, bool& dense)
 {
     // A common word fills the page from the first few hundred rows; a rare
-    // one is read whole at once, as one pass costs little more than a
-    // second slice, and then needs no second pass. Within a journal SQLite
-    // takes the journal's index and sorts all its rows even for a slice, so
-    // there the one pass comes first.
-    complete = true;
-    if (journal)
-        return orderedMatches(uuids, journal, reader);
+    // one is found by its identifiers at once, and needs no second pass.
+    // Within a journal SQLite would take the journal's index and sort all
+    // its rows even for a slice, so the slice comes from every journal's
+    // rows in date order and keeps the journal's matches.
     const int slice = std::max(256, 4 * wanted);
+    complete = true;
+    dense = false;
+    if (uuids.size() <= slice)
+        return orderedMatches(uuids, journal, reader);
     int read = 0;
-    QList<platform::ManagedObjectID> matches = orderedMatches(uuids, journal, reader, 0, slice, &read);
+    QList<platform::ManagedObjectID> matches = newestRowMatches(matched, reader, slice, read);
     complete = read < slice;
+    // Where most rows match, one pass over every row costs less than
+    // finding each match by its identifier.
+    dense = matches.size() * 4 >= read * 3;
+    if (journal && !isCancelled())
+        matches = inJournal(matches, *journal, reader);
     if (complete || matches.size() >= wanted || isCancelled())
         return matches;
     complete = true;
@@ -278,7 +336,6 @@ void QMEntrySearchOperation::main()
             return;
     }
     const std::optional<platform::ManagedObjectID> restrictTo = journalID();
-    const QSet<QString> matched(uuids.cbegin(), uuids.cend());
     platform::PersistentStoreCoordinator* coordinator = m_context.persistentStoreCoordinator();
     if (!coordinator)
         return;
@@ -290,7 +347,10 @@ void QMEntrySearchOperation::main()
     const int wanted = pageSize();
     QList<platform::ManagedObjectID> newest;
     bool complete = false;
-    reader.performAndWait([&] { newest = newestMatches(matched, restrictTo, reader, wanted, complete); });
+    bool dense = false;
+    const QSet<QString> matched(uuids.cbegin(), uuids.cend());
+    reader.performAndWait(
+        [&] { newest = newestMatches(uuids, matched, restrictTo, reader, wanted, complete, dense); });
     if (isCancelled())
         return;
     setMetadataResults(metadata);
@@ -310,18 +370,26 @@ void QMEntrySearchOperation::main()
     QList<platform::ManagedObjectID> addressIDs;
     QList<platform::ManagedObjectID> cityIDs;
     reader.performAndWait([&] {
+        // Every journal's matches in one pass; a journal's are those of
+        // them it holds, in the same order.
+        int read = 0;
+        if ((!complete || restrictTo) && dense)
+            all = newestRowMatches(matched, reader, 0, read);
+        else if (!complete || restrictTo)
+            all = orderedMatches(uuids, std::nullopt, reader);
+        if (isCancelled())
+            return;
         if (!complete) {
-            // Read whole, then kept behind the rows already reported, so a
-            // hit is listed once whatever order equal dates come in.
+            // Kept behind the rows already reported, so a hit is listed
+            // once whatever order equal dates come in.
             const QSet<platform::ManagedObjectID> reported(newest.cbegin(), newest.cend());
-            for (const platform::ManagedObjectID& id : orderedMatches(matched, restrictTo, reader)) {
+            for (const platform::ManagedObjectID& id : restrictTo ? inJournal(all, *restrictTo, reader) : all) {
                 if (!reported.contains(id))
                     shown.append(id);
             }
         }
-        if (isCancelled())
-            return;
-        all = restrictTo ? orderedMatches(matched, std::nullopt, reader) : shown;
+        if (!restrictTo)
+            all = shown;
         if (isCancelled())
             return;
         addressIDs = idsOf(searchLocationsByAddress(reader));

@@ -114,21 +114,28 @@ private:
     // The entries and places, read from the store on a context of their own.
     void readOrderedMatchesAndPlaces(const QSet<QString>& uuids, const std::optional<platform::ManagedObjectID>& journal,
                                      QList<platform::ManagedObjectID>& matches);
+    // The entries among the newest `limit` rows (0: every row) of every
+    // journal whose identifiers are in `uuids`, newest first; `rowsRead`
+    // tells how many rows there were (fewer than `limit`: all of them).
+    QList<platform::ManagedObjectID> newestRowMatches(const QSet<QString>& uuids,
+                                                      platform::ManagedObjectContext& reader, int limit,
+                                                      int& rowsRead);
     // The entries (of `journal` when set) whose identifiers are in `uuids`,
-    // newest first, read without making objects of them: of `limit` rows
-    // (0: all) from `offset` in date order. `rowsRead` tells how many rows
-    // the slice held (fewer than `limit` at the end).
-    QList<platform::ManagedObjectID> orderedMatches(const QSet<QString>& uuids,
+    // newest first, read without making objects of them.
+    QList<platform::ManagedObjectID> orderedMatches(const QStringList& uuids,
                                                     const std::optional<platform::ManagedObjectID>& journal,
-                                                    platform::ManagedObjectContext& reader, int offset = 0,
-                                                    int limit = 0, int* rowsRead = nullptr);
+                                                    platform::ManagedObjectContext& reader);
+    // Those of `ids` that are entries of `journal`, in their order.
+    QList<platform::ManagedObjectID> inJournal(const QList<platform::ManagedObjectID>& ids,
+                                               const platform::ManagedObjectID& journal,
+                                               platform::ManagedObjectContext& reader);
     // At least `wanted` of the newest matches when there are that many, from
-    // the newest rows first; `complete` when every row was read, so the list
-    // is all of them.
-    QList<platform::ManagedObjectID> newestMatches(const QSet<QString>& uuids,
+    // the newest rows first; `complete` when the list is all of them,
+    // `dense` when most of the newest rows match. `matched` holds `uuids`.
+    QList<platform::ManagedObjectID> newestMatches(const QStringList& uuids, const QSet<QString>& matched,
                                                    const std::optional<platform::ManagedObjectID>& journal,
                                                    platform::ManagedObjectContext& reader, int wanted,
-                                                   bool& complete);
+                                                   bool& complete, bool& dense);
 
     const QString m_searchString;
     platform::ManagedObjectContext& m_context;

@@ -64,6 +64,13 @@ struct QMSearchResult {
     platform::AttributedString snippet;
 };
 
+// One entry's snippet: its text without markers and the UTF-16 ranges of
+// the matched runs in it.
+struct QMSearchSnippet {
+    QString text;
+    QList<platform::TextRange> highlights;
+};
+
 class QMSearchIndex {
 public:
     // An index on the file, not yet open.
@@ -149,6 +156,12 @@ public:
     // the matched runs in the returned text. Empty when nothing matches.
     QString snippetForEntryID(const QString& entryID, const QString& searchString,
                               QList<platform::TextRange>* highlightRanges = nullptr, int snippetLength = -15);
+    // The snippets of several entries, as snippetForEntryID gives them, by
+    // identifier; entries not indexed or not matching are left out. One walk
+    // over the matches for them all, where snippetForEntryID walks them once
+    // per entry (for a common word, thousands of rows each time).
+    QHash<QString, QMSearchSnippet> snippetsForEntryIDs(const QStringList& entryIDs, const QString& searchString,
+                                                        int snippetLength = -15);
     // An FTS snippet (markers "<_fts_match_>"/"</_fts_match_>") as text whose
     // matched runs carry QMSearchHighlight: blank lines dropped, Markdown
     // escapes removed, markers removed. Null gives empty text.

@@ -10,6 +10,9 @@
 
 #include "platform/objectstore/sql/SQLiteConnection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace {
 
 // Identifiers come from the rows by their id: read through the full-text
@@ -28,9 +31,30 @@ constexpr const char* kSearchMetadataSQL = "SELECT data, type FROM metadata WHER
 constexpr const char* kSearchSnippetSQL
     = "SELECT snippet(entries, '<_fts_match_>', '</_fts_match_>', '…', -1, ?) FROM entries WHERE rowid = ? AND "
       "text MATCH ?;";
+// The rows are kept to the wanted ones while the matches are walked once
+// ("+" keeps the docid test out of the full-text lookup, which would walk
+// them again for every row).
+constexpr const char* kSearchSnippetsSQL
+    = "SELECT entry_id, snippet(entries, '<_fts_match_>', '</_fts_match_>', '…', -1, ?) FROM entries WHERE text "
+      "MATCH ? AND +docid IN (SELECT id FROM entry_rows WHERE entry_id IN (SELECT value FROM json_each(?)));";
 
 // Shorter search strings are not matched against entry identifiers.
 constexpr qsizetype kSearchIdentifierMinimumLength = 5;
+
+// A snippet as text without markers and the ranges of its matched runs.
+QMSearchSnippet plainSnippet(const QString& snippet)
+{
+    const platform::AttributedString highlighted = QMSearchIndex::snippetFromResult(snippet);
+    QMSearchSnippet plain;
+    highlighted.enumerateAttribute(QMSearchHighlightAttributeName, platform::TextRange(0, highlighted.length()),
+                                   platform::EnumerationOptions::Forward,
+                                   [&](const QVariant& value, platform::TextRange range, bool&) {
+                                       if (value.toBool())
+                                           plain.highlights.append(range);
+                                   });
+    plain.text = highlighted.string();
+    return plain;
+}
 
 } // namespace
 
@@ -100,15 +124,30 @@ QString QMSearchIndex::snippetForEntryID(const QString& entryID, const QString& 
                 snippet = query->columnText(0);
         }
     }
-    const platform::AttributedString highlighted = snippetFromResult(snippet.isEmpty() ? QString() : snippet);
-    if (highlightRanges) {
-        highlightRanges->clear();
-        highlighted.enumerateAttribute(QMSearchHighlightAttributeName, platform::TextRange(0, highlighted.length()),
-                                       platform::EnumerationOptions::Forward,
-                                       [&](const QVariant& value, platform::TextRange range, bool&) {
-                                           if (value.toBool())
-                                               highlightRanges->append(range);
-                                       });
+    QMSearchSnippet plain = plainSnippet(snippet.isEmpty() ? QString() : snippet);
+    if (highlightRanges)
+        *highlightRanges = std::move(plain.highlights);
+    return plain.text;
+}
+
+QHash<QString, QMSearchSnippet> QMSearchIndex::snippetsForEntryIDs(const QStringList& entryIDs,
+                                                                  const QString& searchString, int snippetLength)
+{
+    Q_ASSERT_X(!searchString.isNull(), "snippetsForEntryIDs", "Invalid parameter not satisfying: searchString");
+    QHash<QString, QMSearchSnippet> snippets;
+    if (entryIDs.isEmpty())
+        return snippets;
+    const QString wanted
+        = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(entryIDs)).toJson(QJsonDocument::Compact));
+    QMSearchIndexStatement query(statement(kSearchSnippetsSQL, nullptr));
+    if (!query || !query->bindAll({ QString::number(snippetLength), searchString, wanted }))
+        return snippets;
+    const QMSearchTokenPlacesScope snippetsOnly;
+    for (QMResult<bool> row = query->step(); row.ok() && *row; row = query->step()) {
+        // The lowest row of an identifier stored twice, as for one entry.
+        const QString entryID = query->columnText(0);
+        if (!snippets.contains(entryID))
+            snippets.insert(entryID, plainSnippet(query->columnText(1)));
     }
-    return highlighted.string();
+    return snippets;
 }

@@ -230,7 +230,9 @@ int foldASCIIRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
 // Folds one range as the index stores it: combining marks removed,
 // lower-cased for the locale, ignored characters trimmed at both ends.
 // Writes the UTF-8 form into the cursor's buffer; false when nothing is left.
-bool foldRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
+// Without `cased` the case stays: whether anything is left does not depend
+// on it, and the locale it needs costs a look at the input's language.
+bool foldRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length, bool cased = true)
 {
     if (const int folded = foldASCIIRange(cursor, bytes, length); folded >= 0)
         return folded == 1;
@@ -267,7 +269,8 @@ bool foldRange(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
     text = nfc->normalize(stripped, status);
     if (U_FAILURE(status))
         return false;
-    text.toLower(text.indexOf(UChar(u'I')) >= 0 ? cursorLocale(cursor) : icu::Locale::getRoot());
+    if (cased)
+        text.toLower(text.indexOf(UChar(u'I')) >= 0 ? cursorLocale(cursor) : icu::Locale::getRoot());
 
     int32_t begin = 0;
     int32_t end = text.length();
@@ -297,7 +300,7 @@ bool rangeHasToken(QMTokenizerCursor& cursor, const char* bytes, int32_t length)
     for (int32_t i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c >= 0x80)
-            return foldRange(cursor, bytes, length);
+            return foldRange(cursor, bytes, length, false);
         found = found || !ignored[c];
     }
     return found;

@@ -35,11 +35,26 @@ QHash<QMLocation*, qint64> QMLocation::locationsWithPrefix(const QString& prefix
     context.performAndWait([&] {
         if (storesAreInMemory(context))
             return;
+        const platform::ComparisonOptions options
+            = platform::ComparisonOption::CaseInsensitive | platform::ComparisonOption::DiacriticInsensitive;
+        // The places first: they are few, and most texts begin none of
+        // them, where walking every entry to its place would find nothing.
+        platform::FetchRequest places = QMLocation::fetchRequest();
+        places.predicate = Expression::keyPath(attribute).beginsWith(prefix, options);
+        places.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+        // As saved, as the entries' counts are.
+        places.includesPendingChanges = false;
+        const QMResult<platform::FetchRequestResult> named = context.executeFetchRequest(places);
+        if (!named) {
+            QMLogError("Error fetching locations with prefix for %@: %@", attribute, named.error().description());
+            return;
+        }
+        if (named->objectIDs.isEmpty())
+            return;
         const QString locationKey = QMEntryRelationships::location();
         platform::FetchRequest request = QMEntry::fetchRequest();
-        request.predicate = Expression::keyPath(locationKey + QLatin1Char('.') + attribute)
-                                .beginsWith(prefix, platform::ComparisonOption::CaseInsensitive |
-                                                        platform::ComparisonOption::DiacriticInsensitive);
+        request.predicate = Expression::keyPath(locationKey).in(named->objectIDs)
+            && Expression::keyPath(locationKey + QLatin1Char('.') + attribute).beginsWith(prefix, options);
         request.resultType = platform::FetchRequestResultType::Dictionaries;
         request.propertiesToFetch = { locationKey };
         request.propertiesToGroupBy = { locationKey };

@@ -283,7 +283,9 @@ TEST_F(QMEntrySearchOperationTest, first_page_and_whole_list_agree_across_many_e
 {
     // 1,500 newer entries, M0000 the newest, alternating Work and Home; a
     // block of 40 shares one date. The first page comes from the newest few
-    // hundred rows when they hold it, so hits sit on both sides of that end.
+    // hundred rows when they hold it, so hits sit on both sides of that end;
+    // a journal's share of more than a thousand hits is found apart from
+    // that of fewer.
     constexpr int kCount = 1500;
     constexpr int kTiesFrom = 240;
     constexpr int kTiesTo = 280;
@@ -306,6 +308,9 @@ TEST_F(QMEntrySearchOperationTest, first_page_and_whole_list_agree_across_many_e
             words.append(QStringLiteral("heron"));
         if ((i >= 250 && i < kTiesTo) || i == 5)
             words.append(QStringLiteral("stone"));
+        // More hits than a slice of the newest rows holds, but few of them.
+        if (i % 3 == 0)
+            words.append(QStringLiteral("reed"));
         return words;
     };
     indexQueue->inSearchIndex([&](QMSearchIndex* index) {
@@ -322,6 +327,7 @@ TEST_F(QMEntrySearchOperationTest, first_page_and_whole_list_agree_across_many_e
         { "meadow", nullptr, 1 }, { "meadow", nullptr, 50 }, { "meadow", "Work", 50 }, { "meadow", "Home", 700 },
         { "brook", nullptr, 2 },  { "brook", nullptr, 50 },  { "brook", "Work", 5 },   { "heron", nullptr, 1 },
         { "heron", "Home", 5 },   { "stone", nullptr, 3 },   { "stone", nullptr, 20 }, { "stone", "Work", 8 },
+        { "reed", nullptr, 50 },  { "reed", "Home", 40 },    { "reed", "Work", 120 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.word << " / " << (c.journal ? c.journal : "all") << " / " << c.pageSize);

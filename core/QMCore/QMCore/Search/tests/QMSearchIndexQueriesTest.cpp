@@ -239,3 +239,43 @@ TEST_F(QMSearchIndexQueriesTest, snippets_are_those_of_a_table_that_folds_every_
     }
     sqlite3_close(reference);
 }
+
+// The popover asks for a page of snippets at once: each must be the one
+// snippetForEntryID gives, and entries that have none are left out.
+TEST_F(QMSearchIndexQueriesTest, snippets_of_several_entries_are_those_of_each_entry_alone)
+{
+    add(QStringLiteral("E1"), QStringLiteral("The ferry left late; the ferry's horn. ").repeated(6), 1);
+    add(QStringLiteral("E2"), QStringLiteral("A ferry, a quay, a harbour."), 2);
+    add(QStringLiteral("E3"), QStringLiteral("Nothing of boats here."), 3);
+    add(QStringLiteral("E4"), QStringLiteral("Ferries and the FERRY again, *escaped* \\*ferry\\*."), 4);
+    for (int i = 0; i < 300; ++i)
+        add(QStringLiteral("F%1").arg(i), QStringLiteral("another ferry day %1").arg(i), 5);
+    const struct {
+        const char* search;
+        QStringList asked;
+        QStringList found;
+        int length;
+    } cases[] = {
+        { "ferry", { "E1", "E2", "E3", "E4", "missing" }, { "E1", "E2", "E4" }, -15 },
+        { "ferry", { "E4", "F17", "F299" }, { "E4", "F17", "F299" }, -4 },
+        { "ferr*", { "E2", "E4" }, { "E2", "E4" }, -15 },
+        { "\"the ferry\"", { "E1", "E2", "E4" }, { "E1", "E4" }, 40 },
+        { "boats", { "E1", "E2" }, {}, -15 },
+        { "ferry", {}, {}, -15 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.search << " / " << c.asked.join(QLatin1Char(',')).toStdString());
+        const QString search = QString::fromUtf8(c.search);
+        const QHash<QString, QMSearchSnippet> snippets = index->snippetsForEntryIDs(c.asked, search, c.length);
+        QStringList found = snippets.keys();
+        found.sort();
+        EXPECT_EQ(found, c.found);
+        for (const QString& uuid : c.found) {
+            QList<platform::TextRange> ranges;
+            const QString alone = index->snippetForEntryID(uuid, search, &ranges, c.length);
+            ASSERT_FALSE(alone.isEmpty());
+            EXPECT_EQ(snippets.value(uuid).text, alone) << uuid.toStdString();
+            EXPECT_EQ(snippets.value(uuid).highlights, ranges) << uuid.toStdString();
+        }
+    }
+}

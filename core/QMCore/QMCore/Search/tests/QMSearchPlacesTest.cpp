@@ -11,6 +11,9 @@ using QMSearchPlacesTest = QMEntrySearchFixture;
 
 TEST_F(QMSearchPlacesTest, locations_with_prefix_count_the_entries_of_each_place)
 {
+    // A place no entry is at is not one of them.
+    QMLocation::insertInManagedObjectContext(&context())->setAddress(QStringLiteral("12 Main Road"));
+    QMTestStore::save(context());
     const QHash<QMLocation*, qint64> found =
         QMLocation::locationsWithPrefix(QStringLiteral("12 main"), QMLocationAttributes::address(), context());
     const QHash<QMLocation*, qint64> expected{ { locations.value(QStringLiteral("L1")), 2 },
