@@ -3,27 +3,39 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cstring>
 
+#include <pthread.h>
 #include <sys/random.h>
-#include <unistd.h>
 
 namespace {
+
+// Counts the forks this process came through: a child must not hand out
+// the bytes its parent's pool still holds.
+std::atomic<unsigned> forkGeneration = 0;
+
+void noteFork()
+{
+    forkGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 
 // The bytes of a new random (version 4) UUID. QUuid::createUuid asks the
 // processor's generator for every four bytes, which is slow on virtual
 // machines and showed in imports of many entries; the kernel's generator
-// fills a pool for many UUIDs at once. A forked child draws a new pool.
+// fills a pool for many UUIDs at once.
 std::array<unsigned char, 16> randomUUIDBytes()
 {
+    static const bool forksNoted = ::pthread_atfork(nullptr, nullptr, noteFork) == 0;
+    (void)forksNoted;
     struct Pool {
         std::array<unsigned char, 4096> bytes {};
         std::size_t used = 4096;
-        pid_t pid = 0;
+        unsigned generation = 0;
     };
     thread_local Pool pool;
-    const pid_t pid = ::getpid();
-    if (pool.used + 16 > pool.bytes.size() || pool.pid != pid) {
+    const unsigned generation = forkGeneration.load(std::memory_order_relaxed);
+    if (pool.used + 16 > pool.bytes.size() || pool.generation != generation) {
         std::size_t filled = 0;
         while (filled < pool.bytes.size()) {
             const ssize_t got = ::getrandom(pool.bytes.data() + filled, pool.bytes.size() - filled, 0);
@@ -34,7 +46,7 @@ std::array<unsigned char, 16> randomUUIDBytes()
         if (filled < pool.bytes.size())
             QRandomGenerator::system()->generate(pool.bytes.begin() + filled, pool.bytes.end());
         pool.used = 0;
-        pool.pid = pid;
+        pool.generation = generation;
     }
     std::array<unsigned char, 16> bytes;
     std::memcpy(bytes.data(), pool.bytes.data() + pool.used, bytes.size());

@@ -9,6 +9,9 @@
 
 #include <stdexcept>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(QMUUID, string_forms_round_trip_to_32_upper_case_digits)
@@ -70,6 +73,32 @@ TEST(QMUUID, new_uuids_are_random_version_4_and_never_repeat)
         seen.insert(qm_canonicalUUIDString(hyphenated));
     }
     EXPECT_EQ(seen.size(), 6000);
+}
+
+// A child made by fork() must not repeat what the parent draws next.
+TEST(QMUUID, a_forked_child_draws_other_uuids_than_its_parent)
+{
+    (void)QMUUID(); // the pool is filled before the fork
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::array<unsigned char, 16> bytes {};
+        QMUUID().getUUIDBytes(bytes);
+        const bool written = ::write(channel[1], bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::array<unsigned char, 16> fromChild {};
+    const ssize_t read = ::read(channel[0], fromChild.data(), fromChild.size());
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(read, ssize_t(fromChild.size()));
+    std::array<unsigned char, 16> fromParent {};
+    QMUUID().getUUIDBytes(fromParent);
+    EXPECT_NE(fromChild, fromParent);
 }
 
 TEST(QMUUID, uuid_string_test)
