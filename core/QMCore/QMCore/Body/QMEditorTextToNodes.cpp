@@ -52,7 +52,10 @@ std::optional<EmbeddedObjectType> objectTypeForURLType(const QMEmbeddedURLType& 
 
 QSet<QMEmbeddedURLType> QMEditorTextToNodes::attachmentTypes()
 {
-    return { QMEmbeddedURLTypeAudio, QMEmbeddedURLTypeVideo, QMEmbeddedURLTypeImage, QMEmbeddedURLTypePDFAttachment };
+    // Made once: every text turned into nodes asks for it.
+    static const QSet<QMEmbeddedURLType> types { QMEmbeddedURLTypeAudio, QMEmbeddedURLTypeVideo,
+        QMEmbeddedURLTypeImage, QMEmbeddedURLTypePDFAttachment };
+    return types;
 }
 
 std::optional<EmbeddedObjectNode> QMEditorTextToNodes::embeddedObjectNode(const QMEmbeddedURL& embeddedURL)

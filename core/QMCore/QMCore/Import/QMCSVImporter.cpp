@@ -259,6 +259,7 @@ QMStatus QMCSVImporter::importRows(QStringView text, const Delimiters& delimiter
     // Every new entry links the visit at its date: the visits are read once.
     const QMVisitDateLookup visits(context);
 
+    const QMEntry::InsertionBatch insertions;
     QMCSVReader reader(text, delimiters.field);
     if (QMResult<std::optional<QStringList>> header = reader.nextRow(); !header)
         return header.error();

@@ -136,6 +136,8 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
     platform::ManagedObjectContext* context = journal.managedObjectContext();
     if (!context)
         return QMImporterErrorMake(QMImporterError::journalCreationError);
+    // Entries are made on this thread, within the context's blocks.
+    const QMEntry::InsertionBatch insertions;
     const QString hashedName = journal.hashedName();
     QMLogInfo("Deserialize JSON document for import into journal [%@].", hashedName);
 

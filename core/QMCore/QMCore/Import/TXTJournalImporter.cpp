@@ -67,7 +67,9 @@ std::optional<QDateTime> txtDigitsOfFormat(QStringView text, QStringView format)
     // A time the clocks skip is left to QLocale's rules.
     if (!local.isValid() || local.date() != date || local.time() != time)
         return std::nullopt;
-    return local;
+    // The same instant; the entry keeps it in UTC anyway, and every use of
+    // a local one asks the C library for the zone again (a file check each).
+    return local.toUTC();
 }
 
 // A fixed numeric format read the same everywhere.
@@ -177,6 +179,7 @@ QMError TXTJournalImporter::importErrorWithMessage(const QString& message)
 
 QMStatus TXTJournalImporter::parseFilesAtURL(const QUrl& url)
 {
+    const QMEntry::InsertionBatch insertions;
     Scanner scanner(m_readPieceBytes, *importingContext());
     bool tooLarge = false;
     const QMStatus opened = scanner.stream.open(url.toLocalFile(), maximumFileBytes, kTXTTabbedSeparator, tooLarge);

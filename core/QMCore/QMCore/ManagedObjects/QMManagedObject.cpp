@@ -64,7 +64,11 @@ void QMManagedObject::awakeFromInsert()
 {
     platform::ManagedObject::awakeFromInsert();
     platform::ManagedObjectContext* context = managedObjectContext();
-    if (!context || !context->parentContext())
+    // An object not saved yet has no saved values to take: the refresh would
+    // leave it as it is, and re-applying every value (for each of the
+    // thousands a text import parses into its child context) would change
+    // nothing.
+    if (!context || !context->parentContext() || isInserted())
         return;
     const QVariantMap snapshot = attributeValues(this, true);
     context->refreshObject(this, true);

@@ -99,7 +99,21 @@ bool devTestFlagForSave(quint64 save)
     return value;
 }
 
+thread_local QMEntry::InsertionBatch* currentInsertionBatch = nullptr;
+
 } // namespace
+
+QMEntry::InsertionBatch::InsertionBatch()
+    : m_outer(currentInsertionBatch)
+    , m_systemTimeZone(m_outer ? m_outer->m_systemTimeZone : QTimeZone::systemTimeZone())
+{
+    currentInsertionBatch = this;
+}
+
+QMEntry::InsertionBatch::~InsertionBatch()
+{
+    currentInsertionBatch = m_outer;
+}
 
 void QMEntry::awakeFromInsert()
 {
@@ -114,7 +128,7 @@ void QMEntry::awakeFromInsert()
     setPrimitiveIsPinned(false);
     setPrimitiveIsAllDay(false);
     setPrimitiveMarkdownText(QStringLiteral(""));
-    setPrimitiveTimeZone(QTimeZone::systemTimeZone());
+    setPrimitiveTimeZone(currentInsertionBatch ? currentInsertionBatch->m_systemTimeZone : QTimeZone::systemTimeZone());
 
     setPrimitiveCreationDevice(hostName());
     setPrimitiveCreationOSName(QMOpSystemName());

@@ -91,7 +91,9 @@ std::shared_ptr<QMJSONPropBlock> authorNameDescriptor()
 
 QMJSONProps QMEntry::jsonProps() const
 {
-    return {
+    // The same table for every entry, made once: an import reads it for
+    // each of thousands. Its descriptors are immutable.
+    static const QMJSONProps props = {
         {QMEntryAttributes::creationDate(), QMJSONPropClass<QMJSONPropDate>()},
         {QMEntryAttributes::modifiedDate(), QMJSONPropClass<QMJSONPropDate>()},
         {QMEntryAttributes::publishURL(), QMJSONPropClass<QMJSONPropURL>()},
@@ -128,6 +130,7 @@ QMJSONProps QMEntry::jsonProps() const
          QMJSONPropManaged::propWithKeyPath(QMEntryRelationships::location(), QStringLiteral("Location"), true)},
         {QStringLiteral("template"), templateBlockDescriptor()},
     };
+    return props;
 }
 
 std::optional<QMWallClockDate> QMEntry::wallClockDate()

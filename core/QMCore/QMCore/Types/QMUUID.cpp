@@ -1,10 +1,72 @@
 #include "QMCore/Types/QMUUID.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <cstring>
 
-QMUUID::QMUUID() : m_uuid(QUuid::createUuid())
+#include <pthread.h>
+#include <sys/random.h>
+
+namespace {
+
+// Counts the forks this process came through: a child must not hand out
+// the bytes its parent's pool still holds.
+std::atomic<unsigned> forkGeneration = 0;
+
+void noteFork()
+{
+    forkGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The bytes of a new random (version 4) UUID. QUuid::createUuid asks the
+// processor's generator for every four bytes, which is slow on virtual
+// machines and showed in imports of many entries; the kernel's generator
+// fills a pool for many UUIDs at once.
+std::array<unsigned char, 16> randomUUIDBytes()
+{
+    static const bool forksNoted = ::pthread_atfork(nullptr, nullptr, noteFork) == 0;
+    (void)forksNoted;
+    struct Pool {
+        std::array<unsigned char, 4096> bytes {};
+        std::size_t used = 4096;
+        unsigned generation = 0;
+    };
+    thread_local Pool pool;
+    const unsigned generation = forkGeneration.load(std::memory_order_relaxed);
+    if (pool.used + 16 > pool.bytes.size() || pool.generation != generation) {
+        std::size_t filled = 0;
+        while (filled < pool.bytes.size()) {
+            const ssize_t got = ::getrandom(pool.bytes.data() + filled, pool.bytes.size() - filled, 0);
+            if (got <= 0)
+                break;
+            filled += std::size_t(got);
+        }
+        if (filled < pool.bytes.size())
+            QRandomGenerator::system()->generate(pool.bytes.begin() + filled, pool.bytes.end());
+        pool.used = 0;
+        pool.generation = generation;
+    }
+    std::array<unsigned char, 16> bytes;
+    std::memcpy(bytes.data(), pool.bytes.data() + pool.used, bytes.size());
+    // What was handed out is not kept.
+    std::memset(pool.bytes.data() + pool.used, 0, bytes.size());
+    pool.used += bytes.size();
+    bytes[6] = (bytes[6] & 0x0F) | 0x40;
+    bytes[8] = (bytes[8] & 0x3F) | 0x80;
+    return bytes;
+}
+
+QUuid newRandomUUID()
+{
+    const std::array<unsigned char, 16> bytes = randomUUIDBytes();
+    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+}
+
+} // namespace
+
+QMUUID::QMUUID() : m_uuid(newRandomUUID())
 {
 }
 
@@ -58,7 +120,7 @@ QString QMUUIDString()
 
 QString QMHyphenatedUUIDString()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return newRandomUUID().toString(QUuid::WithoutBraces).toUpper();
 }
 
 bool qm_isUUIDString(const QString& string)

@@ -115,6 +115,23 @@ public:
     // journal of the context and the derived date fields.
     void awakeFromInsert() override;
 
+    // While one lives on a thread, the entries inserted on that thread take
+    // the system time zone read when the first one began, not read again
+    // for each (every read looks at the zone files): importers make
+    // thousands in a row. Nested ones share the outermost one's zone.
+    class InsertionBatch {
+    public:
+        InsertionBatch();
+        ~InsertionBatch();
+        InsertionBatch(const InsertionBatch&) = delete;
+        InsertionBatch& operator=(const InsertionBatch&) = delete;
+
+    private:
+        InsertionBatch* m_outer;
+        QTimeZone m_systemTimeZone;
+        friend class QMEntry;
+    };
+
     // The save pipeline; a second pass over its own changes changes nothing.
     void willSave() override;
 

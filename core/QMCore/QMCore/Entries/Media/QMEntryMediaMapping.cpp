@@ -14,9 +14,14 @@
 
 void QMEntry::embedAllNonEmbeddedAttachmentsInTextAtEnd(bool atEnd)
 {
+    // Without attachments none is missing: the text is not scanned (an
+    // import asks this of every entry).
+    const QList<QMAttachment*> own = attachments();
+    if (own.isEmpty())
+        return;
     const QStringList embeddedIDs = embeddedAttachmentIDs();
     QList<QMAttachment*> missing;
-    for (QMAttachment* attachment : attachments()) {
+    for (QMAttachment* attachment : own) {
         if (!embeddedIDs.contains(attachment->identifier()))
             missing.append(attachment);
     }

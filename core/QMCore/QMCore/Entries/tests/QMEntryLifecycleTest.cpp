@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <ctime>
 #include <functional>
 
 using platform::ManagedObjectContext;
@@ -475,6 +476,55 @@ TEST_F(QMEntryLifecycleTest, non_editability_message_is_given_once)
     entry->nonEditabilityUserMessage([&](const QString& message) { messages.append(message); });
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("This entry was created by a newer version of Quillmark.")));
+}
+
+// Sets the process's zone (TZ) for its lifetime.
+class ZoneSetting {
+public:
+    explicit ZoneSetting(const char* zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_previous(qgetenv("TZ"))
+    {
+        set(zone);
+    }
+    ~ZoneSetting()
+    {
+        if (m_had)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    static void set(const char* zone)
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_previous;
+};
+
+TEST_F(QMEntryLifecycleTest, entries_of_an_insertion_batch_take_the_zone_of_its_start_and_later_ones_the_current)
+{
+    ZoneSetting zone("Europe/Berlin");
+    QList<QMEntry*> inBatch;
+    {
+        QMEntry::InsertionBatch batch;
+        inBatch.append(QMEntry::insertInManagedObjectContext(&main()));
+        ZoneSetting::set("Asia/Tokyo");
+        {
+            QMEntry::InsertionBatch inner;
+            inBatch.append(QMEntry::insertInManagedObjectContext(&main()));
+        }
+        inBatch.append(QMEntry::insertInManagedObjectContext(&main()));
+    }
+    for (QMEntry* entry : std::as_const(inBatch))
+        EXPECT_EQ(entry->timeZone().id(), QByteArray("Europe/Berlin"));
+    QMEntry* after = QMEntry::insertInManagedObjectContext(&main());
+    EXPECT_EQ(after->timeZone().id(), QByteArray("Asia/Tokyo"));
+    QMTestStore::save(main());
 }
 
 TEST_F(QMEntryLifecycleTest, creator_and_time_zone_read_back_after_a_save)

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <stdexcept>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +50,55 @@ TEST(QMUUID, new_strings_are_canonical_and_distinct)
     EXPECT_NE(a, QMUUIDString());
     EXPECT_EQ(qm_canonicalUUIDString(QStringLiteral("0e3c2f4a-9b1d-4c5e-8f60-7a8b9c0d1e2f")),
               QStringLiteral("0E3C2F4A9B1D4C5E8F607A8B9C0D1E2F"));
+}
+
+// Many at once, across the refills of the random pool they come from.
+TEST(QMUUID, new_uuids_are_random_version_4_and_never_repeat)
+{
+    QSet<QString> seen;
+    for (int i = 0; i < 3000; ++i) {
+        const QMUUID uuid;
+        std::array<unsigned char, 16> bytes {};
+        uuid.getUUIDBytes(bytes);
+        ASSERT_EQ(bytes[6] >> 4, 4) << i;
+        ASSERT_EQ(bytes[8] >> 6, 2) << i;
+        EXPECT_EQ(uuid.uuid().version(), QUuid::Random);
+        const QString hyphenated = QMHyphenatedUUIDString();
+        ASSERT_EQ(hyphenated.size(), 36);
+        EXPECT_EQ(hyphenated, hyphenated.toUpper());
+        EXPECT_EQ(hyphenated.at(14), u'4');
+        ASSERT_TRUE(QMUUID::initWithUUIDString(hyphenated));
+        EXPECT_EQ(QMUUID::initWithUUIDString(hyphenated)->uuid().variant(), QUuid::DCE);
+        seen.insert(uuid.UUIDString());
+        seen.insert(qm_canonicalUUIDString(hyphenated));
+    }
+    EXPECT_EQ(seen.size(), 6000);
+}
+
+// A child made by fork() must not repeat what the parent draws next.
+TEST(QMUUID, a_forked_child_draws_other_uuids_than_its_parent)
+{
+    (void)QMUUID(); // the pool is filled before the fork
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::array<unsigned char, 16> bytes {};
+        QMUUID().getUUIDBytes(bytes);
+        const bool written = ::write(channel[1], bytes.data(), bytes.size()) == ssize_t(bytes.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::array<unsigned char, 16> fromChild {};
+    const ssize_t read = ::read(channel[0], fromChild.data(), fromChild.size());
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(read, ssize_t(fromChild.size()));
+    std::array<unsigned char, 16> fromParent {};
+    QMUUID().getUUIDBytes(fromParent);
+    EXPECT_NE(fromChild, fromParent);
 }
 
 TEST(QMUUID, uuid_string_test)
