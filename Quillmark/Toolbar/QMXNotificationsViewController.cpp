@@ -26,28 +26,7 @@
 
 namespace {
 
-// A filled circle in the participant's colour with their initials.
-QPixmap authorBadge(const QColor& colour, const QString& initials, int side, qreal scale)
-{
-    QPixmap pixmap(QSize(side, side) * scale);
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(0, 0, side, side));
-    QFont font = QApplication::font();
-    font.setPixelSize(qMax(8, side * 2 / 5));
-    font.setBold(true);
-    painter.setFont(font);
-    // Light text on the saturated participant colours.
-    painter.setPen(colour.lightnessF() > 0.7 ? Qt::black : Qt::white);
-    painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, initials.left(2));
-    return pixmap;
-}
-
-// The unread mark: a dot of `side` pixels.
+// The unread mark: a dot of `side` pixels (also the ground of a badge).
 QPixmap unreadDot(const QColor& colour, int side, qreal scale)
 {
     QPixmap dot(QSize(side, side) * scale);
@@ -59,6 +38,22 @@ QPixmap unreadDot(const QColor& colour, int side, qreal scale)
     painter.setBrush(colour);
     painter.drawEllipse(QRectF(0, 0, side, side));
     return dot;
+}
+
+// A filled circle in the participant's colour with their initials.
+QPixmap authorBadge(const QColor& colour, const QString& initials, int side, qreal scale)
+{
+    QPixmap pixmap = unreadDot(colour, side, scale);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = QApplication::font();
+    font.setPixelSize(qMax(8, side * 2 / 5));
+    font.setBold(true);
+    painter.setFont(font);
+    // Light text on the saturated participant colours.
+    painter.setPen(colour.lightnessF() > 0.7 ? Qt::black : Qt::white);
+    painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, initials.left(2));
+    return pixmap;
 }
 
 // A row's texts and unread mark in the colours of its state: on the

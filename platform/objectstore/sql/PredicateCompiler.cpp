@@ -356,6 +356,21 @@ private:
         return expression;
     }
 
+    // `l` among the members of the JSON array `json` (`listed` of them), read
+    // back by json_each; a null member and a negation's nulls as the listed
+    // form has them.
+    QString jsonMembership(const Operand& l, const QByteArray& json, qsizetype listed, bool hasNull, bool negated)
+    {
+        const QString isNull = l.sql + QStringLiteral(" IS NULL");
+        if (listed == 0)
+            return hasNull ? isNull : kFalse;
+        QString expression = QStringLiteral("%1 IN (SELECT value FROM json_each(%2))")
+                                 .arg(l.sql, s.bind(QVariant(QString::fromUtf8(json))));
+        if (negated && l.nullable)
+            expression = QStringLiteral("COALESCE(%1, 0)").arg(expression);
+        return hasNull ? QStringLiteral("(%1 OR %2)").arg(expression, isNull) : expression;
+    }
+
     // A long list of whole numbers (object keys above all) as one JSON
     // array parameter read back by json_each: SQLite's cost of numbered
     // placeholders grows with the square of their count, and a list of a
@@ -405,14 +420,7 @@ private:
             json += QByteArray::number(stored.toLongLong());
         }
         json += ']';
-        const QString isNull = l.sql + QStringLiteral(" IS NULL");
-        if (listed == 0)
-            return hasNull ? isNull : kFalse;
-        QString expression = QStringLiteral("%1 IN (SELECT value FROM json_each(%2))")
-                                 .arg(l.sql, s.bind(QVariant(QString::fromLatin1(json))));
-        if (negated && l.nullable)
-            expression = QStringLiteral("COALESCE(%1, 0)").arg(expression);
-        return hasNull ? QStringLiteral("(%1 OR %2)").arg(expression, isNull) : expression;
+        return jsonMembership(l, json, listed, hasNull, negated);
     }
 
     // A long list of texts compared as stored (identifiers above all) the
@@ -445,14 +453,7 @@ private:
             appendJSONString(json, stored.toString().toUtf8());
         }
         json += ']';
-        const QString isNull = l.sql + QStringLiteral(" IS NULL");
-        if (listed == 0)
-            return hasNull ? isNull : kFalse;
-        QString expression = QStringLiteral("%1 IN (SELECT value FROM json_each(%2))")
-                                 .arg(l.sql, s.bind(QVariant(QString::fromUtf8(json))));
-        if (negated && l.nullable)
-            expression = QStringLiteral("COALESCE(%1, 0)").arg(expression);
-        return hasNull ? QStringLiteral("(%1 OR %2)").arg(expression, isNull) : expression;
+        return jsonMembership(l, json, listed, hasNull, negated);
     }
 
     // `utf8` as a JSON string: quotes, backslashes and control characters

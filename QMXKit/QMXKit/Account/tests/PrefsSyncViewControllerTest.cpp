@@ -30,6 +30,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/TextFit.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -471,22 +472,11 @@ TEST_F(PrefsSyncViewControllerTest, the_key_record_notice_reads_well_dark_at_2x_
     signIn();
     services->status().setJuniperStatus(QMNetServicesStatusValue::error(QMSyncErrorMake(QMSyncError::decryptionFailed)),
         QMCryptoKeySyncer::cryptoKeyStatusKind());
-    struct Look {
-        const char* suffix;
-        bool dark;
-        double points;
-        int ratio;
-    };
-    const QPalette savedPalette = QApplication::palette();
-    const QFont savedFont = QApplication::font();
-    for (const Look& look : { Look { "", false, 0, 1 }, Look { "-dark", true, 0, 1 }, Look { "-2x", false, 0, 2 },
-             Look { "-large-font", false, 16, 1 } }) {
-        SCOPED_TRACE(look.suffix);
-        QApplication::setPalette(look.dark ? platform::uitest::darkDesktopPalette() : platform::uitest::lightDesktopPalette());
-        QFont font = savedFont;
-        if (look.points > 0)
-            font.setPointSizeF(look.points);
-        QApplication::setFont(font);
+    using namespace platform::uitest;
+    const DesktopLook looks[] = { lightLook, otherLooks[0], otherLooks[1], otherLooks[2] };
+    for (const DesktopLook& look : looks) {
+        SCOPED_TRACE(look.name);
+        const DesktopLookScope scope(look);
         PrefsSyncViewController* pane = openPane();
         pane->updateSyncStatus();
         QWidget* notice = pane->keyRecordBox();
@@ -498,12 +488,9 @@ TEST_F(PrefsSyncViewControllerTest, the_key_record_notice_reads_well_dark_at_2x_
         const int width = std::max(QMXPrefsWCMinimumContentWidth, content->minimumSizeHint().width());
         window->resize(width, std::max(content->sizeHint().height(), content->heightForWidth(width)));
         ASSERT_TRUE(waitUntil([&] { return content->width() == width && !pane->replaceKeysButton()->rect().isEmpty(); }));
-        QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(look.ratio);
-        picture.fill(window->palette().color(QPalette::Window));
-        window->render(&picture);
+        const QImage picture = renderedAt(window.get(), look.ratio, window->palette().color(QPalette::Window));
         const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(
-            picture, QStringLiteral("preferences"), QStringLiteral("sync-key-record") + QString::fromLatin1(look.suffix));
+            picture, QStringLiteral("preferences"), QStringLiteral("sync-key-record") + lookSuffix(look));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         const QStringList cut = platform::uitest::cutTextsIn(notice);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
@@ -525,6 +512,4 @@ TEST_F(PrefsSyncViewControllerTest, the_key_record_notice_reads_well_dark_at_2x_
             EXPECT_TRUE(weak.isEmpty()) << shown->objectName().toStdString() << ": " << weak.join(u'\n').toStdString();
         }
     }
-    QApplication::setPalette(savedPalette);
-    QApplication::setFont(savedFont);
 }

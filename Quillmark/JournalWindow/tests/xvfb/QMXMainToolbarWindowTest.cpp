@@ -33,6 +33,7 @@
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/TextFit.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -377,21 +378,9 @@ TEST(QMXMainToolbarWindow, the_notifications_list_reads_well_dark_at_2x_and_with
             added->markAsReadIfNeeded(QDateTime::currentDateTimeUtc());
     }
     ASSERT_TRUE(context.save().ok());
-    struct Look {
-        const char* name;
-        bool dark;
-        double points;
-        int ratio;
-    };
-    const QPalette savedPalette = QApplication::palette();
-    const QFont savedFont = QApplication::font();
-    for (const Look& look : { Look { "dark", true, 0, 1 }, Look { "2x", false, 0, 2 }, Look { "large-font", false, 16, 1 } }) {
+    for (const DesktopLook& look : otherLooks) {
         SCOPED_TRACE(look.name);
-        QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
-        QFont font = savedFont;
-        if (look.points > 0)
-            font.setPointSizeF(look.points);
-        QApplication::setFont(font);
+        const DesktopLookScope scope(look);
         ToolbarWindow shown;
         ASSERT_TRUE(showAndActivate(shown.controller.window()));
         QMXNotificationsToolbarItem* item = shown.toolbar.notificationsItem();
@@ -400,12 +389,9 @@ TEST(QMXMainToolbarWindow, the_notifications_list_reads_well_dark_at_2x_and_with
         QListWidget* rows = item->listController()->listWidget();
         ASSERT_TRUE(waitUntil([&] { return rows->isVisible() && rows->count() == 2; }));
         QWidget* window = item->popover()->popoverWindow();
-        QTest::qWait(200);
-
-        QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(look.ratio);
-        picture.fill(window->palette().color(QPalette::Window));
-        window->render(&picture);
+        // The popover's picture once it stops changing (it may still be opening).
+        const QImage picture = settledImage(
+            [&] { return renderedAt(window, look.ratio, window->palette().color(QPalette::Window)); });
         const Screenshot shot
             = saveScreenshot(picture, screenshotArea, QStringLiteral("notifications-") + QString::fromLatin1(look.name));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -433,8 +419,6 @@ TEST(QMXMainToolbarWindow, the_notifications_list_reads_well_dark_at_2x_and_with
         EXPECT_GE(platform::contrastRatio(mark, rows->palette().color(QPalette::Highlight)), 3.0) << mark.name().toStdString();
         item->popover()->close();
     }
-    QApplication::setPalette(savedPalette);
-    QApplication::setFont(savedFont);
 }
 
 } // namespace toolbar_window_test

@@ -19,6 +19,7 @@
 
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/TextFit.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -155,21 +156,9 @@ TEST(JournalMembersXvfb, the_members_tab_reads_well_dark_at_2x_and_with_a_large_
     QMManagedObjectContext& context = store.context();
     QMJournal* journal = familyJournal(context);
     ASSERT_TRUE(context.save().ok());
-    struct Look {
-        const char* name;
-        bool dark;
-        double points;
-        int ratio;
-    };
-    const QPalette savedPalette = QApplication::palette();
-    const QFont savedFont = QApplication::font();
-    for (const Look& look : { Look { "dark", true, 0, 1 }, Look { "2x", false, 0, 2 }, Look { "large-font", false, 16, 1 } }) {
+    for (const DesktopLook& look : otherLooks) {
         SCOPED_TRACE(look.name);
-        QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
-        QFont font = savedFont;
-        if (look.points > 0)
-            font.setPointSizeF(look.points);
-        QApplication::setFont(font);
+        const DesktopLookScope scope(look);
         QMXPrefsWC* controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
         QMXShowJournalSettings(journal);
         auto* pane = qobject_cast<QMXPrefsJournalsViewController*>(controller->activeVC());
@@ -186,12 +175,9 @@ TEST(JournalMembersXvfb, the_members_tab_reads_well_dark_at_2x_and_with_a_large_
                 && members->participantsList()->topLevelItemCount() == 2;
         }));
         QWidget* window = sheet->window();
-        QTest::qWait(200);
-
-        QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(look.ratio);
-        picture.fill(window->palette().color(QPalette::Window));
-        window->render(&picture);
+        // The sheet's picture once it stops changing (the tab may still be laid out).
+        const QImage picture = settledImage(
+            [&] { return renderedAt(window, look.ratio, window->palette().color(QPalette::Window)); });
         const Screenshot shot = saveScreenshot(
             picture, QStringLiteral("preferences"), QStringLiteral("journal-members-") + QString::fromLatin1(look.name));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -215,7 +201,5 @@ TEST(JournalMembersXvfb, the_members_tab_reads_well_dark_at_2x_and_with_a_large_
         QMXPrefsWC::setShared(nullptr);
         delete controller;
     }
-    QApplication::setPalette(savedPalette);
-    QApplication::setFont(savedFont);
     QMUserIdentifierCache::shared().setCurrentUserID(std::nullopt);
 }

@@ -15,6 +15,7 @@
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -29,43 +30,11 @@ using namespace platform::uitest;
 
 namespace developer_pane_window_test {
 
-struct Look {
-    const char* name;
-    bool dark;
-    double points;
-    int ratio;
-};
-const Look looks[] = { { "light", false, 0, 1 }, { "dark", true, 0, 1 }, { "2x", false, 0, 2 }, { "large-font", false, 16, 1 } };
+const DesktopLook looks[] = { lightLook, otherLooks[0], otherLooks[1], otherLooks[2] };
 
-class LookScope {
-public:
-    explicit LookScope(const Look& look)
-        : m_palette(QApplication::palette())
-        , m_font(QApplication::font())
-    {
-        QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
-        QFont font = m_font;
-        if (look.points > 0)
-            font.setPointSizeF(look.points);
-        QApplication::setFont(font);
-    }
-    ~LookScope()
-    {
-        QApplication::setPalette(m_palette);
-        QApplication::setFont(m_font);
-    }
-
-private:
-    QPalette m_palette;
-    QFont m_font;
-};
-
-void photograph(QWidget* window, const Look& look, const QString& area, const QString& name)
+void photograph(QWidget* window, const DesktopLook& look, const QString& area, const QString& name)
 {
-    QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(look.ratio);
-    picture.fill(Qt::transparent);
-    window->render(&picture);
+    const QImage picture = renderedAt(window, look.ratio);
     const Screenshot shot = saveScreenshot(picture, area, name + QLatin1Char('-') + QString::fromLatin1(look.name));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
@@ -115,9 +84,9 @@ TEST(DeveloperPaneXvfb, the_tabs_open_with_clicks_and_reset_keeps_the_date_and_d
 
     controller->close();
     // Each look gets a window made in it, as the desktop would give it.
-    for (const Look& look : looks) {
+    for (const DesktopLook& look : looks) {
         SCOPED_TRACE(look.name);
-        const LookScope scope(look);
+        const DesktopLookScope scope(look);
         controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
         QMXShowPreferencesWindow(PrefsDeveloperPane::prefItemIdentifier());
         ASSERT_TRUE(showAndActivate(controller->window()));
@@ -154,9 +123,9 @@ TEST(DeveloperPaneXvfb, the_sync_status_window_reads_well_in_every_look)
     status.entries[1].entryID = QStringLiteral("0E9D8C7B6A5F4E3D2C1B0A9F8E7D6C5B");
     status.entries[1].status = QMDetailedSyncStatus::ItemStatus::synced;
 
-    for (const Look& look : looks) {
+    for (const DesktopLook& look : looks) {
         SCOPED_TRACE(look.name);
-        const LookScope scope(look);
+        const DesktopLookScope scope(look);
         QMXDeveloperSyncStatusViewController::Environment environment;
         environment.fetchStatus = [status](std::function<void(std::optional<QMDetailedSyncStatus>)> done) { done(status); };
         QMXDeveloperSyncStatusViewController controller(environment);

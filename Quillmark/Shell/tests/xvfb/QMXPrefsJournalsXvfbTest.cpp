@@ -31,6 +31,7 @@
 #include "platform/ui/Sheet.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -209,21 +210,9 @@ TEST(QMXPrefsJournalsXvfb, the_pane_and_its_sheet_read_well_dark_at_2x_and_with_
         journal->assignRandomColor();
     }
     ASSERT_TRUE(store.context().save().ok());
-    struct Look {
-        const char* name;
-        bool dark;
-        double points;
-        int ratio;
-    };
-    const QPalette savedPalette = QApplication::palette();
-    const QFont savedFont = QApplication::font();
-    for (const Look& look : {Look {"dark", true, 0, 1}, Look {"2x", false, 0, 2}, Look {"large-font", false, 16, 1}}) {
+    for (const DesktopLook& look : otherLooks) {
         SCOPED_TRACE(look.name);
-        QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
-        QFont font = savedFont;
-        if (look.points > 0)
-            font.setPointSizeF(look.points);
-        QApplication::setFont(font);
+        const DesktopLookScope scope(look);
         QMXPrefsWC* prefs = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
         QMXShowPreferencesWindow(QMXPrefsJournalsViewController::prefItemIdentifier());
         ASSERT_TRUE(showAndActivate(prefs->window()));
@@ -237,10 +226,7 @@ TEST(QMXPrefsJournalsXvfb, the_pane_and_its_sheet_read_well_dark_at_2x_and_with_
                 EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
                 window = pane->editSheet()->window();
             }
-            QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-            picture.setDevicePixelRatio(look.ratio);
-            picture.fill(Qt::transparent);
-            window->render(&picture);
+            const QImage picture = renderedAt(window, look.ratio);
             const QString name = QStringLiteral("%1-%2").arg(window == prefs->window() ? QStringLiteral("journals") : QStringLiteral("journal-new-sheet"),
                                                             QString::fromLatin1(look.name));
             const Screenshot shot = saveScreenshot(picture, QStringLiteral("preferences"), name);
@@ -257,8 +243,6 @@ TEST(QMXPrefsJournalsXvfb, the_pane_and_its_sheet_read_well_dark_at_2x_and_with_
         ASSERT_TRUE(waitUntil([&] { return !pane->editSheet(); }));
         prefs->close();
     }
-    QApplication::setPalette(savedPalette);
-    QApplication::setFont(savedFont);
 }
 
 } // namespace prefs_journals_window_test
